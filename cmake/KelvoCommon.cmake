@@ -1,0 +1,52 @@
+# One target carries the settings every other target shares.
+add_library(kelvo_common INTERFACE)
+target_compile_features(kelvo_common INTERFACE cxx_std_20)
+target_compile_options(kelvo_common INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion
+  -Wnull-dereference -Wformat=2 -Werror)
+target_compile_definitions(kelvo_common INTERFACE
+  KELVO_VERSION="${PROJECT_VERSION}")
+
+if(KELVO_SANITIZE)
+  target_compile_options(kelvo_common INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(kelvo_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(KELVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KELVO_FUZZ needs clang (use the fuzz preset)")
+  endif()
+  target_compile_options(kelvo_common INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(kelvo_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds each named subfolder that already has a CMakeLists.txt.
+function(kelvo_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# kelvo_add_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable run by CTest.
+function(kelvo_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kelvo_common ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kelvo_add_fuzzer(NAME SOURCES... LIBS ...): a libFuzzer target, built only with KELVO_FUZZ.
+function(kelvo_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(KELVO_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE kelvo_common ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+endfunction()
