@@ -1,0 +1,35 @@
+#include <cstdint>
+
+#include "agent/NetworkPlatform.h"
+#include "agent/NetworkSettings.h"
+#include "handheld/core/win32.h"
+#include "network_places.h"
+
+namespace kelvo::agent {
+
+namespace {
+constexpr std::uint32_t kPollMs = 500;
+}
+
+void ApplyNetworkSettings(NetworkPlatform& platform) {
+  RemoveOperatorConnections(platform);
+
+  handheld::connmgr::SHELLEXECUTEINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = handheld::connmgr::SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = u"open";
+  info.lpFile = places::kPackagePath;
+  if (platform.ShellExecuteEx(&info) && info.hProcess != 0) {
+    // No time limit: the platform decides how long a package takes.
+    std::uint32_t code = 0;
+    while (platform.GetExitCodeProcess(info.hProcess, &code) && code == handheld::STILL_ACTIVE)
+      platform.Sleep(kPollMs);
+    platform.CloseHandle(info.hProcess);
+  }
+
+  // The text is static, so it outlives the post.
+  platform.PostMessageW(handheld::HWND_BROADCAST, handheld::WM_SETTINGCHANGE, 0,
+                        places::kSettingChangeText);
+}
+
+}  // namespace kelvo::agent
