@@ -1,0 +1,87 @@
+#pragma once
+// JobProgress: what a backup or restore job sees of the window that shows
+// its progress (the desktop's progress dialog, or the command line).
+//
+// The job runs on a worker thread and is handed a JobProgress& that stays
+// valid until the job returns, even if the window has gone away meanwhile.
+// Every member may be called from the worker; none of them waits for the
+// window thread, so a window thread that is itself waiting for the worker
+// (Cancel, destruction) never stalls it.
+//
+//   void RunBackupJob(JobProgress& progress) {
+//       const JobInputs& in = progress.Inputs();
+//       ...
+//       progress.SetItems(cur, total);
+//       progress.SetBarPos(cur * 100 / total);
+//       if (progress.IsCancelled()) { progress.EndDialog(IDCANCEL); return; }
+//       ...
+//       progress.EndDialog(IDOK);  // last act on every path
+//   }
+
+#include <link/DialogResult.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace kelvo::link {
+
+enum class JobMode : int {
+    Restore = 0,
+    Backup = 1,
+};
+
+struct JobInputs {
+    JobMode mode = JobMode::Backup;
+    std::u16string displayName;         // file name shown in the backup headline
+    std::filesystem::path targetPath;   // PC file: written by a backup, read by a restore
+    bool device = false;                // back up the handheld's own contacts
+    bool sim = false;                   // back up the SIM card's contacts
+};
+
+class JobProgress {
+public:
+    explicit JobProgress(JobInputs inputs) : m_inputs(std::move(inputs)) {}
+    virtual ~JobProgress() = default;
+
+    JobProgress(const JobProgress&) = delete;
+    JobProgress& operator=(const JobProgress&) = delete;
+
+    const JobInputs& Inputs() const noexcept { return m_inputs; }
+
+    // Cancel flag: set once (never cleared) by the window side, read by the
+    // job at each of its check points.
+    bool IsCancelled() const noexcept { return m_bCancel.load(std::memory_order_acquire); }
+    const std::atomic<bool>& CancelFlag() const noexcept { return m_bCancel; }
+    void RequestCancel() noexcept { m_bCancel.store(true, std::memory_order_release); }
+
+    // Last "CurItem" / "TotalItem" the job read; written only by the job.
+    std::int32_t CurrentItem() const noexcept { return m_nCurItem.load(std::memory_order_relaxed); }
+    std::int32_t TotalItem() const noexcept { return m_nTotalItem.load(std::memory_order_relaxed); }
+    void SetCurrentItem(std::int32_t value) noexcept { m_nCurItem.store(value, std::memory_order_relaxed); }
+    void SetTotalItem(std::int32_t value) noexcept { m_nTotalItem.store(value, std::memory_order_relaxed); }
+    void SetItems(std::int32_t current, std::int32_t total) noexcept {
+        SetTotalItem(total);
+        SetCurrentItem(current);
+    }
+
+    // Hands a bar position (0 to 100) to the window; returns at once.
+    virtual void SetBarPos(int percent) = 0;
+    // Asks the window to end with IDOK or IDCANCEL; returns at once. The
+    // job's last act on every path.
+    virtual void EndDialog(int result) = 0;
+
+private:
+    const JobInputs m_inputs;
+    std::atomic<bool> m_bCancel{false};
+    std::atomic<std::int32_t> m_nCurItem{0};
+    std::atomic<std::int32_t> m_nTotalItem{0};
+};
+
+// A job as the progress window runs it on its worker thread.
+using JobFunction = std::function<void(JobProgress&)>;
+
+}  // namespace kelvo::link
