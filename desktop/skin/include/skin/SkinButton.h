@@ -1,0 +1,55 @@
+#pragma once
+// CSkinButton: a push button drawn from bitmaps chosen by its state, with
+// its caption over the picture.
+//
+//   auto* ok = new CSkinButton(dialog);
+//   ok->SetDrawStyle(skin::kActionButtonStyle);
+//   ok->m_nNormalId = 195; ok->m_nHoverId = 198;
+//   ok->m_nPressedId = 197; ok->m_nDisabledId = 196;
+//   ok->setText(text); ok->setGeometry(216, 190, 93, 30);
+//   connect(ok, &QPushButton::clicked, ...);
+//
+// A page button (style 5) also uses m_nLatchedId and m_bLatched; after
+// changing m_bLatched the owner calls update().
+
+#include <skin/ButtonLook.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+class CSkinButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit CSkinButton(QWidget* parent = nullptr);
+    ~CSkinButton() override;
+
+    void SetDrawStyle(int style);
+    int DrawStyle() const { return m_nDrawStyle; }
+    bool IsHovering() const { return m_bHover; }
+    bool IsTracking() const { return m_bTracking; }
+    skin::ButtonState CurrentState() const;
+
+    int m_nNormalId = 0;
+    int m_nLatchedId = 0;
+    int m_nHoverId = 0;  // style 5: 0 = no hover picture
+    int m_nPressedId = 0;
+    int m_nDisabledId = 0;
+    bool m_bLatched = false;
+
+    // How long the pointer has to rest before the hover picture shows.
+    static constexpr int kHoverTimeMs = 1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void OnHover();
+
+    bool m_bTracking = false;
+    int m_nDrawStyle = skin::kActionButtonStyle;
+    bool m_bHover = false;
+    QTimer m_hoverTimer;
+};

@@ -1,0 +1,39 @@
+#include <skin/SkinBitmaps.h>
+
+#include <utility>
+
+namespace skin {
+namespace {
+
+BitmapLoader& CurrentLoader()
+{
+    static BitmapLoader loader;
+    return loader;
+}
+
+}  // namespace
+
+void SetBitmapLoader(BitmapLoader loader)
+{
+    CurrentLoader() = std::move(loader);
+}
+
+QImage LoadSkinBitmap(int bitmapId)
+{
+    const BitmapLoader& loader = CurrentLoader();
+    if (!loader)
+        return {};
+    return loader(bitmapId);
+}
+
+ScopedBitmapLoader::ScopedBitmapLoader(BitmapLoader loader) : m_previous(std::move(CurrentLoader()))
+{
+    CurrentLoader() = std::move(loader);
+}
+
+ScopedBitmapLoader::~ScopedBitmapLoader()
+{
+    CurrentLoader() = std::move(m_previous);
+}
+
+}  // namespace skin
