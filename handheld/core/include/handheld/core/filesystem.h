@@ -54,6 +54,7 @@ class File {
 
  private:
   friend class FileSystem;
+  friend class Processes;  // starts an image from the open file, not a path
   File(int fd, std::uint32_t access, bool failReads, bool failWrites)
       : fd_(fd), access_(access), failReads_(failReads), failWrites_(failWrites) {}
   int fd_ = -1;
