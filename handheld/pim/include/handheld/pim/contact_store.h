@@ -1,0 +1,59 @@
+// The contact store's database: DIR/contacts.db, one row per contact in
+// store order, its extended properties beside it.
+//
+// Store order is the order in which contacts were first saved. Position p
+// (from 1) is a column kept dense and indexed, so reaching a contact by
+// position is one index lookup, never a scan; removing the last contact is
+// cheap, removing one in the middle renumbers those behind it.
+//
+// Texts are kept as UTF-16LE bytes so every code unit comes back exactly as
+// it was written. Opened by several processes at once (WAL).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "handheld/pim/contact_record.h"
+
+namespace handheld::pim {
+
+class ContactStore {
+ public:
+  // The store's file in a handheld folder.
+  static std::filesystem::path FileIn(const std::filesystem::path& handheldDir);
+
+  // Null (with a reason in `error`) when the file cannot be opened, is not a
+  // contact store, or has a newer schema than this program knows.
+  static std::unique_ptr<ContactStore> Open(const std::filesystem::path& dbFile, bool create,
+                                            std::string* error = nullptr);
+  ~ContactStore();
+  ContactStore(const ContactStore&) = delete;
+  ContactStore& operator=(const ContactStore&) = delete;
+
+  std::optional<std::uint32_t> Count();
+  // The contact at a position from 1; empty when out of range or on error.
+  std::optional<ContactRecord> LoadAt(std::uint32_t position);
+  std::optional<ContactRecord> Load(std::int64_t oid);
+  // Normalises and writes the record; a record with oid 0 is appended and
+  // gets its oid. False when the oid no longer exists or on error.
+  bool Save(ContactRecord& record);
+  // Appends many in one transaction (all or none).
+  bool Append(std::span<ContactRecord> records);
+  bool RemoveAt(std::uint32_t position);
+  bool Clear();
+  // Every contact in store order; false when the walk failed.
+  bool ForEach(const std::function<void(const ContactRecord&)>& visit);
+
+ private:
+  struct Impl;
+  explicit ContactStore(std::unique_ptr<Impl> impl);
+  bool SaveLocked(ContactRecord& record);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace handheld::pim
