@@ -22,8 +22,10 @@ int ChooseButtonImage(int drawStyle, const ButtonImageIds& ids, const ButtonStat
 
 QRgb ButtonTextColour(int drawStyle, const ButtonState& state)
 {
+    // A disabled action button keeps its light grey text whatever the
+    // pointer does.
     const bool lit = drawStyle == kPageButtonStyle ? (state.hover || state.latched)
-                                                   : (state.hover || state.pressed);
+                                                   : (!state.disabled && (state.hover || state.pressed));
     return lit ? kButtonTextLit : kButtonTextNormal;
 }
 

@@ -2,12 +2,21 @@
 
 #include <utility>
 
+#ifdef KELVO_SKIN_WITH_RESOURCES
+#include <resources/Bitmaps.h>
+#endif
+
 namespace skin {
 namespace {
 
 BitmapLoader& CurrentLoader()
 {
+    // The program's own bitmaps, when the resources library is built in.
+#ifdef KELVO_SKIN_WITH_RESOURCES
+    static BitmapLoader loader = [](int bitmapId) { return LoadBitmapImage(bitmapId); };
+#else
     static BitmapLoader loader;
+#endif
     return loader;
 }
 

@@ -14,7 +14,8 @@ namespace skin {
 using BitmapLoader = std::function<QImage(int bitmapId)>;
 
 // Replaces the loader every control uses from now on. An empty loader
-// makes every bitmap missing.
+// makes every bitmap missing. When the resources library is built in, the
+// initial loader resolves ids from the program's own bitmaps.
 void SetBitmapLoader(BitmapLoader loader);
 
 // Loads one bitmap through the current loader; null when missing.
