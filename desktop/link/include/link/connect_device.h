@@ -1,0 +1,16 @@
+// (Re)establishing the remote connection before every operation that
+// touches the handheld.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvo::link {
+
+// How long the handheld may take to answer the start-up.
+inline constexpr std::uint32_t kConnectLimitMs = 500;
+
+// Tears down whatever the previous call set up, then connects again. True
+// when the remote API is up and a handheld answers within the limit.
+bool ConnectDevice();
+
+}  // namespace kelvo::link
