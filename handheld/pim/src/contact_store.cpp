@@ -34,8 +34,8 @@ bool CreateVersion1(Database& db) {
       "CREATE TABLE contact ("
       "  oid INTEGER PRIMARY KEY AUTOINCREMENT,"
       "  pos INTEGER NOT NULL,"
-      "  date1 REAL,"
-      "  date2 REAL";
+      "  date1 TEXT,"
+      "  date2 TEXT";
   for (std::size_t k = 1; k <= kTextCount; ++k) contact += ", " + TextColumn(k) + " BLOB";
   contact += ")";
   return db.Exec(contact.c_str()) && db.Exec("CREATE INDEX contact_pos ON contact(pos)") &&
