@@ -64,6 +64,17 @@ void CSkinButton::leaveEvent(QEvent* event)
     QPushButton::leaveEvent(event);
 }
 
+void CSkinButton::changeEvent(QEvent* event)
+{
+    // A disabled button gets no leave report; start the next visit afresh.
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        m_hoverTimer.stop();
+        m_bTracking = false;
+        m_bHover = false;
+    }
+    QPushButton::changeEvent(event);
+}
+
 void CSkinButton::paintEvent(QPaintEvent* /*event*/)
 {
     if (!isVisible())
