@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "agent/HandheldNetworkPlatform.h"
 #include "agent/NetworkPlatform.h"
 #include "agent/NetworkSettings.h"
 #include "handheld/connmgr/phone_book.h"
@@ -113,6 +114,10 @@ void OnThisHandheld(Job job) {
 }
 
 }  // namespace
+
+std::unique_ptr<NetworkPlatform> MakeHandheldNetworkPlatform(handheld::Handheld& device) {
+  return std::make_unique<HandheldNetworkPlatform>(device);
+}
 
 void ApplyNetworkSettings() {
   OnThisHandheld([](NetworkPlatform& platform) { ApplyNetworkSettings(platform); });
