@@ -56,8 +56,9 @@ struct FakeProperties final : ItemProperties {
     return it->second;
   }
   void SetText(std::uint32_t id, std::u16string_view text) override { texts[id] = std::u16string(text); }
-  std::unique_ptr<PropertyStream> OpenStream(std::uint32_t id, std::uint32_t) override {
+  std::unique_ptr<PropertyStream> OpenStream(std::uint32_t id, std::uint32_t access) override {
     auto it = streams.find(id);
+    if (it == streams.end() && access == kStreamReadWrite) it = streams.emplace(id, std::vector<std::uint8_t>{}).first;
     if (it == streams.end()) return nullptr;
     return std::make_unique<MemoryStream>(it->second);
   }
