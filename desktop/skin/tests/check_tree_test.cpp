@@ -1,0 +1,227 @@
+#include "PixelChecks.h"
+#include "TestPictures.h"
+
+#include <skin/CheckTreeCtrl.h>
+#include <skin/SkinBitmaps.h>
+#include <skin/TreeItemStore.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace skintest;
+
+namespace {
+
+constexpr QRgb kTicked = 0xffd00000u;
+constexpr QRgb kEmpty = 0xff0000d0u;
+constexpr QRgb kNetwork = 0xffffdc00u;
+
+const char* const kOperators[] = {"BeeLine", "Megafon Moscow", "Megafon Moscow Lite",
+                                  "Megafon SPB", "MTS Moscow", "MTS SPB"};
+
+QString Key(int n, int i)
+{
+    return QStringLiteral("Item_%1_%2").arg(n).arg(i);
+}
+
+}  // namespace
+
+class CheckTreeTest : public QObject {
+    Q_OBJECT
+
+private:
+    PictureTable table;
+    std::unique_ptr<skin::ScopedBitmapLoader> loader;
+    std::unique_ptr<CTreeItemStore> store;
+    std::unique_ptr<CCheckTreeCtrl> tree;
+
+    // The catalogue as the network page fills it: one country, six operators.
+    void FillCatalogue(int countries = 1)
+    {
+        for (int n = 0; n < countries; ++n) {
+            store->AddItem(QStringLiteral("Country %1").arg(n), 231, 231);
+            for (int i = 0; i < 6; ++i) {
+                store->m_checkMap[Key(n, i)] = 0;
+                store->AddItem(Key(n, i), QStringLiteral("\t") + QString::fromLatin1(kOperators[i]), 232, 233);
+            }
+        }
+    }
+    void Build()
+    {
+        tree->m_pStore = store.get();
+        tree->BuildTree();
+        tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+    }
+    QTreeWidgetItem* Operator(int i) { return tree->topLevelItem(0)->child(i); }
+    void ClickIcon(QTreeWidgetItem* item) { Click(tree->viewport(), tree->ItemIconRect(item).center()); }
+    void ClickLabel(QTreeWidgetItem* item)
+    {
+        const QRect icon = tree->ItemIconRect(item);
+        Click(tree->viewport(), {icon.right() + 20, icon.center().y()});
+    }
+    QRgb IconPixel(QTreeWidgetItem* item)
+    {
+        const QImage image = Grab(*tree->viewport());
+        const QPoint centre = tree->ItemIconRect(item).center();
+        return At(image, centre.x(), centre.y());
+    }
+
+private slots:
+    void init()
+    {
+        table = {};
+        QImage network = Solid(16, 17, 0xffffffffu);
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x)
+                network.setPixel(x, y, kNetwork);
+        table.pictures = {{231, network}, {232, Solid(16, 16, kTicked)}, {233, Solid(16, 16, kEmpty)}};
+        loader = std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
+        store = std::make_unique<CTreeItemStore>();
+        tree = std::make_unique<CCheckTreeCtrl>();
+        tree->resize(368, 300);
+    }
+    void cleanup()
+    {
+        tree.reset();
+        store.reset();
+        loader.reset();
+    }
+
+    void buildsExpandedTreeWithTextsWithoutTabs()
+    {
+        FillCatalogue();
+        store->AddItem(Key(0, 6), QStringLiteral("\tMovistar "), 232, 233);
+        Build();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* country = tree->topLevelItem(0);
+        QVERIFY(country->isExpanded());
+        QCOMPARE(country->childCount(), 7);
+        QCOMPARE(country->text(0), QStringLiteral("Country 0"));
+        QCOMPARE(Operator(0)->text(0), QStringLiteral("BeeLine"));
+        QCOMPARE(Operator(6)->text(0), QStringLiteral("Movistar "));
+        QCOMPARE(tree->RecordOf(Operator(5))->m_strKey, Key(0, 5));
+        QCOMPARE(IconPixel(country), kNetwork);
+        QCOMPARE(IconPixel(Operator(0)), kEmpty);
+        QVERIFY(tree->m_strCheckedKey.isEmpty());
+    }
+
+    void depthGrowsOneLevelPerRecord()
+    {
+        store->AddItem(QStringLiteral("Top"), 231, 231);
+        store->AddItem(QStringLiteral("k1"), QStringLiteral("\t\tTwo tabs"), 232, 233);
+        store->AddItem(QStringLiteral("k2"), QStringLiteral("\t\tTwo tabs again"), 232, 233);
+        store->AddItem(QStringLiteral("Next"), 231, 231);
+        Build();
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem* first = tree->topLevelItem(0)->child(0);
+        QCOMPARE(first->text(0), QStringLiteral("Two tabs"));
+        QCOMPARE(first->childCount(), 1);
+        QCOMPARE(first->child(0)->text(0), QStringLiteral("Two tabs again"));
+        QVERIFY(first->isExpanded());
+    }
+
+    void emptyStoreBuildsEmptyTree()
+    {
+        Build();
+        QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+
+    void checkingAnotherOperatorUnchecksThePrevious()
+    {
+        FillCatalogue();
+        Build();
+        QStringList keysWhenTold;
+        connect(tree.get(), &CCheckTreeCtrl::SelChanged, this,
+                [this, &keysWhenTold] { keysWhenTold << tree->m_strCheckedKey; });
+
+        ClickIcon(Operator(5));
+        QCOMPARE(tree->m_strCheckedKey, Key(0, 5));
+        QCOMPARE(tree->m_hCheckedItem, Operator(5));
+        QCOMPARE(store->m_checkMap[Key(0, 5)], -1);
+        QCOMPARE(IconPixel(Operator(5)), kTicked);
+
+        ClickIcon(Operator(0));
+        QCOMPARE(store->m_checkMap[Key(0, 5)], 0);
+        QCOMPARE(store->m_checkMap[Key(0, 0)], -1);
+        QCOMPARE(tree->m_strCheckedKey, Key(0, 0));
+        QCOMPARE(IconPixel(Operator(5)), kEmpty);
+        QCOMPARE(IconPixel(Operator(0)), kTicked);
+        QCOMPARE(keysWhenTold, (QStringList{Key(0, 5), Key(0, 0)}));
+
+        ClickIcon(Operator(0));
+        QVERIFY(tree->m_strCheckedKey.isEmpty());
+        QCOMPARE(tree->m_hCheckedItem, nullptr);
+        QCOMPARE(store->m_checkMap[Key(0, 0)], 0);
+        QCOMPARE(IconPixel(Operator(0)), kEmpty);
+        QCOMPARE(keysWhenTold, (QStringList{Key(0, 5), Key(0, 0), QString()}));
+    }
+
+    void clicksOffThePictureCheckNothing()
+    {
+        FillCatalogue();
+        Build();
+        QSignalSpy notified(tree.get(), &CCheckTreeCtrl::SelChanged);
+        QSignalSpy clicked(tree.get(), &CCheckTreeCtrl::TreeClicked);
+        ClickLabel(Operator(2));
+        QCOMPARE(tree->currentItem(), Operator(2));  // the label only selects
+        ClickIcon(tree->topLevelItem(0));            // a country cannot be checked
+        Click(tree->viewport(), {300, 290});         // empty space
+        QCOMPARE(notified.count(), 0);
+        QCOMPARE(clicked.count(), 3);
+        QVERIFY(tree->m_strCheckedKey.isEmpty());
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(store->m_checkMap[Key(0, i)], 0);
+        QCOMPARE(IconPixel(Operator(2)), kEmpty);
+    }
+
+    void doubleClickOnPictureCountsAsOneClick()
+    {
+        FillCatalogue();
+        Build();
+        QSignalSpy notified(tree.get(), &CCheckTreeCtrl::SelChanged);
+        const QPoint icon = tree->ItemIconRect(Operator(1)).center();
+        Press(tree->viewport(), icon);
+        Release(tree->viewport(), icon);
+        DoubleClick(tree->viewport(), icon);
+        Release(tree->viewport(), icon);
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(tree->m_strCheckedKey, Key(0, 1));
+    }
+
+    void rightClickChecksNothing()
+    {
+        FillCatalogue();
+        Build();
+        const QPoint icon = tree->ItemIconRect(Operator(1)).center();
+        SendMouse(tree->viewport(), QEvent::MouseButtonPress, icon, Qt::RightButton);
+        SendMouse(tree->viewport(), QEvent::MouseButtonRelease, icon, Qt::RightButton);
+        QVERIFY(tree->m_strCheckedKey.isEmpty());
+    }
+
+    void onlyOneCheckedAcrossCountries()
+    {
+        FillCatalogue(2);
+        Build();
+        ClickIcon(Operator(3));
+        ClickIcon(tree->topLevelItem(1)->child(2));
+        QCOMPARE(tree->m_strCheckedKey, Key(1, 2));
+        int checked = 0;
+        for (const auto& [key, value] : store->m_checkMap)
+            checked += value == -1 ? 1 : 0;
+        QCOMPARE(checked, 1);
+        QCOMPARE(IconPixel(Operator(3)), kEmpty);
+    }
+
+    void missingPictureShowsNoIcon()
+    {
+        table.pictures.erase(231);
+        FillCatalogue();
+        Build();
+        QVERIFY(tree->ItemIconRect(tree->topLevelItem(0)).isEmpty());
+        QCOMPARE(IconPixel(Operator(0)), kEmpty);
+    }
+};
+
+QTEST_MAIN(CheckTreeTest)
+#include "check_tree_test.moc"
