@@ -1,0 +1,118 @@
+#pragma once
+// CProgressDialog: the modal window shown while a backup or restore job
+// runs on a worker thread of its own. It shows a sheet of paper flying
+// between two pictures, a headline, a notice and a progress bar, offers
+// Cancel during a backup, and returns the job's result.
+//
+//   CProgressDialog dialog;
+//   dialog.Setup(LoadText(552), kelvo::link::JobMode::Backup, name, path, device, sim);
+//   if (dialog.DoModal() == kelvo::link::IDOK) { ... }
+//
+// The job for the mode comes from ProgressJobFor (ProgressJobs.h). It talks
+// to the dialog only through a shared ProgressChannel; a job that has not
+// ended 2,000 ms after Cancel is left to end on its own and never reaches
+// the dialog again.
+
+#include "ProgressLayout.h"
+
+#include <link/JobProgress.h>
+#include <skin/BDialog.h>
+
+#include <QFont>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+class CSkinButton;
+class QLabel;
+class QProgressBar;
+class QKeyEvent;
+class QTimerEvent;
+
+namespace kelvo::app {
+class ProgressChannel;
+class ProgressRelay;
+}  // namespace kelvo::app
+
+class CProgressDialog : public CBDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 229;
+    static constexpr std::chrono::milliseconds kAnimationPeriod{143};
+    static constexpr std::chrono::milliseconds kCancelGrace{2000};
+
+    explicit CProgressDialog(QWidget* parent = nullptr);
+    ~CProgressDialog() override;
+
+    void Setup(const QString& title, kelvo::link::JobMode mode, const QString& displayName,
+               const QString& targetPath, bool device, bool sim);
+
+    // Runs the job modally: IDOK when it succeeded, IDCANCEL when it failed
+    // or was cancelled.
+    int DoModal();
+
+    kelvo::link::JobMode Mode() const { return m_nMode; }
+    int AnimationIndex() const { return m_nAnimationIndex; }
+    std::int32_t CurrentItem() const;
+    std::int32_t TotalItem() const;
+    bool IsCancelRequested() const;
+    // The job's state as the worker sees it; shared, so it outlives the dialog.
+    std::shared_ptr<kelvo::link::JobProgress> Progress() const;
+
+    // The live controls, for tests.
+    QProgressBar* Bar() const { return m_pBar; }
+    CSkinButton* CancelButton() const { return m_pCancelButton; }
+    QLabel* Frame(int index) const { return m_frames.at(static_cast<std::size_t>(index)); }
+    QLabel* BackupHeadline() const { return m_pBackupHeadline; }
+    QLabel* BackupNotice() const { return m_pBackupNotice; }
+    QLabel* RestoreHeadline() const { return m_pRestoreHeadline; }
+    QLabel* RestoreNotice() const { return m_pRestoreNotice; }
+    QLabel* FolderPicture() const { return m_pFolderPicture; }
+    QLabel* DrivePicture() const { return m_pDrivePicture; }
+
+public slots:
+    // The cancel operation: stop the worker (waiting at most the grace) and
+    // end with IDCANCEL.
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    bool OnInitDialog() override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void LayoutControls();
+    void StartWorker();
+    void StopWorker();
+    void OnBarPos(int percent);
+    void OnEndRequest(int result);
+
+    QProgressBar* m_pBar = nullptr;          // 1050
+    QLabel* m_pRestoreNotice = nullptr;      // 1047
+    QLabel* m_pRestoreHeadline = nullptr;    // 1046
+    QLabel* m_pBackupNotice = nullptr;       // 1045
+    QLabel* m_pBackupHeadline = nullptr;     // 1044
+    std::array<QLabel*, kelvo::app::kAnimationFrameCount> m_frames{};  // 1037..1043
+    QLabel* m_pFolderPicture = nullptr;      // 1035
+    QLabel* m_pDrivePicture = nullptr;       // 1036
+    CSkinButton* m_pCancelButton = nullptr;  // 1034
+    kelvo::app::ProgressRelay* m_pRelay = nullptr;
+
+    kelvo::link::JobMode m_nMode = kelvo::link::JobMode::Backup;
+    QString m_strDisplayName;
+    QString m_strTargetPath;
+    bool m_bDevice = false;
+    bool m_bSim = false;
+    std::shared_ptr<kelvo::app::ProgressChannel> m_channel;
+    std::thread m_worker;
+    int m_nAnimationIndex = kelvo::app::kAnimationStartIndex;
+    int m_nTimer = 0;
+    bool m_bEnded = false;
+    QFont m_fontText;
+    bool m_bFontCreated = false;
+};

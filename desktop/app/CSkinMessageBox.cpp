@@ -1,0 +1,118 @@
+#include "CSkinMessageBox.h"
+
+#include "DialogControls.h"
+#include "DialogTextExtent.h"
+#include "MessageBoxAnswerer.h"
+
+#include <link/DialogResult.h>
+#include <resources/Texts.h>
+#include <skin/SkinButton.h>
+#include <skin/SkinFont.h>
+
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+using kelvo::app::PixelRect;
+
+constexpr int kIdOk = 1031;
+constexpr int kIdCancel = 1032;
+constexpr std::array<int, 3> kLineIds{1045, 1046, 1047};
+constexpr int kIdInfoPicture = 1048;
+constexpr int kIdWarningPicture = 1049;
+constexpr int kTextCancel = 534;
+constexpr int kTextFontHeight = 14;
+
+}  // namespace
+
+CSkinMessageBox::CSkinMessageBox(QWidget* parent) : CBDialog(kTemplateId, parent) {
+    SetDialogSize(320, 240);
+    SetCaptionButtonPos(292, 3);
+    SetBackgroundBitmap(199);
+
+    kelvo::app::DialogControls controls(*this, kTemplateId);
+    m_pWarningPicture = controls.Picture(kIdWarningPicture);
+    m_lines[2] = controls.Text(kLineIds[2]);
+    m_lines[1] = controls.Text(kLineIds[1]);
+    m_lines[0] = controls.Text(kLineIds[0]);
+    m_pInfoPicture = controls.Picture(kIdInfoPicture);
+    m_pOkButton = controls.ActionButton(kIdOk);
+    m_pCancelButton = controls.ActionButton(kIdCancel);
+
+    connect(m_pOkButton, &QPushButton::clicked, this, [this] { done(kelvo::link::IDOK); });
+    connect(m_pCancelButton, &QPushButton::clicked, this, [this] { done(kelvo::link::IDCANCEL); });
+}
+
+CSkinMessageBox::~CSkinMessageBox() = default;
+
+void CSkinMessageBox::SetMessage(const QString& caption, bool warning, const QString& line1, const QString& line2,
+                                 const QString& line3, const QString& okText, bool showCancel) {
+    SetCaption(caption);
+    m_bWarning = warning;
+    m_strLines = {line1, line2, line3};
+    m_strOkText = okText;
+    m_bShowCancel = showCancel;
+}
+
+int CSkinMessageBox::DoModal() {
+    if (const kelvo::app::MessageBoxAnswerer& answerer = kelvo::app::CurrentMessageBoxAnswerer()) {
+        // Runs inside the modal loop below, once the box is laid out and shown.
+        QTimer::singleShot(0, this, [this, answerer] { PressAnswer(answerer(*this)); });
+    }
+    return exec();
+}
+
+void CSkinMessageBox::PressAnswer(int answer) {
+    if (answer == kelvo::link::IDOK) {
+        m_pOkButton->click();
+    } else if (m_bShowCancel) {
+        m_pCancelButton->click();
+    } else {
+        reject();  // the close button's way
+    }
+}
+
+bool CSkinMessageBox::OnInitDialog() {
+    CBDialog::OnInitDialog();
+    setWindowTitle(Caption());
+    LayoutContents();
+    return true;
+}
+
+void CSkinMessageBox::LayoutContents() {
+    if (!m_bFontCreated) {
+        m_fontText = skin::MakeSkinFont(kTextFontHeight, true);
+        m_bFontCreated = true;
+    }
+    kelvo::app::MessageBoxLayoutInput input;
+    input.warning = m_bWarning;
+    input.showCancel = m_bShowCancel;
+    for (std::size_t k = 0; k < 3; ++k) {
+        m_lines[k]->setFont(m_fontText);
+        m_lines[k]->setText(m_strLines[k]);
+        if (!m_strLines[k].isEmpty()) {
+            input.lines[k] = kelvo::app::MeasureDefaultExtent(m_strLines[k]);
+        }
+    }
+    m_layout = kelvo::app::LayoutMessageBox(input);
+
+    kelvo::app::PlaceControl(m_pInfoPicture, m_layout.infoPicture);
+    m_pInfoPicture->setVisible(m_layout.showInfoPicture);
+    kelvo::app::PlaceControl(m_pWarningPicture, m_layout.warningPicture);
+    m_pWarningPicture->setVisible(m_layout.showWarningPicture);
+
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (m_layout.lineShown[k]) {
+            kelvo::app::PlaceControl(m_lines[k], m_layout.lineRects[k]);
+        }
+        m_lines[k]->setVisible(m_layout.lineShown[k]);
+    }
+
+    m_pOkButton->setText(m_strOkText);
+    m_pCancelButton->setText(LoadText(kTextCancel));
+    kelvo::app::PlaceControl(m_pOkButton, m_layout.okButton);
+    kelvo::app::PlaceControl(m_pCancelButton, m_layout.cancelButton);
+    m_pOkButton->setVisible(true);
+    m_pCancelButton->setVisible(m_layout.showCancel);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// ProgressChannel: the state a progress dialog shares with the job on its
+// worker thread: the job's inputs, the cancel flag, current and total item,
+// and a guarded route for bar positions and the end request to the window
+// thread. Both sides hold it by shared_ptr, so a worker that outlives its
+// dialog keeps working on state nobody destroys; once the dialog detaches,
+// the worker's hand-overs go nowhere.
+
+#include <link/JobProgress.h>
+
+#include <QObject>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace kelvo::app {
+
+// Lives on the window thread; its signals reach the dialog queued.
+class ProgressRelay : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void BarPosHanded(int percent);
+    void EndRequested(int result);
+};
+
+class ProgressChannel final : public link::JobProgress {
+public:
+    ProgressChannel(link::JobInputs inputs, ProgressRelay* relay);
+
+    // Worker side: never waits for the window thread.
+    void SetBarPos(int percent) override;
+    void EndDialog(int result) override;
+    // Called by the worker after the job returned.
+    void MarkFinished();
+
+    // Window side.
+    bool WaitFinished(std::chrono::milliseconds limit);
+    bool IsFinished();
+    // From now on nothing reaches the relay; returns once no hand-over is
+    // under way, so the relay may then be destroyed.
+    void Detach();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_bFinished = false;
+    ProgressRelay* m_pRelay;  // guarded by m_mutex; null once detached
+};
+
+}  // namespace kelvo::app

@@ -1,0 +1,55 @@
+#pragma once
+// What the dialog tests share: a QApplication with the program's fonts and
+// bitmaps, waiting on the event loop, and grabbing windows to images.
+
+#include <resources/Bitmaps.h>
+#include <resources/Fonts.h>
+#include <skin/SkinBitmaps.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace kelvo::app::testing {
+
+inline const QString kGrabFolder = QStringLiteral("/tmp/kelvo-dialog-grabs");
+
+// Processes events until the condition holds; false when it never did.
+// Generous by design: it only bounds a test that would otherwise hang.
+inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 15000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+inline void SaveGrab(const QImage& image, const QString& name) {
+    QDir().mkpath(kGrabFolder);
+    EXPECT_TRUE(image.save(kGrabFolder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+inline void SaveGrab(QWidget& widget, const QString& name) { SaveGrab(widget.grab().toImage(), name); }
+
+// main() of a dialog test: offscreen unless told otherwise.
+inline int RunDialogTests(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    InstallStandInFonts();
+    const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
+    return RUN_ALL_TESTS();
+}
+
+}  // namespace kelvo::app::testing
