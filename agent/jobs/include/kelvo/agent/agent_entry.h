@@ -41,6 +41,10 @@ class ThreadMessageLoop final : public MessageLoop {
   std::optional<std::uint32_t> quit_;
 };
 
+// Removes the operator connections and applies "\Windows\TarvikCPF.cpf"
+// on the handheld named by KELVO_HANDHELD_DIR.
+void ApplyHandheldNetworkSettings();
+
 struct AgentServices {
   handheld::Handheld& handheld;
   ContactStores& stores;
@@ -48,7 +52,8 @@ struct AgentServices {
   // The status key; null opens the handheld's own.
   StatusKey* statusKey = nullptr;
   std::function<void(std::uint32_t)> pause = SleepFor;
-  std::function<void()> networkSettings;  // the "NetWork" job
+  // The "NetWork" job; the handheld's own unless a test gives another.
+  std::function<void()> networkSettings = ApplyHandheldNetworkSettings;
 };
 
 // Removes an older agent when the mutex shows one, then runs the command.

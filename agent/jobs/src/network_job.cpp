@@ -1,0 +1,8 @@
+#include "agent/NetworkSettings.h"
+#include "kelvo/agent/agent_entry.h"
+
+namespace kelvo::agent {
+
+void ApplyHandheldNetworkSettings() { ApplyNetworkSettings(); }
+
+}  // namespace kelvo::agent
