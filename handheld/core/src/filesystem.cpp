@@ -144,7 +144,7 @@ std::uint32_t ErrnoToError(int err) {
     case ENOTDIR: case ELOOP: return ERROR_PATH_NOT_FOUND;
     case EEXIST: return ERROR_FILE_EXISTS;
     case EACCES: case EPERM: case EISDIR: return ERROR_ACCESS_DENIED;
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
+    case EWOULDBLOCK: case ETXTBSY: return ERROR_SHARING_VIOLATION;  // ETXTBSY: a running image
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case ENOMEM: return ERROR_OUTOFMEMORY;
     default: return ERROR_GEN_FAILURE;
