@@ -1,0 +1,68 @@
+#pragma once
+
+// The desktop program's application object: where the settings live, which
+// language module the texts come from, one running copy per user, the main
+// window's modal run, and the tear-down after it.
+
+#include <resources/InstanceLock.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+inline constexpr const char* kCompanyKey = "Brumfel";
+inline constexpr const char* kProfileName = "KelvoAssistant";
+inline constexpr const char* kInstanceMutexName = "KelvoAssistant_Tarvik";
+
+class CDesktopApp {
+public:
+    // Shows the main window modally and returns when it closes.
+    using MainWindowRun = std::function<void()>;
+    // Ends any remote connection left from the last connect.
+    using RemoteShutdown = std::function<void()>;
+
+    // programPath: the program's full file path (its folder holds the
+    // language modules, its file name names them).
+    explicit CDesktopApp(QString programPath);
+    ~CDesktopApp();
+    CDesktopApp(const CDesktopApp&) = delete;
+    CDesktopApp& operator=(const CDesktopApp&) = delete;
+
+    // Company key and profile name of QSettings, the stand-in fonts. Needs
+    // the QApplication.
+    bool InitApplication();
+    // Text module, language module, the single-copy lock, the main window's
+    // modal run. Returns false: the program ends once it returns.
+    bool InitInstance();
+    // Releases the lock and the language module, ends the remote
+    // connection. Returns the program's exit code. Runs once.
+    int ExitInstance();
+
+    // InitApplication, InitInstance and ExitInstance in turn.
+    int Run();
+
+    // Seams for tests and for the main window that replaces the placeholder.
+    void SetMainWindowRun(MainWindowRun run) { m_mainWindowRun = std::move(run); }
+    void SetRemoteShutdown(RemoteShutdown shutdown) { m_remoteShutdown = std::move(shutdown); }
+    void SetLockFolder(QString folder) { m_lockFolder = std::move(folder); }
+
+    // After InitInstance: another copy held the lock, so this one ended.
+    bool WasSecondCopy() const { return m_secondCopy; }
+    bool HasLanguageModule() const { return m_languageModuleLoaded; }
+    bool HoldsInstanceLock() const { return m_instanceLock != nullptr; }
+
+private:
+    QString m_programPath;
+    QString m_lockFolder;
+    MainWindowRun m_mainWindowRun;
+    RemoteShutdown m_remoteShutdown;
+    std::unique_ptr<CInstanceLock> m_instanceLock;
+    bool m_languageModuleLoaded = false;
+    bool m_secondCopy = false;
+    bool m_exited = false;
+};
+
+// The main window until the real one arrives: the skinned background under
+// the caption, closed with Escape or the window's close button.
+void RunPlaceholderMainWindow();

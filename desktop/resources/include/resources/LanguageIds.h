@@ -1,0 +1,36 @@
+#pragma once
+
+// The user's language as a Windows language id, and the language module
+// that goes with it.
+
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+
+using LanguageId = std::uint16_t;
+
+inline constexpr LanguageId kLangEnglishUs = 0x0409;
+
+// The language of the language module for a user's language id: Chinese
+// PRC, Chinese (traditional), Danish, German, Spanish, French, Italian,
+// Dutch, Portuguese, Swedish, and English for every other language.
+LanguageId MapUserLanguageId(LanguageId userLanguageId);
+
+// The Windows language id of a locale (language and territory).
+LanguageId WindowsLanguageId(const QLocale& locale);
+
+// The Windows language id of a POSIX locale name ("de_DE.UTF-8",
+// "zh_TW", "C"); English (US) for names that say no language.
+LanguageId WindowsLanguageIdFromLocaleName(const QString& localeName);
+
+// The user's default language id: the messages locale of the environment
+// (LC_ALL, then LC_MESSAGES, then LANG), else QLocale::system().
+LanguageId UserDefaultLanguageId();
+
+// MapUserLanguageId(UserDefaultLanguageId()).
+LanguageId GetUiLanguageId();
+
+// "%s.%.4x.MUI": the program's file name and the id as at least four
+// lower-case hexadecimal digits, e.g. "KelvoAssistant.0407.MUI".
+QString LanguageModuleName(const QString& programFileName, LanguageId languageId);

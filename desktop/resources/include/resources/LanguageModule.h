@@ -1,0 +1,40 @@
+#pragma once
+
+// A language module: a binary Qt resource file beside the program
+// ("KelvoAssistant.0407.MUI") that holds a string table. While loaded it is
+// registered with Qt's resource system; unloading unregisters it.
+
+#include <resources/LanguageIds.h>
+#include <resources/StringTable.h>
+
+#include <QString>
+
+#include <memory>
+
+class CLanguageModule {
+public:
+    // Registers the module file and reads its string table. nullptr when the
+    // file is missing, is no resource file, holds no table or a damaged one.
+    static std::unique_ptr<CLanguageModule> Load(const QString& modulePath);
+
+    // The module of a language beside a program: folder/LanguageModuleName(...).
+    static std::unique_ptr<CLanguageModule> LoadBeside(const QString& programFolder,
+                                                       const QString& programFileName,
+                                                       LanguageId languageId);
+
+    ~CLanguageModule();
+    CLanguageModule(const CLanguageModule&) = delete;
+    CLanguageModule& operator=(const CLanguageModule&) = delete;
+
+    const CStringTable& Strings() const { return m_strings; }
+    const QString& Path() const { return m_path; }
+
+    // Where a module's table lies inside the module.
+    static QString TableResourcePath(const QString& mapRoot);
+
+private:
+    CLanguageModule(QString path, QString mapRoot, CStringTable strings);
+    QString m_path;
+    QString m_mapRoot;
+    CStringTable m_strings;
+};

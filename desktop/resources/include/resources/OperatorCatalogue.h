@@ -1,0 +1,24 @@
+#pragma once
+
+// Numbering of the operator catalogue: countries and their operators are
+// named by text ids, and an operator's provisioning package is the "CPF"
+// resource whose id is its text id + 1024.
+
+#include <QString>
+
+inline constexpr int kMaxCountries = 64;
+inline constexpr int kMaxOperatorsPerCountry = 16;
+inline constexpr int kFirstCountryTextId = 640;
+inline constexpr int kFirstOperatorTextId = 704;
+inline constexpr int kPackageIdOffset = 1024;
+
+constexpr int CountryTextId(int country) { return kFirstCountryTextId + country; }
+constexpr int OperatorTextId(int country, int op) { return kFirstOperatorTextId + 16 * country + op; }
+constexpr int PackageId(int country, int op) { return OperatorTextId(country, op) + kPackageIdOffset; }
+
+// "Item_%d_%d", the tree key of operator (country, op).
+QString OperatorKey(int country, int op);
+
+// Reads country and operator back from a key: the decimal numbers after the
+// first and the second underscore. False when the key has no such numbers.
+bool ParseOperatorKey(const QString& key, int& country, int& op);

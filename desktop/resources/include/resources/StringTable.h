@@ -1,0 +1,39 @@
+#pragma once
+
+// A string table: text id -> text. Read from the readable table format that
+// both the program's own table and the language modules use:
+//
+//   # comment
+//   512 "Handwell"
+//   614 "first line\nsecond line"
+//
+// One entry per line: a decimal id, blanks, and the text between double
+// quotes with the escapes \n, \t, \" and \\. The file is UTF-8.
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+inline constexpr int kFirstTextId = 512;
+inline constexpr int kLastTextId = 1727; // the last operator of country 63
+inline constexpr qsizetype kMaxTextLength = 1999; // the 2,000-character load buffer, less its end
+
+class CStringTable {
+public:
+    // Parses the table; std::nullopt when a line is malformed (a language
+    // module is outside input, so a damaged one is not used at all).
+    // Ids outside kFirstTextId..kLastTextId are malformed; a repeated id
+    // keeps its last text; texts are cut to kMaxTextLength characters.
+    static std::optional<CStringTable> Parse(const QByteArray& source);
+
+    // The text, or an empty string when the table has none.
+    QString Text(int id) const;
+    bool Contains(int id) const;
+    std::size_t Size() const { return m_texts.size(); }
+    const std::map<int, QString>& Entries() const { return m_texts; }
+
+private:
+    std::map<int, QString> m_texts;
+};
