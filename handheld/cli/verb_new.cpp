@@ -9,42 +9,42 @@ namespace handheld::cli {
 namespace {
 
 int RunNew(const Args& args) {
-  if (args.empty() || args[0].empty() || args[0].starts_with("--")) return UsageError("new");
-  const std::filesystem::path dir = args[0];
+    if (args.empty() || args[0].empty() || args[0].starts_with("--")) return UsageError("new");
+    const std::filesystem::path dir = args[0];
 
-  std::vector<std::unique_ptr<SetupStep>> steps;
-  NewOptions options(Args(args.begin() + 1, args.end()));
-  for (const auto& registered : SetupSteps()) {
-    auto step = registered.factory();
-    std::string error;
-    if (!step->Configure(options, error)) return Fail("new", error);
-    steps.push_back(std::move(step));
-  }
-  if (auto unknown = options.FirstUnclaimed()) {
-    return Fail("new", "unknown option \"" + *unknown + "\"");
-  }
-
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(dir, ec);
-  std::string error;
-  auto handheld = Handheld::Create(dir, &error);
-  if (!handheld) return Fail("new", error);
-  for (auto& step : steps) {
-    if (!step->Apply(*handheld, error)) {
-      const auto root = handheld->root();
-      handheld.reset();
-      // Leave nothing half-made behind; an empty folder given to us stays.
-      if (existed) {
-        for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
-          std::filesystem::remove_all(entry.path(), ec);
-        }
-      } else {
-        std::filesystem::remove_all(root, ec);
-      }
-      return Fail("new", error);
+    std::vector<std::unique_ptr<SetupStep>> steps;
+    NewOptions options(Args(args.begin() + 1, args.end()));
+    for (const auto& registered : SetupSteps()) {
+        auto step = registered.factory();
+        std::string error;
+        if (!step->Configure(options, error)) return Fail("new", error);
+        steps.push_back(std::move(step));
     }
-  }
-  return 0;
+    if (auto unknown = options.FirstUnclaimed()) {
+        return Fail("new", "unknown option \"" + *unknown + "\"");
+    }
+
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(dir, ec);
+    std::string error;
+    auto handheld = Handheld::Create(dir, &error);
+    if (!handheld) return Fail("new", error);
+    for (auto& step : steps) {
+        if (!step->Apply(*handheld, error)) {
+            const auto root = handheld->root();
+            handheld.reset();
+            // Leave nothing half-made behind; an empty folder given to us stays.
+            if (existed) {
+                for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+                    std::filesystem::remove_all(entry.path(), ec);
+                }
+            } else {
+                std::filesystem::remove_all(root, ec);
+            }
+            return Fail("new", error);
+        }
+    }
+    return 0;
 }
 
 const VerbRegistration kNew{"new", "handheld new DIR [options of the setup steps]", RunNew};

@@ -10,110 +10,113 @@ namespace {
 // Function-local statics: registrations run during static initialisation
 // of other files, in no fixed order.
 std::vector<Verb>& VerbTable() {
-  static std::vector<Verb> table;
-  return table;
+    static std::vector<Verb> table;
+    return table;
 }
 std::vector<RegisteredSetupStep>& StepTable() {
-  static std::vector<RegisteredSetupStep> table;
-  return table;
+    static std::vector<RegisteredSetupStep> table;
+    return table;
 }
 }  // namespace
 
 VerbRegistration::VerbRegistration(std::string name, std::string usage, VerbFunction run) {
-  auto& table = VerbTable();
-  table.push_back(Verb{std::move(name), std::move(usage), std::move(run)});
-  std::sort(table.begin(), table.end(), [](const Verb& a, const Verb& b) { return a.name < b.name; });
+    auto& table = VerbTable();
+    table.push_back(Verb{std::move(name), std::move(usage), std::move(run)});
+    std::sort(table.begin(), table.end(),
+              [](const Verb& a, const Verb& b) { return a.name < b.name; });
 }
 
 const std::vector<Verb>& Verbs() { return VerbTable(); }
 
 const Verb* FindVerb(std::string_view name) {
-  for (const auto& verb : VerbTable()) {
-    if (verb.name == name) return &verb;
-  }
-  return nullptr;
+    for (const auto& verb : VerbTable()) {
+        if (verb.name == name) return &verb;
+    }
+    return nullptr;
 }
 
 int UsageError(std::string_view verb) {
-  const Verb* found = FindVerb(verb);
-  std::cerr << "handheld " << verb << ": usage: " << (found != nullptr ? found->usage : std::string(verb))
-            << '\n';
-  return kExitUsage;
+    const Verb* found = FindVerb(verb);
+    std::cerr << "handheld " << verb
+              << ": usage: " << (found != nullptr ? found->usage : std::string(verb)) << '\n';
+    return kExitUsage;
 }
 
 int Fail(std::string_view verb, std::string_view message) {
-  std::cerr << "handheld " << verb << ": " << message << '\n';
-  return kExitFailure;
+    std::cerr << "handheld " << verb << ": " << message << '\n';
+    return kExitFailure;
 }
 
 std::unique_ptr<Handheld> OpenHandheld(std::string_view verb, const std::string& dir) {
-  std::string error;
-  auto handheld = Handheld::Open(dir, &error);
-  if (!handheld) Fail(verb, error);
-  return handheld;
+    std::string error;
+    auto handheld = Handheld::Open(dir, &error);
+    if (!handheld) Fail(verb, error);
+    return handheld;
 }
 
 std::optional<long long> ParseNumber(std::string_view text) {
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-  return value;
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    return value;
 }
 
 NewOptions::NewOptions(Args words) : words_(std::move(words)), claimed_(words_.size(), false) {}
 
 bool NewOptions::Flag(std::string_view name) {
-  bool found = false;
-  for (std::size_t i = 0; i < words_.size(); ++i) {
-    if (!claimed_[i] && words_[i] == name) {
-      claimed_[i] = true;
-      found = true;
+    bool found = false;
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        if (!claimed_[i] && words_[i] == name) {
+            claimed_[i] = true;
+            found = true;
+        }
     }
-  }
-  return found;
+    return found;
 }
 
 std::optional<std::string> NewOptions::Value(std::string_view name, bool* missingValue) {
-  std::optional<std::string> value;
-  if (missingValue != nullptr) *missingValue = false;
-  const std::string prefix = std::string(name) + "=";
-  for (std::size_t i = 0; i < words_.size(); ++i) {
-    if (claimed_[i]) continue;
-    if (words_[i] == name) {
-      claimed_[i] = true;
-      if (i + 1 < words_.size()) {
-        claimed_[i + 1] = true;
-        value = words_[i + 1];
-        ++i;
-      } else if (missingValue != nullptr) {
-        *missingValue = true;
-      }
-    } else if (words_[i].starts_with(prefix)) {
-      claimed_[i] = true;
-      value = words_[i].substr(prefix.size());
+    std::optional<std::string> value;
+    if (missingValue != nullptr) *missingValue = false;
+    const std::string prefix = std::string(name) + "=";
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        if (claimed_[i]) continue;
+        if (words_[i] == name) {
+            claimed_[i] = true;
+            if (i + 1 < words_.size()) {
+                claimed_[i + 1] = true;
+                value = words_[i + 1];
+                ++i;
+            } else if (missingValue != nullptr) {
+                *missingValue = true;
+            }
+        } else if (words_[i].starts_with(prefix)) {
+            claimed_[i] = true;
+            value = words_[i].substr(prefix.size());
+        }
     }
-  }
-  return value;
+    return value;
 }
 
 std::optional<std::string> NewOptions::FirstUnclaimed() const {
-  for (std::size_t i = 0; i < words_.size(); ++i) {
-    if (!claimed_[i]) return words_[i];
-  }
-  return std::nullopt;
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        if (!claimed_[i]) return words_[i];
+    }
+    return std::nullopt;
 }
 
-SetupStepRegistration::SetupStepRegistration(int order, std::string name, SetupStepFactory factory) {
-  StepTable().push_back(RegisteredSetupStep{order, std::move(name), std::move(factory)});
+SetupStepRegistration::SetupStepRegistration(int order, std::string name,
+                                             SetupStepFactory factory) {
+    StepTable().push_back(RegisteredSetupStep{order, std::move(name), std::move(factory)});
 }
 
 std::vector<RegisteredSetupStep> SetupSteps() {
-  auto steps = StepTable();
-  std::sort(steps.begin(), steps.end(), [](const RegisteredSetupStep& a, const RegisteredSetupStep& b) {
-    return a.order != b.order ? a.order < b.order : a.name < b.name;
-  });
-  return steps;
+    auto steps = StepTable();
+    std::sort(steps.begin(), steps.end(),
+              [](const RegisteredSetupStep& a, const RegisteredSetupStep& b) {
+                  return a.order != b.order ? a.order < b.order : a.name < b.name;
+              });
+    return steps;
 }
 
 }  // namespace handheld::cli

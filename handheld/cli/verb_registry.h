@@ -50,14 +50,14 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 struct Verb {
-  std::string name;
-  std::string usage;  // one line, e.g. "handheld fs DIR put LOCAL DEVICEPATH | ..."
-  VerbFunction run;
+    std::string name;
+    std::string usage;  // one line, e.g. "handheld fs DIR put LOCAL DEVICEPATH | ..."
+    VerbFunction run;
 };
 
 // Registers a verb at static-initialisation time.
 struct VerbRegistration {
-  VerbRegistration(std::string name, std::string usage, VerbFunction run);
+    VerbRegistration(std::string name, std::string usage, VerbFunction run);
 };
 
 const std::vector<Verb>& Verbs();  // sorted by name
@@ -76,42 +76,42 @@ std::optional<long long> ParseNumber(std::string_view text);
 
 // The options of `handheld new` after DIR. Steps claim what they know.
 class NewOptions {
- public:
-  explicit NewOptions(Args words);
+public:
+    explicit NewOptions(Args words);
 
-  // Claims "--name"; true when it was given (and claims every repeat).
-  bool Flag(std::string_view name);
-  // Claims "--name VALUE" or "--name=VALUE"; the last one given wins.
-  // `missingValue` becomes true when "--name" was the last word.
-  std::optional<std::string> Value(std::string_view name, bool* missingValue = nullptr);
-  // The first word nobody claimed, if any.
-  std::optional<std::string> FirstUnclaimed() const;
+    // Claims "--name"; true when it was given (and claims every repeat).
+    bool Flag(std::string_view name);
+    // Claims "--name VALUE" or "--name=VALUE"; the last one given wins.
+    // `missingValue` becomes true when "--name" was the last word.
+    std::optional<std::string> Value(std::string_view name, bool* missingValue = nullptr);
+    // The first word nobody claimed, if any.
+    std::optional<std::string> FirstUnclaimed() const;
 
- private:
-  Args words_;
-  std::vector<bool> claimed_;
+private:
+    Args words_;
+    std::vector<bool> claimed_;
 };
 
 class SetupStep {
- public:
-  virtual ~SetupStep() = default;
-  // Claims options; false with a one-line `error` when a claimed option is
-  // malformed (for example "--contacts x").
-  virtual bool Configure(NewOptions& options, std::string& error) = 0;
-  // Sets up this step's part of the freshly made handheld.
-  virtual bool Apply(Handheld& handheld, std::string& error) = 0;
+public:
+    virtual ~SetupStep() = default;
+    // Claims options; false with a one-line `error` when a claimed option is
+    // malformed (for example "--contacts x").
+    virtual bool Configure(NewOptions& options, std::string& error) = 0;
+    // Sets up this step's part of the freshly made handheld.
+    virtual bool Apply(Handheld& handheld, std::string& error) = 0;
 };
 
 using SetupStepFactory = std::function<std::unique_ptr<SetupStep>()>;
 
 struct SetupStepRegistration {
-  SetupStepRegistration(int order, std::string name, SetupStepFactory factory);
+    SetupStepRegistration(int order, std::string name, SetupStepFactory factory);
 };
 
 struct RegisteredSetupStep {
-  int order;
-  std::string name;
-  SetupStepFactory factory;
+    int order;
+    std::string name;
+    SetupStepFactory factory;
 };
 std::vector<RegisteredSetupStep> SetupSteps();  // in running order
 

@@ -21,247 +21,272 @@ namespace {
 using handheld::Handheld;
 
 struct CliResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
 };
 
 std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device random;
-    work_ = std::filesystem::temp_directory_path() /
-            ("kelvo-cli-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(work_);
-    dir_ = (work_ / "hh").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(work_, ec);
-  }
+protected:
+    void SetUp() override {
+        std::random_device random;
+        work_ = std::filesystem::temp_directory_path() /
+                ("kelvo-cli-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(work_);
+        dir_ = (work_ / "hh").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(work_, ec);
+    }
 
-  pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<std::string> all{HANDHELD_CLI};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (work_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (work_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, HANDHELD_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-  }
+    pid_t Spawn(const std::vector<std::string>& args) {
+        std::vector<std::string> all{HANDHELD_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : all) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (work_ / "out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (work_ / "err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, HANDHELD_CLI, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0 ? pid : -1;
+    }
 
-  CliResult Finish(pid_t pid) {
-    CliResult result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.out = ReadText(work_ / "out");
-    result.err = ReadText(work_ / "err");
-    return result;
-  }
+    CliResult Finish(pid_t pid) {
+        CliResult result;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        result.out = ReadText(work_ / "out");
+        result.err = ReadText(work_ / "err");
+        return result;
+    }
 
-  CliResult Run(const std::vector<std::string>& args) { return Finish(Spawn(args)); }
+    CliResult Run(const std::vector<std::string>& args) { return Finish(Spawn(args)); }
 
-  static bool OneLine(const std::string& text) {
-    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
-  }
+    static bool OneLine(const std::string& text) {
+        return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+    }
 
-  void MakeHandheld() {
-    const auto result = Run({"new", dir_});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-  }
+    void MakeHandheld() {
+        const auto result = Run({"new", dir_});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
 
-  std::filesystem::path work_;
-  std::string dir_;
+    std::filesystem::path work_;
+    std::string dir_;
 };
 
 TEST_F(CliTest, BadArgumentsGiveOneUsageLineAndExitTwo) {
-  MakeHandheld();
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"no-such-verb"},
-      {"new"},
-      {"reg"},
-      {"reg", dir_},
-      {"reg", dir_, "get", "HKLM\\SOFTWARE"},
-      {"reg", dir_, "set", "HKLM\\SOFTWARE", "v", "qword", "1"},
-      {"reg", dir_, "list"},
-      {"reg", dir_, "frob", "HKLM\\SOFTWARE"},
-      {"fs", dir_, "put", "only-one"},
-      {"fs", dir_, "copy", "a", "b"},
-      {"fs", dir_, "ls"},
-      {"run", dir_},
-      {"run", dir_, "\\a", "b", "c"},
-      {"fault", dir_},
-      {"fault", dir_, "set"},
-      {"fault", dir_, "list", "extra"},
-      {"fault", dir_, "clear", "a", "b"},
-  };
-  for (const auto& args : cases) {
-    std::string shown;
-    for (const auto& arg : args) shown += arg + " ";
-    const auto result = Run(args);
-    EXPECT_EQ(result.exitCode, 2) << shown;
-    EXPECT_TRUE(OneLine(result.err)) << shown << "-> " << result.err;
-  }
+    MakeHandheld();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"no-such-verb"},
+        {"new"},
+        {"reg"},
+        {"reg", dir_},
+        {"reg", dir_, "get", "HKLM\\SOFTWARE"},
+        {"reg", dir_, "set", "HKLM\\SOFTWARE", "v", "qword", "1"},
+        {"reg", dir_, "list"},
+        {"reg", dir_, "frob", "HKLM\\SOFTWARE"},
+        {"fs", dir_, "put", "only-one"},
+        {"fs", dir_, "copy", "a", "b"},
+        {"fs", dir_, "ls"},
+        {"run", dir_},
+        {"run", dir_, "\\a", "b", "c"},
+        {"fault", dir_},
+        {"fault", dir_, "set"},
+        {"fault", dir_, "list", "extra"},
+        {"fault", dir_, "clear", "a", "b"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& arg : args) shown += arg + " ";
+        const auto result = Run(args);
+        EXPECT_EQ(result.exitCode, 2) << shown;
+        EXPECT_TRUE(OneLine(result.err)) << shown << "-> " << result.err;
+    }
 }
 
 TEST_F(CliTest, AMissingHandheldFolderIsOneLineAndExitOne) {
-  const std::string missing = (work_ / "nothing-here").string();
-  const std::vector<std::vector<std::string>> cases = {
-      {"reg", missing, "get", "HKLM\\SOFTWARE", "x"},
-      {"reg", missing, "list", "HKLM"},
-      {"fs", missing, "ls", "\\"},
-      {"run", missing, "\\Windows\\a.exe"},
-      {"fault", missing, "list"},
-      {"fault", missing, "set", "x"},
-  };
-  for (const auto& args : cases) {
-    const auto result = Run(args);
-    EXPECT_EQ(result.exitCode, 1) << args[0];
-    EXPECT_TRUE(OneLine(result.err)) << result.err;
-    EXPECT_NE(result.err.find("not a handheld folder"), std::string::npos) << result.err;
-  }
-  EXPECT_FALSE(std::filesystem::exists(missing));  // reading verbs make nothing
+    const std::string missing = (work_ / "nothing-here").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"reg", missing, "get", "HKLM\\SOFTWARE", "x"},
+        {"reg", missing, "list", "HKLM"},
+        {"fs", missing, "ls", "\\"},
+        {"run", missing, "\\Windows\\a.exe"},
+        {"fault", missing, "list"},
+        {"fault", missing, "set", "x"},
+    };
+    for (const auto& args : cases) {
+        const auto result = Run(args);
+        EXPECT_EQ(result.exitCode, 1) << args[0];
+        EXPECT_TRUE(OneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find("not a handheld folder"), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));  // reading verbs make nothing
 }
 
 TEST_F(CliTest, NewMakesAHandheldAndRefusesAFolderInUse) {
-  MakeHandheld();
-  EXPECT_TRUE(Handheld::Open(dir_));
-  const auto again = Run({"new", dir_});
-  EXPECT_EQ(again.exitCode, 1);
-  EXPECT_TRUE(OneLine(again.err));
+    MakeHandheld();
+    EXPECT_TRUE(Handheld::Open(dir_));
+    const auto again = Run({"new", dir_});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(OneLine(again.err));
 
-  const auto other = (work_ / "other").string();
-  const auto unknown = Run({"new", other, "--no-such-option"});
-  EXPECT_EQ(unknown.exitCode, 1);
-  EXPECT_NE(unknown.err.find("--no-such-option"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(other));  // nothing made before the options were checked
+    const auto other = (work_ / "other").string();
+    const auto unknown = Run({"new", other, "--no-such-option"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("--no-such-option"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(other));  // nothing made before the options were checked
 
-  std::filesystem::create_directory(work_ / "empty");
-  EXPECT_EQ(Run({"new", (work_ / "empty").string()}).exitCode, 0);
-  EXPECT_TRUE(Handheld::Open(work_ / "empty"));
+    std::filesystem::create_directory(work_ / "empty");
+    EXPECT_EQ(Run({"new", (work_ / "empty").string()}).exitCode, 0);
+    EXPECT_TRUE(Handheld::Open(work_ / "empty"));
 }
 
 TEST_F(CliTest, RegistryVerbsRoundTrip) {
-  MakeHandheld();
-  ASSERT_EQ(Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant", "BackupFlag", "dword", "0x10"}).exitCode, 0);
-  ASSERT_EQ(Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner", "sz", "Мария"}).exitCode, 0);
-  ASSERT_EQ(Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant\\Sub", "X", "dword", "1"}).exitCode, 0);
+    MakeHandheld();
+    ASSERT_EQ(
+        Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant", "BackupFlag", "dword", "0x10"})
+            .exitCode,
+        0);
+    ASSERT_EQ(Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner", "sz", "Мария"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant\\Sub", "X", "dword", "1"})
+                  .exitCode,
+              0);
 
-  EXPECT_EQ(Run({"reg", dir_, "get", "hklm\\software\\kelvoassistant", "backupflag"}).out, "16\n");
-  EXPECT_EQ(Run({"reg", dir_, "get", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner"}).out, "Мария\n");
-  EXPECT_EQ(Run({"reg", dir_, "list", "HKLM\\SOFTWARE\\KelvoAssistant"}).out,
-            "Sub\\\nBackupFlag REG_DWORD 16\nOwner REG_SZ Мария\n");
+    EXPECT_EQ(Run({"reg", dir_, "get", "hklm\\software\\kelvoassistant", "backupflag"}).out,
+              "16\n");
+    EXPECT_EQ(Run({"reg", dir_, "get", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner"}).out, "Мария\n");
+    EXPECT_EQ(Run({"reg", dir_, "list", "HKLM\\SOFTWARE\\KelvoAssistant"}).out,
+              "Sub\\\nBackupFlag REG_DWORD 16\nOwner REG_SZ Мария\n");
 
-  // The command and the library see the same registry.
-  auto hh = Handheld::Open(dir_);
-  ASSERT_TRUE(hh);
-  handheld::RegKey key;
-  ASSERT_EQ(hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, u"SOFTWARE\\KelvoAssistant", key),
-            handheld::ERROR_SUCCESS);
-  std::uint32_t flag = 0;
-  ASSERT_EQ(key.QueryDword(u"BackupFlag", flag), handheld::ERROR_SUCCESS);
-  EXPECT_EQ(flag, 16u);
+    // The command and the library see the same registry.
+    auto hh = Handheld::Open(dir_);
+    ASSERT_TRUE(hh);
+    handheld::RegKey key;
+    ASSERT_EQ(
+        hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, u"SOFTWARE\\KelvoAssistant", key),
+        handheld::ERROR_SUCCESS);
+    std::uint32_t flag = 0;
+    ASSERT_EQ(key.QueryDword(u"BackupFlag", flag), handheld::ERROR_SUCCESS);
+    EXPECT_EQ(flag, 16u);
 
-  const auto badNumber = Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant", "CurItem", "dword", "lots"});
-  EXPECT_EQ(badNumber.exitCode, 1);
-  EXPECT_TRUE(OneLine(badNumber.err));
-  EXPECT_EQ(Run({"reg", dir_, "get", "HKXX\\SOFTWARE", "x"}).exitCode, 1);
+    const auto badNumber =
+        Run({"reg", dir_, "set", "HKLM\\SOFTWARE\\KelvoAssistant", "CurItem", "dword", "lots"});
+    EXPECT_EQ(badNumber.exitCode, 1);
+    EXPECT_TRUE(OneLine(badNumber.err));
+    EXPECT_EQ(Run({"reg", dir_, "get", "HKXX\\SOFTWARE", "x"}).exitCode, 1);
 
-  ASSERT_EQ(Run({"reg", dir_, "delete", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner"}).exitCode, 0);
-  EXPECT_EQ(Run({"reg", dir_, "get", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner"}).exitCode, 1);
-  ASSERT_EQ(Run({"reg", dir_, "delete", "HKLM\\SOFTWARE\\KelvoAssistant"}).exitCode, 0);
-  EXPECT_EQ(Run({"reg", dir_, "list", "HKLM\\SOFTWARE\\KelvoAssistant\\Sub"}).exitCode, 1);
-  EXPECT_EQ(Run({"reg", dir_, "delete", "HKLM\\SOFTWARE\\KelvoAssistant"}).exitCode, 1);
+    ASSERT_EQ(Run({"reg", dir_, "delete", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner"}).exitCode, 0);
+    EXPECT_EQ(Run({"reg", dir_, "get", "HKLM\\SOFTWARE\\KelvoAssistant", "Owner"}).exitCode, 1);
+    ASSERT_EQ(Run({"reg", dir_, "delete", "HKLM\\SOFTWARE\\KelvoAssistant"}).exitCode, 0);
+    EXPECT_EQ(Run({"reg", dir_, "list", "HKLM\\SOFTWARE\\KelvoAssistant\\Sub"}).exitCode, 1);
+    EXPECT_EQ(Run({"reg", dir_, "delete", "HKLM\\SOFTWARE\\KelvoAssistant"}).exitCode, 1);
 }
 
 TEST_F(CliTest, FileVerbsCopyBothWaysAndStayInsideTheHandheld) {
-  MakeHandheld();
-  std::string payload(300000, '\0');
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
-  std::ofstream(work_ / "local.bin", std::ios::binary) << payload;
+    MakeHandheld();
+    std::string payload(300000, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+    std::ofstream(work_ / "local.bin", std::ios::binary) << payload;
 
-  ASSERT_EQ(Run({"fs", dir_, "put", (work_ / "local.bin").string(), "\\Windows\\RestoreContacts.cvs"}).exitCode, 0);
-  ASSERT_EQ(Run({"fs", dir_, "get", "\\WINDOWS\\restorecontacts.cvs", (work_ / "back.bin").string()}).exitCode, 0);
-  EXPECT_EQ(ReadText(work_ / "back.bin"), payload);
-  const auto listing = Run({"fs", dir_, "ls", "\\windows"});
-  EXPECT_EQ(listing.exitCode, 0);
-  EXPECT_EQ(listing.out, "RestoreContacts.cvs 300000\n");
-  EXPECT_NE(Run({"fs", dir_, "ls", "\\"}).out.find("Windows\\\n"), std::string::npos);
+    ASSERT_EQ(
+        Run({"fs", dir_, "put", (work_ / "local.bin").string(), "\\Windows\\RestoreContacts.cvs"})
+            .exitCode,
+        0);
+    ASSERT_EQ(
+        Run({"fs", dir_, "get", "\\WINDOWS\\restorecontacts.cvs", (work_ / "back.bin").string()})
+            .exitCode,
+        0);
+    EXPECT_EQ(ReadText(work_ / "back.bin"), payload);
+    const auto listing = Run({"fs", dir_, "ls", "\\windows"});
+    EXPECT_EQ(listing.exitCode, 0);
+    EXPECT_EQ(listing.out, "RestoreContacts.cvs 300000\n");
+    EXPECT_NE(Run({"fs", dir_, "ls", "\\"}).out.find("Windows\\\n"), std::string::npos);
 
-  const auto missing = Run({"fs", dir_, "get", "\\Windows\\none.cvs", (work_ / "x").string()});
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_TRUE(OneLine(missing.err));
-  const auto escape = Run({"fs", dir_, "put", (work_ / "local.bin").string(), "\\..\\..\\escaped.bin"});
-  EXPECT_EQ(escape.exitCode, 1);
-  EXPECT_FALSE(std::filesystem::exists(work_ / "escaped.bin"));
-  EXPECT_FALSE(std::filesystem::exists(work_ / "hh" / "escaped.bin"));
+    const auto missing = Run({"fs", dir_, "get", "\\Windows\\none.cvs", (work_ / "x").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(OneLine(missing.err));
+    const auto escape =
+        Run({"fs", dir_, "put", (work_ / "local.bin").string(), "\\..\\..\\escaped.bin"});
+    EXPECT_EQ(escape.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(work_ / "escaped.bin"));
+    EXPECT_FALSE(std::filesystem::exists(work_ / "hh" / "escaped.bin"));
 }
 
 TEST_F(CliTest, FaultVerbsSetListAndClear) {
-  MakeHandheld();
-  ASSERT_EQ(Run({"fault", dir_, "set", "fs.busy:\\Windows\\RestoreContacts.cvs", "1500"}).exitCode, 0);
-  ASSERT_EQ(Run({"fault", dir_, "set", "pim.open"}).exitCode, 0);
-  EXPECT_EQ(Run({"fault", dir_, "list"}).out, "fs.busy:\\Windows\\RestoreContacts.cvs=1500\npim.open\n");
-  auto hh = Handheld::Open(dir_);
-  ASSERT_TRUE(hh);
-  EXPECT_EQ(hh->faults().Number("fs.busy:\\Windows\\RestoreContacts.cvs", 0), 1500);
-  ASSERT_EQ(Run({"fault", dir_, "clear", "pim.open"}).exitCode, 0);
-  EXPECT_EQ(Run({"fault", dir_, "list"}).out, "fs.busy:\\Windows\\RestoreContacts.cvs=1500\n");
-  ASSERT_EQ(Run({"fault", dir_, "clear"}).exitCode, 0);
-  EXPECT_EQ(Run({"fault", dir_, "list"}).out, "");
+    MakeHandheld();
+    ASSERT_EQ(
+        Run({"fault", dir_, "set", "fs.busy:\\Windows\\RestoreContacts.cvs", "1500"}).exitCode, 0);
+    ASSERT_EQ(Run({"fault", dir_, "set", "pim.open"}).exitCode, 0);
+    EXPECT_EQ(Run({"fault", dir_, "list"}).out,
+              "fs.busy:\\Windows\\RestoreContacts.cvs=1500\npim.open\n");
+    auto hh = Handheld::Open(dir_);
+    ASSERT_TRUE(hh);
+    EXPECT_EQ(hh->faults().Number("fs.busy:\\Windows\\RestoreContacts.cvs", 0), 1500);
+    ASSERT_EQ(Run({"fault", dir_, "clear", "pim.open"}).exitCode, 0);
+    EXPECT_EQ(Run({"fault", dir_, "list"}).out, "fs.busy:\\Windows\\RestoreContacts.cvs=1500\n");
+    ASSERT_EQ(Run({"fault", dir_, "clear"}).exitCode, 0);
+    EXPECT_EQ(Run({"fault", dir_, "list"}).out, "");
 }
 
 #ifdef HANDHELD_TEST_HELPER
 class CliRunTest : public CliTest {
- protected:
-  void SetUp() override {
-    CliTest::SetUp();
-    MakeHandheld();
-    ASSERT_EQ(Run({"fs", dir_, "put", HANDHELD_TEST_HELPER, "\\Windows\\Tolvane.exe"}).exitCode, 0);
-  }
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        MakeHandheld();
+        ASSERT_EQ(Run({"fs", dir_, "put", HANDHELD_TEST_HELPER, "\\Windows\\Tolvane.exe"}).exitCode,
+                  0);
+    }
 };
 
 TEST_F(CliRunTest, RunExitsWithTheProcessExitCode) {
-  EXPECT_EQ(Run({"run", dir_, "\\Windows\\Tolvane.exe", "exit 7"}).exitCode, 7);
-  EXPECT_EQ(Run({"run", dir_, "\\windows\\tolvane.exe", "report BackupAll and more"}).exitCode, 0);
-  EXPECT_EQ(Run({"reg", dir_, "get", "HKLM\\Test", "CommandLine"}).out, "report BackupAll and more\n");
-  const auto missing = Run({"run", dir_, "\\Windows\\Nothing.exe"});
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_TRUE(OneLine(missing.err));
+    EXPECT_EQ(Run({"run", dir_, "\\Windows\\Tolvane.exe", "exit 7"}).exitCode, 7);
+    EXPECT_EQ(Run({"run", dir_, "\\windows\\tolvane.exe", "report BackupAll and more"}).exitCode,
+              0);
+    EXPECT_EQ(Run({"reg", dir_, "get", "HKLM\\Test", "CommandLine"}).out,
+              "report BackupAll and more\n");
+    const auto missing = Run({"run", dir_, "\\Windows\\Nothing.exe"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(OneLine(missing.err));
 }
 
 TEST_F(CliRunTest, AProcessStartedByTheCommandCanBeTerminatedFromAnotherProcess) {
-  const pid_t cli = Spawn({"run", dir_, "\\Windows\\Tolvane.exe", "sleep"});
-  ASSERT_GT(cli, 0);
-  auto hh = Handheld::Open(dir_);
-  ASSERT_TRUE(hh);
-  std::vector<handheld::ProcessEntry> snapshot;
-  for (int i = 0; i < 1000 && snapshot.empty(); ++i) {
-    snapshot = hh->processes().Snapshot();
-    if (snapshot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(snapshot.size(), 1u);
-  EXPECT_EQ(snapshot[0].imageName, u"Tolvane.exe");
-  auto process = hh->processes().Open(snapshot[0].processId);
-  ASSERT_TRUE(process);
-  EXPECT_EQ(process->ExitCode(), handheld::STILL_ACTIVE);
-  ASSERT_EQ(process->Terminate(5), handheld::ERROR_SUCCESS);
-  EXPECT_EQ(Finish(cli).exitCode, 5);  // the parent learnt the code it was terminated with
-  EXPECT_TRUE(hh->processes().Snapshot().empty());
+    const pid_t cli = Spawn({"run", dir_, "\\Windows\\Tolvane.exe", "sleep"});
+    ASSERT_GT(cli, 0);
+    auto hh = Handheld::Open(dir_);
+    ASSERT_TRUE(hh);
+    std::vector<handheld::ProcessEntry> snapshot;
+    for (int i = 0; i < 1000 && snapshot.empty(); ++i) {
+        snapshot = hh->processes().Snapshot();
+        if (snapshot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(snapshot.size(), 1u);
+    EXPECT_EQ(snapshot[0].imageName, u"Tolvane.exe");
+    auto process = hh->processes().Open(snapshot[0].processId);
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->ExitCode(), handheld::STILL_ACTIVE);
+    ASSERT_EQ(process->Terminate(5), handheld::ERROR_SUCCESS);
+    EXPECT_EQ(Finish(cli).exitCode, 5);  // the parent learnt the code it was terminated with
+    EXPECT_TRUE(hh->processes().Snapshot().empty());
 }
 #endif
 

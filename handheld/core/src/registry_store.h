@@ -12,34 +12,37 @@
 namespace handheld {
 
 class RegistryStore {
- public:
-  RegistryStore(sql::Database db, Faults* faults) : db_(std::move(db)), faults_(faults) {}
+public:
+    RegistryStore(sql::Database db, Faults* faults) : db_(std::move(db)), faults_(faults) {}
 
-  static std::int64_t HiveRootId(std::uint32_t hive);
+    static std::int64_t HiveRootId(std::uint32_t hive);
 
-  std::uint32_t Create(std::int64_t parent, std::u16string_view subkey, std::int64_t& id, bool* created);
-  std::uint32_t Open(std::int64_t parent, std::u16string_view subkey, std::int64_t& id);
-  std::uint32_t DeleteTree(std::int64_t parent, std::u16string_view subkey);
-  std::uint32_t Query(std::int64_t key, std::u16string_view name, RegValue& out);
-  std::uint32_t Set(std::int64_t key, std::u16string_view name, std::uint32_t type,
-                    std::span<const std::uint8_t> data);
-  std::uint32_t DeleteValue(std::int64_t key, std::u16string_view name);
-  std::uint32_t EnumKey(std::int64_t key, std::uint32_t index, std::u16string& name);
-  std::uint32_t EnumValue(std::int64_t key, std::uint32_t index, std::u16string& name, RegValue* value);
-  std::uint32_t Count(std::int64_t key, bool subkeys, std::uint32_t& count);
-  std::uint32_t Flush();
-  std::u16string PathOf(std::int64_t key);
+    std::uint32_t Create(std::int64_t parent, std::u16string_view subkey, std::int64_t& id,
+                         bool* created);
+    std::uint32_t Open(std::int64_t parent, std::u16string_view subkey, std::int64_t& id);
+    std::uint32_t DeleteTree(std::int64_t parent, std::u16string_view subkey);
+    std::uint32_t Query(std::int64_t key, std::u16string_view name, RegValue& out);
+    std::uint32_t Set(std::int64_t key, std::u16string_view name, std::uint32_t type,
+                      std::span<const std::uint8_t> data);
+    std::uint32_t DeleteValue(std::int64_t key, std::u16string_view name);
+    std::uint32_t EnumKey(std::int64_t key, std::uint32_t index, std::u16string& name);
+    std::uint32_t EnumValue(std::int64_t key, std::uint32_t index, std::u16string& name,
+                            RegValue* value);
+    std::uint32_t Count(std::int64_t key, bool subkeys, std::uint32_t& count);
+    std::uint32_t Flush();
+    std::u16string PathOf(std::int64_t key);
 
- private:
-  bool ReadFault();
-  bool WriteFault();
-  // Walks existing keys; ERROR_FILE_NOT_FOUND when a part is missing.
-  std::uint32_t Walk(std::int64_t parent, const std::vector<std::u16string>& parts, std::int64_t& id);
-  bool KeyExists(std::int64_t key);
+private:
+    bool ReadFault();
+    bool WriteFault();
+    // Walks existing keys; ERROR_FILE_NOT_FOUND when a part is missing.
+    std::uint32_t Walk(std::int64_t parent, const std::vector<std::u16string>& parts,
+                       std::int64_t& id);
+    bool KeyExists(std::int64_t key);
 
-  std::mutex mutex_;
-  sql::Database db_;
-  Faults* faults_;
+    std::mutex mutex_;
+    sql::Database db_;
+    Faults* faults_;
 };
 
 // Splits a key path into its names; a leading and a trailing backslash are

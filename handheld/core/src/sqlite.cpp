@@ -14,183 +14,187 @@ constexpr int kBusyTimeoutMs = 10000;
 // WAL recovery and checkpoints can answer SQLITE_BUSY even with a busy
 // handler installed; a few short pauses get past them.
 bool Transient(int rc) {
-  const int primary = rc & 0xFF;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 }  // namespace
 
 Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
-  if (this != &other) {
-    if (db_ != nullptr) sqlite3_close_v2(db_);
-    db_ = std::exchange(other.db_, nullptr);
-  }
-  return *this;
+    if (this != &other) {
+        if (db_ != nullptr) sqlite3_close_v2(db_);
+        db_ = std::exchange(other.db_, nullptr);
+    }
+    return *this;
 }
 
 Database::~Database() {
-  if (db_ != nullptr) sqlite3_close_v2(db_);
+    if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
 std::optional<Database> Database::Open(const std::filesystem::path& file, bool create) {
-  sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
-                    SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-  Database db(raw);
-  if (rc != SQLITE_OK) return std::nullopt;
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  sqlite3_extended_result_codes(raw, 1);
-  // journal_mode=WAL needs a write lock the first time; retry while another
-  // process is setting the file up.
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    Statement mode(db, "PRAGMA journal_mode=WAL");
-    if (mode.ok() && mode.Step() && mode.Text(0) == "wal") break;
-    if (attempt == 199) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!db.Exec("PRAGMA synchronous=NORMAL") || !db.Exec("PRAGMA foreign_keys=ON")) {
-    return std::nullopt;
-  }
-  return db;
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
+                      SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) return std::nullopt;
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(raw, 1);
+    // journal_mode=WAL needs a write lock the first time; retry while another
+    // process is setting the file up.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        Statement mode(db, "PRAGMA journal_mode=WAL");
+        if (mode.ok() && mode.Step() && mode.Text(0) == "wal") break;
+        if (attempt == 199) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!db.Exec("PRAGMA synchronous=NORMAL") || !db.Exec("PRAGMA foreign_keys=ON")) {
+        return std::nullopt;
+    }
+    return db;
 }
 
 bool Database::Exec(const char* sql) {
-  for (int attempt = 0;; ++attempt) {
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return true;
-    if (!Transient(rc) || attempt >= 100) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    for (int attempt = 0;; ++attempt) {
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if (!Transient(rc) || attempt >= 100) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 int Database::Changes() const { return sqlite3_changes(db_); }
-std::string Database::LastError() const { return db_ != nullptr ? sqlite3_errmsg(db_) : "no database"; }
+std::string Database::LastError() const {
+    return db_ != nullptr ? sqlite3_errmsg(db_) : "no database";
+}
 
 Statement::Statement(Database& db, const char* sql) {
-  if (db.get() == nullptr || sqlite3_prepare_v2(db.get(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    failed_ = true;
-  }
+    if (db.get() == nullptr ||
+        sqlite3_prepare_v2(db.get(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        failed_ = true;
+    }
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::Bind(int index, std::int64_t value) {
-  if (stmt_ == nullptr || sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
-  return *this;
+    if (stmt_ == nullptr || sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
+    return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-  // An empty view may have no data pointer, which SQLite would bind as NULL.
-  const char* data = text.data() != nullptr ? text.data() : "";
-  if (stmt_ == nullptr ||
-      sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-          SQLITE_OK) {
-    failed_ = true;
-  }
-  return *this;
+    // An empty view may have no data pointer, which SQLite would bind as NULL.
+    const char* data = text.data() != nullptr ? text.data() : "";
+    if (stmt_ == nullptr || sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT,
+                                                SQLITE_UTF8) != SQLITE_OK) {
+        failed_ = true;
+    }
+    return *this;
 }
 
 Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
-  // A zero-length blob must still be a blob, not NULL.
-  static const std::uint8_t kEmpty = 0;
-  const void* data = bytes.empty() ? &kEmpty : bytes.data();
-  if (stmt_ == nullptr ||
-      sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) {
-    failed_ = true;
-  }
-  return *this;
+    // A zero-length blob must still be a blob, not NULL.
+    static const std::uint8_t kEmpty = 0;
+    const void* data = bytes.empty() ? &kEmpty : bytes.data();
+    if (stmt_ == nullptr ||
+        sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) {
+        failed_ = true;
+    }
+    return *this;
 }
 
 Statement& Statement::BindNull(int index) {
-  if (stmt_ == nullptr || sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
-  return *this;
+    if (stmt_ == nullptr || sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
+    return *this;
 }
 
 bool Statement::Step() {
-  if (stmt_ == nullptr || failed_) return false;
-  for (int attempt = 0;; ++attempt) {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    if (Transient(rc) && attempt < 100) {
-      sqlite3_reset(stmt_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      continue;
+    if (stmt_ == nullptr || failed_) return false;
+    for (int attempt = 0;; ++attempt) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        if (Transient(rc) && attempt < 100) {
+            sqlite3_reset(stmt_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        failed_ = true;
+        return false;
     }
-    failed_ = true;
-    return false;
-  }
 }
 
 bool Statement::Run() {
-  while (Step()) {
-  }
-  return !failed_;
+    while (Step()) {
+    }
+    return !failed_;
 }
 
 void Statement::Reset() {
-  if (stmt_ != nullptr) {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  failed_ = stmt_ == nullptr;
+    if (stmt_ != nullptr) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    failed_ = stmt_ == nullptr;
 }
 
 std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string Statement::Text(int column) const {
-  const auto* text = sqlite3_column_text(stmt_, column);
-  const int size = sqlite3_column_bytes(stmt_, column);
-  if (text == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    const auto* text = sqlite3_column_text(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
 std::vector<std::uint8_t> Statement::Blob(int column) const {
-  const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
-  const int size = sqlite3_column_bytes(stmt_, column);
-  if (data == nullptr || size <= 0) return {};
-  return std::vector<std::uint8_t>(data, data + size);
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr || size <= 0) return {};
+    return std::vector<std::uint8_t>(data, data + size);
 }
 
-bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
 Transaction::Transaction(Database& db) : db_(db) { active_ = db_.Exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction() {
-  if (active_) db_.Exec("ROLLBACK");
+    if (active_) db_.Exec("ROLLBACK");
 }
 
 bool Transaction::Commit() {
-  if (!active_) return false;
-  if (!db_.Exec("COMMIT")) return false;  // still active: the destructor rolls back
-  active_ = false;
-  return true;
+    if (!active_) return false;
+    if (!db_.Exec("COMMIT")) return false;  // still active: the destructor rolls back
+    active_ = false;
+    return true;
 }
 
 bool Migrate(Database& db, const std::vector<SchemaStep>& steps) {
-  Transaction tx(db);
-  if (!tx.ok()) return false;
-  std::int64_t version = 0;
-  {
-    Statement read(db, "PRAGMA user_version");
-    if (!read.Step()) return false;
-    version = read.Int(0);
-  }
-  const auto known = static_cast<std::int64_t>(steps.size());
-  if (version > known) return false;
-  if (version == known) return tx.Commit();
-  for (auto i = static_cast<std::size_t>(version); i < steps.size(); ++i) {
-    if (!steps[i](db)) return false;
-  }
-  // PRAGMA takes no parameters; the number is ours, not outside input.
-  const std::string set = "PRAGMA user_version=" + std::to_string(known);
-  if (!db.Exec(set.c_str())) return false;
-  return tx.Commit();
+    Transaction tx(db);
+    if (!tx.ok()) return false;
+    std::int64_t version = 0;
+    {
+        Statement read(db, "PRAGMA user_version");
+        if (!read.Step()) return false;
+        version = read.Int(0);
+    }
+    const auto known = static_cast<std::int64_t>(steps.size());
+    if (version > known) return false;
+    if (version == known) return tx.Commit();
+    for (auto i = static_cast<std::size_t>(version); i < steps.size(); ++i) {
+        if (!steps[i](db)) return false;
+    }
+    // PRAGMA takes no parameters; the number is ours, not outside input.
+    const std::string set = "PRAGMA user_version=" + std::to_string(known);
+    if (!db.Exec(set.c_str())) return false;
+    return tx.Commit();
 }
 
 }  // namespace handheld::sql

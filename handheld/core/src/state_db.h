@@ -11,9 +11,9 @@
 namespace handheld {
 
 struct StateDb {
-  static std::shared_ptr<StateDb> Open(const std::filesystem::path& file, bool create);
-  std::mutex mutex;
-  sql::Database db;
+    static std::shared_ptr<StateDb> Open(const std::filesystem::path& file, bool create);
+    std::mutex mutex;
+    sql::Database db;
 };
 
 std::int64_t NowMs();

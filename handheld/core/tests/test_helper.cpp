@@ -23,43 +23,47 @@ void SleepAMinute() { std::this_thread::sleep_for(std::chrono::seconds(60)); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string commandLine = handheld::ToUtf8(handheld::CommandLineFromArgs(argc, argv));
-  const auto space = commandLine.find(' ');
-  const std::string verb = commandLine.substr(0, space);
-  const std::string rest = space == std::string::npos ? "" : commandLine.substr(space + 1);
+    const std::string commandLine = handheld::ToUtf8(handheld::CommandLineFromArgs(argc, argv));
+    const auto space = commandLine.find(' ');
+    const std::string verb = commandLine.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : commandLine.substr(space + 1);
 
-  if (verb == "sleep") {
-    SleepAMinute();
-    return 0;
-  }
-  if (verb == "exit") return std::stoi(rest);
-
-  auto hh = handheld::Handheld::FromEnvironment();
-  if (!hh) return 90;
-  handheld::RegKey key;
-  if (hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, u"Test", key) != handheld::ERROR_SUCCESS) return 91;
-
-  if (verb == "report") {
-    key.SetString(u"Dir", handheld::ToUtf16(hh->root().string()));
-    key.SetString(u"CommandLine", handheld::CommandLineFromArgs(argc, argv));
-    return 0;
-  }
-  if (verb == "mutex") {
-    auto mutex = hh->mutexes().Create(handheld::ToUtf16(rest));
-    if (!mutex) return 92;
-    key.SetDword(u"Existed", mutex->AlreadyExisted() ? 1 : 0);
-    SleepAMinute();
-    return 0;
-  }
-  if (verb == "regwrite") {
-    const int rounds = std::stoi(rest);
-    std::vector<std::uint8_t> pattern(4096);
-    for (int round = 1; round <= rounds; ++round) {
-      pattern.assign(pattern.size(), static_cast<std::uint8_t>(round));
-      if (key.SetBinary(u"Pattern", pattern) != handheld::ERROR_SUCCESS) return 93;
-      if (key.SetDword(u"Round", static_cast<std::uint32_t>(round)) != handheld::ERROR_SUCCESS) return 94;
+    if (verb == "sleep") {
+        SleepAMinute();
+        return 0;
     }
-    return 0;
-  }
-  return 99;
+    if (verb == "exit") return std::stoi(rest);
+
+    auto hh = handheld::Handheld::FromEnvironment();
+    if (!hh) return 90;
+    handheld::RegKey key;
+    if (hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, u"Test", key) !=
+        handheld::ERROR_SUCCESS)
+        return 91;
+
+    if (verb == "report") {
+        key.SetString(u"Dir", handheld::ToUtf16(hh->root().string()));
+        key.SetString(u"CommandLine", handheld::CommandLineFromArgs(argc, argv));
+        return 0;
+    }
+    if (verb == "mutex") {
+        auto mutex = hh->mutexes().Create(handheld::ToUtf16(rest));
+        if (!mutex) return 92;
+        key.SetDword(u"Existed", mutex->AlreadyExisted() ? 1 : 0);
+        SleepAMinute();
+        return 0;
+    }
+    if (verb == "regwrite") {
+        const int rounds = std::stoi(rest);
+        std::vector<std::uint8_t> pattern(4096);
+        for (int round = 1; round <= rounds; ++round) {
+            pattern.assign(pattern.size(), static_cast<std::uint8_t>(round));
+            if (key.SetBinary(u"Pattern", pattern) != handheld::ERROR_SUCCESS) return 93;
+            if (key.SetDword(u"Round", static_cast<std::uint32_t>(round)) !=
+                handheld::ERROR_SUCCESS)
+                return 94;
+        }
+        return 0;
+    }
+    return 99;
 }

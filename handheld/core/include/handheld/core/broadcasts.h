@@ -12,20 +12,20 @@
 namespace handheld {
 
 struct Broadcast {
-  std::int64_t sequence{};  // increasing, in order of posting
-  std::uint32_t window{};   // HWND_BROADCAST for a broadcast
-  std::uint32_t message{};
-  std::uint64_t wParam{};
-  std::u16string text;      // the text lParam pointed to (empty when none)
+    std::int64_t sequence{};  // increasing, in order of posting
+    std::uint32_t window{};   // HWND_BROADCAST for a broadcast
+    std::uint32_t message{};
+    std::uint64_t wParam{};
+    std::u16string text;  // the text lParam pointed to (empty when none)
 };
 
 class Broadcasts {
- public:
-  virtual ~Broadcasts() = default;
-  virtual bool Post(std::uint32_t window, std::uint32_t message, std::uint64_t wParam,
-                    std::u16string_view text) = 0;
-  virtual std::vector<Broadcast> List() = 0;
-  virtual bool Clear() = 0;
+public:
+    virtual ~Broadcasts() = default;
+    virtual bool Post(std::uint32_t window, std::uint32_t message, std::uint64_t wParam,
+                      std::u16string_view text) = 0;
+    virtual std::vector<Broadcast> List() = 0;
+    virtual bool Clear() = 0;
 };
 
 }  // namespace handheld

@@ -16,38 +16,38 @@
 namespace handheld {
 
 class NamedMutex {
- public:
-  NamedMutex() = default;
-  NamedMutex(NamedMutex&& other) noexcept;
-  NamedMutex& operator=(NamedMutex&& other) noexcept;
-  NamedMutex(const NamedMutex&) = delete;
-  NamedMutex& operator=(const NamedMutex&) = delete;
-  ~NamedMutex();
+public:
+    NamedMutex() = default;
+    NamedMutex(NamedMutex&& other) noexcept;
+    NamedMutex& operator=(NamedMutex&& other) noexcept;
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+    ~NamedMutex();
 
-  bool IsOpen() const { return fd_ >= 0; }
-  bool AlreadyExisted() const { return alreadyExisted_; }
-  void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    bool AlreadyExisted() const { return alreadyExisted_; }
+    void Close();
 
- private:
-  friend class Mutexes;
-  NamedMutex(int fd, bool existed) : fd_(fd), alreadyExisted_(existed) {}
-  int fd_ = -1;
-  bool alreadyExisted_ = false;
+private:
+    friend class Mutexes;
+    NamedMutex(int fd, bool existed) : fd_(fd), alreadyExisted_(existed) {}
+    int fd_ = -1;
+    bool alreadyExisted_ = false;
 };
 
 class Mutexes {
- public:
-  explicit Mutexes(std::filesystem::path folder);
+public:
+    explicit Mutexes(std::filesystem::path folder);
 
-  // Names are case-sensitive, as on the platform. Empty optional when the
-  // mutex cannot be created (an empty name, the folder unusable).
-  std::optional<NamedMutex> Create(std::u16string_view name);
+    // Names are case-sensitive, as on the platform. Empty optional when the
+    // mutex cannot be created (an empty name, the folder unusable).
+    std::optional<NamedMutex> Create(std::u16string_view name);
 
-  // True while some handle to the name is open anywhere.
-  bool Exists(std::u16string_view name);
+    // True while some handle to the name is open anywhere.
+    bool Exists(std::u16string_view name);
 
- private:
-  std::filesystem::path folder_;
+private:
+    std::filesystem::path folder_;
 };
 
 }  // namespace handheld

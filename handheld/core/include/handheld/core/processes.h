@@ -33,86 +33,87 @@ class FileSystem;
 class ProcessTable;
 
 struct ProcessEntry {
-  std::uint32_t processId{};
-  std::u16string imageName;  // file name only, as spelled in fs/ ("Tolvane.exe")
-  std::u16string imagePath;  // device path ("\Windows\Tolvane.exe")
-  std::u16string commandLine;
+    std::uint32_t processId{};
+    std::u16string imageName;  // file name only, as spelled in fs/ ("Tolvane.exe")
+    std::u16string imagePath;  // device path ("\Windows\Tolvane.exe")
+    std::u16string commandLine;
 };
 
 // A handle to one of the handheld's processes. Closing it (destructor) does
 // not end the process.
 class ProcessHandle {
- public:
-  ProcessHandle() = default;
-  ProcessHandle(ProcessHandle&& other) noexcept;
-  ProcessHandle& operator=(ProcessHandle&& other) noexcept;
-  ProcessHandle(const ProcessHandle&) = delete;
-  ProcessHandle& operator=(const ProcessHandle&) = delete;
-  ~ProcessHandle();
+public:
+    ProcessHandle() = default;
+    ProcessHandle(ProcessHandle&& other) noexcept;
+    ProcessHandle& operator=(ProcessHandle&& other) noexcept;
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    ~ProcessHandle();
 
-  bool IsOpen() const { return pidfd_ >= 0; }
-  std::uint32_t processId() const { return pid_; }
+    bool IsOpen() const { return pidfd_ >= 0; }
+    std::uint32_t processId() const { return pid_; }
 
-  // STILL_ACTIVE (259) while running. Empty optional when it cannot be
-  // learnt. A process ended by Terminate answers the code given there.
-  std::optional<std::uint32_t> ExitCode();
-  // WAIT_OBJECT_0 once ended, WAIT_TIMEOUT, or WAIT_FAILED. INFINITE waits.
-  std::uint32_t Wait(std::uint32_t timeoutMs);
-  // Ends the process; ERROR_SUCCESS, or ERROR_ACCESS_DENIED when it has
-  // already ended.
-  std::uint32_t Terminate(std::uint32_t exitCode);
-  void Close();
+    // STILL_ACTIVE (259) while running. Empty optional when it cannot be
+    // learnt. A process ended by Terminate answers the code given there.
+    std::optional<std::uint32_t> ExitCode();
+    // WAIT_OBJECT_0 once ended, WAIT_TIMEOUT, or WAIT_FAILED. INFINITE waits.
+    std::uint32_t Wait(std::uint32_t timeoutMs);
+    // Ends the process; ERROR_SUCCESS, or ERROR_ACCESS_DENIED when it has
+    // already ended.
+    std::uint32_t Terminate(std::uint32_t exitCode);
+    void Close();
 
- private:
-  friend class Processes;
-  std::shared_ptr<ProcessTable> table_;
-  int pidfd_ = -1;
-  std::uint32_t pid_ = 0;
-  std::uint64_t startTime_ = 0;
-  bool child_ = false;  // started by this process: it can reap the exit status
-  std::optional<std::uint32_t> exitCode_;
+private:
+    friend class Processes;
+    std::shared_ptr<ProcessTable> table_;
+    int pidfd_ = -1;
+    std::uint32_t pid_ = 0;
+    std::uint64_t startTime_ = 0;
+    bool child_ = false;  // started by this process: it can reap the exit status
+    std::optional<std::uint32_t> exitCode_;
 };
 
 class Processes {
- public:
-  // handheldDir is the folder passed to started processes; all must outlive
-  // this object (the file system and faults; faults may be null).
-  Processes(std::filesystem::path handheldDir, FileSystem& fs, Faults* faults);
-  ~Processes();
-  Processes(const Processes&) = delete;
-  Processes& operator=(const Processes&) = delete;
+public:
+    // handheldDir is the folder passed to started processes; all must outlive
+    // this object (the file system and faults; faults may be null).
+    Processes(std::filesystem::path handheldDir, FileSystem& fs, Faults* faults);
+    ~Processes();
+    Processes(const Processes&) = delete;
+    Processes& operator=(const Processes&) = delete;
 
-  // Starts the image at `devicePath` with `commandLine`. ERROR_FILE_NOT_FOUND
-  // when absent or refused, ERROR_BAD_EXE_FORMAT when not an executable for
-  // this machine, ERROR_ACCESS_DENIED when not executable.
-  std::optional<ProcessHandle> Start(std::u16string_view devicePath, std::u16string_view commandLine,
-                                     std::uint32_t* error = nullptr);
+    // Starts the image at `devicePath` with `commandLine`. ERROR_FILE_NOT_FOUND
+    // when absent or refused, ERROR_BAD_EXE_FORMAT when not an executable for
+    // this machine, ERROR_ACCESS_DENIED when not executable.
+    std::optional<ProcessHandle> Start(std::u16string_view devicePath,
+                                       std::u16string_view commandLine,
+                                       std::uint32_t* error = nullptr);
 
-  // Starts one of the handheld's own programs that lives outside fs/ (for
-  // example the provisioning process), recorded under `imagePath` as a
-  // device process. Only for executables this program trusts; the same
-  // arguments and environment as Start.
-  std::optional<ProcessHandle> StartService(const std::filesystem::path& hostExecutable,
-                                            std::u16string_view imagePath,
-                                            std::u16string_view commandLine,
-                                            std::uint32_t* error = nullptr);
+    // Starts one of the handheld's own programs that lives outside fs/ (for
+    // example the provisioning process), recorded under `imagePath` as a
+    // device process. Only for executables this program trusts; the same
+    // arguments and environment as Start.
+    std::optional<ProcessHandle> StartService(const std::filesystem::path& hostExecutable,
+                                              std::u16string_view imagePath,
+                                              std::u16string_view commandLine,
+                                              std::uint32_t* error = nullptr);
 
-  // The handheld's live processes, in order of starting.
-  std::vector<ProcessEntry> Snapshot();
+    // The handheld's live processes, in order of starting.
+    std::vector<ProcessEntry> Snapshot();
 
-  // Opens one of the handheld's live processes; empty optional (with
-  // ERROR_ACCESS_DENIED) for any other process id or an ended process.
-  std::optional<ProcessHandle> Open(std::uint32_t processId, std::uint32_t* error = nullptr);
+    // Opens one of the handheld's live processes; empty optional (with
+    // ERROR_ACCESS_DENIED) for any other process id or an ended process.
+    std::optional<ProcessHandle> Open(std::uint32_t processId, std::uint32_t* error = nullptr);
 
-  static std::uint32_t CurrentProcessId();
+    static std::uint32_t CurrentProcessId();
 
- private:
-  std::optional<ProcessHandle> Launch(int imageFd, std::u16string_view imagePath,
-                                      std::u16string_view commandLine, std::uint32_t* error);
-  std::filesystem::path dir_;
-  FileSystem& fs_;
-  Faults* faults_;
-  std::shared_ptr<ProcessTable> table_;
+private:
+    std::optional<ProcessHandle> Launch(int imageFd, std::u16string_view imagePath,
+                                        std::u16string_view commandLine, std::uint32_t* error);
+    std::filesystem::path dir_;
+    FileSystem& fs_;
+    Faults* faults_;
+    std::shared_ptr<ProcessTable> table_;
 };
 
 // The device command line a process was started with (see above).

@@ -37,8 +37,8 @@ class Faults;
 class RegistryStore;  // the SQLite side, shared by the registry and its open keys
 
 struct RegValue {
-  std::uint32_t type = REG_NONE;
-  std::vector<std::uint8_t> data;
+    std::uint32_t type = REG_NONE;
+    std::vector<std::uint8_t> data;
 };
 
 // Builders and readers of the platform's byte layouts.
@@ -52,86 +52,88 @@ std::optional<std::vector<std::u16string>> RegMultiStringFrom(const RegValue& va
 // An open key. Closed by its destructor (or Close()); movable. Every call on
 // a key whose key has since been deleted answers ERROR_KEY_DELETED.
 class RegKey {
- public:
-  RegKey() = default;
-  RegKey(RegKey&&) noexcept;
-  RegKey& operator=(RegKey&&) noexcept;
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  ~RegKey();
+public:
+    RegKey() = default;
+    RegKey(RegKey&&) noexcept;
+    RegKey& operator=(RegKey&&) noexcept;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    ~RegKey();
 
-  bool IsOpen() const { return store_ != nullptr; }
-  void Close();
+    bool IsOpen() const { return store_ != nullptr; }
+    void Close();
 
-  // Subkey paths are relative, parts separated by backslashes; a leading
-  // backslash is allowed. Create makes every missing part; `created` tells
-  // whether the last part was new.
-  std::uint32_t CreateKey(std::u16string_view subkey, RegKey& out, bool* created = nullptr) const;
-  std::uint32_t OpenKey(std::u16string_view subkey, RegKey& out) const;
-  // Deletes the subkey with everything under it.
-  std::uint32_t DeleteKeyTree(std::u16string_view subkey) const;
+    // Subkey paths are relative, parts separated by backslashes; a leading
+    // backslash is allowed. Create makes every missing part; `created` tells
+    // whether the last part was new.
+    std::uint32_t CreateKey(std::u16string_view subkey, RegKey& out, bool* created = nullptr) const;
+    std::uint32_t OpenKey(std::u16string_view subkey, RegKey& out) const;
+    // Deletes the subkey with everything under it.
+    std::uint32_t DeleteKeyTree(std::u16string_view subkey) const;
 
-  // An empty name is the key's default value.
-  std::uint32_t QueryValue(std::u16string_view name, RegValue& out) const;
-  std::uint32_t QueryDword(std::u16string_view name, std::uint32_t& out) const;
-  std::uint32_t QueryString(std::u16string_view name, std::u16string& out) const;
-  std::uint32_t SetValue(std::u16string_view name, std::uint32_t type,
-                         std::span<const std::uint8_t> data) const;
-  std::uint32_t SetDword(std::u16string_view name, std::uint32_t value) const;
-  std::uint32_t SetString(std::u16string_view name, std::u16string_view text) const;
-  std::uint32_t SetMultiString(std::u16string_view name, const std::vector<std::u16string>& texts) const;
-  std::uint32_t SetBinary(std::u16string_view name, std::span<const std::uint8_t> data) const;
-  std::uint32_t DeleteValue(std::u16string_view name) const;
+    // An empty name is the key's default value.
+    std::uint32_t QueryValue(std::u16string_view name, RegValue& out) const;
+    std::uint32_t QueryDword(std::u16string_view name, std::uint32_t& out) const;
+    std::uint32_t QueryString(std::u16string_view name, std::u16string& out) const;
+    std::uint32_t SetValue(std::u16string_view name, std::uint32_t type,
+                           std::span<const std::uint8_t> data) const;
+    std::uint32_t SetDword(std::u16string_view name, std::uint32_t value) const;
+    std::uint32_t SetString(std::u16string_view name, std::u16string_view text) const;
+    std::uint32_t SetMultiString(std::u16string_view name,
+                                 const std::vector<std::u16string>& texts) const;
+    std::uint32_t SetBinary(std::u16string_view name, std::span<const std::uint8_t> data) const;
+    std::uint32_t DeleteValue(std::u16string_view name) const;
 
-  // ERROR_NO_MORE_ITEMS past the last one.
-  std::uint32_t EnumKey(std::uint32_t index, std::u16string& name) const;
-  std::uint32_t EnumValue(std::uint32_t index, std::u16string& name, RegValue* value = nullptr) const;
-  std::uint32_t CountSubkeys(std::uint32_t& count) const;
-  std::uint32_t CountValues(std::uint32_t& count) const;
+    // ERROR_NO_MORE_ITEMS past the last one.
+    std::uint32_t EnumKey(std::uint32_t index, std::u16string& name) const;
+    std::uint32_t EnumValue(std::uint32_t index, std::u16string& name,
+                            RegValue* value = nullptr) const;
+    std::uint32_t CountSubkeys(std::uint32_t& count) const;
+    std::uint32_t CountValues(std::uint32_t& count) const;
 
-  // Makes everything written so far durable.
-  std::uint32_t Flush() const;
+    // Makes everything written so far durable.
+    std::uint32_t Flush() const;
 
-  // The key's full path from its hive ("SOFTWARE\KelvoAssistant").
-  std::u16string Path() const;
-  std::uint32_t Hive() const { return hive_; }
+    // The key's full path from its hive ("SOFTWARE\KelvoAssistant").
+    std::u16string Path() const;
+    std::uint32_t Hive() const { return hive_; }
 
- private:
-  friend class Registry;
-  friend class RegistryStore;
-  std::shared_ptr<RegistryStore> store_;
-  std::int64_t id_ = 0;
-  std::uint32_t hive_ = 0;
+private:
+    friend class Registry;
+    friend class RegistryStore;
+    std::shared_ptr<RegistryStore> store_;
+    std::int64_t id_ = 0;
+    std::uint32_t hive_ = 0;
 };
 
 class Registry {
- public:
-  // Opens DIR/registry.db (creating the schema when `create`). Null when it
-  // cannot be opened or its schema is newer than this program knows.
-  static std::unique_ptr<Registry> Open(const std::filesystem::path& dbFile, bool create,
-                                        Faults* faults);
-  ~Registry();
-  Registry(const Registry&) = delete;
-  Registry& operator=(const Registry&) = delete;
+public:
+    // Opens DIR/registry.db (creating the schema when `create`). Null when it
+    // cannot be opened or its schema is newer than this program knows.
+    static std::unique_ptr<Registry> Open(const std::filesystem::path& dbFile, bool create,
+                                          Faults* faults);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
 
-  // hive: HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER (anything else:
-  // ERROR_INVALID_HANDLE). An empty subkey opens the hive's root.
-  std::uint32_t CreateKey(std::uint32_t hive, std::u16string_view subkey, RegKey& out,
-                          bool* created = nullptr);
-  std::uint32_t OpenKey(std::uint32_t hive, std::u16string_view subkey, RegKey& out);
-  std::uint32_t DeleteKeyTree(std::uint32_t hive, std::u16string_view subkey);
-  std::uint32_t Flush();
+    // hive: HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER (anything else:
+    // ERROR_INVALID_HANDLE). An empty subkey opens the hive's root.
+    std::uint32_t CreateKey(std::uint32_t hive, std::u16string_view subkey, RegKey& out,
+                            bool* created = nullptr);
+    std::uint32_t OpenKey(std::uint32_t hive, std::u16string_view subkey, RegKey& out);
+    std::uint32_t DeleteKeyTree(std::uint32_t hive, std::u16string_view subkey);
+    std::uint32_t Flush();
 
- private:
-  explicit Registry(std::shared_ptr<RegistryStore> store) : store_(std::move(store)) {}
-  std::shared_ptr<RegistryStore> store_;
+private:
+    explicit Registry(std::shared_ptr<RegistryStore> store) : store_(std::move(store)) {}
+    std::shared_ptr<RegistryStore> store_;
 };
 
 // "HKLM\SOFTWARE\KelvoAssistant" or "HKEY_CURRENT_USER\Comm" → hive and
 // subkey (case-insensitive root names HKLM, HKCU and their long forms).
 struct RootedKeyPath {
-  std::uint32_t hive;
-  std::u16string subkey;
+    std::uint32_t hive;
+    std::u16string subkey;
 };
 std::optional<RootedKeyPath> ParseRootedKeyPath(std::u16string_view path);
 

@@ -23,78 +23,78 @@ struct sqlite3_stmt;
 namespace handheld::sql {
 
 class Database {
- public:
-  Database() = default;
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-  Database(Database&& other) noexcept;
-  Database& operator=(Database&& other) noexcept;
-  ~Database();
+public:
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    ~Database();
 
-  // Opens (creating when `create`) a database file in WAL mode with a busy
-  // timeout of a few seconds. Empty optional when it cannot be opened.
-  static std::optional<Database> Open(const std::filesystem::path& file, bool create);
+    // Opens (creating when `create`) a database file in WAL mode with a busy
+    // timeout of a few seconds. Empty optional when it cannot be opened.
+    static std::optional<Database> Open(const std::filesystem::path& file, bool create);
 
-  // Runs SQL without parameters (schema statements, pragmas). False on error.
-  bool Exec(const char* sql);
+    // Runs SQL without parameters (schema statements, pragmas). False on error.
+    bool Exec(const char* sql);
 
-  sqlite3* get() const { return db_; }
-  std::int64_t LastInsertRowId() const;
-  int Changes() const;
-  std::string LastError() const;
+    sqlite3* get() const { return db_; }
+    std::int64_t LastInsertRowId() const;
+    int Changes() const;
+    std::string LastError() const;
 
- private:
-  explicit Database(sqlite3* db) : db_(db) {}
-  sqlite3* db_ = nullptr;
+private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    sqlite3* db_ = nullptr;
 };
 
 // One prepared statement. Bind indexes start at 1, column indexes at 0.
 class Statement {
- public:
-  Statement(Database& db, const char* sql);
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement();
+public:
+    Statement(Database& db, const char* sql);
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
 
-  bool ok() const { return stmt_ != nullptr; }
+    bool ok() const { return stmt_ != nullptr; }
 
-  Statement& Bind(int index, std::int64_t value);
-  Statement& Bind(int index, std::string_view text);
-  Statement& BindBlob(int index, std::span<const std::uint8_t> bytes);
-  Statement& BindNull(int index);
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& BindBlob(int index, std::span<const std::uint8_t> bytes);
+    Statement& BindNull(int index);
 
-  // Step(): true while a row is available. Run(): steps to the end, true when
-  // the statement completed (SQLITE_DONE). Busy answers are retried.
-  bool Step();
-  bool Run();
-  bool failed() const { return failed_; }
-  void Reset();
+    // Step(): true while a row is available. Run(): steps to the end, true when
+    // the statement completed (SQLITE_DONE). Busy answers are retried.
+    bool Step();
+    bool Run();
+    bool failed() const { return failed_; }
+    void Reset();
 
-  std::int64_t Int(int column) const;
-  std::string Text(int column) const;
-  std::vector<std::uint8_t> Blob(int column) const;
-  bool IsNull(int column) const;
+    std::int64_t Int(int column) const;
+    std::string Text(int column) const;
+    std::vector<std::uint8_t> Blob(int column) const;
+    bool IsNull(int column) const;
 
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  bool failed_ = false;
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool failed_ = false;
 };
 
 // BEGIN IMMEDIATE on construction; rolls back on destruction unless
 // Commit() succeeded. Check ok() before doing work inside it.
 class Transaction {
- public:
-  explicit Transaction(Database& db);
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  ~Transaction();
+public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
 
-  bool ok() const { return active_; }
-  bool Commit();
+    bool ok() const { return active_; }
+    bool Commit();
 
- private:
-  Database& db_;
-  bool active_ = false;
+private:
+    Database& db_;
+    bool active_ = false;
 };
 
 // Upgrades a schema: steps[i] takes it from version i to i + 1. All missing
