@@ -81,8 +81,8 @@ void RunSession(int fd, const SessionSettings& settings) {
     Greet(fd, wire::kGreetingDeviceUnavailable, 0);
     return;
   }
-  if (!Greet(fd, wire::kGreetingOk, settings.deviceId)) return;
   if (settings.onGreeted) settings.onGreeted();
+  if (!Greet(fd, wire::kGreetingOk, settings.deviceId)) return;
   Serve(fd, *device);
 }
 

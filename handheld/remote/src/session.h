@@ -14,7 +14,7 @@ struct SessionSettings {
   std::chrono::milliseconds startupDelay{0};
   // Waits up to the given time; false when the server is stopping.
   std::function<bool(std::chrono::milliseconds)> waitUnlessStopping;
-  // Called once the greeting went out.
+  // Called just before a session's greeting goes out.
   std::function<void()> onGreeted;
 };
 
