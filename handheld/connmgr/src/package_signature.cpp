@@ -182,7 +182,12 @@ bool VerifyPackageSignature(std::span<const std::uint8_t> package, const Cabinet
   long bodyLength = ASN1_STRING_length(content);
   DerElement outer;
   if (!ReadDer(body, bodyLength, outer)) return Refuse(why, "signed content is malformed");
-  BioPtr signedContent(BIO_new_mem_buf(outer.body, static_cast<int>(outer.length)));
+  // A buffer filter over the memory BIO: PKCS7_verify copies a bare memory
+  // BIO into one of its own and loses that copy when the signed data is bad.
+  BIO* memory = BIO_new_mem_buf(outer.body, static_cast<int>(outer.length));
+  BIO* buffer = memory ? BIO_new(BIO_f_buffer()) : nullptr;
+  if (!buffer) BIO_free(memory);
+  BioPtr signedContent(buffer ? BIO_push(buffer, memory) : nullptr);
   if (!signedContent ||
       PKCS7_verify(p7.get(), nullptr, store.get(), signedContent.get(), nullptr, PKCS7_BINARY) != 1)
     return Refuse(why, "signature is not good or not trusted");
