@@ -99,12 +99,12 @@ QImage PaintPageButton(PageIcon icon, PageState state)
         QImage grey = Desaturated(composed);
         if (state == PageState::Disabled) {
             // Only the icon fades; the panel and caption band keep their look.
-            const QColor faded(214, 214, 216);
+            const QColor faded(212, 212, 212);
             for (int y = 0; y < kHeight; ++y) {
                 for (int x = 0; x < kWidth; ++x) {
                     const qreal cover = qAlpha(layer.pixel(x, y)) / 255.0;
                     if (cover > 0)
-                        grey.setPixelColor(x, y, Mix(grey.pixelColor(x, y), faded, 0.62 * cover));
+                        grey.setPixelColor(x, y, Mix(grey.pixelColor(x, y), faded, 0.5 * cover));
                 }
             }
         }

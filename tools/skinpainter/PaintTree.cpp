@@ -37,38 +37,41 @@ void Box(QImage& image, int x0, int y0, int x1, int y1, Ink fill)
             Put(image, x, y, fill);
 }
 
-// A raised square: light top-left edge, dark bottom-right edge.
+// A raised square: black outline, lit inner top-left edge, shaded inner
+// bottom-right edge.
 void RaisedSquare(QImage& image, int x0, int y0, int size, Ink face, Ink light, Ink dark)
 {
     const int x1 = x0 + size - 1;
     const int y1 = y0 + size - 1;
-    Box(image, x0, y0, x1, y1, face);
-    for (int i = x0; i <= x1; ++i) {
-        Put(image, i, y0, light);
-        Put(image, i, y1, Black);
-    }
-    for (int i = y0; i <= y1; ++i) {
-        Put(image, x0, i, light);
-        Put(image, x1, i, Black);
-    }
-    for (int i = x0 + 1; i < x1; ++i)
+    Box(image, x0, y0, x1, y1, Black);
+    Box(image, x0 + 1, y0 + 1, x1 - 1, y1 - 1, face);
+    for (int i = x0 + 1; i < x1; ++i) {
+        Put(image, i, y0 + 1, light);
         Put(image, i, y1 - 1, dark);
-    for (int i = y0 + 1; i < y1; ++i)
+    }
+    for (int i = y0 + 1; i < y1; ++i) {
+        Put(image, x0 + 1, i, light);
         Put(image, x1 - 1, i, dark);
+    }
+    Put(image, x1 - 1, y0 + 1, face);
+    Put(image, x0 + 1, y1 - 1, face);
 }
 
 QImage PaintNetwork()
 {
     QImage image = IndexedCanvas(16, 17);
-    // Links from the two grey squares to the yellow one.
-    for (int x = 4; x <= 11; ++x)
-        Put(image, x, 4, Black);
-    for (int y = 4; y <= 10; ++y)
+    // Cabling: a drop from each grey square to a common line, and one line
+    // down into the yellow square.
+    for (int x = 2; x <= 13; ++x)
+        Put(image, x, 8, Black);
+    for (int y = 6; y <= 8; ++y) {
+        Put(image, 2, y, Black);
+        Put(image, 13, y, Black);
+    }
+    for (int y = 8; y <= 10; ++y)
         Put(image, 7, y, Black);
-    for (int y = 4; y <= 10; ++y)
-        Put(image, 8, y, Grey);
-    RaisedSquare(image, 0, 1, 6, Silver, White, Grey);
-    RaisedSquare(image, 10, 1, 6, Silver, White, Grey);
+    RaisedSquare(image, 0, 0, 6, Silver, White, Grey);
+    RaisedSquare(image, 10, 0, 6, Silver, White, Grey);
     RaisedSquare(image, 4, 10, 7, Yellow, White, Olive);
     return image;
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdio>
@@ -30,11 +31,24 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-// The painted picture at the depth its resource is stored with.
+int DistinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+// The painted picture at the depth its resource is stored with; a null
+// image when a palette picture has more colours than its palette holds
+// (it would be dithered, which is not what was painted).
 QImage AtDepth(const QImage& painted, int bitsPerPixel)
 {
     if (bitsPerPixel == 24)
         return painted.convertToFormat(QImage::Format_RGB888);
+    if (DistinctColours(painted) > (1 << bitsPerPixel))
+        return {};
     if (painted.format() == QImage::Format_Indexed8)
         return painted;
     return painted.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
