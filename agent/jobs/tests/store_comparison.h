@@ -80,6 +80,13 @@ inline void ExpectFileMatchesStores(const std::vector<std::uint8_t>& bytes, hand
   EXPECT_TRUE(file.AtEnd());
 }
 
+// SIM entries in place order, without their places: a restore writes them
+// to the first free places.
+inline std::vector<handheld::sim::SimEntry> WithoutPlaces(std::vector<handheld::sim::SimEntry> entries) {
+  for (auto& entry : entries) entry.place = 0;
+  return entries;
+}
+
 // Contacts equal but for their object identifiers.
 inline void ExpectSameContacts(const std::vector<handheld::pim::ContactRecord>& before,
                                handheld::pim::ContactStore& store) {
