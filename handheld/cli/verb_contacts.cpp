@@ -47,7 +47,11 @@ std::string Describe(const pim::ContactRecord& contact, std::uint32_t position) 
     }
   }
   for (const auto& [id, data] : contact.properties) {
-    line += "\n    " + pim::FormatPropertyId(id) + ": ";
+    std::string name = pim::FormatPropertyId(id);
+    for (const auto& known : pim::kExtendedProperties) {
+      if (known.id == id) name = std::string(known.name);
+    }
+    line += "\n    " + name + ": ";
     if (const auto* text = std::get_if<std::u16string>(&data)) {
       line += ToUtf8(*text);
     } else {

@@ -65,6 +65,25 @@ class Sequence {
 
 std::u16string U(std::string_view utf8) { return ToUtf16(utf8); }
 
+// The plain letters of a Latin name, for an e-mail address ("José" → "jose").
+std::string MailName(std::u16string_view name) {
+  static constexpr std::u16string_view kAccented = u"áàâäãåçéèêëíìîïñóòôöõøúùûüýÿłśźżćńő";
+  static constexpr std::string_view kPlain = "aaaaaaceeeeiiiinoooooouuuuyylszzcno";
+  std::string mail;
+  for (char16_t c : name) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c >= u'a' && c <= u'z') {
+      mail.push_back(static_cast<char>(c));
+    } else if (const auto at = kAccented.find(c); at != std::u16string_view::npos) {
+      mail.push_back(kPlain[at]);
+    } else if (c >= 0xC0 && c <= 0xDE) {
+      const auto lower = kAccented.find(static_cast<char16_t>(c + 32));
+      if (lower != std::u16string_view::npos) mail.push_back(kPlain[lower]);
+    }
+  }
+  return mail;
+}
+
 std::string Digits(Sequence& sequence, int count) {
   std::string digits;
   for (int i = 0; i < count; ++i) digits.push_back(static_cast<char>('0' + sequence.Next(10)));
@@ -90,10 +109,7 @@ std::vector<ContactRecord> DemoContacts() {
     c.text(kMobileTelephoneNumber) = U(std::string(region.prefix) + Digits(sequence, 8));
     if (i % 3 == 0) c.text(kHomeTelephoneNumber) = U(std::string(region.prefix) + Digits(sequence, 7));
     if (!region.mailDomain.empty()) {
-      std::string mail;
-      for (const char ch : ToUtf8(U(first))) {
-        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) mail.push_back(static_cast<char>(ch | 0x20));
-      }
+      const std::string mail = MailName(U(first));
       c.text(kEmail1Address) = U((mail.empty() ? "contact" : mail) + std::to_string(i) + "@" +
                                  std::string(region.mailDomain));
     }
