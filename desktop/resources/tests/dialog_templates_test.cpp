@@ -1,0 +1,107 @@
+#include <resources/DialogTemplates.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace ControlStyle;
+
+struct ControlCase {
+    int id;
+    ControlKind kind;
+};
+
+TEST(DialogTemplates, MainWindowHoldsEveryControl)
+{
+    const DialogTemplate* main = FindDialogTemplate(kMainDialogId);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->cx, 320);
+    EXPECT_EQ(main->cy, 242);
+    EXPECT_STREQ(main->fontFace, "System");
+    EXPECT_EQ(main->fontPointSize, 9);
+    EXPECT_TRUE(main->style & DialogStyle::AppWindow);
+    const ControlCase controls[] = {
+        {1000, ControlKind::SkinButton}, {1001, ControlKind::SkinButton}, {1002, ControlKind::SkinButton},
+        {1003, ControlKind::Static},     {1005, ControlKind::Static},     {1029, ControlKind::Static},
+        {1030, ControlKind::Static},     {1006, ControlKind::Static},     {1010, ControlKind::CheckBox},
+        {1011, ControlKind::CheckBox},   {1013, ControlKind::Static},     {1014, ControlKind::Static},
+        {1016, ControlKind::Edit},       {1015, ControlKind::Static},     {1017, ControlKind::Edit},
+        {1018, ControlKind::SkinButton}, {1019, ControlKind::SkinButton}, {1026, ControlKind::Static},
+        {1007, ControlKind::Static},     {1020, ControlKind::Static},     {1021, ControlKind::ListBox},
+        {1024, ControlKind::SkinButton}, {1022, ControlKind::SkinButton}, {1027, ControlKind::Static},
+        {1028, ControlKind::Static},     {1025, ControlKind::TreeView},   {1023, ControlKind::SkinButton},
+        {1, ControlKind::PushButton},    {2, ControlKind::PushButton},
+    };
+    for (const ControlCase& c : controls) {
+        const DialogControl* control = main->Find(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(control->kind, c.kind) << c.id;
+    }
+    EXPECT_EQ(main->controls.size(), std::size(controls));
+
+    EXPECT_TRUE(main->Find(1005)->style & AlignRight);
+    EXPECT_TRUE(main->Find(1003)->style & AlignCentre);
+    EXPECT_TRUE(main->Find(1017)->style & ReadOnly);
+    EXPECT_FALSE(main->Find(1016)->style & ReadOnly);
+    constexpr std::uint32_t list = Notify | NoIntegralHeight | HScroll | VScroll;
+    EXPECT_EQ(main->Find(1021)->style & list, list);
+    constexpr std::uint32_t tree = HasButtons | HasLines | LinesAtRoot | ShowSelAlways | DisableDragDrop | NoToolTips;
+    EXPECT_EQ(main->Find(1025)->style & tree, tree);
+    // The standard OK and Cancel are there but hidden and disabled, so Enter does nothing.
+    for (int id : {1, 2})
+        EXPECT_EQ(main->Find(id)->style & (Hidden | Disabled), Hidden | Disabled) << id;
+    EXPECT_TRUE(main->Find(1)->style & DefaultButton);
+}
+
+TEST(DialogTemplates, MessageBoxHoldsItsButtonsLinesAndPictures)
+{
+    const DialogTemplate* box = FindDialogTemplate(kMessageBoxDialogId);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->fontPointSize, 10);
+    EXPECT_TRUE(box->style & DialogStyle::Borderless);
+    EXPECT_EQ(DefaultText(*box->Find(1031)), QStringLiteral("OK"));
+    EXPECT_EQ(DefaultText(*box->Find(1032)), QStringLiteral("Cancel"));
+    EXPECT_EQ(DefaultText(*box->Find(1045)), QStringLiteral("Message1"));
+    EXPECT_EQ(DefaultText(*box->Find(1046)), QStringLiteral("Message2"));
+    EXPECT_EQ(DefaultText(*box->Find(1047)), QStringLiteral("Message3"));
+    EXPECT_EQ(box->Find(1048)->kind, ControlKind::Picture);
+    EXPECT_EQ(box->Find(1048)->bitmapId, 206);
+    EXPECT_EQ(box->Find(1049)->bitmapId, 215);
+    EXPECT_EQ(box->Find(1)->style & (Hidden | Disabled), Hidden | Disabled);
+}
+
+TEST(DialogTemplates, ProgressDialogHoldsItsAnimation)
+{
+    const DialogTemplate* progress = FindDialogTemplate(kProgressDialogId);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->Find(1035)->bitmapId, 205);
+    EXPECT_EQ(progress->Find(1036)->bitmapId, 200);
+    for (int frame = 0; frame < 7; ++frame) {
+        const DialogControl* control = progress->Find(1037 + frame);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->kind, ControlKind::Picture);
+        EXPECT_EQ(control->bitmapId, 217 + frame);
+        EXPECT_TRUE(control->style & Hidden);
+    }
+    for (int id : {1044, 1045, 1046, 1047})
+        EXPECT_EQ(progress->Find(id)->kind, ControlKind::Static) << id;
+    EXPECT_EQ(progress->Find(1050)->kind, ControlKind::ProgressBar);
+    EXPECT_EQ(progress->Find(1034)->kind, ControlKind::SkinButton);
+}
+
+TEST(DialogTemplates, IdsAreUniqueAndUnknownOnesAbsent)
+{
+    for (int id : {kMainDialogId, kMessageBoxDialogId, kProgressDialogId}) {
+        const DialogTemplate* t = FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        std::set<int> ids;
+        for (const DialogControl& control : t->controls)
+            EXPECT_TRUE(ids.insert(control.id).second) << "template " << id << " repeats " << control.id;
+        EXPECT_EQ(t->Find(4242), nullptr);
+    }
+    EXPECT_EQ(FindDialogTemplate(230), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#include <resources/OperatorCatalogue.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OperatorCatalogue, NumbersTextsAndPackages)
+{
+    struct Case {
+        int country, op, text, package;
+    };
+    constexpr Case cases[] = {
+        {0, 0, 704, 1728}, {0, 5, 709, 1733}, {2, 2, 738, 1762}, {4, 0, 768, 1792},
+        {10, 1, 865, 1889}, {63, 15, 1727, 2751},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OperatorTextId(c.country, c.op), c.text);
+        EXPECT_EQ(PackageId(c.country, c.op), c.package);
+    }
+    EXPECT_EQ(CountryTextId(0), 640);
+    EXPECT_EQ(CountryTextId(63), 703);
+}
+
+TEST(OperatorCatalogue, KeysRoundTrip)
+{
+    EXPECT_EQ(OperatorKey(2, 2), QStringLiteral("Item_2_2"));
+    EXPECT_EQ(OperatorKey(10, 15), QStringLiteral("Item_10_15"));
+    for (int country : {0, 7, 63})
+        for (int op : {0, 9, 15}) {
+            int c = -1, o = -1;
+            ASSERT_TRUE(ParseOperatorKey(OperatorKey(country, op), c, o));
+            EXPECT_EQ(c, country);
+            EXPECT_EQ(o, op);
+        }
+}
+
+TEST(OperatorCatalogue, MalformedKeysAreRefused)
+{
+    for (const char* key : {"", "Item", "Item_", "Item_2", "Item_2_", "Item__2", "Item_x_2", "Item_2_y"}) {
+        int c = -1, o = -1;
+        EXPECT_FALSE(ParseOperatorKey(QString::fromLatin1(key), c, o)) << key;
+    }
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include <resources/ResourceData.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ResourceData, AgentImageIsTheAgentsBuild)
+{
+#ifdef KELVO_AGENT_PATH
+    const QByteArray image = LoadResourceData(kResourceTypeExe, kAgentImageId);
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(image.left(4), QByteArray("\x7f" "ELF"));
+    EXPECT_EQ(image, FileBytes(QStringLiteral(KELVO_AGENT_PATH)));
+    EXPECT_TRUE(HasResource(u"exe", kAgentImageId)); // types compare without case
+#else
+    GTEST_SKIP() << "the agent is not part of this build";
+#endif
+}
+
+TEST(ResourceData, PackagesAreTheCommittedFiles)
+{
+    const QString list = QStringLiteral(KELVO_PACKAGE_FILES);
+    const QStringList files = list.split(u',', Qt::SkipEmptyParts);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no provisioning packages committed yet";
+    static const QRegularExpression id(QStringLiteral("(\\d+)"));
+    for (const QString& file : files) {
+        const int packageId = id.match(QFileInfo(file).completeBaseName()).captured(1).toInt();
+        EXPECT_EQ(LoadResourceData(kResourceTypeCpf, packageId), FileBytes(file)) << file.toStdString();
+    }
+}
+
+TEST(ResourceData, AbsentResourcesAreEmpty)
+{
+    EXPECT_TRUE(LoadResourceData(kResourceTypeCpf, 1762).isEmpty()); // TIM has no package
+    EXPECT_FALSE(HasResource(kResourceTypeCpf, 1762));
+    EXPECT_TRUE(LoadResourceData(u"NOSUCHTYPE", 230).isEmpty());
+    EXPECT_TRUE(LoadResourceData(kResourceTypeExe, 231).isEmpty());
+    EXPECT_TRUE(LoadResourceData(u"../STRINGS", 0).isEmpty());
+    EXPECT_TRUE(LoadResourceData(u"", 0).isEmpty());
+}
+
+TEST(ResourceData, BitmapsByTypeAndNumber)
+{
+    EXPECT_TRUE(HasResource(kResourceTypeBitmap, 207));
+    EXPECT_FALSE(HasResource(kResourceTypeBitmap, 203));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include <resources/StringTable.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StringTable, ReadsEntriesWithEscapesAndKeepsBlanks)
+{
+    const auto table = CStringTable::Parse(
+        "# comment\n"
+        "\n"
+        "512 \"Handwell\"\n"
+        "  613\t\"ends in a blank \"   \r\n"
+        "614 \"one\\ntwo \\\"quoted\\\" back\\\\slash\\ttab\"\n"
+        "640 \"Deutschland \xc3\xbc\"\n");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Size(), 4u);
+    EXPECT_EQ(table->Text(512), QStringLiteral("Handwell"));
+    EXPECT_EQ(table->Text(613), QStringLiteral("ends in a blank "));
+    EXPECT_EQ(table->Text(614), QStringLiteral("one\ntwo \"quoted\" back\\slash\ttab"));
+    EXPECT_EQ(table->Text(640), QString::fromUtf8("Deutschland \xc3\xbc"));
+    EXPECT_FALSE(table->Contains(513));
+    EXPECT_TRUE(table->Text(513).isEmpty());
+}
+
+TEST(StringTable, EmptyTextIsAnEntry)
+{
+    const auto table = CStringTable::Parse("535 \"\"\n");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_TRUE(table->Contains(535));
+    EXPECT_TRUE(table->Text(535).isEmpty());
+}
+
+TEST(StringTable, LaterEntryOfAnIdWins)
+{
+    const auto table = CStringTable::Parse("528 \"first\"\n528 \"second\"\n");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Text(528), QStringLiteral("second"));
+}
+
+TEST(StringTable, DamagedTablesAreRefused)
+{
+    const char* const damaged[] = {
+        "528 Backup\n",                 // no quotes
+        "528 \"unterminated\n",         // no closing quote
+        "528\"no blank\"\n",            // id and text run together
+        "\"no id\"\n",                  // no id
+        "abc \"letters\"\n",
+        "511 \"below the range\"\n",
+        "1728 \"above the range\"\n",
+        "99999999999999999999 \"huge\"\n",
+        "528 \"text\" trailing\n",      // junk after the text
+        "528 \"bad \\q escape\"\n",
+        "528 \"ends in a backslash\\",
+        "528 \"bad utf-8 \xff\xfe\"\n",
+        "-528 \"negative\"\n",
+    };
+    for (const char* source : damaged)
+        EXPECT_FALSE(CStringTable::Parse(source).has_value()) << source;
+}
+
+TEST(StringTable, LongTextIsCutToTheLoadBuffer)
+{
+    const QByteArray longText(5000, 'x');
+    const auto table = CStringTable::Parse("700 \"" + longText + "\"\n");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Text(700).size(), kMaxTextLength);
+}
+
+TEST(StringTable, EmptySourceIsAnEmptyTable)
+{
+    const auto table = CStringTable::Parse("");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Size(), 0u);
+}
+
+} // namespace
