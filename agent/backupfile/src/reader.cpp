@@ -50,9 +50,9 @@ bool BackupFileReader::Skip(std::uint64_t count) {
 bool BackupFileReader::ReadU32(std::uint32_t& value) {
   std::array<std::uint8_t, 4> bytes{};
   const bool whole = ReadBytes(bytes) == bytes.size();
-  value = whole ? static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
-                                             static_cast<std::uint32_t>(bytes[3]) << 24)
-                : 0;
+  value = 0;
+  if (whole)
+    for (std::size_t i = 0; i < bytes.size(); ++i) value |= std::uint32_t{bytes[i]} << (8 * i);
   return whole;
 }
 
