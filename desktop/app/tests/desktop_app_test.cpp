@@ -1,0 +1,171 @@
+// The application object in this process: profile, fonts, language module,
+// single-copy lock and tear-down, with the main window's run replaced.
+
+#include "CDesktopApp.h"
+
+#include <resources/Fonts.h>
+#include <resources/InstanceLock.h>
+#include <resources/Texts.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kProgram = QStringLiteral(KELVO_ASSISTANT_PATH);
+
+// A user session: the locale variables and a private lock folder.
+class DesktopApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_lockDir.isValid());
+        for (const char* name : kVariables) {
+            m_saved.push_back(qgetenv(name));
+            qunsetenv(name);
+        }
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < std::size(kVariables); ++i) {
+            if (m_saved[i].isNull())
+                qunsetenv(kVariables[i]);
+            else
+                qputenv(kVariables[i], m_saved[i]);
+        }
+    }
+
+    // The app with a main window run that records what it saw.
+    std::unique_ptr<CDesktopApp> MakeApp()
+    {
+        auto app = std::make_unique<CDesktopApp>(kProgram);
+        app->SetLockFolder(m_lockDir.path());
+        app->SetRemoteShutdown([this] { ++m_remoteShutdowns; });
+        app->SetMainWindowRun([this, raw = app.get()] {
+            ++m_mainWindowRuns;
+            m_seenTexts = {LoadText(528), LoadText(534), LoadText(704), LoadText(641)};
+            m_moduleDuringRun = raw->HasLanguageModule();
+            std::unique_ptr<CInstanceLock> probe;
+            m_lockDuringRun = CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe, m_lockDir.path());
+        });
+        return app;
+    }
+
+    CInstanceLock::Result AcquireAfterwards()
+    {
+        std::unique_ptr<CInstanceLock> probe;
+        return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe, m_lockDir.path());
+    }
+
+    static constexpr const char* kVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<QByteArray> m_saved;
+    QTemporaryDir m_lockDir;
+    int m_mainWindowRuns = 0;
+    int m_remoteShutdowns = 0;
+    QStringList m_seenTexts;
+    bool m_moduleDuringRun = false;
+    CInstanceLock::Result m_lockDuringRun = CInstanceLock::Result::Failed;
+};
+
+TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback)
+{
+    qputenv("LANG", "de_DE.UTF-8");
+    auto app = MakeApp();
+    EXPECT_EQ(app->Run(), 0);
+    ASSERT_EQ(m_mainWindowRuns, 1);
+    EXPECT_TRUE(m_moduleDuringRun);
+    EXPECT_EQ(m_seenTexts, (QStringList{QStringLiteral("Kontakte sichern"), QStringLiteral("Abbrechen"),
+                                        QStringLiteral("BeeLine"), QStringLiteral("Deutschland")}));
+    // Exit frees the module: the program's own texts again.
+    EXPECT_FALSE(app->HasLanguageModule());
+    EXPECT_EQ(LoadText(528), QStringLiteral("Backup Contacts"));
+    EXPECT_EQ(m_remoteShutdowns, 1);
+}
+
+TEST_F(DesktopApp, UserWithoutAModuleSeesTheProgramsTexts)
+{
+    for (const char* lang : {"fi_FI.UTF-8", "nb_NO.UTF-8", "en_US.UTF-8", "C"}) {
+        SCOPED_TRACE(lang);
+        qputenv("LANG", lang);
+        m_seenTexts.clear();
+        auto app = MakeApp();
+        app->Run();
+        EXPECT_FALSE(m_moduleDuringRun);
+        ASSERT_FALSE(m_seenTexts.isEmpty());
+        EXPECT_EQ(m_seenTexts[0], QStringLiteral("Backup Contacts"));
+        EXPECT_TRUE(m_seenTexts[3].isEmpty()); // only Russia in the catalogue
+    }
+}
+
+TEST_F(DesktopApp, HoldsTheLockWhileTheMainWindowRunsAndFreesItAtExit)
+{
+    auto app = MakeApp();
+    app->Run();
+    EXPECT_EQ(m_lockDuringRun, CInstanceLock::Result::AlreadyHeld);
+    EXPECT_FALSE(app->HoldsInstanceLock());
+    EXPECT_EQ(AcquireAfterwards(), CInstanceLock::Result::Acquired);
+}
+
+TEST_F(DesktopApp, SecondCopyEndsWithoutAWindowButStillExits)
+{
+    qputenv("LANG", "fr_FR.UTF-8");
+    std::unique_ptr<CInstanceLock> firstCopy;
+    ASSERT_EQ(CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), firstCopy, m_lockDir.path()),
+              CInstanceLock::Result::Acquired);
+    auto app = MakeApp();
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(m_mainWindowRuns, 0);
+    EXPECT_TRUE(app->WasSecondCopy());
+    EXPECT_FALSE(app->HoldsInstanceLock());
+    EXPECT_FALSE(app->HasLanguageModule());
+    EXPECT_EQ(LoadText(528), QStringLiteral("Backup Contacts"));
+    EXPECT_EQ(m_remoteShutdowns, 1);
+    // The first copy keeps its lock.
+    EXPECT_EQ(AcquireAfterwards(), CInstanceLock::Result::AlreadyHeld);
+}
+
+TEST_F(DesktopApp, UnusableLockEndsTheProgramSilently)
+{
+    auto app = MakeApp();
+    app->SetLockFolder(m_lockDir.filePath(QStringLiteral("no/such/folder")));
+    app->Run();
+    EXPECT_EQ(m_mainWindowRuns, 0);
+    EXPECT_FALSE(app->WasSecondCopy());
+    EXPECT_EQ(m_remoteShutdowns, 1);
+}
+
+TEST_F(DesktopApp, ExitRunsOnce)
+{
+    auto app = MakeApp();
+    app->Run();
+    app->ExitInstance();
+    app.reset();
+    EXPECT_EQ(m_remoteShutdowns, 1);
+}
+
+TEST_F(DesktopApp, ProfileAndFontsAreFixedAtApplicationStart)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitApplication());
+    const QSettings profile;
+    EXPECT_EQ(profile.organizationName(), QStringLiteral("Brumfel"));
+    EXPECT_EQ(profile.applicationName(), QStringLiteral("KelvoAssistant"));
+    EXPECT_EQ(profile.fileName(), QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).fileName());
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QString::fromLatin1(kStandInFace));
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QString::fromLatin1(kStandInFace));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
