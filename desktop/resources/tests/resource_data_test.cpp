@@ -20,7 +20,9 @@ TEST(ResourceData, AgentImageIsTheAgentsBuild)
     const QByteArray image = LoadResourceData(kResourceTypeExe, kAgentImageId);
     ASSERT_FALSE(image.isEmpty());
     EXPECT_EQ(image.left(4), QByteArray("\x7f" "ELF"));
-    EXPECT_EQ(image, FileBytes(QStringLiteral(KELVO_AGENT_PATH)));
+    EXPECT_EQ(image, FileBytes(QStringLiteral(KELVO_AGENT_IMAGE)));
+    // Without its symbols, and so no larger than the agent's build.
+    EXPECT_LE(image.size(), QFileInfo(QStringLiteral(KELVO_AGENT_PATH)).size());
     EXPECT_TRUE(HasResource(u"exe", kAgentImageId)); // types compare without case
 #else
     GTEST_SKIP() << "the agent is not part of this build";
