@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace kelvo::app {
@@ -38,6 +39,8 @@ struct LayoutCase {
     std::array<bool, 3> shown;
     std::array<PixelRect, 3> rects;  // compared only for shown lines
     int buttonY;
+
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageBoxLayoutTable : public testing::TestWithParam<LayoutCase> {};

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <ostream>
 #include <string>
 
 namespace kelvo::app {
@@ -53,6 +54,8 @@ struct KindCase {
     std::string name;
     std::function<Message()> message;
     MessageBoxPicture picture;
+
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageBoxKinds : public MessageBoxTest, public ::testing::WithParamInterface<KindCase> {};
@@ -158,6 +161,8 @@ struct AnswerCase {
     int answer;
     int okClicks;
     int cancelClicks;
+
+    friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageBoxAnswers : public MessageBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
@@ -207,6 +212,8 @@ struct ClickCase {
     std::string name;
     std::function<void(CSkinMessageBox&)> click;
     int result;
+
+    friend void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageBoxClicks : public MessageBoxTest, public ::testing::WithParamInterface<ClickCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ProgressCase {
     PixelRect notice;
     int barY;
     int buttonY;  // backup only
+
+    friend void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BackupProgressLayout : public testing::TestWithParam<ProgressCase> {};
