@@ -17,6 +17,17 @@ static void InitProgramResources()
 
 namespace {
 
+// Types are plain words ("EXE", "CPF"); anything else names no resource.
+bool IsResourceType(QStringView type)
+{
+    if (type.isEmpty())
+        return false;
+    for (QChar c : type)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            return false;
+    return true;
+}
+
 QString ResourcePath(QStringView type, int id)
 {
     return QStringLiteral("%1/%2").arg(type.toString().toUpper()).arg(id);
@@ -39,6 +50,12 @@ bool ProgramResourceExists(const QString& relativePath)
     return QFile::exists(QStringLiteral(":/kelvo/") + relativePath);
 }
 
-QByteArray LoadResourceData(QStringView type, int id) { return ReadProgramResource(ResourcePath(type, id)); }
+QByteArray LoadResourceData(QStringView type, int id)
+{
+    return IsResourceType(type) ? ReadProgramResource(ResourcePath(type, id)) : QByteArray();
+}
 
-bool HasResource(QStringView type, int id) { return ProgramResourceExists(ResourcePath(type, id)); }
+bool HasResource(QStringView type, int id)
+{
+    return IsResourceType(type) && ProgramResourceExists(ResourcePath(type, id));
+}

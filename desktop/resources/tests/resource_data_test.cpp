@@ -49,6 +49,8 @@ TEST(ResourceData, AbsentResourcesAreEmpty)
     EXPECT_TRUE(LoadResourceData(u"NOSUCHTYPE", 230).isEmpty());
     EXPECT_TRUE(LoadResourceData(kResourceTypeExe, 231).isEmpty());
     EXPECT_TRUE(LoadResourceData(u"../STRINGS", 0).isEmpty());
+    EXPECT_TRUE(LoadResourceData(u"STRINGS/program", 0).isEmpty());
+    EXPECT_FALSE(HasResource(u"BITMAP/207", 0));
     EXPECT_TRUE(LoadResourceData(u"", 0).isEmpty());
 }
 
