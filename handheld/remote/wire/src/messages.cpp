@@ -7,7 +7,7 @@
 namespace kelvo::wire {
 namespace {
 
-template <class> inline constexpr bool kAlwaysFalse = false;
+template <class> inline constexpr bool kAlwaysFalse [[maybe_unused]] = false;
 
 // Starts a frame: room for the length prefix, then the message type.
 ByteWriter BeginFrame(OutFrame& out, std::uint8_t type) {
