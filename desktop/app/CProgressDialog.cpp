@@ -93,6 +93,9 @@ void CProgressDialog::Setup(const QString& title, JobMode mode, const QString& d
 }
 
 int CProgressDialog::DoModal() {
+    if (m_bEnded) {
+        return result();  // one job per dialog
+    }
     return exec();
 }
 
@@ -190,7 +193,12 @@ void CProgressDialog::StartWorker() {
         try {
             // The worker keeps the channel alive for as long as it runs.
             m_worker = std::thread([channel = m_channel, job = std::move(job)] {
-                job(*channel);
+                try {
+                    job(*channel);
+                } catch (...) {
+                    // A job that throws has failed; it must not end the program.
+                    channel->EndDialog(IDCANCEL);
+                }
                 channel->MarkFinished();
             });
             return;
@@ -200,7 +208,6 @@ void CProgressDialog::StartWorker() {
     }
     // Without a job the dialog still ends, with failure, through the same route.
     m_channel->MarkFinished();
-    m_channel->EndDialog(IDCANCEL);
 }
 
 void CProgressDialog::StopWorker() {

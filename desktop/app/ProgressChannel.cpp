@@ -1,5 +1,7 @@
 #include "ProgressChannel.h"
 
+#include <link/DialogResult.h>
+
 #include <utility>
 
 namespace kelvo::app {
@@ -17,6 +19,7 @@ void ProgressChannel::SetBarPos(int percent) {
 
 void ProgressChannel::EndDialog(int result) {
     const std::lock_guard lock(m_mutex);
+    m_bEndRequested = true;
     if (m_pRelay != nullptr) {
         emit m_pRelay->EndRequested(result);
     }
@@ -25,6 +28,10 @@ void ProgressChannel::EndDialog(int result) {
 void ProgressChannel::MarkFinished() {
     {
         const std::lock_guard lock(m_mutex);
+        if (!m_bEndRequested && m_pRelay != nullptr) {
+            m_bEndRequested = true;
+            emit m_pRelay->EndRequested(link::IDCANCEL);
+        }
         m_bFinished = true;
     }
     m_finished.notify_all();

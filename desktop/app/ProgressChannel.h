@@ -35,7 +35,9 @@ public:
     // Worker side: never waits for the window thread.
     void SetBarPos(int percent) override;
     void EndDialog(int result) override;
-    // Called by the worker after the job returned.
+    // Called by the worker after the job returned. A job that ended
+    // without asking for the end of the dialog has failed: the end is
+    // asked for here, so the dialog never waits for ever.
     void MarkFinished();
 
     // Window side.
@@ -49,6 +51,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_finished;
     bool m_bFinished = false;
+    bool m_bEndRequested = false;
     ProgressRelay* m_pRelay;  // guarded by m_mutex; null once detached
 };
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 using kelvo::app::ScopedProgressJobFactory;
 using kelvo::link::IDCANCEL;
@@ -256,6 +257,23 @@ TEST_F(ProgressDialogTest, DestructionCancelsTheJob) {
     }
     EXPECT_TRUE(log->sawCancel.load());
     EXPECT_TRUE(log->returned.load());
+}
+
+// A job that returns without ending the dialog, or throws, has failed; the
+// dialog does not wait for an end request that never comes.
+TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
+    for (const bool throws : {false, true}) {
+        auto job = InstallJob([throws](JobProgress& progress) {
+            progress.SetBarPos(10);
+            if (throws) {
+                throw std::runtime_error("job failed");
+            }
+        });
+        CProgressDialog dialog;
+        dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true,
+                     true);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << (throws ? "throws" : "returns");
+    }
 }
 
 TEST_F(ProgressDialogTest, WithoutAJobTheDialogFails) {
