@@ -119,6 +119,24 @@ void RunPlaceholderMainWindow()
     caption->setStyleSheet(QStringLiteral("color: rgb(234, 234, 234);"));
     caption->setGeometry(12, 2, 567, 22);
 
+    // The three page pictures with their captions, the backup page chosen.
+    const int pages[][3] = {{193, 528, 27}, {225, 529, 137}, {212, 530, 247}};
+    for (const auto& [bitmap, text, y] : pages) {
+        auto* picture = new QLabel(&window);
+        picture->setPixmap(LoadBitmapPixmap(bitmap));
+        picture->setGeometry(2, y, 217, 110);
+        auto* label = new QLabel(LoadText(text), picture);
+        label->setFont(SkinFont(18));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: rgb(234, 234, 234);"));
+        label->setGeometry(0, 85, 217, 20);
+    }
+    auto* version = new QLabel(LoadText(531) + QStringLiteral(" V1.007"), &window);
+    version->setFont(SkinFont(20));
+    version->setAlignment(Qt::AlignCenter);
+    version->setStyleSheet(QStringLiteral("color: rgb(234, 234, 234);"));
+    version->setGeometry(5, 357, 211, 107);
+
     auto* title = new QLabel(LoadText(528), &window);
     title->setFont(SkinFont(26));
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

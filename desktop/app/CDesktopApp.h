@@ -63,6 +63,6 @@ private:
     bool m_exited = false;
 };
 
-// The main window until the real one arrives: the skinned background under
-// the caption, closed with Escape or the window's close button.
+// The main window until the real one arrives: the skin with its page
+// pictures and texts; Escape closes it.
 void RunPlaceholderMainWindow();
