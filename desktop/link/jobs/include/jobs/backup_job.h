@@ -1,0 +1,23 @@
+// The backup job: the agent writes "\Windows\BackupContacts.cvs" on the
+// handheld, the job fetches it to the PC target. Ends the progress window
+// with IDOK on success and IDCANCEL otherwise, as its last act.
+//
+// The fetch goes into a temporary file beside the target, which replaces
+// the target only when the whole file has arrived: a failed or cancelled
+// backup leaves an older file at the target as it was.
+#pragma once
+
+#include <string_view>
+
+#include <jobs/device_link.h>
+#include <jobs/job_timing.h>
+#include <link/JobProgress.h>
+
+namespace kelvo::jobs {
+
+// "BackupAll", "BackupDevice" or "BackupSIM".
+std::u16string_view BackupCommandWord(bool device, bool sim);
+
+void RunBackupJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing = {});
+
+}  // namespace kelvo::jobs

@@ -1,0 +1,20 @@
+// The restore job: sends the backup file to "\Windows\RestoreContacts.cvs"
+// and has the agent replace the handheld's contacts with it. Ends the
+// progress window with IDOK on success and IDCANCEL otherwise.
+#pragma once
+
+#include <cstdint>
+
+#include <jobs/device_link.h>
+#include <jobs/job_timing.h>
+#include <link/JobProgress.h>
+
+namespace kelvo::jobs {
+
+void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing = {});
+
+// "OddCount" of the status key: SIM entries of the last restore that did
+// not fit on the card. 0 when it cannot be read.
+std::int32_t ReadOddCount(IDeviceLink& device);
+
+}  // namespace kelvo::jobs

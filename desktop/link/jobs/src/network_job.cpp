@@ -1,0 +1,122 @@
+#include <jobs/network_job.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include <jobs/package_writer.h>
+#include <jobs/status_key.h>
+#include <link/agent_deployment.h>
+#include <link/private_temp_dir.h>
+
+#include "link_handles.h"
+#include "stall_watch.h"
+#include "transfer.h"
+
+namespace kelvo::jobs {
+namespace {
+
+class WaitCursor {
+ public:
+  explicit WaitCursor(INetworkJobUi& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  ~WaitCursor() { ui_.EndWaitCursor(); }
+
+ private:
+  INetworkJobUi& ui_;
+};
+
+// One poll pause, in slices short enough for the window to stay painted.
+void PauseRepainting(IDeviceLink& device, INetworkJobUi& ui, std::chrono::milliseconds pause) {
+  constexpr std::chrono::milliseconds kSlice{20};
+  do {
+    ui.PumpEvents();
+    const std::chrono::milliseconds slice = std::min(pause, kSlice);
+    device.Sleep(slice);
+    pause -= slice;
+  } while (pause > std::chrono::milliseconds::zero());
+  ui.PumpEvents();
+}
+
+bool SendPackage(IDeviceLink& device, const link::IResourceSource& resources, int packageId) {
+  // A folder of this job's own: nobody else can plant a file or a link at
+  // the name the package is written to. It goes with its content.
+  const std::optional<link::PrivateTempDir> temp = link::PrivateTempDir::Create();
+  if (!temp) return false;
+  const std::filesystem::path tempFile = temp->path() / kPackageTempFileName;
+  if (!WritePackageToFile(resources, tempFile, packageId)) return false;
+
+  const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
+  if (!buffer) return false;
+  LinkFile target(device, device.CreateFile(kPackageDevicePath, link::GENERIC_WRITE, link::CREATE_ALWAYS));
+  if (!target.valid()) return false;
+  LocalFile source = LocalFile::OpenForReading(tempFile);
+  if (!source.valid()) return false;
+  return CopyLocalToHandheld(device, source, target.get(), buffer.get(), nullptr) == CopyEnd::Done;
+}
+
+bool ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timing) {
+  if (!device.EnsureAgent(nullptr)) return false;
+  LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKey));
+  if (!key.valid()) return false;
+  // A flag left set by an interrupted run would end the wait before this
+  // agent has done anything.
+  if (!device.WriteDword(key.get(), kNetworkFlag, 0)) return false;
+  if (!device.CreateProcess(link::kAgentDevicePath, kNetworkCommand)) return false;
+
+  StallWatch watch(timing.poll, timing.stallLimit);
+  for (;;) {
+    PauseRepainting(device, ui, timing.poll);
+    const std::optional<std::uint32_t> flag = device.ReadDword(key.get(), kNetworkFlag);
+    if (!flag) return false;
+    if (*flag != 0) break;
+    if (watch.Stalled({*flag, 0, 0})) return false;
+  }
+  device.WriteDword(key.get(), kNetworkFlag, 0);
+  return true;
+}
+
+std::optional<int> LeadingNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<OperatorChoice> ParseSelectionKey(std::string_view key) {
+  const std::size_t first = key.find('_');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = key.substr(first + 1);
+  const std::size_t second = rest.find('_');
+  if (second == std::string_view::npos) return std::nullopt;
+  const std::optional<int> country = LeadingNumber(rest.substr(0, second));
+  const std::optional<int> op = LeadingNumber(rest.substr(second + 1));
+  if (!country || !op || *country < 0 || *op < 0) return std::nullopt;
+  return OperatorChoice{*country, *op};
+}
+
+int PackageIdFor(OperatorChoice choice) { return 1728 + 16 * choice.country + choice.op; }
+
+NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource& resources, INetworkJobUi& ui,
+                               OperatorChoice choice, const JobTiming& timing) {
+  if (!device.ConnectDevice()) {
+    ui.ShowNoDevice();
+    return NetworkJobResult::NoDevice;
+  }
+  const int packageId = PackageIdFor(choice);
+  // Only an operator without a package goes on to the notices without
+  // sending anything; a package that cannot be written or sent is a failure.
+  const bool hasPackage = resources.Find(kPackageResourceType, packageId).has_value();
+  {
+    WaitCursor cursor(ui);
+    if (hasPackage && (!SendPackage(device, resources, packageId) || !ApplyPackage(device, ui, timing)))
+      return NetworkJobResult::Failed;
+  }
+  if (choice.country == kNoteOperator.country && choice.op == kNoteOperator.op) ui.ShowOperatorNote();
+  ui.ShowCompletion();
+  return hasPackage ? NetworkJobResult::Applied : NetworkJobResult::NoPackage;
+}
+
+}  // namespace kelvo::jobs

@@ -1,0 +1,27 @@
+// The block copies between PC and handheld, through one buffer of
+// kTransferBlockBytes owned by the job.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include <jobs/device_link.h>
+
+#include "local_file.h"
+
+namespace kelvo::jobs {
+
+// The job's transfer buffer; null when it cannot be had.
+std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer();
+
+enum class CopyEnd { Done, Cancelled, Failed };
+
+// Until a read gives 0 bytes; with a cancel flag, stops after the first
+// write that finds it set.
+CopyEnd CopyHandheldToLocal(IDeviceLink& device, CeHandle from, LocalFile& to, std::uint8_t* buffer,
+                            const std::atomic<bool>* cancel);
+CopyEnd CopyLocalToHandheld(IDeviceLink& device, LocalFile& from, CeHandle to, std::uint8_t* buffer,
+                            const std::atomic<bool>* cancel);
+
+}  // namespace kelvo::jobs

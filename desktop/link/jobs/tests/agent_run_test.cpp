@@ -1,0 +1,157 @@
+// The status-key exchange with a scripted agent: order of the desktop's
+// writes, bar positions and their high-water mark, the cancel points, the
+// flag reset, and the end of an agent that stopped.
+#include <jobs/agent_run.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fake_device.h"
+#include "fake_progress.h"
+
+namespace kelvo::jobs::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000), 3,
+                            std::chrono::milliseconds(1'000)};
+
+AgentStep Running(std::uint32_t total, std::uint32_t current) {
+  return {{u"BackupFlag", 1}, {u"TotalItem", total}, {u"CurItem", current}};
+}
+const AgentStep kDone{{u"BackupFlag", 2}};
+// The flag the agent raises once it has counted; seen by the wait for it.
+const AgentStep kStarted{{u"BackupFlag", 1}};
+
+TEST(RunAgentAndWait, ResetsTheKeyBeforeStartingTheAgentAndTheFlagAfterIt) {
+  FakeDevice device;
+  device.status = {{u"BackupFlag", 2}, {u"TotalItem", 9}, {u"CurItem", 9}};  // an earlier run's end
+  device.agentScript = {{}, Running(4, 2), kDone};
+  FakeProgress progress;
+  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Finished);
+  EXPECT_THAT(device.log, ElementsAre("set TotalItem=0", "set CurItem=0", "set BackupFlag=0",
+                                      "start \\Windows\\Tolvane.exe BackupAll", "set BackupFlag=0"));
+  EXPECT_EQ(device.status[u"BackupFlag"], 0u);
+  EXPECT_EQ(device.openKeys, 0);
+}
+
+struct BarCase {
+  const char* name;
+  std::vector<AgentStep> script;
+  std::vector<int> bars;
+  std::int32_t lastCurrent;
+  std::int32_t lastTotal;
+};
+
+class RunAgentBars : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(RunAgentBars, MovesTheBarToTheHighestPercentageSeen) {
+  FakeDevice device;
+  device.agentScript = GetParam().script;
+  FakeProgress progress;
+  ASSERT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupDevice, kTiming), AgentRunResult::Finished);
+  EXPECT_THAT(progress.bars, ElementsAreArray(GetParam().bars));
+  EXPECT_EQ(progress.CurrentItem(), GetParam().lastCurrent);
+  EXPECT_EQ(progress.TotalItem(), GetParam().lastTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RunAgentBars,
+    ::testing::Values(
+        BarCase{"rising_then_falling", {kStarted, Running(10, 5), Running(10, 3), Running(10, 8), kDone}, {0, 50, 50, 80, 80, 100},
+                8, 10},
+        BarCase{"truncating", {kStarted, Running(3, 1), Running(3, 2), kDone}, {0, 33, 66, 66, 100}, 2, 3},
+        BarCase{"total_never_known", {kStarted, Running(0, 0), Running(0, 0), kDone}, {0, 100}, 0, 0},
+        BarCase{"finished_before_first_poll", {kDone}, {0, 100}, 0, 0},
+        BarCase{"current_above_total", {kStarted, Running(4, 9), kDone}, {0, 100, 100, 100}, 9, 4},
+        BarCase{"late_start", {{}, {}, kStarted, Running(2, 1), kDone}, {0, 50, 50, 100}, 1, 2}),
+    [](const ::testing::TestParamInfo<BarCase>& param) { return param.param.name; });
+
+TEST(RunAgentAndWait, CancelWhileTheAgentRunsKeepsTheAgentsFlag) {
+  FakeDevice device;
+  device.agentScript = {Running(10, 1), Running(10, 2), Running(10, 3), Running(10, 4)};
+  FakeProgress progress;
+  device.onSleep = [&](int number) {
+    if (number == 2) progress.RequestCancel();
+  };
+  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupSim, kTiming), AgentRunResult::Cancelled);
+  EXPECT_EQ(device.status[u"BackupFlag"], 1u);
+  EXPECT_EQ(device.sleeps, 3);  // the check before the next pause stopped it
+  EXPECT_EQ(progress.bars.back(), 100);
+}
+
+TEST(RunAgentAndWait, CancelBeforeTheAgentBeginsStopsWithoutAPause) {
+  FakeDevice device;
+  FakeProgress progress;
+  progress.RequestCancel();
+  EXPECT_EQ(RunAgentAndWait(progress, device, kRestoreFlag, kRestoreCommand, kTiming), AgentRunResult::Cancelled);
+  EXPECT_EQ(device.sleeps, 0);
+  EXPECT_EQ(device.commands.size(), 1u);
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void(FakeDevice&)> arrange;
+  bool agentStarted;
+};
+
+class RunAgentFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunAgentFailures, EndsFailedAndClosesTheKey) {
+  FakeDevice device;
+  GetParam().arrange(device);
+  FakeProgress progress;
+  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Failed);
+  EXPECT_EQ(!device.commands.empty(), GetParam().agentStarted);
+  EXPECT_EQ(device.openKeys, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RunAgentFailures,
+    ::testing::Values(
+        FailureCase{"key_cannot_be_opened", [](FakeDevice& d) { d.keyCreates = false; }, false},
+        FailureCase{"agent_cannot_start", [](FakeDevice& d) { d.processStarts = false; }, false},
+        FailureCase{"flag_unreadable", [](FakeDevice& d) { d.unreadable.insert(u"BackupFlag"); }, true},
+        FailureCase{"flag_unreadable_while_running",
+                    [](FakeDevice& d) {
+                      d.agentScript = {Running(5, 1)};
+                      d.onSleep = [&d](int n) {
+                        if (n == 2) d.unreadable.insert(u"BackupFlag");
+                      };
+                    },
+                    true},
+        FailureCase{"agent_never_begins", [](FakeDevice&) {}, true},
+        FailureCase{"agent_stops_midway", [](FakeDevice& d) { d.agentScript = {Running(5, 1), Running(5, 2)}; }, true},
+        FailureCase{"handheld_gone",
+                    [](FakeDevice& d) {
+                      d.agentScript = {Running(5, 1)};
+                      d.onSleep = [&d](int n) {
+                        if (n == 1) d.connectionLost = true;
+                      };
+                    },
+                    true}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+TEST(RunAgentAndWait, AnAgentThatKeepsWorkingIsNotTakenForStopped) {
+  FakeDevice device;
+  // Far longer than the stall limit in all, but every pause brings news.
+  for (std::uint32_t i = 1; i <= 40; ++i) device.agentScript.push_back(Running(40, i));
+  device.agentScript.push_back(kDone);
+  FakeProgress progress;
+  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Finished);
+}
+
+TEST(RunAgentAndWait, StallLimitCountsOnlyPausesWithoutChange) {
+  FakeDevice device;
+  device.agentScript = {Running(5, 1)};
+  FakeProgress progress;
+  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Failed);
+  // The start seen by the wait, its values by the first progress reading,
+  // then 2,000 ms of 200 ms pauses without change.
+  EXPECT_EQ(device.sleeps, 2 + 10);
+}
+
+}  // namespace
+}  // namespace kelvo::jobs::testing
