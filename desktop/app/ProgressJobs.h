@@ -2,6 +2,15 @@
 // Which job the progress dialog runs on its worker thread for a mode. The
 // program installs the backup and restore jobs at start-up; tests install
 // jobs of their own. Window thread only.
+//
+//   SetProgressJobFactory([&agentImage](link::JobMode mode) -> link::JobFunction {
+//       if (mode == link::JobMode::Backup)
+//           return [&agentImage](link::JobProgress& p) { RapiDeviceLink d(agentImage); RunBackupJob(p, d); };
+//       return [&agentImage](link::JobProgress& p) { RapiDeviceLink d(agentImage); RunRestoreJob(p, d); };
+//   });
+//
+// Whatever a job captures must outlive a worker that is still running after
+// its dialog has gone (one that ignored Cancel).
 
 #include <link/JobProgress.h>
 
