@@ -1,7 +1,6 @@
 #include "BackupCatalogue.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,21 +14,18 @@ namespace {
 // File times count 100 ns units from 1601-01-01; the Unix epoch is this far on.
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
 
-std::filesystem::path FsPath(const QString& path)
-{
+std::filesystem::path FsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 // Index of the first entry strictly older than time (or equal in time and
 // ordered before path); the catalogue's size when there is none.
-std::size_t PlaceFor(const Catalogue& catalogue, std::uint64_t time, const QString* path)
-{
+std::size_t PlaceFor(const Catalogue& catalogue, std::uint64_t time, const QString* path) {
     for (std::size_t k = 0; k < catalogue.size(); ++k) {
         const CatalogueEntry& entry = catalogue[k];
-        if (entry.lastWrite < time)
-            return k;
-        if (path && entry.lastWrite == time
-            && QString::compare(*path, entry.path, Qt::CaseInsensitive) > 0)
+        if (entry.lastWrite < time) return k;
+        if (path && entry.lastWrite == time &&
+            QString::compare(*path, entry.path, Qt::CaseInsensitive) > 0)
             return k;
     }
     return catalogue.size();
@@ -39,39 +35,33 @@ std::size_t PlaceFor(const Catalogue& catalogue, std::uint64_t time, const QStri
 
 QString CatalogueValueName(int index) { return QStringLiteral("File%1").arg(index); }
 
-bool SamePcPath(const QString& a, const QString& b)
-{
+bool SamePcPath(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<std::uint64_t> LastWriteTime(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
+std::optional<std::uint64_t> LastWriteTime(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
     std::error_code error;
     const auto fileTime = std::filesystem::last_write_time(FsPath(path), error);
-    if (error)
-        return std::nullopt;
+    if (error) return std::nullopt;
     const auto sinceUnixEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::file_clock::to_sys(fileTime).time_since_epoch());
     const std::int64_t fileTimeUnits = sinceUnixEpoch.count() / 100 + kUnixEpochAsFileTime;
     return fileTimeUnits < 0 ? 0 : static_cast<std::uint64_t>(fileTimeUnits);
 }
 
-Catalogue LoadCatalogue(QSettings& profile)
-{
+Catalogue LoadCatalogue(QSettings& profile) {
     Catalogue catalogue;
     profile.beginGroup(QLatin1String(kCatalogueSection));
     bool countRead = false;
     const int count = profile.value(QLatin1String(kCatalogueCountValue), 0).toInt(&countRead);
     for (int k = 0; countRead && k < count; ++k) {
-        const QVariant stored = profile.value(CatalogueValueName(k), QLatin1String(kCatalogueEndMark));
+        const QVariant stored =
+            profile.value(CatalogueValueName(k), QLatin1String(kCatalogueEndMark));
         const QString path = stored.canConvert<QString>() ? stored.toString() : QString();
-        if (path.isNull() || SamePcPath(path, QLatin1String(kCatalogueEndMark)))
-            break;
+        if (path.isNull() || SamePcPath(path, QLatin1String(kCatalogueEndMark))) break;
         const std::optional<std::uint64_t> time = LastWriteTime(path);
-        if (!time)
-            continue;
+        if (!time) continue;
         const auto place = PlaceFor(catalogue, *time, nullptr);
         catalogue.insert(catalogue.begin() + static_cast<std::ptrdiff_t>(place), {path, *time});
     }
@@ -79,8 +69,7 @@ Catalogue LoadCatalogue(QSettings& profile)
     return catalogue;
 }
 
-bool SaveCatalogue(QSettings& profile, const Catalogue& catalogue)
-{
+bool SaveCatalogue(QSettings& profile, const Catalogue& catalogue) {
     profile.beginGroup(QLatin1String(kCatalogueSection));
     profile.setValue(QLatin1String(kCatalogueCountValue), static_cast<int>(catalogue.size()));
     for (std::size_t k = 0; k < catalogue.size(); ++k)
@@ -90,17 +79,13 @@ bool SaveCatalogue(QSettings& profile, const Catalogue& catalogue)
     return profile.status() == QSettings::NoError;
 }
 
-CatalogueAddResult AddToCatalogue(Catalogue& catalogue, const QString& path)
-{
+CatalogueAddResult AddToCatalogue(Catalogue& catalogue, const QString& path) {
     const std::optional<std::uint64_t> time = LastWriteTime(path);
-    if (!time)
-        return {};
+    if (!time) return {};
 
     for (std::size_t k = 0; k < catalogue.size(); ++k) {
-        if (!SamePcPath(catalogue[k].path, path))
-            continue;
-        if (catalogue[k].lastWrite == *time)
-            return {static_cast<int>(k), false};
+        if (!SamePcPath(catalogue[k].path, path)) continue;
+        if (catalogue[k].lastWrite == *time) return {static_cast<int>(k), false};
         catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(k));
         break;
     }
@@ -112,28 +97,23 @@ CatalogueAddResult AddToCatalogue(Catalogue& catalogue, const QString& path)
     kept.reserve(catalogue.size());
     int index = -1;
     for (CatalogueEntry& entry : catalogue) {
-        if (!LastWriteTime(entry.path))
-            continue;
-        if (SamePcPath(entry.path, path))
-            index = static_cast<int>(kept.size());
+        if (!LastWriteTime(entry.path)) continue;
+        if (SamePcPath(entry.path, path)) index = static_cast<int>(kept.size());
         kept.push_back(std::move(entry));
     }
     catalogue = std::move(kept);
     return {index, true};
 }
 
-QString DisplayName(const QString& path)
-{
+QString DisplayName(const QString& path) {
     const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     QString name = path.mid(separator + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
+    if (dot >= 0) name.truncate(dot);
     return name;
 }
 
-RestoreList RestoreListOf(const Catalogue& catalogue)
-{
+RestoreList RestoreListOf(const Catalogue& catalogue) {
     struct Seen {
         QString firstSpelling;
         int repeats = 0;
@@ -147,7 +127,8 @@ RestoreList RestoreListOf(const Catalogue& catalogue)
         if (first)
             list.lines.append(name);
         else
-            list.lines.append(QStringLiteral("%1(%2)").arg(it->second.firstSpelling, QString::number(++it->second.repeats)));
+            list.lines.append(QStringLiteral("%1(%2)").arg(it->second.firstSpelling,
+                                                           QString::number(++it->second.repeats)));
         list.paths.append(entry.path);
     }
     list.selected = catalogue.empty() ? -1 : 0;

@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -4,50 +4,50 @@
 
 namespace kelvo::app {
 
-OperatorCatalogue LoadOperatorCatalogue(const TextSource& text)
-{
+OperatorCatalogue LoadOperatorCatalogue(const TextSource& text) {
     OperatorCatalogue catalogue;
     for (int n = 0; n < kMaxCountries; ++n) {
         const QString country = text(CountryTextId(n));
-        if (country.isEmpty() || text(OperatorTextId(n, 0)).isEmpty())
-            break;
+        if (country.isEmpty() || text(OperatorTextId(n, 0)).isEmpty()) break;
         CountryEntry entry{n, country, {}};
         for (int i = 0; i < kMaxOperatorsPerCountry; ++i) {
             QString name = text(OperatorTextId(n, i));
-            if (name.isEmpty())
-                break;
-            entry.operators.push_back({n, i, std::move(name), OperatorKey(n, i), OperatorTextId(n, i), PackageId(n, i)});
+            if (name.isEmpty()) break;
+            entry.operators.push_back(
+                {n, i, std::move(name), OperatorKey(n, i), OperatorTextId(n, i), PackageId(n, i)});
         }
         catalogue.push_back(std::move(entry));
     }
     return catalogue;
 }
 
-void FillOperatorStore(CTreeItemStore& store, const OperatorCatalogue& catalogue)
-{
+void FillOperatorStore(CTreeItemStore& store, const OperatorCatalogue& catalogue) {
     for (const CountryEntry& country : catalogue) {
         store.AddItem(country.name, kCountryBitmap, kCountryBitmap);
         for (const OperatorEntry& op : country.operators) {
             store.m_checkMap[op.key] = 0;
-            store.AddItem(op.key, QStringLiteral("\t") + op.name, kOperatorCheckedBitmap, kOperatorUncheckedBitmap);
+            store.AddItem(op.key, QStringLiteral("\t") + op.name, kOperatorCheckedBitmap,
+                          kOperatorUncheckedBitmap);
         }
     }
 }
 
-std::optional<SelectedOperator> ParseSelectionKey(const QString& key)
-{
+std::optional<SelectedOperator> ParseSelectionKey(const QString& key) {
     int country = 0;
     int index = 0;
-    if (!ParseOperatorKey(key, country, index))
-        return std::nullopt;
+    if (!ParseOperatorKey(key, country, index)) return std::nullopt;
     if (country < 0 || country >= kMaxCountries || index < 0 || index >= kMaxOperatorsPerCountry)
         return std::nullopt;
     return SelectedOperator{country, index};
 }
 
-int SelectionPackageId(const SelectedOperator& selected) { return PackageId(selected.country, selected.index); }
+int SelectionPackageId(const SelectedOperator& selected) {
+    return PackageId(selected.country, selected.index);
+}
 
-bool NeedsCredentialsNotice(const SelectedOperator& selected) { return selected.country == 2 && selected.index == 2; }
+bool NeedsCredentialsNotice(const SelectedOperator& selected) {
+    return selected.country == 2 && selected.index == 2;
+}
 
 bool SetButtonEnabled(const QString& checkedKey) { return !checkedKey.isEmpty(); }
 

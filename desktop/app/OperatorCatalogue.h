@@ -10,7 +10,6 @@
 #include <resources/Texts.h>
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 #include <vector>

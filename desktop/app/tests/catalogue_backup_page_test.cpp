@@ -2,24 +2,22 @@
 // path and its creation test on a real folder, the chooser's name handling
 // and the data folder.
 
-#include "BackupPageRules.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
+
+#include "BackupPageRules.h"
 
 namespace kelvo::app {
 namespace {
 
-TEST(BackupEnabled, NeedsANameAndSomethingToBackUp)
-{
+TEST(BackupEnabled, NeedsANameAndSomethingToBackUp) {
     struct Case {
         const char* name;
         bool device;
@@ -27,9 +25,12 @@ TEST(BackupEnabled, NeedsANameAndSomethingToBackUp)
         bool enabled;
     };
     const Case cases[] = {
-        {"Contacts_20060315", true, false, true}, {"Contacts_20060315", false, true, true},
-        {"Contacts_20060315", true, true, true},  {"Contacts_20060315", false, false, false},
-        {"x", true, false, true},                 {"", true, true, false},
+        {"Contacts_20060315", true, false, true},
+        {"Contacts_20060315", false, true, true},
+        {"Contacts_20060315", true, true, true},
+        {"Contacts_20060315", false, false, false},
+        {"x", true, false, true},
+        {"", true, true, false},
         {"", false, false, false},
     };
     for (const Case& c : cases)
@@ -37,8 +38,7 @@ TEST(BackupEnabled, NeedsANameAndSomethingToBackUp)
             << '"' << c.name << "\" " << c.device << c.sim;
 }
 
-TEST(DefaultBackupName, IsTheDateWithTwoDigitMonthAndDay)
-{
+TEST(DefaultBackupName, IsTheDateWithTwoDigitMonthAndDay) {
     EXPECT_EQ(DefaultBackupName(QDate(2006, 3, 15)), QStringLiteral("Contacts_20060315"));
     EXPECT_EQ(DefaultBackupName(QDate(2007, 3, 5)), QStringLiteral("Contacts_20070305"));
     EXPECT_EQ(DefaultBackupName(QDate(2010, 12, 31)), QStringLiteral("Contacts_20101231"));
@@ -55,8 +55,7 @@ struct TargetCase {
 
 class BackupTargetCase : public testing::TestWithParam<TargetCase> {};
 
-TEST_P(BackupTargetCase, AppendsTheExtensionOnlyWhenMissing)
-{
+TEST_P(BackupTargetCase, AppendsTheExtensionOnlyWhenMissing) {
     const TargetCase& c = GetParam();
     const QString location = QStringLiteral("/home/u/Kelvo Assistant/");
     const BackupTarget target = BackupTargetOf(location, QString::fromUtf8(c.typed));
@@ -67,15 +66,17 @@ TEST_P(BackupTargetCase, AppendsTheExtensionOnlyWhenMissing)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BackupTargetCase,
-    testing::Values(TargetCase{"Plain", "report", "report.cvs", "report.cvs", false},
-                    TargetCase{"WithExtension", "report.cvs", "report.cvs", "report.cvs", false},
-                    TargetCase{"ExtensionKeepsItsCase", "report.CVS", "report.CVS", "report.CVS", false},
-                    TargetCase{"OtherExtension", "report.cv", "report.cv.cvs", "report.cv.cvs", false},
-                    TargetCase{"ExtensionInside", "report.cvs.old", "report.cvs.old.cvs", "report.cvs.old.cvs", false},
-                    TargetCase{"Blank", "my contacts", "my contacts.cvs", "my contacts.cvs", false},
-                    TargetCase{"Slash", "a/b", "a/b.cvs", "a/b.cvs", true},
-                    TargetCase{"Backslash", "a\\b", "a\\b.cvs", "a\\b.cvs", true},
-                    TargetCase{"TrailingSlash", "report/", "report/.cvs", "report/.cvs", true}),
+    testing::Values(
+        TargetCase{"Plain", "report", "report.cvs", "report.cvs", false},
+        TargetCase{"WithExtension", "report.cvs", "report.cvs", "report.cvs", false},
+        TargetCase{"ExtensionKeepsItsCase", "report.CVS", "report.CVS", "report.CVS", false},
+        TargetCase{"OtherExtension", "report.cv", "report.cv.cvs", "report.cv.cvs", false},
+        TargetCase{"ExtensionInside", "report.cvs.old", "report.cvs.old.cvs", "report.cvs.old.cvs",
+                   false},
+        TargetCase{"Blank", "my contacts", "my contacts.cvs", "my contacts.cvs", false},
+        TargetCase{"Slash", "a/b", "a/b.cvs", "a/b.cvs", true},
+        TargetCase{"Backslash", "a\\b", "a\\b.cvs", "a\\b.cvs", true},
+        TargetCase{"TrailingSlash", "report/", "report/.cvs", "report/.cvs", true}),
     [](const auto& tested) { return tested.param.name; });
 
 // The target checks on a real folder.
@@ -84,21 +85,21 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString Location() const { return m_dir.path() + u'/'; }
     QString PathOf(const QString& name) const { return m_dir.filePath(name); }
-    QStringList Entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList Entries() const {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
     QTemporaryDir m_dir;
 };
 
-TEST_F(TargetOnDisk, ANewFilePassesAndLeavesNothingBehind)
-{
+TEST_F(TargetOnDisk, ANewFilePassesAndLeavesNothingBehind) {
     const BackupTarget target = BackupTargetOf(Location(), QStringLiteral("Contacts_20060315"));
     ASSERT_FALSE(TargetExists(target));
     EXPECT_TRUE(PassesCreationTest(target, false));
     EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u',').toStdString();
 }
 
-TEST_F(TargetOnDisk, AnExistingFileMeetsTheQuestionAndIsNotTruncated)
-{
+TEST_F(TargetOnDisk, AnExistingFileMeetsTheQuestionAndIsNotTruncated) {
     QFile existing(PathOf(QStringLiteral("Mine.cvs")));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("old backup");
@@ -111,8 +112,7 @@ TEST_F(TargetOnDisk, AnExistingFileMeetsTheQuestionAndIsNotTruncated)
     EXPECT_EQ(existing.readAll(), QByteArray("old backup"));
 }
 
-TEST_F(TargetOnDisk, AFolderOfThatNameExistsButCannotBeCreated)
-{
+TEST_F(TargetOnDisk, AFolderOfThatNameExistsButCannotBeCreated) {
     ASSERT_TRUE(QDir().mkpath(PathOf(QStringLiteral("Mine.cvs"))));
     const BackupTarget target = BackupTargetOf(Location(), QStringLiteral("Mine.cvs"));
     EXPECT_TRUE(TargetExists(target));
@@ -120,41 +120,39 @@ TEST_F(TargetOnDisk, AFolderOfThatNameExistsButCannotBeCreated)
     EXPECT_TRUE(QFileInfo(target.path).isDir());
 }
 
-TEST_F(TargetOnDisk, ANameWithASeparatorFailsEvenWhereItWouldReachAFile)
-{
+TEST_F(TargetOnDisk, ANameWithASeparatorFailsEvenWhereItWouldReachAFile) {
     // sub/Mine.cvs exists: without the rule the name would quietly write there.
     ASSERT_TRUE(QDir().mkpath(PathOf(QStringLiteral("sub"))));
     QFile inner(PathOf(QStringLiteral("sub/Mine.cvs")));
     ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
     inner.close();
 
-    for (const QString& name : {QStringLiteral("sub/Mine"), QStringLiteral("sub\\Mine"), QStringLiteral("sub/New")}) {
+    for (const QString& name :
+         {QStringLiteral("sub/Mine"), QStringLiteral("sub\\Mine"), QStringLiteral("sub/New")}) {
         const BackupTarget target = BackupTargetOf(Location(), name);
         EXPECT_FALSE(TargetExists(target)) << name.toStdString();
         EXPECT_FALSE(PassesCreationTest(target, false)) << name.toStdString();
     }
-    EXPECT_EQ(QDir(PathOf(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("Mine.cvs")});
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("sub"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("Mine.cvs")});
 }
 
-TEST_F(TargetOnDisk, AMissingFolderFails)
-{
-    const BackupTarget target = BackupTargetOf(PathOf(QStringLiteral("missing/")), QStringLiteral("Mine"));
+TEST_F(TargetOnDisk, AMissingFolderFails) {
+    const BackupTarget target =
+        BackupTargetOf(PathOf(QStringLiteral("missing/")), QStringLiteral("Mine"));
     EXPECT_FALSE(TargetExists(target));
     EXPECT_FALSE(PassesCreationTest(target, false));
     EXPECT_TRUE(Entries().isEmpty());
 }
 
-TEST_F(TargetOnDisk, ANameTooLongForTheFileSystemFails)
-{
+TEST_F(TargetOnDisk, ANameTooLongForTheFileSystemFails) {
     const BackupTarget target = BackupTargetOf(Location(), QString(300, u'n'));
     EXPECT_FALSE(TargetExists(target));
     EXPECT_FALSE(PassesCreationTest(target, false));
 }
 
-TEST_F(TargetOnDisk, AFolderWithoutWriteAccessFails)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
+TEST_F(TargetOnDisk, AFolderWithoutWriteAccessFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
     const QString locked = PathOf(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
@@ -163,16 +161,14 @@ TEST_F(TargetOnDisk, AFolderWithoutWriteAccessFails)
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(ChooserInitialName, AddsTheExtensionWhenMissing)
-{
+TEST(ChooserInitialName, AddsTheExtensionWhenMissing) {
     EXPECT_EQ(ChooserInitialName(QStringLiteral("Mine")), QStringLiteral("Mine.cvs"));
     EXPECT_EQ(ChooserInitialName(QStringLiteral("Mine.cvs")), QStringLiteral("Mine.cvs"));
     EXPECT_EQ(ChooserInitialName(QStringLiteral("Mine.Cvs")), QStringLiteral("Mine.Cvs"));
     EXPECT_EQ(ChooserInitialName(QString()), QStringLiteral(".cvs"));
 }
 
-TEST(SplitChosenPath, GivesLocationWithSeparatorAndNameWithoutExtension)
-{
+TEST(SplitChosenPath, GivesLocationWithSeparatorAndNameWithoutExtension) {
     struct Case {
         const char* chosen;
         const char* location;
@@ -193,16 +189,14 @@ TEST(SplitChosenPath, GivesLocationWithSeparatorAndNameWithoutExtension)
     }
 }
 
-TEST(DataFolder, LiesUnderTheApplicationDataFolder)
-{
+TEST(DataFolder, LiesUnderTheApplicationDataFolder) {
     EXPECT_EQ(DataFolderUnder(QStringLiteral("/home/u/.local/share")),
               QStringLiteral("/home/u/.local/share/Kelvo Assistant/"));
     EXPECT_EQ(DataFolderUnder(QStringLiteral("/home/u/.local/share/")),
               QStringLiteral("/home/u/.local/share/Kelvo Assistant/"));
 }
 
-TEST(DataFolder, IsCreatedWhenPrepared)
-{
+TEST(DataFolder, IsCreatedWhenPrepared) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QByteArray saved = qgetenv("XDG_DATA_HOME");

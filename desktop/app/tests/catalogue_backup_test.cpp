@@ -1,20 +1,19 @@
 // The backup catalogue against real files and a real settings file: what is
 // loaded, in which order, what is stored, and how adding a file moves it.
 
-#include "BackupCatalogue.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "BackupCatalogue.h"
 
 namespace kelvo::app {
 namespace {
@@ -26,8 +25,7 @@ public:
 
     QString PathOf(const QString& name) const { return m_dir.filePath(name); }
 
-    QString Make(const QString& name, int second, const QByteArray& content = "x")
-    {
+    QString Make(const QString& name, int second, const QByteArray& content = "x") {
         const QString path = PathOf(name);
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -38,11 +36,11 @@ public:
         return path;
     }
 
-    static void Touch(const QString& path, int second)
-    {
+    static void Touch(const QString& path, int second) {
         const auto base = std::chrono::file_clock::from_sys(
             std::chrono::sys_seconds{std::chrono::sys_days{std::chrono::year{2006} / 3 / 15}});
-        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), base + std::chrono::seconds(second));
+        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(),
+                                         base + std::chrono::seconds(second));
     }
 
     QString SettingsPath() const { return m_dir.filePath(QStringLiteral("profile.ini")); }
@@ -51,11 +49,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-std::vector<QString> PathsOf(const Catalogue& catalogue)
-{
+std::vector<QString> PathsOf(const Catalogue& catalogue) {
     std::vector<QString> paths;
-    for (const CatalogueEntry& entry : catalogue)
-        paths.push_back(entry.path);
+    for (const CatalogueEntry& entry : catalogue) paths.push_back(entry.path);
     return paths;
 }
 
@@ -70,18 +66,18 @@ struct LoadCase {
 
 class LoadCatalogueCase : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadCatalogueCase, LoadsExistingFilesNewestFirst)
-{
+TEST_P(LoadCatalogueCase, LoadsExistingFilesNewestFirst) {
     const LoadCase& c = GetParam();
     BackupFolder folder;
-    for (const auto& [file, second] : c.files)
-        folder.Make(QString::fromStdString(file), second);
+    for (const auto& [file, second] : c.files) folder.Make(QString::fromStdString(file), second);
     {
         QSettings profile(folder.SettingsPath(), QSettings::IniFormat);
         for (const auto& [value, text] : c.values) {
-            const QString stored = text.starts_with('@') ? folder.PathOf(QString::fromStdString(text.substr(1)))
-                                                         : QString::fromStdString(text);
-            profile.setValue(QStringLiteral("RestoreFiles/") + QString::fromStdString(value), stored);
+            const QString stored = text.starts_with('@')
+                                       ? folder.PathOf(QString::fromStdString(text.substr(1)))
+                                       : QString::fromStdString(text);
+            profile.setValue(QStringLiteral("RestoreFiles/") + QString::fromStdString(value),
+                             stored);
         }
     }
 
@@ -93,11 +89,13 @@ TEST_P(LoadCatalogueCase, LoadsExistingFilesNewestFirst)
         expected.push_back(folder.PathOf(QString::fromStdString(file)));
     EXPECT_EQ(PathsOf(catalogue), expected);
     for (const CatalogueEntry& entry : catalogue)
-        EXPECT_EQ(entry.lastWrite, LastWriteTime(entry.path).value_or(0)) << entry.path.toStdString();
+        EXPECT_EQ(entry.lastWrite, LastWriteTime(entry.path).value_or(0))
+            << entry.path.toStdString();
 
     // Loading leaves the profile as it was.
     for (const auto& [value, text] : c.values)
-        EXPECT_TRUE(profile.contains(QStringLiteral("RestoreFiles/") + QString::fromStdString(value)));
+        EXPECT_TRUE(
+            profile.contains(QStringLiteral("RestoreFiles/") + QString::fromStdString(value)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- saving ----------------------------------------------------------------
 
-TEST(SaveCatalogue, StoresCountAndOnePathPerIndexThatLoadReadsBack)
-{
+TEST(SaveCatalogue, StoresCountAndOnePathPerIndexThatLoadReadsBack) {
     BackupFolder folder;
     const QString older = folder.Make(QStringLiteral("older.cvs"), 1);
     const QString newer = folder.Make(QStringLiteral("sub/newer.cvs"), 9);
@@ -158,8 +155,7 @@ TEST(SaveCatalogue, StoresCountAndOnePathPerIndexThatLoadReadsBack)
     EXPECT_EQ(LoadCatalogue(raw), catalogue);
 }
 
-TEST(SaveCatalogue, AShorterCatalogueLeavesOldValuesThatAreNeverRead)
-{
+TEST(SaveCatalogue, AShorterCatalogueLeavesOldValuesThatAreNeverRead) {
     BackupFolder folder;
     const QString a = folder.Make(QStringLiteral("a.cvs"), 3);
     const QString b = folder.Make(QStringLiteral("b.cvs"), 2);
@@ -174,8 +170,7 @@ TEST(SaveCatalogue, AShorterCatalogueLeavesOldValuesThatAreNeverRead)
     EXPECT_EQ(PathsOf(LoadCatalogue(profile)), std::vector<QString>{b});
 }
 
-TEST(SaveCatalogue, ReportsAProfileThatCannotBeWritten)
-{
+TEST(SaveCatalogue, ReportsAProfileThatCannotBeWritten) {
     BackupFolder folder;
     // A folder where the settings file should be: the file cannot be written.
     QDir().mkpath(folder.SettingsPath());
@@ -185,14 +180,14 @@ TEST(SaveCatalogue, ReportsAProfileThatCannotBeWritten)
 
 // ---- adding ----------------------------------------------------------------
 
-TEST(AddToCatalogue, AMissingFileChangesNothing)
-{
+TEST(AddToCatalogue, AMissingFileChangesNothing) {
     BackupFolder folder;
     const QString a = folder.Make(QStringLiteral("a.cvs"), 1);
     Catalogue catalogue{{a, *LastWriteTime(a)}};
     const Catalogue before = catalogue;
 
-    const CatalogueAddResult result = AddToCatalogue(catalogue, folder.PathOf(QStringLiteral("none.cvs")));
+    const CatalogueAddResult result =
+        AddToCatalogue(catalogue, folder.PathOf(QStringLiteral("none.cvs")));
     EXPECT_EQ(result.index, -1);
     EXPECT_FALSE(result.refilled);
     EXPECT_EQ(catalogue, before);
@@ -209,8 +204,7 @@ struct AddCase {
 
 class AddToCatalogueCase : public testing::TestWithParam<AddCase> {};
 
-TEST_P(AddToCatalogueCase, PutsTheFileAtItsPlaceByTime)
-{
+TEST_P(AddToCatalogueCase, PutsTheFileAtItsPlaceByTime) {
     const AddCase& c = GetParam();
     BackupFolder folder;
     Catalogue catalogue;
@@ -235,17 +229,32 @@ INSTANTIATE_TEST_SUITE_P(
     Adds, AddToCatalogueCase,
     testing::Values(
         AddCase{"IntoEmpty", {}, "a.cvs", 1, 0, {"a.cvs"}},
-        AddCase{"NewestGoesFirst", {{"b.cvs", 5}, {"a.cvs", 1}}, "c.cvs", 9, 0, {"c.cvs", "b.cvs", "a.cvs"}},
-        AddCase{"BetweenByTime", {{"b.cvs", 5}, {"a.cvs", 1}}, "c.cvs", 3, 1, {"b.cvs", "c.cvs", "a.cvs"}},
-        AddCase{"OldestGoesLast", {{"b.cvs", 5}, {"a.cvs", 1}}, "c.cvs", 0, 2, {"b.cvs", "a.cvs", "c.cvs"}},
+        AddCase{"NewestGoesFirst",
+                {{"b.cvs", 5}, {"a.cvs", 1}},
+                "c.cvs",
+                9,
+                0,
+                {"c.cvs", "b.cvs", "a.cvs"}},
+        AddCase{"BetweenByTime",
+                {{"b.cvs", 5}, {"a.cvs", 1}},
+                "c.cvs",
+                3,
+                1,
+                {"b.cvs", "c.cvs", "a.cvs"}},
+        AddCase{"OldestGoesLast",
+                {{"b.cvs", 5}, {"a.cvs", 1}},
+                "c.cvs",
+                0,
+                2,
+                {"b.cvs", "a.cvs", "c.cvs"}},
         AddCase{"EqualTimeGreaterPathFirst", {{"b.cvs", 5}}, "C.cvs", 5, 0, {"C.cvs", "b.cvs"}},
         AddCase{"EqualTimeSmallerPathAfter", {{"b.cvs", 5}}, "A.cvs", 5, 1, {"b.cvs", "A.cvs"}},
         // Rewritten since it was catalogued (a backup overwrote it): moved, held once.
-        AddCase{"RewrittenFileMoves", {{"b.cvs", 5}, {"a.cvs", 1}}, "a.cvs", 9, 0, {"a.cvs", "b.cvs"}}),
+        AddCase{
+            "RewrittenFileMoves", {{"b.cvs", 5}, {"a.cvs", 1}}, "a.cvs", 9, 0, {"a.cvs", "b.cvs"}}),
     [](const auto& tested) { return tested.param.name; });
 
-TEST(AddToCatalogue, SameFileSameTimeInAnotherCaseChangesNothing)
-{
+TEST(AddToCatalogue, SameFileSameTimeInAnotherCaseChangesNothing) {
     BackupFolder folder;
     const QString a = folder.Make(QStringLiteral("Mine.cvs"), 5);
     const QString b = folder.Make(QStringLiteral("b.cvs"), 9);
@@ -258,8 +267,7 @@ TEST(AddToCatalogue, SameFileSameTimeInAnotherCaseChangesNothing)
     EXPECT_EQ(catalogue, before);
 }
 
-TEST(AddToCatalogue, ACataloguedSpellingInAnotherCaseIsReplacedNotRepeated)
-{
+TEST(AddToCatalogue, ACataloguedSpellingInAnotherCaseIsReplacedNotRepeated) {
     BackupFolder folder;
     const QString a = folder.Make(QStringLiteral("Mine.cvs"), 5);
     Catalogue catalogue{{a.toUpper(), *LastWriteTime(a) - 1}};
@@ -269,8 +277,7 @@ TEST(AddToCatalogue, ACataloguedSpellingInAnotherCaseIsReplacedNotRepeated)
     EXPECT_EQ(PathsOf(catalogue), std::vector<QString>{a});
 }
 
-TEST(AddToCatalogue, RefillDropsFilesThatVanished)
-{
+TEST(AddToCatalogue, RefillDropsFilesThatVanished) {
     BackupFolder folder;
     const QString kept = folder.Make(QStringLiteral("kept.cvs"), 1);
     const QString gone = folder.Make(QStringLiteral("gone.cvs"), 7);
@@ -291,8 +298,7 @@ struct DisplayNameCase {
     const char* expected;
 };
 
-TEST(DisplayName, IsTheFileNameWithoutItsLastExtension)
-{
+TEST(DisplayName, IsTheFileNameWithoutItsLastExtension) {
     const DisplayNameCase cases[] = {
         {"/home/u/Kelvo Assistant/Contacts_20060315.cvs", "Contacts_20060315"},
         {"/home/u/a.b/NoDot", "NoDot"},
@@ -305,34 +311,32 @@ TEST(DisplayName, IsTheFileNameWithoutItsLastExtension)
         EXPECT_EQ(DisplayName(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.path;
 }
 
-TEST(RestoreListOf, NumbersRepeatedNamesWithTheFirstSpelling)
-{
+TEST(RestoreListOf, NumbersRepeatedNamesWithTheFirstSpelling) {
     const Catalogue catalogue{
-        {QStringLiteral("/one/Mine.cvs"), 9}, {QStringLiteral("/two/mine.cvs"), 8}, {QStringLiteral("/x/Other.cvs"), 7},
-        {QStringLiteral("/three/MINE.cvs"), 6}, {QStringLiteral("/y/other"), 5},   {QStringLiteral("/p/50%2.cvs"), 4},
+        {QStringLiteral("/one/Mine.cvs"), 9}, {QStringLiteral("/two/mine.cvs"), 8},
+        {QStringLiteral("/x/Other.cvs"), 7},  {QStringLiteral("/three/MINE.cvs"), 6},
+        {QStringLiteral("/y/other"), 5},      {QStringLiteral("/p/50%2.cvs"), 4},
         {QStringLiteral("/q/50%2.cvs"), 3},
     };
     const RestoreList list = RestoreListOf(catalogue);
-    EXPECT_EQ(list.lines, (QStringList{QStringLiteral("Mine"), QStringLiteral("Mine(1)"), QStringLiteral("Other"),
-                                       QStringLiteral("Mine(2)"), QStringLiteral("Other(1)"), QStringLiteral("50%2"),
+    EXPECT_EQ(list.lines, (QStringList{QStringLiteral("Mine"), QStringLiteral("Mine(1)"),
+                                       QStringLiteral("Other"), QStringLiteral("Mine(2)"),
+                                       QStringLiteral("Other(1)"), QStringLiteral("50%2"),
                                        QStringLiteral("50%2(1)")}));
     QStringList paths;
-    for (const CatalogueEntry& entry : catalogue)
-        paths.append(entry.path);
+    for (const CatalogueEntry& entry : catalogue) paths.append(entry.path);
     EXPECT_EQ(list.paths, paths);
     EXPECT_EQ(list.selected, 0);
 }
 
-TEST(RestoreListOf, AnEmptyCatalogueSelectsNothing)
-{
+TEST(RestoreListOf, AnEmptyCatalogueSelectsNothing) {
     const RestoreList list = RestoreListOf({});
     EXPECT_TRUE(list.lines.isEmpty());
     EXPECT_TRUE(list.paths.isEmpty());
     EXPECT_EQ(list.selected, -1);
 }
 
-TEST(SamePcPath, IgnoresCaseOnly)
-{
+TEST(SamePcPath, IgnoresCaseOnly) {
     EXPECT_TRUE(SamePcPath(QStringLiteral("/Home/A.CVS"), QStringLiteral("/home/a.cvs")));
     EXPECT_FALSE(SamePcPath(QStringLiteral("/home/a.cvs"), QStringLiteral("/home/a.cvs ")));
     EXPECT_FALSE(SamePcPath(QStringLiteral("/home/a.cvs"), QStringLiteral("/home/b.cvs")));

@@ -2,60 +2,56 @@
 // top of it) yields, the items handed to the tree's store, and the reading of
 // a checked key.
 
-#include "OperatorCatalogue.h"
-
+#include <gtest/gtest.h>
 #include <resources/StringTable.h>
 #include <resources/Texts.h>
 #include <skin/TreeItemStore.h>
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include "OperatorCatalogue.h"
 
 namespace kelvo::app {
 namespace {
 
 // Country names a language module supplies for countries 1 to 10; the
 // operators come from the program's own table.
-const CStringTable& ModuleWithCountries()
-{
+const CStringTable& ModuleWithCountries() {
     static const CStringTable table = *CStringTable::Parse(
-        "641 \"Germany\"\n642 \"Italy\"\n643 \"Netherlands\"\n644 \"Spain\"\n645 \"United Kingdom\"\n"
+        "641 \"Germany\"\n642 \"Italy\"\n643 \"Netherlands\"\n644 \"Spain\"\n645 \"United "
+        "Kingdom\"\n"
         "646 \"Belgium\"\n647 \"Denmark\"\n648 \"Finland\"\n649 \"Sweden\"\n650 \"Norway\"\n");
     return table;
 }
 
 QString WithModule(int id) { return ResolveText(&ModuleWithCountries(), ProgramStrings(), id); }
 
-TextSource FromTable(std::map<int, QString> texts)
-{
+TextSource FromTable(std::map<int, QString> texts) {
     return [texts = std::move(texts)](int id) {
         const auto found = texts.find(id);
         return found == texts.end() ? QString() : found->second;
     };
 }
 
-std::vector<QString> NamesOf(const CountryEntry& country)
-{
+std::vector<QString> NamesOf(const CountryEntry& country) {
     std::vector<QString> names;
-    for (const OperatorEntry& op : country.operators)
-        names.push_back(op.name);
+    for (const OperatorEntry& op : country.operators) names.push_back(op.name);
     return names;
 }
 
-TEST(OperatorCatalogue, ProgramTextsAloneGiveRussiaWithSixOperators)
-{
+TEST(OperatorCatalogue, ProgramTextsAloneGiveRussiaWithSixOperators) {
     const OperatorCatalogue catalogue = LoadOperatorCatalogue();
     ASSERT_EQ(catalogue.size(), 1u);
     const CountryEntry& russia = catalogue[0];
     EXPECT_EQ(russia.index, 0);
     EXPECT_EQ(russia.name, QStringLiteral("Russia"));
-    EXPECT_EQ(NamesOf(russia),
-              (std::vector<QString>{QStringLiteral("BeeLine"), QStringLiteral("Megafon Moscow"),
-                                    QStringLiteral("Megafon Moscow Lite"), QStringLiteral("Megafon SPB"),
-                                    QStringLiteral("MTS Moscow"), QStringLiteral("MTS SPB")}));
+    EXPECT_EQ(
+        NamesOf(russia),
+        (std::vector<QString>{QStringLiteral("BeeLine"), QStringLiteral("Megafon Moscow"),
+                              QStringLiteral("Megafon Moscow Lite"), QStringLiteral("Megafon SPB"),
+                              QStringLiteral("MTS Moscow"), QStringLiteral("MTS SPB")}));
     for (int i = 0; i < 6; ++i) {
         const OperatorEntry& op = russia.operators[static_cast<std::size_t>(i)];
         EXPECT_EQ(op.country, 0);
@@ -66,8 +62,7 @@ TEST(OperatorCatalogue, ProgramTextsAloneGiveRussiaWithSixOperators)
     }
 }
 
-TEST(OperatorCatalogue, CountryNamesFromAModuleShowAllElevenCountries)
-{
+TEST(OperatorCatalogue, CountryNamesFromAModuleShowAllElevenCountries) {
     struct Expected {
         const char* country;
         std::size_t operators;
@@ -75,11 +70,11 @@ TEST(OperatorCatalogue, CountryNamesFromAModuleShowAllElevenCountries)
         const char* last;
     };
     const Expected expected[] = {
-        {"Russia", 6, "BeeLine", "MTS SPB"},       {"Germany", 4, "E-Plus", "Vodafone Germany"},
-        {"Italy", 3, "Vodafone Italy", "TIM"},     {"Netherlands", 5, "KPN", "Vodafone NL"},
-        {"Spain", 3, "Movistar ", "Amena"},        {"United Kingdom", 4, "Vodafone UK", "T-Mobile UK"},
-        {"Belgium", 2, "Proximus", "Mobistar"},    {"Denmark", 3, "DK Sonofon", "DK Telia"},
-        {"Finland", 2, "Elisa", "Sonera"},         {"Sweden", 3, "IQ", "Vodafone"},
+        {"Russia", 6, "BeeLine", "MTS SPB"},    {"Germany", 4, "E-Plus", "Vodafone Germany"},
+        {"Italy", 3, "Vodafone Italy", "TIM"},  {"Netherlands", 5, "KPN", "Vodafone NL"},
+        {"Spain", 3, "Movistar ", "Amena"},     {"United Kingdom", 4, "Vodafone UK", "T-Mobile UK"},
+        {"Belgium", 2, "Proximus", "Mobistar"}, {"Denmark", 3, "DK Sonofon", "DK Telia"},
+        {"Finland", 2, "Elisa", "Sonera"},      {"Sweden", 3, "IQ", "Vodafone"},
         {"Norway", 2, "Netcom", "Telenor"},
     };
     const OperatorCatalogue catalogue = LoadOperatorCatalogue(WithModule);
@@ -119,26 +114,21 @@ struct EndCase {
 
 class CatalogueEnd : public testing::TestWithParam<EndCase> {};
 
-TEST_P(CatalogueEnd, StopsAtTheFirstEmptyText)
-{
+TEST_P(CatalogueEnd, StopsAtTheFirstEmptyText) {
     const EndCase& c = GetParam();
     const OperatorCatalogue catalogue = LoadOperatorCatalogue(FromTable(c.texts));
     std::vector<std::size_t> counts;
-    for (const CountryEntry& country : catalogue)
-        counts.push_back(country.operators.size());
+    for (const CountryEntry& country : catalogue) counts.push_back(country.operators.size());
     EXPECT_EQ(counts, c.operatorsPerCountry);
 }
 
-std::map<int, QString> Texts(std::initializer_list<int> ids)
-{
+std::map<int, QString> Texts(std::initializer_list<int> ids) {
     std::map<int, QString> texts;
-    for (int id : ids)
-        texts[id] = QStringLiteral("text %1").arg(id);
+    for (int id : ids) texts[id] = QStringLiteral("text %1").arg(id);
     return texts;
 }
 
-std::map<int, QString> SixteenOperatorsAndOneMore()
-{
+std::map<int, QString> SixteenOperatorsAndOneMore() {
     std::map<int, QString> texts = Texts({640});
     for (int id = 704; id <= 720; ++id)  // 720 is country 1's first operator
         texts[id] = QStringLiteral("op %1").arg(id);
@@ -148,18 +138,18 @@ std::map<int, QString> SixteenOperatorsAndOneMore()
 INSTANTIATE_TEST_SUITE_P(
     Tables, CatalogueEnd,
     testing::Values(
-        EndCase{"Empty", {}, {}},
-        EndCase{"CountryWithoutOperators", Texts({640}), {}},
+        EndCase{"Empty", {}, {}}, EndCase{"CountryWithoutOperators", Texts({640}), {}},
         EndCase{"OperatorsWithoutCountry", Texts({704, 705}), {}},
         EndCase{"GapInCountriesHidesLaterOnes", Texts({640, 704, 641, 720, 643, 752}), {1, 1}},
-        EndCase{"SecondCountryWithoutFirstOperatorEnds", Texts({640, 704, 641, 721, 642, 736}), {1}},
+        EndCase{
+            "SecondCountryWithoutFirstOperatorEnds", Texts({640, 704, 641, 721, 642, 736}), {1}},
         EndCase{"OperatorsStopAtAGap", Texts({640, 704, 705, 706, 707, 709}), {4}},
         EndCase{"AtMostSixteenOperators", SixteenOperatorsAndOneMore(), {16}},
-        EndCase{"EmptyTextCountsAsMissing", {{640, QStringLiteral("Russia")}, {704, QString()}}, {}}),
+        EndCase{
+            "EmptyTextCountsAsMissing", {{640, QStringLiteral("Russia")}, {704, QString()}}, {}}),
     [](const auto& tested) { return tested.param.name; });
 
-TEST(OperatorCatalogue, SixtyFourCountriesAtMost)
-{
+TEST(OperatorCatalogue, SixtyFourCountriesAtMost) {
     std::map<int, QString> texts;
     for (int n = 0; n < 65; ++n) {
         texts[640 + n] = QStringLiteral("country %1").arg(n);
@@ -171,8 +161,7 @@ TEST(OperatorCatalogue, SixtyFourCountriesAtMost)
     EXPECT_EQ(catalogue.back().operators.front().packageId, 2736);
 }
 
-TEST(FillOperatorStore, AddsHeadersAndUncheckedOperatorsInOrder)
-{
+TEST(FillOperatorStore, AddsHeadersAndUncheckedOperatorsInOrder) {
     const OperatorCatalogue catalogue = LoadOperatorCatalogue(WithModule);
     CTreeItemStore store;
     FillOperatorStore(store, catalogue);
@@ -215,16 +204,14 @@ TEST(FillOperatorStore, AddsHeadersAndUncheckedOperatorsInOrder)
     EXPECT_EQ(store.m_checkMap.count(QStringLiteral("Item_4_0")), 1u);
 }
 
-TEST(FillOperatorStore, AnEmptyCatalogueAddsNothing)
-{
+TEST(FillOperatorStore, AnEmptyCatalogueAddsNothing) {
     CTreeItemStore store;
     FillOperatorStore(store, {});
     EXPECT_TRUE(store.Items().empty());
     EXPECT_TRUE(store.m_checkMap.empty());
 }
 
-TEST(ParseSelectionKey, ReadsTheNumbersAfterTheUnderscores)
-{
+TEST(ParseSelectionKey, ReadsTheNumbersAfterTheUnderscores) {
     struct Case {
         const char* key;
         std::optional<SelectedOperator> expected;
@@ -252,16 +239,15 @@ TEST(ParseSelectionKey, ReadsTheNumbersAfterTheUnderscores)
         EXPECT_EQ(ParseSelectionKey(QString::fromUtf8(c.key)), c.expected) << c.key;
 }
 
-TEST(SelectedOperator, PackageNoticeAndSetRule)
-{
+TEST(SelectedOperator, PackageNoticeAndSetRule) {
     EXPECT_EQ(SelectionPackageId({0, 0}), 1728);
     EXPECT_EQ(SelectionPackageId({0, 5}), 1733);
     EXPECT_EQ(SelectionPackageId({2, 2}), 1762);
     EXPECT_EQ(SelectionPackageId({63, 15}), 2751);
 
     EXPECT_TRUE(NeedsCredentialsNotice({2, 2}));
-    for (const SelectedOperator other : {SelectedOperator{0, 0}, SelectedOperator{2, 1}, SelectedOperator{1, 2},
-                                         SelectedOperator{2, 3}})
+    for (const SelectedOperator other : {SelectedOperator{0, 0}, SelectedOperator{2, 1},
+                                         SelectedOperator{1, 2}, SelectedOperator{2, 3}})
         EXPECT_FALSE(NeedsCredentialsNotice(other)) << other.country << '_' << other.index;
 
     EXPECT_FALSE(SetButtonEnabled(QString()));
