@@ -1,0 +1,11 @@
+// What `kelvo` exits with: scripts rely on these.
+#pragma once
+
+namespace kelvo::cli {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitJobFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoDevice = 3;
+
+}  // namespace kelvo::cli
