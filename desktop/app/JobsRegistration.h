@@ -1,0 +1,32 @@
+#pragma once
+// The desktop program's remote jobs: the device link and resources they
+// use, and their installation as the progress dialog's jobs. Present once
+// kelvo_desktop links kelvo_jobs (KELVO_HAVE_JOBS is then defined).
+//
+//   #ifdef KELVO_HAVE_JOBS
+//   kelvo::app::InstallRemoteJobs();          // at start-up
+//   ...
+//   const int odd = kelvo::jobs::ReadOddCount(kelvo::app::DeviceLink());
+//   #endif
+
+#if __has_include(<jobs/device_link.h>)
+#define KELVO_HAVE_JOBS 1
+
+#include <jobs/device_link.h>
+#include <link/resource_source.h>
+
+namespace kelvo::app {
+
+// The program's own resources ("EXE" 230, "CPF" packages) for the link.
+const link::IResourceSource& ProgramResources();
+
+// The handheld over the remote API, for the jobs and the pages' probes.
+jobs::IDeviceLink& DeviceLink();
+
+// Makes RunBackupJob and RunRestoreJob the progress dialog's jobs for its
+// two modes. Window thread, at start-up.
+void InstallRemoteJobs();
+
+}  // namespace kelvo::app
+
+#endif
