@@ -78,8 +78,9 @@ TEST(Provisioning, BadPackagesChangeNothing) {
   EXPECT_NE(DumpRegistry(hh.device().registry()), before);
 }
 
-// A write failing part-way leaves the registry as it was, whichever write it is.
-TEST(Provisioning, AFailingWriteUndoesTheEarlierOnes) {
+// A write failing part-way leaves the registry as it was, whichever write it
+// is and whatever makes it fail.
+TEST(Provisioning, AFailingWriteLeavesTheRegistryAsItWas) {
   TestHandheld hh;
   Registry& registry = hh.device().registry();
   RegKey existing;
@@ -91,15 +92,52 @@ TEST(Provisioning, AFailingWriteUndoesTheEarlierOnes) {
       {HKEY_LOCAL_MACHINE, u"SOFTWARE\\New\\Deep\\Key", std::nullopt, REG_NONE, {}},
       {HKEY_CURRENT_USER, u"Comm\\RasBook\\X", u"DeviceType", REG_SZ, RegStringData(u"cellular")},
   };
+  // A write the registry itself refuses: a key path with an empty part.
+  const RegistryWrite refused{HKEY_LOCAL_MACHINE, u"SOFTWARE\\\\Empty", u"V", REG_DWORD,
+                              RegDwordData(1)};
   const auto before = DumpRegistry(registry);
-  for (long long failAt = 0; failAt < static_cast<long long>(writes.size()); ++failAt) {
-    EXPECT_NE(ApplyRegistryWrites(registry, writes, failAt), ERROR_SUCCESS);
-    EXPECT_EQ(DumpRegistry(registry), before) << "failing at " << failAt;
+  for (std::size_t failAt = 0; failAt < writes.size(); ++failAt) {
+    const auto at = static_cast<long long>(failAt);
+    auto withRefused = writes;
+    withRefused[failAt] = refused;
+    const struct {
+      const char* how;
+      std::vector<RegistryWrite> writes;
+      long long failAfter;
+    } cases[] = {
+        {"the failafter fault", writes, at},
+        {"a write the registry refuses", withRefused, -1},
+    };
+    for (const auto& c : cases) {
+      EXPECT_NE(ApplyRegistryWrites(registry, c.writes, c.failAfter), ERROR_SUCCESS)
+          << c.how << " at " << failAt;
+      EXPECT_EQ(DumpRegistry(registry), before) << c.how << " at " << failAt;
+    }
   }
+  hh.device().faults().Set("reg.writefail");
+  EXPECT_EQ(ApplyRegistryWrites(registry, writes), ERROR_CANTWRITE);
+  hh.device().faults().ClearAll();
+  EXPECT_EQ(DumpRegistry(registry), before);
   EXPECT_EQ(ApplyRegistryWrites(registry, writes), ERROR_SUCCESS);
   std::u16string kept;
   EXPECT_EQ(existing.QueryString(u"Kept", kept), ERROR_SUCCESS);
   EXPECT_EQ(kept, u"after");
+  RegKey deep;
+  EXPECT_EQ(registry.OpenKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\New\\Deep\\Key", deep), ERROR_SUCCESS);
+}
+
+// The provisioning process honours the failafter fault: the package is
+// refused as not applied and nothing of it is written.
+TEST(Provisioning, TheFailAfterFaultLeavesNothingOfThePackage) {
+  TestHandheld hh;
+  hh.PutFile(kPackage, CommittedPackage(1732));
+  const auto before = DumpRegistry(hh.device().registry());
+  ASSERT_TRUE(hh.device().faults().Set("connmgr.provision.failafter", "3"));
+  EXPECT_EQ(ProvisionPackage(hh.device(), kPackage), kApplyFailed);
+  EXPECT_EQ(DumpRegistry(hh.device().registry()), before);
+  ASSERT_TRUE(hh.device().faults().Clear("connmgr.provision.failafter"));
+  EXPECT_EQ(ProvisionPackage(hh.device(), kPackage), kProvisioned);
+  EXPECT_NE(DumpRegistry(hh.device().registry()), before);
 }
 
 TEST(PhoneBook, EnumeratesInRecordsAndAsksForRoom) {

@@ -257,6 +257,19 @@ std::uint32_t Registry::DeleteKeyTree(std::uint32_t hive, std::u16string_view su
 
 std::uint32_t Registry::Flush() { return store_->Flush(); }
 
+Registry::Transaction::Transaction(Registry& registry)
+    : store_(registry.store_), open_(store_->BeginTransaction()) {}
+
+Registry::Transaction::~Transaction() {
+    if (open_) store_->RollbackTransaction();
+}
+
+std::uint32_t Registry::Transaction::Commit() {
+    if (!open_) return ERROR_CANTWRITE;
+    open_ = false;
+    return store_->CommitTransaction() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
 std::optional<RootedKeyPath> ParseRootedKeyPath(std::u16string_view path) {
     const auto split = path.find(u'\\');
     const auto root = path.substr(0, split);

@@ -1,5 +1,7 @@
 #include "registry_store.h"
 
+#include <sqlite3.h>
+
 #include "handheld/core/faults.h"
 #include "handheld/core/text.h"
 
@@ -39,6 +41,82 @@ std::int64_t RegistryStore::HiveRootId(std::uint32_t hive) {
 bool RegistryStore::ReadFault() { return faults_ != nullptr && faults_->IsSet("reg.readfail"); }
 bool RegistryStore::WriteFault() { return faults_ != nullptr && faults_->IsSet("reg.writefail"); }
 
+// One write call's own all-or-nothing: a short transaction of its own, or,
+// while a registry transaction is open, a savepoint inside it, so a call
+// that fails half-way takes back only its own part and the open
+// transaction is not ended under its owner.
+class RegistryStore::WriteScope {
+public:
+    explicit WriteScope(RegistryStore& store) : db_(store.db_), nested_(store.inTransaction_) {
+        open_ = db_.Exec(nested_ ? "SAVEPOINT reg_write" : "BEGIN IMMEDIATE");
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+    ~WriteScope() {
+        if (!open_) return;
+        if (nested_) {
+            db_.Exec("ROLLBACK TO reg_write");
+            db_.Exec("RELEASE reg_write");
+        } else {
+            db_.Exec("ROLLBACK");
+        }
+    }
+
+    bool ok() const { return open_; }
+    bool Commit() {
+        if (!open_ || !db_.Exec(nested_ ? "RELEASE reg_write" : "COMMIT")) return false;
+        open_ = false;
+        return true;
+    }
+
+private:
+    sql::Database& db_;
+    bool nested_;
+    bool open_ = false;
+};
+
+bool RegistryStore::WritesAllowed() {
+    // SQLite ends a transaction by itself on some errors (disk full, I/O);
+    // writes made after that would each commit alone, so none are made.
+    const bool connectionInTransaction = sqlite3_get_autocommit(db_.get()) == 0;
+    if (inTransaction_) return !doomed_ && connectionInTransaction;
+    return !connectionInTransaction;
+}
+
+std::uint32_t RegistryStore::Written(std::uint32_t rc) {
+    if (inTransaction_ && rc == ERROR_CANTWRITE) doomed_ = true;
+    return rc;
+}
+
+bool RegistryStore::BeginTransaction() {
+    std::lock_guard lock(mutex_);
+    if (inTransaction_ || !WritesAllowed()) return false;
+    // IMMEDIATE: take the write lock now, so no write inside can fail later
+    // for want of it.
+    if (!db_.Exec("BEGIN IMMEDIATE")) return false;
+    inTransaction_ = true;
+    doomed_ = false;
+    return true;
+}
+
+bool RegistryStore::CommitTransaction() {
+    std::lock_guard lock(mutex_);
+    if (!inTransaction_) return false;
+    const bool committed = WritesAllowed() && db_.Exec("COMMIT");
+    if (!committed && sqlite3_get_autocommit(db_.get()) == 0) db_.Exec("ROLLBACK");
+    inTransaction_ = false;
+    doomed_ = false;
+    return committed;
+}
+
+void RegistryStore::RollbackTransaction() {
+    std::lock_guard lock(mutex_);
+    if (!inTransaction_) return;
+    if (sqlite3_get_autocommit(db_.get()) == 0) db_.Exec("ROLLBACK");
+    inTransaction_ = false;
+    doomed_ = false;
+}
+
 bool RegistryStore::KeyExists(std::int64_t key) {
     sql::Statement exists(db_, "SELECT 1 FROM keys WHERE id = ?1");
     return exists.Bind(1, key).Step();
@@ -63,13 +141,19 @@ std::uint32_t RegistryStore::Create(std::int64_t parent, std::u16string_view sub
     auto parts = SplitKeyPath(subkey);
     if (!parts) return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(mutex_);
-    if (WriteFault()) return ERROR_CANTWRITE;
-    sql::Transaction tx(db_);
+    return Written(CreateLocked(parent, *parts, id, created));
+}
+
+std::uint32_t RegistryStore::CreateLocked(std::int64_t parent,
+                                          const std::vector<std::u16string>& parts,
+                                          std::int64_t& id, bool* created) {
+    if (!WritesAllowed() || WriteFault()) return ERROR_CANTWRITE;
+    WriteScope tx(*this);
     if (!tx.ok()) return ERROR_CANTWRITE;
     if (!KeyExists(parent)) return ERROR_KEY_DELETED;
     bool madeLast = false;
     id = parent;
-    for (const auto& part : *parts) {
+    for (const auto& part : parts) {
         sql::Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
         if (find.Bind(1, id).Bind(2, Fold(part)).Step()) {
             id = find.Int(0);
@@ -102,11 +186,16 @@ std::uint32_t RegistryStore::DeleteTree(std::int64_t parent, std::u16string_view
     if (!parts) return ERROR_FILE_NOT_FOUND;
     if (parts->empty()) return ERROR_ACCESS_DENIED;  // a key never deletes itself through this call
     std::lock_guard lock(mutex_);
-    if (WriteFault()) return ERROR_CANTWRITE;
-    sql::Transaction tx(db_);
+    return Written(DeleteTreeLocked(parent, *parts));
+}
+
+std::uint32_t RegistryStore::DeleteTreeLocked(std::int64_t parent,
+                                              const std::vector<std::u16string>& parts) {
+    if (!WritesAllowed() || WriteFault()) return ERROR_CANTWRITE;
+    WriteScope tx(*this);
     if (!tx.ok()) return ERROR_CANTWRITE;
     std::int64_t id = 0;
-    if (const auto rc = Walk(parent, *parts, id); rc != ERROR_SUCCESS) return rc;
+    if (const auto rc = Walk(parent, parts, id); rc != ERROR_SUCCESS) return rc;
     // Subkeys and values go with it through ON DELETE CASCADE.
     sql::Statement remove(db_, "DELETE FROM keys WHERE id = ?1");
     if (!remove.Bind(1, id).Run()) return ERROR_CANTWRITE;
@@ -132,8 +221,14 @@ std::uint32_t RegistryStore::Query(std::int64_t key, std::u16string_view name, R
 std::uint32_t RegistryStore::Set(std::int64_t key, std::u16string_view name, std::uint32_t type,
                                  std::span<const std::uint8_t> data) {
     std::lock_guard lock(mutex_);
-    if (WriteFault()) return ERROR_CANTWRITE;
-    // One statement, so a reader sees the old value or the new one. The
+    return Written(SetLocked(key, name, type, data));
+}
+
+std::uint32_t RegistryStore::SetLocked(std::int64_t key, std::u16string_view name,
+                                       std::uint32_t type, std::span<const std::uint8_t> data) {
+    if (!WritesAllowed() || WriteFault()) return ERROR_CANTWRITE;
+    // One statement, so a reader sees the old value or the new one (and a
+    // failing one takes back only itself inside a transaction). The
     // foreign key refuses a key that has been deleted meanwhile.
     sql::Statement set(
         db_,
@@ -152,7 +247,11 @@ std::uint32_t RegistryStore::Set(std::int64_t key, std::u16string_view name, std
 
 std::uint32_t RegistryStore::DeleteValue(std::int64_t key, std::u16string_view name) {
     std::lock_guard lock(mutex_);
-    if (WriteFault()) return ERROR_CANTWRITE;
+    return Written(DeleteValueLocked(key, name));
+}
+
+std::uint32_t RegistryStore::DeleteValueLocked(std::int64_t key, std::u16string_view name) {
+    if (!WritesAllowed() || WriteFault()) return ERROR_CANTWRITE;
     sql::Statement remove(db_, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
     if (!remove.Bind(1, key).Bind(2, Fold(name)).Run()) return ERROR_CANTWRITE;
     if (db_.Changes() > 0) return ERROR_SUCCESS;
@@ -208,6 +307,8 @@ std::uint32_t RegistryStore::Count(std::int64_t key, bool subkeys, std::uint32_t
 
 std::uint32_t RegistryStore::Flush() {
     std::lock_guard lock(mutex_);
+    // Nothing written inside an open transaction can be made durable yet.
+    if (inTransaction_) return ERROR_CANTWRITE;
     sql::Statement checkpoint(db_, "PRAGMA wal_checkpoint(PASSIVE)");
     checkpoint.Step();
     return checkpoint.failed() ? ERROR_CANTWRITE : ERROR_SUCCESS;

@@ -32,9 +32,30 @@ public:
     std::uint32_t Flush();
     std::u16string PathOf(std::int64_t key);
 
+    // The registry transaction (Registry::Transaction). Begin is false when
+    // one is open already or the write lock cannot be had; Commit is false
+    // when it was doomed or the commit failed, and it is rolled back then.
+    bool BeginTransaction();
+    bool CommitTransaction();
+    void RollbackTransaction();
+
 private:
+    class WriteScope;
+
     bool ReadFault();
     bool WriteFault();
+    // Whether the connection is where the store believes it is: inside the
+    // registry transaction (and it is not doomed), or in no transaction.
+    bool WritesAllowed();
+    // Notes a write's answer; ERROR_CANTWRITE inside a transaction dooms it.
+    std::uint32_t Written(std::uint32_t rc);
+    // The write calls, with the mutex held.
+    std::uint32_t CreateLocked(std::int64_t parent, const std::vector<std::u16string>& parts,
+                               std::int64_t& id, bool* created);
+    std::uint32_t DeleteTreeLocked(std::int64_t parent, const std::vector<std::u16string>& parts);
+    std::uint32_t SetLocked(std::int64_t key, std::u16string_view name, std::uint32_t type,
+                            std::span<const std::uint8_t> data);
+    std::uint32_t DeleteValueLocked(std::int64_t key, std::u16string_view name);
     // Walks existing keys; ERROR_FILE_NOT_FOUND when a part is missing.
     std::uint32_t Walk(std::int64_t parent, const std::vector<std::u16string>& parts,
                        std::int64_t& id);
@@ -43,6 +64,8 @@ private:
     std::mutex mutex_;
     sql::Database db_;
     Faults* faults_;
+    bool inTransaction_ = false;
+    bool doomed_ = false;
 };
 
 // Splits a key path into its names; a leading and a trailing backslash are

@@ -8,6 +8,10 @@
 //                            into HKLM\Test, then sleep until ended
 //   "regwrite N"             write N rounds of HKLM\Test "Pattern" (a block
 //                            of one repeated byte) and "Round" (a DWORD)
+//   "txhang NAME"            in one registry transaction: set HKLM\Probe
+//                            "Step" to 2 and create HKLM\Probe\Inner; then,
+//                            the transaction still open, create the named
+//                            mutex and sleep until ended
 #include <chrono>
 #include <string>
 #include <thread>
@@ -36,6 +40,21 @@ int main(int argc, char** argv) {
 
     auto hh = handheld::Handheld::FromEnvironment();
     if (!hh) return 90;
+    if (verb == "txhang") {
+        // Before any other write: HKLM\Test is not part of what the test checks.
+        handheld::Registry::Transaction tx(hh->registry());
+        if (!tx.ok()) return 95;
+        handheld::RegKey probe, inner;
+        if (hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, u"Probe", probe) !=
+                handheld::ERROR_SUCCESS ||
+            probe.SetDword(u"Step", 2) != handheld::ERROR_SUCCESS ||
+            probe.CreateKey(u"Inner", inner) != handheld::ERROR_SUCCESS)
+            return 96;
+        auto mutex = hh->mutexes().Create(handheld::ToUtf16(rest));
+        if (!mutex) return 92;
+        SleepAMinute();
+        return 0;
+    }
     handheld::RegKey key;
     if (hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, u"Test", key) !=
         handheld::ERROR_SUCCESS)

@@ -1,11 +1,12 @@
 // The provisioning of one package on a handheld, as the `handheld-provision`
 // device process runs it: read, check the layout, check the signature
 // against the handheld's trusted certificates, unpack, parse, apply. Any
-// failure before the apply changes nothing; a failing apply is undone.
+// failure before the apply changes nothing; a failing apply writes nothing.
 //
 // Faults read here:
 //   "connmgr.provision.delay" = N     processing takes N ms longer.
-//   "connmgr.provision.failafter" = N the write of index N fails (undone).
+//   "connmgr.provision.failafter" = N the write of index N fails (nothing
+//                                     is written).
 #pragma once
 
 #include <filesystem>

@@ -5,7 +5,8 @@
 // Stored in DIR/registry.db (SQLite, WAL). Every read is one statement and
 // every write one short transaction, so one process may write a value while
 // another reads it and the reader sees either the old or the new value,
-// never a failure or a mix. Calls answer Win32 error codes (ERROR_SUCCESS,
+// never a failure or a mix. Several writes can be made one change with a
+// Registry::Transaction. Calls answer Win32 error codes (ERROR_SUCCESS,
 // ERROR_FILE_NOT_FOUND, ERROR_NO_MORE_ITEMS, ERROR_MORE_DATA, ...).
 //
 // Value data is kept as the platform keeps it: REG_DWORD 4 bytes little
@@ -17,7 +18,8 @@
 //
 // Faults read here:
 //   "reg.readfail"   every query answers ERROR_CANTREAD.
-//   "reg.writefail"  every set, create and delete answers ERROR_CANTWRITE.
+//   "reg.writefail"  every set, create and delete answers ERROR_CANTWRITE
+//                    (inside a transaction, that dooms it).
 #pragma once
 
 #include <cstdint>
@@ -122,7 +124,43 @@ public:
                             bool* created = nullptr);
     std::uint32_t OpenKey(std::uint32_t hive, std::u16string_view subkey, RegKey& out);
     std::uint32_t DeleteKeyTree(std::uint32_t hive, std::u16string_view subkey);
+    // Inside a transaction this answers ERROR_CANTWRITE: there is nothing
+    // durable to flush until it commits.
     std::uint32_t Flush();
+
+    // Makes every write through this registry (its own calls and those of
+    // every key it opened, from any thread) between construction and
+    // Commit() one change: other processes and other Registry objects on the
+    // same file see all of it or none of it, and a crash before the commit
+    // leaves none of it. It holds the file's write lock meanwhile, so other
+    // writers wait; keep it short.
+    //
+    // A write inside that answers ERROR_CANTWRITE (the store could not
+    // write, or "reg.writefail") dooms the transaction: later writes answer
+    // ERROR_CANTWRITE and Commit() rolls everything back. Answers about the
+    // request itself (ERROR_FILE_NOT_FOUND, ERROR_KEY_DELETED, ...) change
+    // nothing and leave the choice to the caller. Destroying it without a
+    // successful Commit() rolls everything back; keys created inside are
+    // then gone, and keys opened on them must not be used any more.
+    //
+    // One at a time per Registry: a second one while one is open is not ok().
+    class Transaction {
+    public:
+        explicit Transaction(Registry& registry);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        // False when it could not begin (nothing is grouped then).
+        bool ok() const { return open_; }
+        // ERROR_SUCCESS when everything is written; otherwise ERROR_CANTWRITE
+        // and everything has been rolled back. Either way it is over.
+        std::uint32_t Commit();
+
+    private:
+        std::shared_ptr<RegistryStore> store_;
+        bool open_ = false;
+    };
 
 private:
     explicit Registry(std::shared_ptr<RegistryStore> store) : store_(std::move(store)) {}
