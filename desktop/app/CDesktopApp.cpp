@@ -1,5 +1,7 @@
 #include "CDesktopApp.h"
 
+#include "CMainDialog.h"
+
 #include <resources/Bitmaps.h>
 #include <resources/Fonts.h>
 #include <resources/LanguageIds.h>
@@ -30,7 +32,10 @@ void EndRemoteConnection()
 
 CDesktopApp::CDesktopApp(QString programPath)
     : m_programPath(std::move(programPath)),
-      m_mainWindowRun(RunPlaceholderMainWindow),
+      m_mainWindowRun([] {
+          CMainDialog window;
+          window.DoModal();
+      }),
       m_remoteShutdown(EndRemoteConnection)
 {
 }

@@ -1,0 +1,167 @@
+// The backup page of the main window: what to back up, into which file, and
+// the backup sequence with its questions and reports.
+
+#include "BackupPageRules.h"
+#include "CMainDialog.h"
+#include "CProgressDialog.h"
+#include "MainDialogFileDialogs.h"
+
+#include <link/DialogResult.h>
+#include <link/JobProgress.h>
+#include <link/connect_device.h>
+#include <link/probes.h>
+#include <resources/Texts.h>
+#include <skin/ButtonLook.h>
+#include <skin/SkinButton.h>
+
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+
+using namespace kelvo::app;
+using kelvo::link::IDOK;
+
+namespace {
+
+constexpr int kChangeText = 545;
+constexpr int kProgressTitle = 552;
+constexpr int kCompleteCaption = 554;
+constexpr int kCompleteLine = 555;
+constexpr int kCreateFailLine = 557;
+constexpr int kOverwriteLine = 558;
+constexpr int kOverwriteCaption = 559;
+constexpr int kCreateFailCaption = 560;
+constexpr int kOverwriteText = 561;
+constexpr int kSimWarningCaption = 562;
+constexpr int kSimWarningLine = 563;
+constexpr int kOkText = 533;
+
+constexpr char kBackupFilter[] = "*.cvs";
+constexpr char kBackupSuffix[] = "cvs";
+
+}  // namespace
+
+void CMainDialog::LayoutBackupPage(const MainLayout& /*layout*/) {
+    // Computed once, at start-up; a run past midnight keeps the first day's name.
+    m_strName = DefaultBackupName(QDate::currentDate());
+    if (m_pNameEdit != nullptr) {
+        m_pNameEdit->setText(m_strName);  // its change notification applies the enable rule
+    }
+    if (m_pChangeButton != nullptr) {
+        m_pChangeButton->SetDrawStyle(skin::kActionButtonStyle);
+        m_pChangeButton->m_nNormalId = kActionPictures.normal;
+        m_pChangeButton->m_nHoverId = kActionPictures.hover;
+        m_pChangeButton->m_nPressedId = kActionPictures.pressed;
+        m_pChangeButton->m_nDisabledId = kActionPictures.disabled;
+        m_pChangeButton->setText(LoadText(kChangeText));
+    }
+}
+
+void CMainDialog::ApplyBackupEnableRule() {
+    if (m_pBackupButton != nullptr) {
+        m_pBackupButton->setEnabled(BackupEnabled(m_strName, m_bDevice, m_bSim));
+    }
+}
+
+void CMainDialog::RepaintCheckBox(QWidget* checkBox) {
+    // The skin under the box is drawn by the window, so repaint it there.
+    if (checkBox != nullptr) {
+        update(checkBox->geometry());
+    }
+}
+
+void CMainDialog::OnDeviceCheck() {
+    m_bDevice = !m_bDevice;
+    RepaintCheckBox(m_pDeviceCheck);
+    ApplyBackupEnableRule();
+}
+
+void CMainDialog::OnSimCheck() {
+    m_bSim = !m_bSim;
+    RepaintCheckBox(m_pSimCheck);
+    ApplyBackupEnableRule();
+}
+
+void CMainDialog::OnNameChanged() {
+    UpdateData(true);
+    ApplyBackupEnableRule();
+}
+
+void CMainDialog::FocusNameEdit() {
+    if (m_pNameEdit != nullptr) {
+        m_pNameEdit->selectAll();
+        m_pNameEdit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool CMainDialog::AskSimWarning(bool allowCancel) {
+    const int answer =
+        ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {}, kOkText, allowCancel);
+    return allowCancel && answer == IDOK;
+}
+
+void CMainDialog::OnBackup() {
+    UpdateData(true);
+    const BackupTarget target = BackupTargetOf(m_strLocation, m_strName);
+
+    const bool existed = TargetExists(target);
+    if (existed && ShowMessage(kOverwriteCaption, true, LoadText(kOverwriteLine), {}, {}, kOverwriteText, true) != IDOK) {
+        FocusNameEdit();
+        return;
+    }
+    if (!PassesCreationTest(target, existed)) {
+        ShowMessage(kCreateFailCaption, true, LoadText(kCreateFailLine), {}, {}, kOkText, false);
+        FocusNameEdit();
+        return;
+    }
+    if (!kelvo::link::ConnectDevice()) {
+        ShowNoDeviceBox();
+        return;
+    }
+    // Without device contacts to fall back on, a SIM that cannot be read
+    // leaves nothing to back up.
+    if (m_bSim && !kelvo::link::IsSimReady() && !AskSimWarning(m_bDevice)) {
+        return;
+    }
+
+    int result = kelvo::link::IDCANCEL;
+    {
+        CProgressDialog progress(this);
+        progress.Setup(LoadText(kProgressTitle), kelvo::link::JobMode::Backup, target.displayName, target.path,
+                       m_bDevice, m_bSim);
+        result = progress.DoModal();
+    }
+    if (result == IDOK) {
+        ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine), {}, {}, kOkText, false);
+        AddToCatalogue(target.path);
+        SaveCatalogue();
+        return;
+    }
+    // A failed or cancelled backup with the handheld still there ends silently.
+    if (!kelvo::link::ConnectDevice()) {
+        ShowNoDeviceBox();
+    }
+}
+
+void CMainDialog::OnChangeLocation() {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::SaveBackup;
+    request.initialFolder = m_strLocation;
+    request.initialName = ChooserInitialName(m_strName);
+    request.filter = QLatin1String(kBackupFilter);
+    request.defaultSuffix = QLatin1String(kBackupSuffix);
+    const FileDialogResult chosen = RunFileDialog(this, request);
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    const ChosenBackupFile file = SplitChosenPath(chosen->front());
+    m_strLocation = file.location;
+    m_strName = file.name;
+    if (m_pLocationEdit != nullptr) {
+        m_pLocationEdit->setText(m_strLocation);
+        m_pLocationEdit->setCursorPosition(0);
+    }
+    if (m_pNameEdit != nullptr) {
+        m_pNameEdit->setText(m_strName);  // re-applies the enable rule
+    }
+}

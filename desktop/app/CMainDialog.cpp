@@ -1,0 +1,462 @@
+#include "CMainDialog.h"
+
+#include "BackupPageRules.h"
+#include "CSkinMessageBox.h"
+#include "DialogTextExtent.h"
+#include "MeasureText.h"
+
+#include <link/DialogResult.h>
+#include <resources/Bitmaps.h>
+#include <resources/DialogTemplates.h>
+#include <resources/Texts.h>
+#include <skin/ButtonLook.h>
+#include <skin/CheckTreeCtrl.h>
+#include <skin/DialogCodes.h>
+#include <skin/SkinButton.h>
+#include <skin/SkinFont.h>
+
+#if KELVO_HAVE_LINK
+#include <link/agent_deployment.h>
+#endif
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace kelvo::app;
+
+namespace {
+
+constexpr int kCaptionText = 512;
+constexpr int kVersionText = 531;
+constexpr char kVersionSuffix[] = " V1.007";
+constexpr int kBackupPageText = 528;
+constexpr int kRestorePageText = 529;
+constexpr int kNetworkPageText = 530;
+constexpr int kBackupButtonText = 544;
+constexpr int kRestoreButtonText = 576;
+constexpr int kSetButtonText = 608;
+constexpr int kNoDeviceCaption = 536;
+constexpr int kNoDeviceLine = 535;
+constexpr int kOkText = 533;
+
+constexpr int kTitleFontHeight = 26;
+constexpr int kTextFontHeight = 16;
+constexpr int kVersionFontHeight = 20;
+
+const QColor kTitleColour(184, 184, 184);
+const QColor kVersionColour(234, 234, 234);
+// A read-only edit keeps an opaque background in the window system's face colour.
+const QColor kReadOnlyEditBackground(240, 240, 240);
+
+// Template positions are dialog units; the layout moves every control in
+// pixels, so a rough conversion only matters until then.
+QRect TemplateRect(const DialogControl& control) {
+    return {control.x * 2, control.y * 2, control.cx * 2, control.cy * 2};
+}
+
+Qt::Alignment StaticAlignment(std::uint32_t style) {
+    if ((style & ControlStyle::AlignRight) != 0) {
+        return Qt::AlignRight | Qt::AlignTop;
+    }
+    if ((style & ControlStyle::AlignCentre) != 0) {
+        return Qt::AlignHCenter | Qt::AlignTop;
+    }
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
+    const QString text = DefaultText(control);
+    switch (control.kind) {
+    case ControlKind::SkinButton: {
+        auto* button = new CSkinButton(parent);
+        button->setText(text);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        return button;
+    }
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, parent);
+        button->setAutoDefault(false);
+        button->setDefault((control.style & ControlStyle::DefaultButton) != 0);
+        return button;
+    }
+    case ControlKind::Static:
+    case ControlKind::Picture: {
+        auto* label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(StaticAlignment(control.style));
+        return label;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(text, parent);
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(text, parent);
+        edit->setReadOnly((control.style & ControlStyle::ReadOnly) != 0);
+        return edit;
+    }
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(parent);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        return list;
+    }
+    case ControlKind::TreeView:
+        return new CCheckTreeCtrl(parent);
+    case ControlKind::ProgressBar:
+        break;
+    }
+    return nullptr;
+}
+
+void SetPictures(CSkinButton* button, const ButtonPictures& pictures) {
+    button->m_nNormalId = pictures.normal;
+    button->m_nLatchedId = pictures.latched;
+    button->m_nHoverId = pictures.hover;
+    button->m_nPressedId = pictures.pressed;
+    button->m_nDisabledId = pictures.disabled;
+}
+
+void Place(QWidget* control, const PixelRect& rect) {
+    if (control != nullptr) {
+        control->setGeometry(rect.x, rect.y, std::max(rect.width, 0), std::max(rect.height, 0));
+    }
+}
+
+void SetTextColour(QWidget* control, const QColor& colour) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    control->setPalette(palette);
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(QWidget* parent) : CBDialog(kTemplateId, parent), m_hIcon(LoadAppIcon()) {
+    m_bMinimize = true;
+    SetDialogSize(kMainWidth, kMainHeight);
+    SetCaptionButtonPos(612, 3);
+    SetBackgroundBitmap(207);
+    SetCaption(LoadText(kCaptionText));
+    CreateControls();
+    ConnectControls();
+}
+
+CMainDialog::~CMainDialog() = default;
+
+void CMainDialog::CreateControls() {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(kTemplateId);
+    if (dialogTemplate == nullptr) {
+        return;
+    }
+    // The dialog's own font: the window system's default face, which edits,
+    // the list and the tree keep.
+    setFont(DefaultMeasureFont());
+    for (const DialogControl& control : dialogTemplate->controls) {
+        QWidget* widget = MakeControl(control, this);
+        if (widget == nullptr) {
+            continue;
+        }
+        widget->setObjectName(QString::number(control.id));
+        widget->setGeometry(TemplateRect(control));
+        widget->setEnabled((control.style & ControlStyle::Disabled) == 0);
+        widget->setVisible((control.style & ControlStyle::Hidden) == 0);
+        m_controls[control.id] = widget;
+    }
+    m_pBackupPageButton = Button(MainId::BackupPageButton);
+    m_pRestorePageButton = Button(MainId::RestorePageButton);
+    m_pNetworkPageButton = Button(MainId::NetworkPageButton);
+    m_pVersion = Label(MainId::Version);
+    m_pDeviceCheck = CheckBox(MainId::DeviceCheck);
+    m_pSimCheck = CheckBox(MainId::SimCheck);
+    m_pNameEdit = Edit(MainId::NameEdit);
+    m_pLocationEdit = Edit(MainId::LocationEdit);
+    m_pChangeButton = Button(MainId::Change);
+    m_pBackupButton = Button(MainId::Backup);
+    m_pRestoreList = qobject_cast<QListWidget*>(Control(MainId::RestoreList));
+    m_pRestoreButton = Button(MainId::Restore);
+    m_pSetButton = Button(MainId::Set);
+    m_pAddButton = Button(MainId::Add);
+    m_pOperatorTree = qobject_cast<CCheckTreeCtrl*>(Control(MainId::OperatorTree));
+    m_pOk = qobject_cast<QPushButton*>(Control(skin::IDOK));
+    m_pCancel = qobject_cast<QPushButton*>(Control(skin::IDCANCEL));
+}
+
+void CMainDialog::ConnectControls() {
+    const auto onClick = [this](QAbstractButton* button, void (CMainDialog::*handler)()) {
+        if (button != nullptr) {
+            connect(button, &QAbstractButton::clicked, this, handler);
+        }
+    };
+    if (m_pBackupPageButton != nullptr) {
+        connect(m_pBackupPageButton, &QAbstractButton::clicked, this, [this] { SwitchPage(PageBackup); });
+    }
+    if (m_pRestorePageButton != nullptr) {
+        connect(m_pRestorePageButton, &QAbstractButton::clicked, this, [this] { SwitchPage(PageRestore); });
+    }
+    if (m_pNetworkPageButton != nullptr) {
+        connect(m_pNetworkPageButton, &QAbstractButton::clicked, this, [this] { SwitchPage(PageNetwork); });
+    }
+    onClick(m_pBackupButton, &CMainDialog::OnBackup);
+    onClick(m_pChangeButton, &CMainDialog::OnChangeLocation);
+    onClick(m_pDeviceCheck, &CMainDialog::OnDeviceCheck);
+    onClick(m_pSimCheck, &CMainDialog::OnSimCheck);
+    if (m_pNameEdit != nullptr) {
+        connect(m_pNameEdit, &QLineEdit::textChanged, this, &CMainDialog::OnNameChanged);
+    }
+    onClick(m_pAddButton, &CMainDialog::OnAddFiles);
+    onClick(m_pRestoreButton, &CMainDialog::OnRestore);
+    if (m_pRestoreList != nullptr) {
+        connect(m_pRestoreList, &QListWidget::currentRowChanged, this, &CMainDialog::OnRestoreSelectionChanged);
+    }
+    onClick(m_pSetButton, &CMainDialog::OnSet);
+    if (m_pOperatorTree != nullptr) {
+        connect(m_pOperatorTree, &CCheckTreeCtrl::TreeClicked, this, &CMainDialog::OnTreeNotification);
+        connect(m_pOperatorTree, &CCheckTreeCtrl::SelChanged, this, &CMainDialog::OnTreeNotification);
+    }
+}
+
+QWidget* CMainDialog::Control(int id) const {
+    const auto found = m_controls.find(id);
+    return found != m_controls.end() ? found->second : nullptr;
+}
+
+CSkinButton* CMainDialog::Button(int id) const { return qobject_cast<CSkinButton*>(Control(id)); }
+QLabel* CMainDialog::Label(int id) const { return qobject_cast<QLabel*>(Control(id)); }
+QCheckBox* CMainDialog::CheckBox(int id) const { return qobject_cast<QCheckBox*>(Control(id)); }
+QLineEdit* CMainDialog::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
+
+int CMainDialog::DoModal() { return exec(); }
+
+bool CMainDialog::OnInitDialog() {
+    CBDialog::OnInitDialog();
+    UpdateData(false);
+    setWindowIcon(m_hIcon);
+    LoadCatalogue();
+    m_strAppFolder = PrepareDataFolder();
+    m_strLocation = m_strAppFolder;
+    if (m_pLocationEdit != nullptr) {
+        m_pLocationEdit->setText(m_strLocation);
+        m_pLocationEdit->setCursorPosition(0);  // show where the path begins
+    }
+    setWindowTitle(LoadText(kCaptionText));
+    LayoutControls();
+    return true;
+}
+
+void CMainDialog::UpdateData(bool saveAndValidate) {
+    if (saveAndValidate) {
+        if (m_pDeviceCheck != nullptr) m_bDevice = m_pDeviceCheck->isChecked();
+        if (m_pSimCheck != nullptr) m_bSim = m_pSimCheck->isChecked();
+        if (m_pNameEdit != nullptr) m_strName = m_pNameEdit->text();
+        if (m_pLocationEdit != nullptr) m_strLocation = m_pLocationEdit->text();
+        return;
+    }
+    if (m_pDeviceCheck != nullptr) m_pDeviceCheck->setChecked(m_bDevice);
+    if (m_pSimCheck != nullptr) m_pSimCheck->setChecked(m_bSim);
+    if (m_pNameEdit != nullptr) m_pNameEdit->setText(m_strName);
+    if (m_pLocationEdit != nullptr) m_pLocationEdit->setText(m_strLocation);
+}
+
+void CMainDialog::LayoutControls() {
+    // Page buttons.
+    const std::array pagePictures{kBackupPagePictures, kRestorePagePictures, kNetworkPagePictures};
+    const std::array pageTexts{kBackupPageText, kRestorePageText, kNetworkPageText};
+    for (int page = PageBackup; page <= PageNetwork; ++page) {
+        const auto index = static_cast<std::size_t>(page);
+        if (CSkinButton* button = Button(kPageButtons.at(index))) {
+            button->SetDrawStyle(skin::kPageButtonStyle);
+            SetPictures(button, pagePictures.at(index));
+            button->setText(LoadText(pageTexts.at(index)));
+            button->m_bLatched = page == PageBackup;
+        }
+    }
+
+    if (m_pVersion != nullptr) {
+        m_pVersion->setText(LoadText(kVersionText) + QLatin1String(kVersionSuffix));
+    }
+
+    // The three action buttons share one place; only the page's own shows.
+    const std::array actions{std::pair{m_pBackupButton, kBackupButtonText},
+                             std::pair{m_pRestoreButton, kRestoreButtonText},
+                             std::pair{m_pSetButton, kSetButtonText}};
+    for (const auto& [button, textId] : actions) {
+        if (button != nullptr) {
+            button->SetDrawStyle(skin::kActionButtonStyle);
+            SetPictures(button, kActionPictures);
+            button->setText(LoadText(textId));
+        }
+    }
+    for (CSkinButton* button : {m_pRestoreButton, m_pSetButton}) {
+        if (button != nullptr) {
+            button->hide();
+            button->setEnabled(false);
+        }
+    }
+
+    if (!m_fontTitle) m_fontTitle = skin::MakeSkinFont(kTitleFontHeight, true);
+    if (!m_fontText) m_fontText = skin::MakeSkinFont(kTextFontHeight, true);
+    if (!m_fontVersion) m_fontVersion = skin::MakeSkinFont(kVersionFontHeight, true);
+
+    for (const int id : {MainId::RestoreTitle, MainId::RestoreDescription, MainId::RestoreNotice,
+                         MainId::RestoreCaption, MainId::NetworkTitle, MainId::NetworkDescription,
+                         MainId::OperatorCaption}) {
+        if (QWidget* control = Control(id)) {
+            control->hide();
+        }
+    }
+
+    for (const int id : {MainId::BackupTitle, MainId::RestoreTitle, MainId::NetworkTitle}) {
+        if (QWidget* control = Control(id)) control->setFont(*m_fontTitle);
+    }
+    if (m_pVersion != nullptr) m_pVersion->setFont(*m_fontVersion);
+    for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck, MainId::BackupCaption,
+                         MainId::NameLabel, MainId::LocationLabel, MainId::RestoreDescription,
+                         MainId::RestoreNotice, MainId::RestoreCaption, MainId::NetworkDescription,
+                         MainId::OperatorCaption}) {
+        if (QWidget* control = Control(id)) control->setFont(*m_fontText);
+    }
+    ApplyControlColours();
+    // The row labels sit level with the text of the edits beside them.
+    for (const int id : {MainId::NameLabel, MainId::LocationLabel}) {
+        if (QLabel* label = Label(id)) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    if (QLabel* title = Label(MainId::BackupTitle)) title->setText(LoadText(kBackupPageText));
+    if (QLabel* title = Label(MainId::RestoreTitle)) title->setText(LoadText(kRestorePageText));
+    if (QLabel* title = Label(MainId::NetworkTitle)) title->setText(LoadText(kNetworkPageText));
+
+    // The page texts first, so that the layout can measure them.
+    const std::array pageTextIds{std::pair{MainId::BackupDescription, 551}, std::pair{MainId::DeviceCheck, 550},
+                                 std::pair{MainId::SimCheck, 549},          std::pair{MainId::BackupCaption, 548},
+                                 std::pair{MainId::NameLabel, 547},         std::pair{MainId::LocationLabel, 546},
+                                 std::pair{MainId::RestoreDescription, 580}, std::pair{MainId::RestoreNotice, 579},
+                                 std::pair{MainId::RestoreCaption, 578},    std::pair{MainId::NetworkDescription, 610},
+                                 std::pair{MainId::OperatorCaption, 609}};
+    for (const auto& [id, textId] : pageTextIds) {
+        if (QWidget* control = Control(id)) {
+            if (auto* label = qobject_cast<QLabel*>(control)) label->setText(LoadText(textId));
+            if (auto* check = qobject_cast<QCheckBox*>(control)) check->setText(LoadText(textId));
+        }
+    }
+    const auto wrapped = [this](int id) { return MeasureText(Control(id), std::nullopt, kPageTextWrap); };
+    const auto oneLine = [this](int id) { return MeasureText(Control(id)); };
+    MainLayoutInput input;
+    input.backupDescription = wrapped(MainId::BackupDescription);
+    input.deviceCheck = wrapped(MainId::DeviceCheck);
+    input.simCheck = wrapped(MainId::SimCheck);
+    input.backupCaption = wrapped(MainId::BackupCaption);
+    input.nameLabel = oneLine(MainId::NameLabel);
+    input.locationLabel = oneLine(MainId::LocationLabel);
+    input.restoreDescription = wrapped(MainId::RestoreDescription);
+    input.restoreNotice = wrapped(MainId::RestoreNotice);
+    input.restoreCaption = wrapped(MainId::RestoreCaption);
+    input.networkDescription = wrapped(MainId::NetworkDescription);
+    input.operatorCaption = wrapped(MainId::OperatorCaption);
+    const MainLayout layout = ComputeMainLayout(input);
+    for (const auto& [id, rect] : layout) {
+        Place(Control(id), rect);
+    }
+
+    LayoutBackupPage(layout);
+    LayoutRestorePage(layout);
+    LayoutNetworkPage(layout);
+    FillRestoreList();
+}
+
+void CMainDialog::ApplyControlColours() {
+    for (const auto& [id, control] : m_controls) {
+        if (qobject_cast<QLabel*>(control) == nullptr && qobject_cast<QCheckBox*>(control) == nullptr) {
+            continue;
+        }
+        // Texts lie directly on the skin.
+        control->setAutoFillBackground(false);
+        if (id == MainId::BackupTitle || id == MainId::RestoreTitle || id == MainId::NetworkTitle) {
+            SetTextColour(control, kTitleColour);
+        } else if (id == MainId::Version) {
+            SetTextColour(control, kVersionColour);
+        } else {
+            SetTextColour(control, Qt::black);
+        }
+    }
+    if (m_pLocationEdit != nullptr) {
+        QPalette palette = m_pLocationEdit->palette();
+        palette.setColor(QPalette::Base, kReadOnlyEditBackground);
+        palette.setColor(QPalette::Text, Qt::black);
+        m_pLocationEdit->setPalette(palette);
+    }
+}
+
+void CMainDialog::SwitchPage(int page) {
+    if (page == m_nPage) {
+        return;
+    }
+    m_nPage = page;
+    ShowPage();
+    update(kPageArea.x, kPageArea.y, kPageArea.width, kPageArea.height);
+}
+
+void CMainDialog::ShowPage() {
+    for (int page = PageBackup; page <= PageNetwork; ++page) {
+        if (CSkinButton* button = Button(kPageButtons.at(static_cast<std::size_t>(page)))) {
+            button->m_bLatched = m_nPage == page;
+            button->update();
+        }
+    }
+    // Showing and hiding never touches a control's enabled state.
+    for (int page = PageBackup; page <= PageNetwork; ++page) {
+        for (const int id : PageControls(page)) {
+            if (QWidget* control = Control(id)) {
+                control->setVisible(page == m_nPage);
+            }
+        }
+    }
+}
+
+void CMainDialog::paintEvent(QPaintEvent* event) {
+    if (isMinimized()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        const QSize iconSize(32, 32);
+        const QPoint at((width() - iconSize.width() + 1) / 2, (height() - iconSize.height() + 1) / 2);
+        m_hIcon.paint(&painter, QRect(at, iconSize));
+        return;
+    }
+    CBDialog::paintEvent(event);
+}
+
+void CMainDialog::done(int result) {
+    CBDialog::done(result);
+    OnDestroy();
+}
+
+void CMainDialog::OnDestroy() {
+    if (m_bDestroyed) {
+        return;
+    }
+    m_bDestroyed = true;
+#if KELVO_HAVE_LINK
+    // Without connecting first: with no handheld this simply fails.
+    kelvo::link::RemoveAgent();
+#endif
+    m_fontTitle.reset();
+    m_fontText.reset();
+    m_fontVersion.reset();
+}
+
+int CMainDialog::ShowMessage(int captionId, bool warning, const QString& line1, const QString& line2,
+                             const QString& line3, int okTextId, bool showCancel) {
+    CSkinMessageBox box(this);
+    box.SetMessage(LoadText(captionId), warning, line1, line2, line3, LoadText(okTextId), showCancel);
+    return box.DoModal();
+}
+
+void CMainDialog::ShowNoDeviceBox() {
+    ShowMessage(kNoDeviceCaption, true, LoadText(kNoDeviceLine), {}, {}, kOkText, false);
+}

@@ -1,0 +1,153 @@
+#pragma once
+// CMainDialog: the program's only top-level window, 640 x 480, with three
+// pages (backup, restore, network settings) sharing one client area. All
+// controls of all pages exist for the whole run; the page buttons on the
+// left only show and hide them.
+//
+//   CMainDialog window;
+//   window.DoModal();   // the program's main loop
+//
+// The page sequences live in BackupPage.cpp, RestorePage.cpp and
+// NetworkPage.cpp; this file's class holds their state.
+
+#include "BackupCatalogue.h"
+#include "MainDialogLayout.h"
+
+#include <skin/BDialog.h>
+#include <skin/TreeItemStore.h>
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+class CCheckTreeCtrl;
+class CSkinButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPaintEvent;
+class QPushButton;
+
+namespace kelvo::app {
+struct BackupTarget;
+}
+
+class CMainDialog : public CBDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 102;
+
+    explicit CMainDialog(QWidget* parent = nullptr);
+    ~CMainDialog() override;
+
+    // Shows the window modally; IDCANCEL when it was closed.
+    int DoModal();
+
+    void SwitchPage(int page);
+    int CurrentPage() const { return m_nPage; }
+
+    // The control with that id of dialog 102, or null.
+    QWidget* Control(int id) const;
+    CSkinButton* Button(int id) const;
+    QLabel* Label(int id) const;
+    QCheckBox* CheckBox(int id) const;
+    QLineEdit* Edit(int id) const;
+    QListWidget* RestoreList() const { return m_pRestoreList; }
+    CCheckTreeCtrl* OperatorTree() const { return m_pOperatorTree; }
+
+    const kelvo::app::Catalogue& BackupCatalogue() const { return m_catalogue; }
+    const QString& AppFolder() const { return m_strAppFolder; }
+    // The three fonts, once the layout made them.
+    bool HasFonts() const { return m_fontTitle && m_fontText && m_fontVersion; }
+
+    // Backup page state, as exchanged with its controls.
+    bool m_bDevice = true;
+    bool m_bSim = false;
+    QString m_strName;
+    QString m_strLocation;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    bool OnInitDialog() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class NetworkJobUi;
+
+    void CreateControls();
+    void ConnectControls();
+    void UpdateData(bool saveAndValidate);
+    void LayoutControls();
+    void ShowPage();
+    void ApplyControlColours();
+    void OnDestroy();
+
+    // Message boxes, texts by string id; IDOK or IDCANCEL.
+    int ShowMessage(int captionId, bool warning, const QString& line1, const QString& line2, const QString& line3,
+                    int okTextId, bool showCancel);
+    void ShowNoDeviceBox();
+
+    // Backup page (BackupPage.cpp).
+    void LayoutBackupPage(const kelvo::app::MainLayout& layout);
+    void OnBackup();
+    void OnChangeLocation();
+    void OnDeviceCheck();
+    void OnSimCheck();
+    void OnNameChanged();
+    void ApplyBackupEnableRule();
+    void RepaintCheckBox(QWidget* checkBox);
+    void FocusNameEdit();
+    bool AskSimWarning(bool allowCancel);
+
+    // Restore page and catalogue (RestorePage.cpp).
+    void LoadCatalogue();
+    void SaveCatalogue();
+    int AddToCatalogue(const QString& path);
+    void FillRestoreList();
+    void LayoutRestorePage(const kelvo::app::MainLayout& layout);
+    void OnAddFiles();
+    void OnRestore();
+    void OnRestoreSelectionChanged();
+
+    // Network page (NetworkPage.cpp).
+    void LayoutNetworkPage(const kelvo::app::MainLayout& layout);
+    void BuildOperatorTree();
+    void OnTreeNotification();
+    void OnSet();
+
+    std::map<int, QWidget*> m_controls;  // every control of dialog 102, by id
+    CSkinButton* m_pBackupPageButton = nullptr;   // 1000
+    CSkinButton* m_pRestorePageButton = nullptr;  // 1001
+    CSkinButton* m_pNetworkPageButton = nullptr;  // 1002
+    QLabel* m_pVersion = nullptr;                 // 1003
+    QCheckBox* m_pDeviceCheck = nullptr;          // 1010
+    QCheckBox* m_pSimCheck = nullptr;             // 1011
+    QLineEdit* m_pNameEdit = nullptr;             // 1016
+    QLineEdit* m_pLocationEdit = nullptr;         // 1017
+    CSkinButton* m_pChangeButton = nullptr;       // 1018
+    CSkinButton* m_pBackupButton = nullptr;       // 1019
+    QListWidget* m_pRestoreList = nullptr;        // 1021
+    CSkinButton* m_pRestoreButton = nullptr;      // 1022
+    CSkinButton* m_pSetButton = nullptr;          // 1023
+    CSkinButton* m_pAddButton = nullptr;          // 1024
+    CCheckTreeCtrl* m_pOperatorTree = nullptr;    // 1025
+    QPushButton* m_pOk = nullptr;                 // 1
+    QPushButton* m_pCancel = nullptr;             // 2
+
+    int m_nPage = kelvo::app::PageBackup;
+    QString m_strAppFolder;
+    kelvo::app::Catalogue m_catalogue;
+    CTreeItemStore m_operatorItems;
+    std::optional<QFont> m_fontTitle;
+    std::optional<QFont> m_fontText;
+    std::optional<QFont> m_fontVersion;
+    QIcon m_hIcon;
+    bool m_bDestroyed = false;
+};

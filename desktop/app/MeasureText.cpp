@@ -1,0 +1,55 @@
+#include "MeasureText.h"
+
+#include "DialogTextExtent.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace kelvo::app {
+
+namespace {
+
+constexpr int kOneLineExtraWidth = 6;
+constexpr int kOneLineExtraHeight = 4;
+
+}  // namespace
+
+TextSize OneLineSize(TextExtent extent) {
+    return {extent.cx + kOneLineExtraWidth, extent.cy + kOneLineExtraHeight};
+}
+
+TextSize WrappedSize(TextExtent extent, int width) {
+    return {extent.cx, WrappedTextHeight(extent, width)};
+}
+
+QString ControlText(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return edit->text();
+    }
+    return {};
+}
+
+void MeasureText(const QWidget* control, TextSize& size, const std::optional<QString>& text,
+                 std::optional<int> wrapWidth) {
+    if (control == nullptr) {
+        return;
+    }
+    const TextExtent extent = MeasureDefaultExtent(text ? *text : ControlText(control));
+    size = wrapWidth ? WrappedSize(extent, *wrapWidth) : OneLineSize(extent);
+}
+
+TextSize MeasureText(const QWidget* control, const std::optional<QString>& text, std::optional<int> wrapWidth) {
+    TextSize size;
+    MeasureText(control, size, text, wrapWidth);
+    return size;
+}
+
+}  // namespace kelvo::app

@@ -1,0 +1,110 @@
+// The network page of the main window: the operator tree and "Set", which
+// puts the checked operator's network settings on the handheld.
+
+#include "CMainDialog.h"
+#include "MainDialogDevice.h"
+#include "OperatorCatalogue.h"
+#include "RestorePageRules.h"
+
+#include <resources/Texts.h>
+#include <skin/CheckTreeCtrl.h>
+#include <skin/SkinButton.h>
+
+#include <QApplication>
+#include <QCursor>
+
+#if __has_include(<jobs/network_job.h>)
+#include <jobs/network_job.h>
+#include <jobs/rapi_device_link.h>
+#define KELVO_MAIN_HAVE_NETWORK_JOB 1
+#else
+#define KELVO_MAIN_HAVE_NETWORK_JOB 0
+#endif
+
+using namespace kelvo::app;
+
+namespace {
+
+constexpr int kSetCompleteCaption = 611;
+constexpr int kSetCompleteLine = 612;
+constexpr int kNoteLine1 = 613;
+constexpr int kNoteLine2 = 614;
+constexpr int kOkText = 533;
+
+}  // namespace
+
+#if KELVO_MAIN_HAVE_NETWORK_JOB
+// What the network job shows, shown by the main window. The wait cursor is
+// put back however the job ends.
+class CMainDialog::NetworkJobUi final : public kelvo::jobs::INetworkJobUi {
+public:
+    explicit NetworkJobUi(CMainDialog& window) : m_window(window) {}
+    ~NetworkJobUi() override { EndWaitCursor(); }
+    NetworkJobUi(const NetworkJobUi&) = delete;
+    NetworkJobUi& operator=(const NetworkJobUi&) = delete;
+
+    void ShowNoDevice() override { m_window.ShowNoDeviceBox(); }
+    void BeginWaitCursor() override {
+        if (!m_bWaitCursor) {
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_bWaitCursor = true;
+        }
+    }
+    void EndWaitCursor() override {
+        if (m_bWaitCursor) {
+            QApplication::restoreOverrideCursor();
+            m_bWaitCursor = false;
+        }
+    }
+    // The window repaints while the agent works, but takes no input.
+    void PumpEvents() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    void ShowOperatorNote() override {
+        m_window.ShowMessage(kSetCompleteCaption, true, LoadText(kNoteLine1), LoadText(kNoteLine2), {}, kOkText,
+                             false);
+    }
+    void ShowCompletion() override {
+        m_window.ShowMessage(kSetCompleteCaption, false, LoadText(kSetCompleteLine), {}, {}, kOkText, false);
+    }
+
+private:
+    CMainDialog& m_window;
+    bool m_bWaitCursor = false;
+};
+#endif
+
+void CMainDialog::LayoutNetworkPage(const MainLayout& /*layout*/) {
+    if (m_pOperatorTree != nullptr) {
+        m_pOperatorTree->hide();
+    }
+    BuildOperatorTree();
+}
+
+void CMainDialog::BuildOperatorTree() {
+    FillOperatorStore(m_operatorItems, LoadOperatorCatalogue());
+    if (m_pOperatorTree != nullptr) {
+        m_pOperatorTree->SetStore(&m_operatorItems);
+        m_pOperatorTree->BuildTree();
+    }
+}
+
+void CMainDialog::OnTreeNotification() {
+    if (m_pSetButton != nullptr && m_pOperatorTree != nullptr) {
+        m_pSetButton->setEnabled(HaveRemoteJobs() && SetButtonEnabled(m_pOperatorTree->m_strCheckedKey));
+    }
+}
+
+void CMainDialog::OnSet() {
+    if (m_pOperatorTree == nullptr) {
+        return;
+    }
+    const std::optional<SelectedOperator> selected = ParseSelectionKey(m_pOperatorTree->m_strCheckedKey);
+    if (!selected) {
+        return;
+    }
+#if KELVO_MAIN_HAVE_NETWORK_JOB
+    kelvo::jobs::RapiDeviceLink device(ProgramResourceSource());
+    NetworkJobUi ui(*this);
+    kelvo::jobs::RunNetworkJob(device, ProgramResourceSource(), ui,
+                               kelvo::jobs::OperatorChoice{selected->country, selected->index});
+#endif
+}

@@ -1,0 +1,188 @@
+// The restore page of the main window: the backup catalogue in its list,
+// "Add...", and the restore sequence with its questions and reports.
+
+#include "CMainDialog.h"
+#include "CProgressDialog.h"
+#include "CDesktopApp.h"
+#include "MainDialogFileDialogs.h"
+#include "RestorePageRules.h"
+
+#include <link/DialogResult.h>
+#include <link/JobProgress.h>
+#include <link/connect_device.h>
+#include <link/probes.h>
+#include <resources/Texts.h>
+#include <skin/ButtonLook.h>
+#include <skin/SkinButton.h>
+
+#include <QListWidget>
+#include <QSettings>
+#include <QSignalBlocker>
+
+using namespace kelvo::app;
+using kelvo::link::IDOK;
+
+namespace {
+
+constexpr int kAddText = 577;
+constexpr int kConfirmLine1 = 580;
+constexpr int kConfirmCaption = 581;
+constexpr int kConfirmLine2 = 582;
+constexpr int kRestoreButtonText = 576;
+constexpr int kProgressTitle = 583;
+constexpr int kCompleteCaption = 585;
+constexpr int kCompleteLine1 = 586;
+constexpr int kCompleteLine2 = 587;
+constexpr int kInvalidCaption = 591;
+constexpr int kInvalidLine = 592;
+constexpr int kSimWarningCaption = 562;
+constexpr int kSimWarningLine = 563;
+constexpr int kOkText = 533;
+
+constexpr char kBackupFilter[] = "*.cvs";
+
+QSettings OpenProfile() {
+    return QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProfileName));
+}
+
+int SelectedRow(const QListWidget* list) {
+    if (list == nullptr) {
+        return -1;
+    }
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+// Shows the lines; selects `row` when it is one of them.
+void ShowRestoreLines(QListWidget* list, const QStringList& lines, int row) {
+    // Programmatic changes are not the user's selection changes.
+    const QSignalBlocker blocker(list);
+    list->clear();
+    list->addItems(lines);
+    if (row >= 0 && row < list->count()) {
+        list->setCurrentRow(row);
+    }
+}
+
+}  // namespace
+
+void CMainDialog::LoadCatalogue() {
+    QSettings profile = OpenProfile();
+    m_catalogue = kelvo::app::LoadCatalogue(profile);
+}
+
+void CMainDialog::SaveCatalogue() {
+    QSettings profile = OpenProfile();
+    kelvo::app::SaveCatalogue(profile, m_catalogue);
+}
+
+int CMainDialog::AddToCatalogue(const QString& path) {
+    const CatalogueAddResult added = kelvo::app::AddToCatalogue(m_catalogue, path);
+    if (!added.refilled || m_pRestoreList == nullptr) {
+        return added.index;
+    }
+    const kelvo::app::RestoreList list = RestoreListOf(m_catalogue);
+    ShowRestoreLines(m_pRestoreList, list.lines, added.index);
+    if (added.index >= 0 && added.index < m_pRestoreList->count() && m_pRestoreButton != nullptr) {
+        m_pRestoreButton->setEnabled(true);
+    }
+    return added.index;
+}
+
+void CMainDialog::FillRestoreList() {
+    if (m_pRestoreList == nullptr) {
+        return;
+    }
+    const kelvo::app::RestoreList list = RestoreListOf(m_catalogue);
+    ShowRestoreLines(m_pRestoreList, list.lines, list.selected);
+    if (list.selected >= 0 && m_pRestoreButton != nullptr) {
+        m_pRestoreButton->setEnabled(true);
+    }
+}
+
+void CMainDialog::LayoutRestorePage(const MainLayout& /*layout*/) {
+    if (m_pRestoreList != nullptr) {
+        m_pRestoreList->hide();
+    }
+    if (m_pAddButton != nullptr) {
+        m_pAddButton->SetDrawStyle(skin::kActionButtonStyle);
+        m_pAddButton->m_nNormalId = kActionPictures.normal;
+        m_pAddButton->m_nHoverId = kActionPictures.hover;
+        m_pAddButton->m_nPressedId = kActionPictures.pressed;
+        m_pAddButton->m_nDisabledId = kActionPictures.disabled;
+        m_pAddButton->setText(LoadText(kAddText));
+        m_pAddButton->hide();
+    }
+}
+
+void CMainDialog::OnRestoreSelectionChanged() {
+    if (m_pRestoreButton != nullptr) {
+        m_pRestoreButton->setEnabled(SelectedRow(m_pRestoreList) >= 0);
+    }
+}
+
+void CMainDialog::OnAddFiles() {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::OpenBackups;
+    // The data folder, not the backup page's location.
+    request.initialFolder = m_strAppFolder;
+    request.filter = QLatin1String(kBackupFilter);
+    const FileDialogResult chosen = RunFileDialog(this, request);
+    if (!chosen) {
+        return;
+    }
+    for (const QString& path : *chosen) {
+        AddToCatalogue(path);  // a file that does not exist is left out
+    }
+    SaveCatalogue();
+    OnRestoreSelectionChanged();
+}
+
+void CMainDialog::OnRestore() {
+    if (!kelvo::link::ConnectDevice()) {
+        ShowNoDeviceBox();
+        return;
+    }
+    const int row = SelectedRow(m_pRestoreList);
+    if (row < 0 || static_cast<std::size_t>(row) >= m_catalogue.size()) {
+        return;
+    }
+    const QString path = m_catalogue[static_cast<std::size_t>(row)].path;
+
+    const RestoreFileVerdict file = CheckFileForRestore(path);
+    if (file.simCount > 0 && !kelvo::link::IsSimReady()) {
+        // Without device contacts there is nothing left to restore.
+        const bool withDevice = file.deviceCount > 0;
+        const int answer =
+            ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {}, kOkText, withDevice);
+        if (!withDevice || answer != IDOK) {
+            return;
+        }
+    }
+    // A restore empties the handheld's stores before it reads the file, so a
+    // damaged file is refused like one without contacts: nothing is sent.
+    if (file.invalid) {
+        ShowMessage(kInvalidCaption, true, LoadText(kInvalidLine), {}, {}, kOkText, false);
+        return;
+    }
+    if (ShowMessage(kConfirmCaption, true, LoadText(kConfirmLine1), LoadText(kConfirmLine2),
+                    LoadText(kConfirmCaption), kRestoreButtonText, true) != IDOK) {
+        return;
+    }
+
+    int result = kelvo::link::IDCANCEL;
+    {
+        CProgressDialog progress(this);
+        progress.Setup(LoadText(kProgressTitle), kelvo::link::JobMode::Restore, QString(), path, true, true);
+        result = progress.DoModal();
+    }
+    if (result == IDOK) {
+        ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine1), LoadText(kCompleteLine2),
+                    OddCountLine(ReadOddCountAfterRestore()), kOkText, false);
+        return;
+    }
+    // A failed restore with the handheld still there ends silently.
+    if (!kelvo::link::ConnectDevice()) {
+        ShowNoDeviceBox();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Rules of the restore page around its job: whether a backup file may be
+// restored at all, how the completion report tells the contacts that did
+// not fit on the SIM card, and reading that count from the handheld.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kelvo::app {
+
+struct RestoreFileVerdict {
+    std::int32_t deviceCount = 0;  // from the file's head
+    std::int32_t simCount = 0;
+    // Refused with "Invalid file.": no contacts, or a file that is not whole.
+    bool invalid = true;
+};
+
+// Reads the head counts and checks the whole file.
+RestoreFileVerdict CheckFileForRestore(const QString& path);
+
+// Third line of the completion report: empty for 0, the singular text for
+// 1, otherwise the plural text with the count.
+QString OddCountLine(std::int32_t count);
+
+// "OddCount" of the handheld's status key after a restore; 0 when it cannot
+// be read. Uses the connection the restore job left.
+std::int32_t ReadOddCountAfterRestore();
+
+// The remote jobs library is built into the program.
+bool HaveRemoteJobs();
+
+}  // namespace kelvo::app

@@ -1,0 +1,168 @@
+#pragma once
+// What the main window's tests share: a private home for the profile and
+// the data folder, a QApplication with the program's fonts and bitmaps, an
+// emulated handheld served on a socket of its own, and grabs of the window.
+
+#include <link/rapi.h>
+#include <resources/Bitmaps.h>
+#include <resources/Fonts.h>
+#include <skin/SkinBitmaps.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelvo::app::testing {
+
+inline const QString kMainGrabFolder = QStringLiteral("/tmp/kelvo-main-grabs");
+
+// Processes events until the condition holds; false when it never did.
+// Only bounds a test that would otherwise hang.
+inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 30000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+inline void SaveMainGrab(QWidget& widget, const QString& name) {
+    QDir().mkpath(kMainGrabFolder);
+    const QImage image = widget.grab().toImage();
+    EXPECT_EQ(image.size(), QSize(640, 480)) << name.toStdString();
+    EXPECT_TRUE(image.save(kMainGrabFolder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+// The folder of the built programs (KelvoAssistant, handheld, Tolvane).
+inline QString ProgramFolder() { return QFileInfo(QStringLiteral(KELVO_ASSISTANT_PATH)).absolutePath(); }
+
+inline QString HandheldProgram() { return ProgramFolder() + QStringLiteral("/handheld"); }
+
+// Runs the handheld command to its end; its exit code (-1 when it did not run).
+inline int RunHandheld(const QStringList& arguments, QString* output = nullptr) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(HandheldProgram(), arguments);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    if (output != nullptr) {
+        *output = QString::fromUtf8(process.readAll());
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// One emulated handheld, made fresh and served while the object lives.
+class ServedHandheld {
+public:
+    // Extra options of "handheld new" (besides the folder).
+    explicit ServedHandheld(const QStringList& newOptions = {QStringLiteral("--demo")}) {
+        m_folder = m_root.path() + QStringLiteral("/handheld");
+        m_socket = m_root.path() + QStringLiteral("/handheld.sock");
+        QString output;
+        m_made = RunHandheld(QStringList{QStringLiteral("new"), m_folder} + newOptions, &output) == 0;
+        EXPECT_TRUE(m_made) << output.toStdString();
+    }
+    ~ServedHandheld() { Stop(); }
+    ServedHandheld(const ServedHandheld&) = delete;
+    ServedHandheld& operator=(const ServedHandheld&) = delete;
+
+    // Serves the handheld and points the program's remote API at it.
+    bool Serve() {
+        if (!m_made) {
+            return false;
+        }
+        m_server = std::make_unique<QProcess>();
+        m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server->start(HandheldProgram(), {QStringLiteral("serve"), m_folder, QStringLiteral("--socket"), m_socket});
+        if (!m_server->waitForStarted(10000)) {
+            return false;
+        }
+        qputenv("KELVO_HANDHELD_SOCKET", m_socket.toLocal8Bit());
+        link::SetDeviceSocketPath(std::filesystem::path(m_socket.toStdString()));
+        return WaitUntil([this] { return QFileInfo::exists(m_socket); }, 10000);
+    }
+
+    // Takes the handheld away: the server ends.
+    void Stop() {
+        if (m_server) {
+            link::CeRapiUninit();
+            m_server->terminate();
+            if (!m_server->waitForFinished(5000)) {
+                m_server->kill();
+                m_server->waitForFinished(5000);
+            }
+            m_server.reset();
+        }
+    }
+
+    const QString& Folder() const { return m_folder; }
+
+    // "handheld VERB DIR args..." on this handheld.
+    int Run(const QString& verb, const QStringList& arguments, QString* output = nullptr) const {
+        return RunHandheld(QStringList{verb, m_folder} + arguments, output);
+    }
+
+private:
+    QTemporaryDir m_root;
+    QString m_folder;
+    QString m_socket;
+    bool m_made = false;
+    std::unique_ptr<QProcess> m_server;
+};
+
+// A home of the test's own, so that the profile (QSettings) and the data
+// folder never touch the user's. Made before the QApplication.
+inline QTemporaryDir& PrivateHome() {
+    static QTemporaryDir home;
+    return home;
+}
+
+inline void UsePrivateHome() {
+    const QString root = PrivateHome().path();
+    for (const char* sub : {"config", "data", "runtime", "cache"}) {
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+    }
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+    qputenv("HOME", root.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toLocal8Bit());
+    // No handheld until a test serves one.
+    qputenv("KELVO_HANDHELD_SOCKET", (root + QStringLiteral("/runtime/no-handheld.sock")).toLocal8Bit());
+}
+
+// main() of a main window test: offscreen, private home, the program's
+// fonts and bitmaps.
+inline int RunMainWindowTests(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    UsePrivateHome();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    InstallStandInFonts();
+    const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
+    return RUN_ALL_TESTS();
+}
+
+}  // namespace kelvo::app::testing

@@ -1,0 +1,304 @@
+// The main window itself, offscreen: what start-up shows, where the layout
+// put the controls, page switching, the keys that close it or do nothing,
+// and the clean-up when it closes.
+
+#include "CMainDialog.h"
+#include "MainDialogLayout.h"
+#include "MeasureText.h"
+#include "mainwindow_test_support.h"
+
+#include <link/DialogResult.h>
+#include <link/connect_device.h>
+#include <resources/Texts.h>
+#include <skin/CheckTreeCtrl.h>
+#include <skin/SkinButton.h>
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPaintEvent>
+#include <QTimer>
+
+#include <set>
+
+namespace kelvo::app {
+namespace {
+
+using testing::SaveMainGrab;
+using testing::ServedHandheld;
+using testing::WaitUntil;
+
+QRect ToQRect(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// Every control of the window, by id.
+std::set<int> AllControlIds() {
+    std::set<int> ids{MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
+                      MainId::Version};
+    for (const int page : {PageBackup, PageRestore, PageNetwork}) {
+        for (const int id : PageControls(page)) {
+            ids.insert(id);
+        }
+    }
+    return ids;
+}
+
+std::set<int> VisibleControls(const CMainDialog& window) {
+    std::set<int> visible;
+    for (const int id : AllControlIds()) {
+        if (QWidget* control = window.Control(id); control != nullptr && control->isVisible()) {
+            visible.insert(id);
+        }
+    }
+    return visible;
+}
+
+std::set<int> ExpectedVisible(int page) {
+    std::set<int> ids{MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
+                      MainId::Version};
+    for (const int id : PageControls(page)) {
+        ids.insert(id);
+    }
+    return ids;
+}
+
+// Records the regions the window repainted.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget& widget) : m_widget(widget) { widget.installEventFilter(this); }
+    ~PaintRecorder() override { m_widget.removeEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_widget && event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_widget;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // An empty catalogue unless a test fills the profile.
+        QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).remove(QStringLiteral("RestoreFiles"));
+        m_window = std::make_unique<CMainDialog>();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override {
+        if (m_window) {
+            m_window->reject();
+        }
+    }
+
+    void ClickPage(int page) {
+        CSkinButton* button = m_window->Button(kPageButtons.at(static_cast<std::size_t>(page)));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    std::unique_ptr<CMainDialog> m_window;
+};
+
+TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
+    CMainDialog& w = *m_window;
+    EXPECT_EQ(w.size(), QSize(640, 480));
+    EXPECT_EQ(w.windowTitle(), LoadText(512));
+    EXPECT_EQ(w.CurrentPage(), PageBackup);
+    EXPECT_EQ(VisibleControls(w), ExpectedVisible(PageBackup));
+
+    EXPECT_TRUE(w.Button(MainId::Backup)->isEnabled());
+    EXPECT_FALSE(w.Button(MainId::Set)->isEnabled());
+    EXPECT_FALSE(w.Button(MainId::Restore)->isEnabled()) << "no catalogue entries";
+    EXPECT_TRUE(w.Button(MainId::BackupPageButton)->m_bLatched);
+    EXPECT_FALSE(w.Button(MainId::RestorePageButton)->m_bLatched);
+    EXPECT_FALSE(w.Button(MainId::NetworkPageButton)->m_bLatched);
+
+    EXPECT_TRUE(w.CheckBox(MainId::DeviceCheck)->isChecked());
+    EXPECT_FALSE(w.CheckBox(MainId::SimCheck)->isChecked());
+    EXPECT_EQ(w.Edit(MainId::NameEdit)->text(), QDate::currentDate().toString(QStringLiteral("'Contacts_'yyyyMMdd")));
+    EXPECT_TRUE(w.Edit(MainId::LocationEdit)->isReadOnly());
+    EXPECT_EQ(w.Edit(MainId::LocationEdit)->text(), w.AppFolder());
+    EXPECT_TRUE(w.AppFolder().endsWith(QStringLiteral("/Kelvo Assistant/")));
+    EXPECT_TRUE(QFileInfo(w.AppFolder()).isDir()) << "the data folder is made at start-up";
+    EXPECT_EQ(w.Label(MainId::Version)->text(), LoadText(531) + QStringLiteral(" V1.007"));
+    EXPECT_TRUE(w.HasFonts());
+
+    // The program's own texts: one country, expanded, with its six operators.
+    CCheckTreeCtrl* tree = w.OperatorTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), LoadText(640));
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 6);
+    EXPECT_TRUE(tree->m_strCheckedKey.isEmpty());
+}
+
+TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
+    CMainDialog& w = *m_window;
+    int previousBottom = 78;
+    for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck, MainId::BackupCaption}) {
+        QWidget* control = w.Control(id);
+        const TextSize wrapped = MeasureText(control, std::nullopt, kPageTextWrap);
+        EXPECT_EQ(control->x(), 246) << id;
+        EXPECT_EQ(control->width(), 366) << id;
+        EXPECT_EQ(control->height(), wrapped.cy) << id;
+        EXPECT_GE(control->y(), previousBottom) << id << " overlaps the text above it";
+        previousBottom = control->geometry().bottom() + 1;
+    }
+    // The two rows below the caption, label and edit side by side.
+    const QRect nameLabel = w.Control(MainId::NameLabel)->geometry();
+    const QRect nameEdit = w.Control(MainId::NameEdit)->geometry();
+    const QRect locationEdit = w.Control(MainId::LocationEdit)->geometry();
+    EXPECT_GE(nameLabel.y(), previousBottom);
+    EXPECT_EQ(nameEdit.left(), nameLabel.right() + 1);
+    EXPECT_EQ(nameEdit.right() + 1, 230 + 295);
+    EXPECT_EQ(locationEdit.y(), nameEdit.y() + nameEdit.height() + 30);
+    const QRect change = w.Control(MainId::Change)->geometry();
+    EXPECT_EQ(change.size(), QSize(93, 30));
+    EXPECT_LE(std::abs(change.center().y() - locationEdit.center().y()), 1) << "centred on the location row";
+
+    for (const int id : {MainId::RestoreList, MainId::OperatorTree}) {
+        EXPECT_EQ(w.Control(id)->geometry().bottom() + 1, 410) << id;
+    }
+    for (const int id : {MainId::Backup, MainId::Restore, MainId::Set}) {
+        EXPECT_EQ(w.Control(id)->geometry(), QRect(509, 424, 93, 30)) << id;
+    }
+    // Everything lies inside the window's client area.
+    for (const int id : AllControlIds()) {
+        EXPECT_TRUE(w.rect().contains(w.Control(id)->geometry())) << id;
+    }
+}
+
+TEST_F(MainWindowTest, PageButtonsShowOnlyTheirPage) {
+    CMainDialog& w = *m_window;
+    SaveMainGrab(w, QStringLiteral("page-backup"));
+    struct Step {
+        int page;
+        const char* grab;
+    };
+    for (const Step step : {Step{PageRestore, "page-restore"}, Step{PageNetwork, "page-network"},
+                            Step{PageBackup, nullptr}}) {
+        ClickPage(step.page);
+        EXPECT_EQ(w.CurrentPage(), step.page);
+        EXPECT_EQ(VisibleControls(w), ExpectedVisible(step.page));
+        for (int page = PageBackup; page <= PageNetwork; ++page) {
+            EXPECT_EQ(w.Button(kPageButtons.at(static_cast<std::size_t>(page)))->m_bLatched, page == step.page);
+        }
+        if (step.grab != nullptr) {
+            SaveMainGrab(w, QString::fromLatin1(step.grab));
+        }
+    }
+    // Hiding never touched the enabled states.
+    EXPECT_TRUE(w.Button(MainId::Backup)->isEnabled());
+    EXPECT_FALSE(w.Button(MainId::Restore)->isEnabled());
+    EXPECT_FALSE(w.Button(MainId::Set)->isEnabled());
+}
+
+TEST_F(MainWindowTest, PressingTheShownPageButtonRepaintsNoPage) {
+    CMainDialog& w = *m_window;
+    ClickPage(PageRestore);
+    QTest::qWait(50);
+    PaintRecorder recorder(w);
+    ClickPage(PageRestore);
+    QTest::qWait(50);
+    EXPECT_EQ(w.CurrentPage(), PageRestore);
+    EXPECT_FALSE(recorder.painted.intersects(ToQRect(kPageArea)));
+
+    ClickPage(PageNetwork);
+    EXPECT_TRUE(WaitUntil([&] { return recorder.painted.intersects(ToQRect(kPageArea)); }, 5000))
+        << "a real switch repaints the page area";
+}
+
+TEST_F(MainWindowTest, BackupPageKeepsItsStateAcrossPages) {
+    CMainDialog& w = *m_window;
+    QLineEdit* name = w.Edit(MainId::NameEdit);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Holiday"));
+    QTest::mouseClick(w.CheckBox(MainId::SimCheck), Qt::LeftButton);
+    QTest::mouseClick(w.CheckBox(MainId::DeviceCheck), Qt::LeftButton);
+    ClickPage(PageRestore);
+    ClickPage(PageBackup);
+    EXPECT_EQ(name->text(), QStringLiteral("Holiday"));
+    EXPECT_EQ(w.m_strName, QStringLiteral("Holiday"));
+    EXPECT_FALSE(w.CheckBox(MainId::DeviceCheck)->isChecked());
+    EXPECT_TRUE(w.CheckBox(MainId::SimCheck)->isChecked());
+    EXPECT_FALSE(w.m_bDevice);
+    EXPECT_TRUE(w.m_bSim);
+    EXPECT_EQ(w.Edit(MainId::LocationEdit)->text(), w.AppFolder());
+}
+
+TEST_F(MainWindowTest, BackupNeedsANameAndSomethingToBackUp) {
+    CMainDialog& w = *m_window;
+    CSkinButton* backup = w.Button(MainId::Backup);
+    QLineEdit* name = w.Edit(MainId::NameEdit);
+    QCheckBox* device = w.CheckBox(MainId::DeviceCheck);
+    QCheckBox* sim = w.CheckBox(MainId::SimCheck);
+
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_FALSE(backup->isEnabled()) << "empty name";
+    QTest::keyClicks(name, QStringLiteral("x"));
+    EXPECT_TRUE(backup->isEnabled()) << "one character";
+
+    QTest::mouseClick(device, Qt::LeftButton);
+    EXPECT_FALSE(backup->isEnabled()) << "nothing checked";
+    QTest::mouseClick(sim, Qt::LeftButton);
+    EXPECT_TRUE(backup->isEnabled()) << "SIM only";
+    QTest::mouseClick(sim, Qt::LeftButton);
+    QTest::mouseClick(device, Qt::LeftButton);
+    EXPECT_TRUE(backup->isEnabled()) << "device only";
+}
+
+TEST_F(MainWindowTest, EscapeClosesAndEnterDoesNothing) {
+    CMainDialog& w = *m_window;
+    w.hide();
+    int result = 0;
+    bool stillOpenAfterEnter = false;
+    QTimer::singleShot(0, &w, [&] {
+        QTest::keyClick(&w, Qt::Key_Return);
+        QTest::keyClick(w.Edit(MainId::NameEdit), Qt::Key_Enter);
+        stillOpenAfterEnter = w.isVisible();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    result = w.DoModal();
+    EXPECT_TRUE(stillOpenAfterEnter);
+    EXPECT_EQ(result, link::IDCANCEL);
+    m_window.reset();
+}
+
+TEST(MainWindowClose, RemovesTheAgentFromTheHandheld) {
+    ServedHandheld handheld;
+    ASSERT_TRUE(handheld.Serve());
+    const QString agent = handheld.Folder() + QStringLiteral("/fs/Windows/Tolvane.exe");
+    {
+        QFile file(agent);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("agent");
+    }
+    ASSERT_TRUE(link::ConnectDevice());
+    {
+        CMainDialog window;
+        QTimer::singleShot(0, &window, [&] { window.reject(); });
+        EXPECT_EQ(window.DoModal(), link::IDCANCEL);
+    }
+    EXPECT_FALSE(QFileInfo::exists(agent));
+}
+
+TEST(MainWindowClose, ClosesWithoutAHandheld) {
+    CMainDialog window;
+    QTimer::singleShot(0, &window, [&] { window.reject(); });
+    EXPECT_EQ(window.DoModal(), link::IDCANCEL);
+    EXPECT_FALSE(window.HasFonts()) << "the fonts go with the window";
+}
+
+}  // namespace
+}  // namespace kelvo::app
+
+int main(int argc, char** argv) { return kelvo::app::testing::RunMainWindowTests(argc, argv); }
