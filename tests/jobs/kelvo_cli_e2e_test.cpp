@@ -1,0 +1,198 @@
+// `kelvo` as scripts use it, against a served handheld: exit codes, one
+// line per failure, the checks before a restore, and Ctrl+C.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "served_handheld.h"
+
+extern char** environ;
+
+namespace kelvo::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class KelvoCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kelvo-cli-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base_ = pattern;
+    handheld_ = std::make_unique<ServedHandheld>(
+        base_, "hh", std::vector<std::string>{"--contacts", "5", "--sim-entries", "3", "--sim-places", "10"});
+    ASSERT_TRUE(handheld_->made());
+  }
+  void TearDown() override {
+    handheld_.reset();
+    std::filesystem::remove_all(base_);
+  }
+  ProgramRun Kelvo(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), {KELVO_PATH, "--socket", handheld_->socket().string()});
+    return RunProgram(args, input);
+  }
+  static std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  std::filesystem::path base_;
+  std::unique_ptr<ServedHandheld> handheld_;
+};
+
+TEST_F(KelvoCommand, WithoutAHandheldEveryVerbExitsThree) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"status"}, {"backup", (base_ / "x.cvs").string()}, {"network", "0", "0"},
+        {"restore", "--yes", (base_ / "x.cvs").string()}}) {
+    const ProgramRun run = Kelvo(args);
+    EXPECT_EQ(run.exitCode, 3) << args[0];
+    EXPECT_THAT(run.err, HasSubstr("Device is not connected, please try again.")) << args[0];
+    EXPECT_EQ(Lines(run.err), 1u) << args[0] << run.err;
+  }
+}
+
+TEST_F(KelvoCommand, BadUsageExitsTwoWithOneLine) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"fly"}, {"backup"}, {"backup", "--bogus", "x"}, {"network", "0"},
+        {"network", "0", "x"}, {"network", "99", "0"}, {"network", "1", "9"}, {"counts"}, {"--socket"}}) {
+    const ProgramRun run = Kelvo(args);
+    EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  }
+  const ProgramRun help = RunProgram({KELVO_PATH, "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_THAT(help.out, HasSubstr("kelvo backup [--device] [--sim] FILE"));
+}
+
+TEST_F(KelvoCommand, BacksUpCountsAndRestores) {
+  ASSERT_TRUE(handheld_->Serve());
+  EXPECT_EQ(Kelvo({"status"}).out, "handheld: connected\nSIM card: ready\n");
+
+  const auto file = base_ / "out.cvs";
+  const ProgramRun backup = Kelvo({"backup", "--device", "--sim", (base_ / "out").string()});
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  EXPECT_EQ(backup.out, "Backup operation completed successfully.\n");
+  EXPECT_THAT(backup.err, HasSubstr("progress 100%"));  // plain lines without a terminal
+
+  const ProgramRun counts = Kelvo({"counts", file.string()});
+  EXPECT_EQ(counts.exitCode, 0);
+  EXPECT_EQ(counts.out, "device: 5\nsim: 3\n");
+
+  // Without a terminal only --yes restores.
+  const ProgramRun refused = Kelvo({"restore", file.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_THAT(refused.err, HasSubstr("--yes"));
+  EXPECT_EQ(Lines(refused.err), 1u);
+
+  const std::string contacts = handheld_->Contacts();
+  ASSERT_EQ(handheld_->Handheld({"contacts", "clear"}).exitCode, 0);
+  const ProgramRun restore = Kelvo({"restore", "--yes", file.string()});
+  ASSERT_EQ(restore.exitCode, 0) << restore.err;
+  EXPECT_EQ(restore.out,
+            "Restore complete.\nYou must disconnect and then reset your device for these changes to take effect.\n");
+  EXPECT_EQ(handheld_->Contacts(), contacts);
+}
+
+TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
+  ASSERT_TRUE(handheld_->Serve());
+  const auto file = base_ / "out.cvs";
+  ASSERT_EQ(Kelvo({"backup", "--sim", file.string()}).exitCode, 0);
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) - 5);
+  const auto empty = base_ / "empty.cvs";
+  { std::ofstream(empty, std::ios::binary).write("\0\0\0\0", 4); }
+  const std::string sim = handheld_->SimEntries();
+  for (const auto& refused : {file, empty}) {
+    const ProgramRun run = Kelvo({"restore", "--yes", refused.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kelvo restore: Invalid file.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(handheld_->dir() / "fs" / "Windows" / "RestoreContacts.cvs"));
+  EXPECT_EQ(handheld_->SimEntries(), sim);
+  const ProgramRun counts = Kelvo({"counts", file.string()});
+  EXPECT_EQ(counts.exitCode, 1);
+  EXPECT_THAT(counts.err, HasSubstr("damaged"));
+}
+
+TEST_F(KelvoCommand, RestoreOfSimContactsNeedsAReadySim) {
+  ASSERT_TRUE(handheld_->Serve());
+  const auto file = base_ / "sim.cvs";
+  ASSERT_EQ(Kelvo({"backup", "--sim", file.string()}).exitCode, 0);
+  ASSERT_EQ(handheld_->Handheld({"sim", "state", "absent"}).exitCode, 0);
+  const ProgramRun run = Kelvo({"restore", "--yes", file.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kelvo restore: Failed to read SIM card.\n");
+  const ProgramRun backup = Kelvo({"backup", "--sim", file.string()});
+  EXPECT_EQ(backup.exitCode, 1);
+  EXPECT_EQ(backup.err, "kelvo backup: Failed to read SIM card.\n");
+}
+
+TEST_F(KelvoCommand, NetworkSettingsForAnOperator) {
+  ASSERT_TRUE(handheld_->Serve());
+  const ProgramRun beeline = Kelvo({"network", "0", "0"});
+  EXPECT_EQ(beeline.exitCode, 0) << beeline.err;
+  EXPECT_EQ(beeline.out, "Update network settings complete.\n");
+  EXPECT_THAT(handheld_->Handheld({"net"}).out, HasSubstr("ras BeeLine Internet"));
+  const ProgramRun tim = Kelvo({"network", "2", "2"});
+  EXPECT_EQ(tim.exitCode, 0);
+  EXPECT_THAT(tim.out, StartsWith("To access the GPRS service on TIM"));
+}
+
+TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
+  ASSERT_TRUE(handheld_->Serve());
+  const auto file = base_ / "Mine.cvs";
+  { std::ofstream(file) << "an older backup"; }
+  // The agent waits for its busy result file, so the backup is surely
+  // still running when Ctrl+C comes.
+  ASSERT_EQ(handheld_->Handheld({"fault", "set", "fs.busy:\\Windows\\BackupContacts.cvs", "5000"}).exitCode, 0);
+
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  posix_spawn_file_actions_addclose(&actions, err[1]);
+  std::vector<std::string> args{KELVO_PATH, "--socket", handheld_->socket().string(), "backup", file.string()};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+
+  std::string stderrText;
+  char buffer[256];
+  bool interrupted = false;
+  for (;;) {
+    const ssize_t count = read(err[0], buffer, sizeof buffer);
+    if (count <= 0) break;
+    stderrText.append(buffer, static_cast<std::size_t>(count));
+    // "progress 0%" comes just before the agent starts.
+    if (!interrupted && stderrText.find("progress 0%") != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << stderrText;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
+  EXPECT_THAT(stderrText, HasSubstr("cancelled"));
+  EXPECT_EQ(FileText(file), "an older backup");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base_)) ++entries;
+  EXPECT_EQ(entries, 3u);  // the handheld, its socket and Mine.cvs: nothing half-written beside it
+}
+
+}  // namespace
+}  // namespace kelvo::e2e
