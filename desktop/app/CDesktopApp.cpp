@@ -1,6 +1,7 @@
 #include "CDesktopApp.h"
 
 #include "CMainDialog.h"
+#include "JobsRegistration.h"
 
 #include <resources/Bitmaps.h>
 #include <resources/Fonts.h>
@@ -33,6 +34,9 @@ void EndRemoteConnection()
 CDesktopApp::CDesktopApp(QString programPath)
     : m_programPath(std::move(programPath)),
       m_mainWindowRun([] {
+#ifdef KELVO_HAVE_JOBS
+          kelvo::app::InstallRemoteJobs();
+#endif
           CMainDialog window;
           window.DoModal();
       }),

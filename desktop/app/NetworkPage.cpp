@@ -2,7 +2,7 @@
 // puts the checked operator's network settings on the handheld.
 
 #include "CMainDialog.h"
-#include "MainDialogDevice.h"
+#include "JobsRegistration.h"
 #include "OperatorCatalogue.h"
 #include "RestorePageRules.h"
 
@@ -13,12 +13,8 @@
 #include <QApplication>
 #include <QCursor>
 
-#if __has_include(<jobs/network_job.h>)
+#ifdef KELVO_HAVE_JOBS
 #include <jobs/network_job.h>
-#include <jobs/rapi_device_link.h>
-#define KELVO_MAIN_HAVE_NETWORK_JOB 1
-#else
-#define KELVO_MAIN_HAVE_NETWORK_JOB 0
 #endif
 
 using namespace kelvo::app;
@@ -33,7 +29,7 @@ constexpr int kOkText = 533;
 
 }  // namespace
 
-#if KELVO_MAIN_HAVE_NETWORK_JOB
+#ifdef KELVO_HAVE_JOBS
 // What the network job shows, shown by the main window. The wait cursor is
 // put back however the job ends.
 class CMainDialog::NetworkJobUi final : public kelvo::jobs::INetworkJobUi {
@@ -101,10 +97,9 @@ void CMainDialog::OnSet() {
     if (!selected) {
         return;
     }
-#if KELVO_MAIN_HAVE_NETWORK_JOB
-    kelvo::jobs::RapiDeviceLink device(ProgramResourceSource());
+#ifdef KELVO_HAVE_JOBS
     NetworkJobUi ui(*this);
-    kelvo::jobs::RunNetworkJob(device, ProgramResourceSource(), ui,
+    kelvo::jobs::RunNetworkJob(DeviceLink(), ProgramResources(), ui,
                                kelvo::jobs::OperatorChoice{selected->country, selected->index});
 #endif
 }

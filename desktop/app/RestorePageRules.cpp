@@ -1,19 +1,14 @@
 #include "RestorePageRules.h"
 
-#include "MainDialogDevice.h"
+#include "JobsRegistration.h"
 
 #include <resources/Texts.h>
 
-#if __has_include(<jobs/restore_job.h>)
-#define KELVO_MAIN_HAVE_JOBS 1
-#include <jobs/rapi_device_link.h>
+#ifdef KELVO_HAVE_JOBS
 #include <jobs/restore_file_check.h>
 #include <jobs/restore_job.h>
 #else
-#define KELVO_MAIN_HAVE_JOBS 0
 #include <link/probes.h>
-#include <link/rapi.h>
-#include <link/scoped_remote.h>
 #endif
 
 namespace kelvo::app {
@@ -25,17 +20,24 @@ constexpr int kOneNotRestored = 589;
 
 }  // namespace
 
-bool HaveRemoteJobs() { return KELVO_MAIN_HAVE_JOBS != 0; }
+bool HaveRemoteJobs() {
+#ifdef KELVO_HAVE_JOBS
+    return true;
+#else
+    return false;
+#endif
+}
 
 RestoreFileVerdict CheckFileForRestore(const QString& path) {
     RestoreFileVerdict verdict;
-#if KELVO_MAIN_HAVE_JOBS
+#ifdef KELVO_HAVE_JOBS
     const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(path.toStdString());
     verdict.deviceCount = check.deviceCount;
     verdict.simCount = check.simCount;
     verdict.invalid = check.invalid();
 #else
-    // Without the whole-file check only the head can be judged.
+    // Without the jobs library only the head can be judged (and no restore
+    // job runs anyway).
     const link::BackupCounts counts = link::ReadBackupCounts(path.toStdString());
     verdict.deviceCount = counts.handheld;
     verdict.simCount = counts.sim;
@@ -59,24 +61,10 @@ QString OddCountLine(std::int32_t count) {
 }
 
 std::int32_t ReadOddCountAfterRestore() {
-#if KELVO_MAIN_HAVE_JOBS
-    jobs::RapiDeviceLink device(ProgramResourceSource());
-    return jobs::ReadOddCount(device);
+#ifdef KELVO_HAVE_JOBS
+    return jobs::ReadOddCount(DeviceLink());
 #else
-    link::ScopedCeKey key;
-    if (link::CeRegOpenKeyEx(link::HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\KelvoAssistant", key.out()) !=
-        link::ERROR_SUCCESS) {
-        return 0;
-    }
-    std::uint32_t value = 0;
-    std::uint32_t type = 0;
-    std::uint32_t size = sizeof value;
-    if (link::CeRegQueryValueEx(key.get(), u"OddCount", &type, reinterpret_cast<std::uint8_t*>(&value), &size) !=
-            link::ERROR_SUCCESS ||
-        size != sizeof value) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(value);
+    return 0;
 #endif
 }
 

@@ -3,7 +3,13 @@
 // the data folder, a QApplication with the program's fonts and bitmaps, an
 // emulated handheld served on a socket of its own, and grabs of the window.
 
+#include "CMainDialog.h"
+#include "JobsRegistration.h"
+#include "MessageBoxAnswerer.h"
+
 #include <link/rapi.h>
+#include <resources/Texts.h>
+#include <skin/SkinButton.h>
 #include <resources/Bitmaps.h>
 #include <resources/Fonts.h>
 #include <skin/SkinBitmaps.h>
@@ -15,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -23,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kelvo::app::testing {
 
@@ -151,6 +159,61 @@ inline void UsePrivateHome() {
     qputenv("KELVO_HANDHELD_SOCKET", (root + QStringLiteral("/runtime/no-handheld.sock")).toLocal8Bit());
 }
 
+// A message box as a test expects it: caption, picture, first line and OK
+// text by string id (line 0: no first line), whether Cancel was offered.
+struct ExpectedBox {
+    int caption = 0;
+    MessageBoxPicture picture = MessageBoxPicture::Warning;
+    int line1 = 0;
+    int okText = 533;
+    bool cancel = false;
+};
+
+inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown, const std::vector<ExpectedBox>& expected) {
+    ASSERT_EQ(shown.size(), expected.size()) << "message boxes shown";
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const ExpectedBox& want = expected[k];
+        const ShownMessageBox& got = shown[k];
+        EXPECT_EQ(got.caption, LoadText(want.caption)) << "box " << k;
+        EXPECT_EQ(got.picture, want.picture) << "box " << k;
+        EXPECT_EQ(got.lines[0], want.line1 != 0 ? LoadText(want.line1) : QString()) << "box " << k;
+        EXPECT_EQ(got.okText, LoadText(want.okText)) << "box " << k;
+        EXPECT_EQ(got.cancelShown, want.cancel) << "box " << k;
+    }
+}
+
+// The main window, shown as the program shows it (not modal, so that the
+// test drives it; its handlers' own modal runs are real).
+class ShownMainWindow {
+public:
+    ShownMainWindow() {
+        m_window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    }
+    ~ShownMainWindow() { m_window.reject(); }
+    ShownMainWindow(const ShownMainWindow&) = delete;
+    ShownMainWindow& operator=(const ShownMainWindow&) = delete;
+
+    CMainDialog& operator*() { return m_window; }
+    CMainDialog* operator->() { return &m_window; }
+
+    // A left click on a button of the window, by control id. Returns when
+    // its handler has run, with every box and dialog it opened.
+    void Click(int id) {
+        QWidget* control = m_window.Control(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(control->isVisible() && control->isEnabled()) << "control " << id << " cannot be clicked";
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+private:
+    CMainDialog m_window;
+};
+
+inline void ClearCatalogueProfile() {
+    QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).remove(QStringLiteral("RestoreFiles"));
+}
+
 // main() of a main window test: offscreen, private home, the program's
 // fonts and bitmaps.
 inline int RunMainWindowTests(int argc, char** argv) {
@@ -162,6 +225,9 @@ inline int RunMainWindowTests(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallStandInFonts();
     const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
+#ifdef KELVO_HAVE_JOBS
+    InstallRemoteJobs();  // as the program does before it shows the window
+#endif
     return RUN_ALL_TESTS();
 }
 

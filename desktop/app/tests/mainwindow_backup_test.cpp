@@ -1,0 +1,270 @@
+// The backup page driven through the real window against a served emulated
+// handheld and the real agent: a whole backup into the catalogue, and the
+// rows of the page's failure table.
+
+#include "CMainDialog.h"
+#include "MainDialogFileDialogs.h"
+#include "ProgressJobs.h"
+#include "mainwindow_test_support.h"
+
+#include <link/DialogResult.h>
+#include <link/JobProgress.h>
+#include <skin/SkinButton.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <deque>
+#include <string>
+
+namespace kelvo::app {
+namespace {
+
+using link::IDCANCEL;
+using link::IDOK;
+using testing::ExpectBoxes;
+using testing::ExpectedBox;
+using testing::ServedHandheld;
+using testing::ShownMainWindow;
+
+constexpr auto Warning = MessageBoxPicture::Warning;
+constexpr auto Information = MessageBoxPicture::Information;
+
+const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
+const ExpectedBox kComplete{554, Information, 555, 533, false};
+const ExpectedBox kOverwrite{559, Warning, 558, 561, true};
+const ExpectedBox kCreateFail{560, Warning, 557, 533, false};
+const ExpectedBox kSimWithCancel{562, Warning, 563, 533, true};
+const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
+
+void SetName(CMainDialog& w, const QString& name) {
+    QLineEdit* edit = w.Edit(MainId::NameEdit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, name);
+}
+
+void SetChecks(CMainDialog& w, bool device, bool sim) {
+    for (const auto& [id, wanted] : {std::pair{MainId::DeviceCheck, device}, std::pair{MainId::SimCheck, sim}}) {
+        QCheckBox* box = w.CheckBox(id);
+        if (box->isChecked() != wanted) {
+            QTest::mouseClick(box, Qt::LeftButton);
+        }
+    }
+}
+
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+bool NameIsSelectedForRetyping(CMainDialog& w) {
+    QLineEdit* edit = w.Edit(MainId::NameEdit);
+    return edit->hasSelectedText() && edit->selectedText() == edit->text() &&
+           w.focusWidget() == edit;  // the window's focus, whether or not it is active now
+}
+
+class BackupPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::ClearCatalogueProfile();
+        QDir(DataFolder()).removeRecursively();
+    }
+    static QString DataFolder() {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/Kelvo Assistant/");
+    }
+};
+
+TEST_F(BackupPageTest, WholeBackupEndsInTheCatalogueAndTheRestoreList) {
+    ServedHandheld handheld;
+    ASSERT_TRUE(handheld.Serve());
+    ShownMainWindow w;
+    SetName(*w, QStringLiteral("Weekly"));
+    SetChecks(*w, true, true);
+    {
+        MessageBoxRecorder boxes;
+        w.Click(MainId::Backup);
+        ExpectBoxes(boxes.Shown(), {kComplete});
+    }
+    const QString target = w->AppFolder() + QStringLiteral("Weekly.cvs");
+    ASSERT_TRUE(QFileInfo(target).isFile());
+    EXPECT_GT(QFileInfo(target).size(), 4);
+
+    ASSERT_EQ(w->BackupCatalogue().size(), 1u);
+    EXPECT_EQ(w->BackupCatalogue().front().path, target);
+    QListWidget* list = w->RestoreList();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Weekly"));
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_TRUE(w->Button(MainId::Restore)->isEnabled());
+    // Saved at once: a later run finds it.
+    QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+    EXPECT_EQ(profile.value(QStringLiteral("RestoreFiles/Count")).toInt(), 1);
+    EXPECT_EQ(profile.value(QStringLiteral("RestoreFiles/File0")).toString(), target);
+    // Name and location stay as they were.
+    EXPECT_EQ(w->Edit(MainId::NameEdit)->text(), QStringLiteral("Weekly"));
+    EXPECT_EQ(w->Edit(MainId::LocationEdit)->text(), w->AppFolder());
+
+    // The same name again meets the overwrite question; Cancel leaves the
+    // file whole and the name selected for retyping.
+    const QByteArray before = [&] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    {
+        MessageBoxRecorder boxes({IDCANCEL});
+        w.Click(MainId::Backup);
+        ExpectBoxes(boxes.Shown(), {kOverwrite});
+    }
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(NameIsSelectedForRetyping(*w));
+
+    // "Overwrite": the job replaces it, and the catalogue still holds it once.
+    {
+        MessageBoxRecorder boxes({IDOK});
+        w.Click(MainId::Backup);
+        ExpectBoxes(boxes.Shown(), {kOverwrite, kComplete});
+    }
+    EXPECT_EQ(w->BackupCatalogue().size(), 1u);
+    EXPECT_EQ(list->count(), 1);
+}
+
+// One row of the backup page's failure table.
+struct BackupRow {
+    std::string name = {};
+    bool handheldServed = true;
+    QString fileName = QStringLiteral("Row");
+    bool device = true;
+    bool sim = false;
+    bool simAbsent = false;
+    std::deque<int> answers = {};
+    std::vector<ExpectedBox> boxes = {};
+    bool fileMade = false;  // a backup file stands at the target afterwards
+    bool nameSelected = false;
+};
+
+class BackupFailureTable : public BackupPageTest, public ::testing::WithParamInterface<BackupRow> {};
+
+TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
+    const BackupRow& row = GetParam();
+    ServedHandheld handheld;
+    if (row.simAbsent) {
+        ASSERT_EQ(handheld.Run(QStringLiteral("sim"), {QStringLiteral("state"), QStringLiteral("absent")}), 0);
+    }
+    if (row.handheldServed) {
+        ASSERT_TRUE(handheld.Serve());
+    }
+    ShownMainWindow w;
+    SetName(*w, row.fileName);
+    SetChecks(*w, row.device, row.sim);
+    {
+        MessageBoxRecorder boxes(row.answers);
+        w.Click(MainId::Backup);
+        ExpectBoxes(boxes.Shown(), row.boxes);
+    }
+    const QString target = w->AppFolder() + QStringLiteral("Row.cvs");
+    EXPECT_EQ(QFileInfo::exists(target), row.fileMade);
+    if (!row.fileMade) {
+        EXPECT_EQ(FilesIn(w->AppFolder()), QStringList()) << "the creation test leaves nothing behind";
+        EXPECT_TRUE(w->BackupCatalogue().empty());
+    }
+    EXPECT_EQ(NameIsSelectedForRetyping(*w), row.nameSelected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BackupFailureTable,
+    ::testing::Values(
+        BackupRow{.name = "NoHandheld", .handheldServed = false, .boxes = {kNoDevice}},
+        BackupRow{.name = "NameWithSlash", .fileName = QStringLiteral("a/b"), .boxes = {kCreateFail},
+                  .nameSelected = true},
+        BackupRow{.name = "NameWithBackslash", .fileName = QStringLiteral("a\\b"), .boxes = {kCreateFail},
+                  .nameSelected = true},
+        BackupRow{.name = "SimOnlyWithoutSim", .device = false, .sim = true, .simAbsent = true, .boxes = {kSimAlone}},
+        BackupRow{.name = "BothWithoutSimCancelled",
+                  .sim = true,
+                  .simAbsent = true,
+                  .answers = {IDCANCEL},
+                  .boxes = {kSimWithCancel}},
+        BackupRow{.name = "BothWithoutSimGoesOn",
+                  .sim = true,
+                  .simAbsent = true,
+                  .answers = {IDOK},
+                  .boxes = {kSimWithCancel, kComplete},
+                  .fileMade = true}),
+    [](const auto& param) { return param.param.name; });
+
+TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereEndsSilently) {
+    ServedHandheld handheld;
+    ASSERT_TRUE(handheld.Serve());
+    // The agent cannot be started on the handheld: the job fails.
+    ASSERT_EQ(handheld.Run(QStringLiteral("fault"), {QStringLiteral("set"), QStringLiteral("proc.startfail"),
+                                                     QStringLiteral("1000")}),
+              0);
+    ShownMainWindow w;
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Backup);
+    ExpectBoxes(boxes.Shown(), {});
+    EXPECT_TRUE(w->BackupCatalogue().empty());
+}
+
+TEST_F(BackupPageTest, FailedJobWithTheHandheldGoneShowsTheNoDeviceBox) {
+    ServedHandheld handheld;
+    ASSERT_TRUE(handheld.Serve());
+    // The handheld is taken away while the job runs, and the job fails.
+    const ScopedProgressJobFactory jobs([&handheld](link::JobMode) -> link::JobFunction {
+        return [&handheld](link::JobProgress& progress) {
+            QMetaObject::invokeMethod(qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
+            progress.EndDialog(IDCANCEL);
+        };
+    });
+    ShownMainWindow w;
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Backup);
+    ExpectBoxes(boxes.Shown(), {kNoDevice});
+    EXPECT_TRUE(w->BackupCatalogue().empty());
+}
+
+TEST_F(BackupPageTest, ChooserSplitsTheChosenFileIntoLocationAndName) {
+    ShownMainWindow w;
+    SetName(*w, QStringLiteral("report"));
+    FileDialogRequest asked;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    const ScopedFileDialogAnswerer answerer([&](const FileDialogRequest& request, QFileDialog& dialog) {
+        asked = request;
+        mode = dialog.acceptMode();
+        EXPECT_TRUE(dialog.isVisible());
+        return FileDialogResult(QStringList{QStringLiteral("/srv/Backups/Mine.CVS")});
+    });
+    w.Click(MainId::Change);
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(asked.initialName, QStringLiteral("report.cvs"));
+    EXPECT_EQ(asked.initialFolder, w->AppFolder());
+    EXPECT_EQ(asked.filter, QStringLiteral("*.cvs"));
+    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("cvs"));
+    EXPECT_EQ(w->Edit(MainId::LocationEdit)->text(), QStringLiteral("/srv/Backups/"));
+    EXPECT_EQ(w->Edit(MainId::NameEdit)->text(), QStringLiteral("Mine"));
+    EXPECT_EQ(w->m_strLocation, QStringLiteral("/srv/Backups/"));
+    EXPECT_EQ(w->m_strName, QStringLiteral("Mine"));
+    EXPECT_TRUE(w->Button(MainId::Backup)->isEnabled());
+}
+
+TEST_F(BackupPageTest, CancelledChooserChangesNothing) {
+    ShownMainWindow w;
+    const QString name = w->Edit(MainId::NameEdit)->text();
+    const ScopedFileDialogAnswerer answerer(
+        [](const FileDialogRequest&, QFileDialog&) { return FileDialogResult(); });
+    w.Click(MainId::Change);
+    EXPECT_EQ(w->Edit(MainId::NameEdit)->text(), name);
+    EXPECT_EQ(w->Edit(MainId::LocationEdit)->text(), w->AppFolder());
+}
+
+}  // namespace
+}  // namespace kelvo::app
+
+int main(int argc, char** argv) { return kelvo::app::testing::RunMainWindowTests(argc, argv); }
