@@ -11,9 +11,11 @@
 #include "link/private_temp_dir.h"
 #include "link/rapi.h"
 #include "link/scoped_remote.h"
-#include "unique_fd.h"
+#include "kelvo/base/unique_fd.h"
 
 namespace kelvo::link {
+
+using kelvo::base::UniqueFd;
 namespace {
 
 bool IsSet(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(std::memory_order_acquire); }

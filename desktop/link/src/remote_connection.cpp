@@ -8,9 +8,11 @@
 
 #include "kelvo/wire/frame_io.h"
 #include "kelvo/wire/socket_path.h"
-#include "unique_fd.h"
+#include "kelvo/base/unique_fd.h"
 
 namespace kelvo::link {
+
+using kelvo::base::UniqueFd;
 namespace {
 
 // A reply that takes longer than this means the handheld stopped answering.

@@ -12,9 +12,11 @@
 #include "handheld/core/faults.h"
 #include "handheld/core/text.h"
 #include "handheld/core/win32.h"
-#include "unique_fd.h"
+#include "kelvo/base/unique_fd.h"
 
 namespace handheld {
+
+using kelvo::base::UniqueFd;
 
 namespace {
 
@@ -334,7 +336,7 @@ std::optional<File> FileSystem::Open(std::u16string_view devicePath, std::uint32
     }
     const bool failReads = PathFault(faults_, "fs.readfail:", devicePath, false);
     const bool failWrites = PathFault(faults_, "fs.writefail:", devicePath, false);
-    return File(fd.release(), access, failReads, failWrites);
+    return File(fd.Release(), access, failReads, failWrites);
 }
 
 std::uint32_t FileSystem::Attributes(std::u16string_view devicePath) {
@@ -391,7 +393,7 @@ std::optional<std::vector<DirectoryEntry>> FileSystem::List(std::u16string_view 
     if (!folder.valid()) return std::nullopt;
     DIR* dir = fdopendir(folder.get());
     if (dir == nullptr) return std::nullopt;
-    const int dirFd = folder.release();  // owned by `dir` now
+    const int dirFd = folder.Release();  // owned by `dir` now
     std::vector<DirectoryEntry> entries;
     while (dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;

@@ -8,9 +8,11 @@
 #include <utility>
 
 #include "handheld/core/text.h"
-#include "unique_fd.h"
+#include "kelvo/base/unique_fd.h"
 
 namespace handheld {
+
+using kelvo::base::UniqueFd;
 
 namespace {
 
@@ -92,7 +94,7 @@ std::optional<NamedMutex> Mutexes::Create(std::u16string_view name) {
     } else {
         return std::nullopt;
     }
-    return NamedMutex(fd.release(), existed);
+    return NamedMutex(fd.Release(), existed);
 }
 
 bool Mutexes::Exists(std::u16string_view name) {

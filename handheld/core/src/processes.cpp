@@ -20,11 +20,13 @@
 #include "handheld/core/text.h"
 #include "handheld/core/win32.h"
 #include "process_table.h"
-#include "unique_fd.h"
+#include "kelvo/base/unique_fd.h"
 
 extern char** environ;
 
 namespace handheld {
+
+using kelvo::base::UniqueFd;
 
 namespace {
 
@@ -309,7 +311,7 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
         [[maybe_unused]] const ssize_t n = write(writeEnd.get(), &failure, sizeof failure);
         _exit(127);
     }
-    writeEnd.reset();
+    writeEnd.Reset();
     int childErrno = 0;
     ssize_t got = 0;
     do {
@@ -377,7 +379,7 @@ std::optional<ProcessHandle> Processes::Open(std::uint32_t processId, std::uint3
     handle.pid_ = processId;
     handle.startTime_ = row->startTime;
     handle.child_ = stat->parent == CurrentProcessId();
-    handle.pidfd_ = pidfd.release();
+    handle.pidfd_ = pidfd.Release();
     err = ERROR_SUCCESS;
     return handle;
 }

@@ -15,9 +15,11 @@
 
 #include "handheld/core/handheld.h"
 #include "session.h"
-#include "unique_fd.h"
+#include "kelvo/base/unique_fd.h"
 
 namespace handheld::remote {
+
+using kelvo::base::UniqueFd;
 namespace {
 
 constexpr std::size_t kMaxSessions = 32;

@@ -14,9 +14,12 @@
 
 #include "handheld_fixture.h"
 #include "kelvo/wire/frame_io.h"
-#include "unique_fd.h"
+#include "kelvo/base/unique_fd.h"
 
 namespace handheld::remote {
+
+using kelvo::base::UniqueFd;
+
 namespace {
 
 namespace wire = kelvo::wire;

@@ -1,11 +1,11 @@
-// A file descriptor closed by its destructor.
+// An owned file descriptor, closed by its destructor.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace kelvo::link {
+namespace kelvo::base {
 
 class UniqueFd {
  public:
@@ -33,4 +33,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace kelvo::link
+}  // namespace kelvo::base
