@@ -213,7 +213,7 @@ void CMainDialog::ConnectControls() {
     onClick(m_pAddButton, &CMainDialog::OnAddFiles);
     onClick(m_pRestoreButton, &CMainDialog::OnRestore);
     if (m_pRestoreList != nullptr) {
-        connect(m_pRestoreList, &QListWidget::currentRowChanged, this, &CMainDialog::OnRestoreSelectionChanged);
+        connect(m_pRestoreList, &QListWidget::itemSelectionChanged, this, &CMainDialog::OnRestoreSelectionChanged);
     }
     onClick(m_pSetButton, &CMainDialog::OnSet);
     if (m_pOperatorTree != nullptr) {

@@ -1,0 +1,174 @@
+// The network page driven through the real window: clicks on the operator
+// tree and the "Set" rule, "Set" for BeeLine against a served handheld and
+// the real agent, and an operator without a package under a language module.
+
+#include "CMainDialog.h"
+#include "mainwindow_test_support.h"
+
+#include <resources/LanguageModule.h>
+#include <resources/Texts.h>
+#include <skin/CheckTreeCtrl.h>
+#include <skin/SkinButton.h>
+
+#include <QApplication>
+#include <QTreeWidgetItem>
+
+#include <string>
+
+namespace kelvo::app {
+namespace {
+
+using testing::ExpectBoxes;
+using testing::ExpectedBox;
+using testing::ServedHandheld;
+using testing::ShownMainWindow;
+
+constexpr auto Warning = MessageBoxPicture::Warning;
+constexpr auto Information = MessageBoxPicture::Information;
+
+const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
+const ExpectedBox kSetComplete{611, Information, 612, 533, false};
+const ExpectedBox kOperatorNote{611, Warning, 613, 533, false};
+
+QTreeWidgetItem* Operator(CCheckTreeCtrl& tree, int country, int index) {
+    QTreeWidgetItem* countryItem = tree.topLevelItem(country);
+    return countryItem != nullptr ? countryItem->child(index) : nullptr;
+}
+
+void ClickBox(CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    tree.scrollToItem(item);
+    const QRect box = tree.ItemIconRect(item);
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void ClickText(CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    const QRect cell = tree.visualItemRect(item);
+    const QRect box = tree.ItemIconRect(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(box.right() + 30, cell.center().y()));
+}
+
+QString Listing(const ServedHandheld& handheld) {
+    QString out;
+    EXPECT_EQ(handheld.Run(QStringLiteral("net"), {}, &out), 0) << out.toStdString();
+    return out;
+}
+
+class NetworkPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::ClearCatalogueProfile(); }
+};
+
+TEST_F(NetworkPageTest, SetFollowsTheCheckedOperator) {
+    ShownMainWindow w;
+    w.Click(MainId::NetworkPageButton);
+    CCheckTreeCtrl& tree = *w->OperatorTree();
+    CSkinButton* set = w->Button(MainId::Set);
+    const QString mtsSpb = QStringLiteral("Item_0_5");
+
+    ClickBox(tree, Operator(tree, 0, 5));
+    EXPECT_EQ(tree.m_strCheckedKey, mtsSpb);
+    EXPECT_TRUE(set->isEnabled());
+
+    ClickBox(tree, Operator(tree, 0, 0));
+    EXPECT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_0_0")) << "BeeLine replaces MTS SPB";
+    EXPECT_TRUE(set->isEnabled());
+
+    ClickText(tree, Operator(tree, 0, 3));
+    EXPECT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_0_0")) << "a click on a name checks nothing";
+    EXPECT_TRUE(set->isEnabled());
+
+    ClickBox(tree, tree.topLevelItem(0));
+    EXPECT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_0_0")) << "a country cannot be checked";
+    EXPECT_TRUE(set->isEnabled());
+
+    ClickBox(tree, Operator(tree, 0, 0));
+    EXPECT_TRUE(tree.m_strCheckedKey.isEmpty()) << "a second click unchecks";
+    EXPECT_FALSE(set->isEnabled());
+}
+
+TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
+    ServedHandheld handheld;
+    ASSERT_TRUE(handheld.Serve());
+    const QString before = Listing(handheld);
+    EXPECT_FALSE(before.contains(QStringLiteral("BeeLine"), Qt::CaseInsensitive)) << before.toStdString();
+
+    ShownMainWindow w;
+    w.Click(MainId::NetworkPageButton);
+    CCheckTreeCtrl& tree = *w->OperatorTree();
+    ClickBox(tree, Operator(tree, 0, 0));
+    testing::SaveMainGrab(*w, QStringLiteral("page-network-beeline"));
+    {
+        MessageBoxRecorder boxes;
+        w.Click(MainId::Set);
+        ExpectBoxes(boxes.Shown(), {kSetComplete});
+    }
+    const QString after = Listing(handheld);
+    EXPECT_TRUE(after.contains(QStringLiteral("BeeLine"), Qt::CaseInsensitive)) << after.toStdString();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
+    QString flag;
+    ASSERT_EQ(handheld.Run(QStringLiteral("reg"), {QStringLiteral("get"), QStringLiteral("HKLM\\SOFTWARE\\KelvoAssistant"),
+                                                 QStringLiteral("NetworkFlag")},
+                           &flag),
+              0);
+    EXPECT_EQ(flag.trimmed(), QStringLiteral("0")) << "the flag is reset after the job";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
+    // The tree keeps its check after the job.
+    EXPECT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_0_0"));
+    EXPECT_TRUE(w->Button(MainId::Set)->isEnabled());
+}
+
+TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
+    ShownMainWindow w;
+    w.Click(MainId::NetworkPageButton);
+    CCheckTreeCtrl& tree = *w->OperatorTree();
+    ClickBox(tree, Operator(tree, 0, 2));
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Set);
+    ExpectBoxes(boxes.Shown(), {kNoDevice});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// With the Italian module the catalogue reaches country 2, whose "TIM" has
+// no package: nothing is sent, the operator note comes before the notice.
+TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndShowsTheNote) {
+    std::unique_ptr<CLanguageModule> module =
+        CLanguageModule::LoadBeside(testing::ProgramFolder(), QStringLiteral("KelvoAssistant"), 0x0410);
+    ASSERT_NE(module, nullptr);
+    struct ModuleInUse {
+        explicit ModuleInUse(std::unique_ptr<CLanguageModule> m) { SetLanguageModule(std::move(m)); }
+        ~ModuleInUse() { SetLanguageModule(nullptr); }
+    } inUse(std::move(module));
+    ASSERT_FALSE(LoadText(642).isEmpty());
+
+    ServedHandheld handheld;
+    ASSERT_TRUE(handheld.Serve());
+    ShownMainWindow w;
+    w.Click(MainId::NetworkPageButton);
+    CCheckTreeCtrl& tree = *w->OperatorTree();
+    ASSERT_GE(tree.topLevelItemCount(), 3);
+    EXPECT_EQ(tree.topLevelItem(2)->text(0), LoadText(642));
+    QTreeWidgetItem* tim = Operator(tree, 2, 2);
+    ASSERT_NE(tim, nullptr);
+    EXPECT_EQ(tim->text(0), LoadText(738));
+    testing::SaveMainGrab(*w, QStringLiteral("page-network-italian"));
+    ClickBox(tree, tim);
+    ASSERT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_2_2"));
+
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Set);
+    ExpectBoxes(boxes.Shown(), {kOperatorNote, kSetComplete});
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].lines[1], LoadText(614));
+    EXPECT_FALSE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
+    EXPECT_FALSE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/Tolvane.exe")))
+        << "the agent is not even copied";
+}
+
+}  // namespace
+}  // namespace kelvo::app
+
+int main(int argc, char** argv) { return kelvo::app::testing::RunMainWindowTests(argc, argv); }
