@@ -1,0 +1,32 @@
+// main() of every session: a home of its own, offscreen windows, the test
+// process as the reaper of the handheld's orphaned device processes, and a
+// watchdog that ends a session that hangs.
+
+#include "SessionHome.h"
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <sys/prctl.h>
+
+namespace {
+
+// Well below CTest's limit, well above what any session needs.
+constexpr unsigned kWatchdogSeconds = 110;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!kelvo::sessions::Home().IsValid())
+        return 2;
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    kelvo::sessions::StartWatchdog(kWatchdogSeconds);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

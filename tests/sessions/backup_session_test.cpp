@@ -1,0 +1,107 @@
+// Backing up a cradled handheld from the backup page: the file holds every
+// contact asked for, the catalogue lists it at once and keeps it for the
+// next start, and closing the window takes the agent off the handheld.
+
+#include "BackupFileCounts.h"
+#include "EmulatedHandheld.h"
+#include "JsonCompare.h"
+#include "ProgramSession.h"
+#include "ProgramTexts.h"
+#include "SessionHome.h"
+#include "SessionSteps.h"
+#include "UserActions.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <ostream>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QSettings>
+
+namespace kelvo::sessions {
+namespace {
+
+struct BackupCase {
+    const char* name;
+    bool device;
+    bool sim;
+};
+
+// The case's name in test reports.
+void PrintTo(const BackupCase& choice, std::ostream* out)
+{
+    *out << choice.name;
+}
+
+class BackupSession : public ::testing::TestWithParam<BackupCase> {};
+
+TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue)
+{
+    const BackupCase& choice = GetParam();
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    const std::optional<QJsonArray> contacts = phone.Contacts();
+    const std::optional<QJsonDocument> sim = phone.Sim();
+    ASSERT_TRUE(contacts && sim);
+    const auto simEntries = static_cast<std::uint32_t>(sim->object().value(QStringLiteral("entries")).toArray().size());
+    ASSERT_GT(contacts->size(), 0);
+    ASSERT_GT(simEntries, 0u);
+    ASSERT_TRUE(phone.Cradle());
+
+    ProgramSession session;
+    QString path;
+    const ProgramRun first = session.Play([&](CMainDialog& window) {
+        QString why;
+        ASSERT_TRUE(BackUp(window, {choice.device, choice.sim, QString::fromLatin1(choice.name)}, &path, &why))
+            << why.toStdString();
+        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        // The restore page lists the new file, chosen.
+        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
+        EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
+                  QFileInfo(path).canonicalFilePath());
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        EXPECT_EQ(window.RestoreList()->count(), 1);
+        EXPECT_TRUE(CanPressControl(window, kRestoreButton));
+    });
+    ASSERT_TRUE(first.windowShown);
+
+    const std::optional<BackupFileCounts> counts = ReadBackupFileCounts(path);
+    ASSERT_TRUE(counts) << path.toStdString();
+    EXPECT_TRUE(counts->whole);
+    EXPECT_EQ(counts->deviceCount, choice.device ? static_cast<std::uint32_t>(contacts->size()) : 0u);
+    EXPECT_EQ(counts->simCount, choice.sim ? simEntries : 0u);
+
+    // The handheld is as it was, without the agent, which left with the window.
+    EXPECT_TRUE(SameJson(phone.Contacts(), contacts));
+    const std::optional<QStringList> windowsFolder = phone.WindowsFolder();
+    ASSERT_TRUE(windowsFolder);
+    EXPECT_FALSE(windowsFolder->contains(QStringLiteral("Tolvane.exe"), Qt::CaseInsensitive)) << windowsFolder->join(u' ').toStdString();
+
+    // The next start finds the file in its catalogue.
+    QSettings profile;
+    EXPECT_EQ(profile.value(QStringLiteral("RestoreFiles/Count")).toInt(), 1);
+    const ProgramRun second = session.Play([&](CMainDialog& window) {
+        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
+        EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
+                  QFileInfo(path).canonicalFilePath());
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        EXPECT_EQ(window.RestoreList()->count(), 1);
+    });
+    EXPECT_TRUE(second.windowShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatToBackUp, BackupSession,
+                         ::testing::Values(BackupCase{"device-and-sim", true, true},
+                                           BackupCase{"device-only", true, false},
+                                           BackupCase{"sim-only", false, true}),
+                         [](const ::testing::TestParamInfo<BackupCase>& param) {
+                             std::string name = param.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace kelvo::sessions

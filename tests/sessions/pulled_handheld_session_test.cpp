@@ -1,0 +1,77 @@
+// The handheld pulled out of its cradle while the agent is backing it up:
+// the program says the handheld is gone, leaves no backup file and no
+// catalogue entry, and backs up normally once it is cradled again.
+
+#include "EmulatedHandheld.h"
+#include "ProgramSession.h"
+#include "ProgramTexts.h"
+#include "SessionHome.h"
+#include "SessionSteps.h"
+#include "UserActions.h"
+
+#include <CProgressDialog.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+
+namespace kelvo::sessions {
+namespace {
+
+// The agent's "counted, now writing" value of its job flag.
+constexpr quint32 kFlagRunning = 1;
+
+TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks)
+{
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    // The agent's output file stays busy: the agent, having counted the
+    // contacts, waits for it, and the handheld is pulled meanwhile.
+    ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("set"),
+                                                    QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
+                    .Ok());
+    ASSERT_TRUE(phone.Cradle());
+
+    ProgramSession session;
+    QString path;
+    bool pulledWhileRunning = false;
+    const ProgramRun run = session.Play([&](CMainDialog& window) {
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (qobject_cast<CProgressDialog*>(QApplication::activeModalWidget()) == nullptr ||
+                phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
+                return;
+            watch.stop();
+            phone.Freeze();
+            // Still at work when everything stopped: the job has not seen its end.
+            pulledWhileRunning = phone.StatusValue(QStringLiteral("BackupFlag")) == kFlagRunning;
+            phone.Pull();
+        });
+        watch.start();
+        QString why;
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why)) << why.toStdString();
+        watch.stop();
+        ASSERT_TRUE(pulledWhileRunning) << "the agent ended before the handheld could be pulled";
+        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextNoDeviceCaption)});
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_TRUE(window.BackupCatalogue().empty());
+
+        // Cradled again, without the busy file, the same backup works.
+        ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("clear")}).Ok());
+        ASSERT_TRUE(phone.Cradle());
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why)) << why.toStdString();
+        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(window.BackupCatalogue().size(), 1u);
+    });
+    ASSERT_TRUE(run.windowShown);
+    QSettings profile;
+    EXPECT_EQ(profile.value(QStringLiteral("RestoreFiles/Count")).toInt(), 1);
+}
+
+}  // namespace
+}  // namespace kelvo::sessions

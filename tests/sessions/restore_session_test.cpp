@@ -1,0 +1,167 @@
+// Restoring a backup from the restore page: onto the same handheld after
+// its contacts were changed (they come back exactly), and onto a handheld
+// whose SIM card has fewer places than the backup has SIM entries (the
+// handheld's own contacts come back, the card is filled and the user is
+// told how many entries did not fit).
+
+#include "EmulatedHandheld.h"
+#include "JsonCompare.h"
+#include "ProgramSession.h"
+#include "ProgramTexts.h"
+#include "SessionHome.h"
+#include "SessionSteps.h"
+#include "UserActions.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QSet>
+
+namespace kelvo::sessions {
+namespace {
+
+QJsonArray SimEntries(const QJsonDocument& sim)
+{
+    return sim.object().value(QStringLiteral("entries")).toArray();
+}
+
+// The contacts as a restore gives them back: a backup file keeps each text
+// without the white space around it and at most 5000 code units of it.
+QJsonArray AsRestored(const QJsonArray& contacts)
+{
+    constexpr qsizetype kMaxTextUnits = 5000;
+    QJsonArray restored;
+    for (const QJsonValue& value : contacts) {
+        QJsonObject contact = value.toObject();
+        QJsonArray texts;
+        for (const QJsonValue& text : contact.value(QStringLiteral("texts")).toArray())
+            texts.append(text.isString() ? QJsonValue(text.toString().trimmed().left(kMaxTextUnits)) : text);
+        contact.insert(QStringLiteral("texts"), texts);
+        restored.append(contact);
+    }
+    return restored;
+}
+
+// The card's entries in their order, without their places: a restore
+// writes each entry to the first free place.
+QJsonArray WithoutPlaces(const QJsonArray& entries)
+{
+    QJsonArray kept;
+    for (const QJsonValue& value : entries) {
+        QJsonObject entry = value.toObject();
+        entry.remove(QStringLiteral("place"));
+        kept.append(entry);
+    }
+    return kept;
+}
+
+// Name and number of each entry, whatever place it has.
+QSet<QString> NamesAndNumbers(const QJsonArray& entries)
+{
+    QSet<QString> pairs;
+    for (const QJsonValue& entry : entries)
+        pairs.insert(entry[QStringLiteral("name")].toString() + QLatin1Char('\n') +
+                     entry[QStringLiteral("number")].toString());
+    return pairs;
+}
+
+// The third line of "Restore Complete" for this many entries left out.
+QString OddCountLine(qsizetype left)
+{
+    if (left == 0)
+        return {};
+    if (left == 1)
+        return Text(kTextOddCountOne);
+    return Text(kTextOddCountMany).replace(QStringLiteral("%d"), QString::number(left));
+}
+
+TEST(RestoreSession, ChangedContactsComeBackExactly)
+{
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    const std::optional<QJsonArray> contacts = phone.Contacts();
+    const std::optional<QJsonDocument> sim = phone.Sim();
+    ASSERT_TRUE(contacts && sim);
+    ASSERT_TRUE(phone.Cradle());
+
+    ProgramSession session;
+    const ProgramRun run = session.Play([&](CMainDialog& window) {
+        QString why;
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("before-the-change")}, nullptr, &why))
+            << why.toStdString();
+        ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+
+        // Meanwhile, on the handheld: contacts lost, others added, the card changed.
+        ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("clear")}).Ok());
+        for (const char* person : {"Stranger", "Newcomer"})
+            ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("add"),
+                                                             QStringLiteral("FirstName=%1").arg(QLatin1String(person)),
+                                                             QStringLiteral("MobileTelephoneNumber=+1 555 0100")})
+                            .Ok());
+        ASSERT_TRUE(phone.Run(QStringLiteral("sim"), {QStringLiteral("clear")}).Ok());
+        ASSERT_TRUE(phone.Run(QStringLiteral("sim"), {QStringLiteral("add"), QStringLiteral("Somebody"),
+                                                      QStringLiteral("+15550199")})
+                        .Ok());
+        ASSERT_FALSE(SameJson(phone.Contacts(), contacts));
+
+        ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
+        const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
+        ASSERT_EQ(Captions(boxes),
+                  (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        EXPECT_EQ(boxes.back().lines[2], QString()) << "nothing was left out";
+    });
+    ASSERT_TRUE(run.windowShown);
+
+    EXPECT_TRUE(SameJson(phone.Contacts(), AsRestored(*contacts)));
+    const std::optional<QJsonDocument> simAfter = phone.Sim();
+    ASSERT_TRUE(simAfter);
+    EXPECT_TRUE(SameJson(WithoutPlaces(SimEntries(*simAfter)), WithoutPlaces(SimEntries(*sim))));
+}
+
+TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted)
+{
+    EmulatedHandheld oldPhone(Home().Scratch() + QStringLiteral("/old-phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(oldPhone.IsMade()) << oldPhone.NewOutput().toStdString();
+    const std::optional<QJsonArray> contacts = oldPhone.Contacts();
+    const std::optional<QJsonDocument> sim = oldPhone.Sim();
+    ASSERT_TRUE(contacts && sim);
+    const QJsonArray oldEntries = SimEntries(*sim);
+    constexpr qsizetype kSmallCard = 10;
+    ASSERT_GT(oldEntries.size(), kSmallCard + 1) << "the sample card must not fit the small one";
+
+    EmulatedHandheld newPhone(Home().Scratch() + QStringLiteral("/new-phone"),
+                              {QStringLiteral("--contacts"), QStringLiteral("3"), QStringLiteral("--sim-entries"),
+                               QStringLiteral("2"), QStringLiteral("--sim-places"), QString::number(kSmallCard)});
+    ASSERT_TRUE(newPhone.IsMade()) << newPhone.NewOutput().toStdString();
+
+    ASSERT_TRUE(oldPhone.Cradle());
+    ProgramSession session;
+    const ProgramRun run = session.Play([&](CMainDialog& window) {
+        QString why;
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("old-phone")}, nullptr, &why)) << why.toStdString();
+        ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+
+        // The user cradles the new handheld instead.
+        oldPhone.Uncradle();
+        ASSERT_TRUE(newPhone.Cradle());
+        ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
+        const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
+        ASSERT_EQ(Captions(boxes),
+                  (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        EXPECT_EQ(boxes.back().lines[2], OddCountLine(oldEntries.size() - kSmallCard));
+    });
+    ASSERT_TRUE(run.windowShown);
+
+    EXPECT_TRUE(SameJson(newPhone.Contacts(), AsRestored(*contacts)));
+    const std::optional<QJsonDocument> newSim = newPhone.Sim();
+    ASSERT_TRUE(newSim);
+    const QJsonArray newEntries = SimEntries(*newSim);
+    EXPECT_EQ(newEntries.size(), kSmallCard);
+    EXPECT_TRUE(NamesAndNumbers(oldEntries).contains(NamesAndNumbers(newEntries)))
+        << "every entry on the new card comes from the backup";
+    EXPECT_EQ(newPhone.StatusValue(QStringLiteral("OddCount")),
+              std::optional<quint32>(static_cast<quint32>(oldEntries.size() - kSmallCard)));
+}
+
+}  // namespace
+}  // namespace kelvo::sessions
