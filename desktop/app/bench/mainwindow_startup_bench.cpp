@@ -1,0 +1,77 @@
+// Start-up of the main window: from constructing CMainDialog to its first
+// painted frame (template controls, layout with measured texts, operator
+// tree, catalogue load, first paint), offscreen.
+//
+//   QT_QPA_PLATFORM=offscreen kelvo_mainwindow_bench
+
+#include "CMainDialog.h"
+
+#include <resources/Bitmaps.h>
+#include <resources/Fonts.h>
+#include <skin/SkinBitmaps.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Notes the window's first paint.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted = true;
+        }
+        return false;
+    }
+};
+
+void BM_MainWindowToFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        FirstPaint watcher;
+        auto window = std::make_unique<CMainDialog>();
+        window->installEventFilter(&watcher);
+        window->show();
+        while (!watcher.painted) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        state.PauseTiming();
+        window->removeEventFilter(&watcher);
+        window->reject();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+// The run's first window pays for loading fonts, bitmaps and texts; it runs
+// once, before the warm windows.
+BENCHMARK(BM_MainWindowToFirstPaint)->Name("BM_MainWindowToFirstPaint/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWindowToFirstPaint)->Name("BM_MainWindowToFirstPaint/warm")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // A profile and data folder of its own, so the user's are never touched.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("KELVO_HANDHELD_SOCKET", home.filePath(QStringLiteral("no-handheld.sock")).toLocal8Bit());
+    QApplication app(argc, argv);
+    InstallStandInFonts();
+    const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
