@@ -41,7 +41,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
 fi
 
 # Serve the handheld; wait until it listens (it prints "serving ..." then).
-log=$(mktemp "${TMPDIR:-/tmp}/kelvo-serve.XXXXXX")
+log=$(mktemp -t kelvo-serve.XXXXXX)
 server=
 stop_server() {
   if [[ -n "$server" ]]; then
