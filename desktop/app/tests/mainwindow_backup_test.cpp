@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <deque>
+#include <ostream>
 #include <string>
 
 namespace kelvo::app {
@@ -148,6 +149,8 @@ struct BackupRow {
     bool fileMade = false;  // a backup file stands at the target afterwards
     bool nameSelected = false;
 };
+
+void PrintTo(const BackupRow& row, std::ostream* out) { *out << row.name; }
 
 class BackupFailureTable : public BackupPageTest, public ::testing::WithParamInterface<BackupRow> {};
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -17,6 +18,8 @@ struct WrapCase {
     TextExtent extent;
     int expectedHeight;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.name; }
 
 class WrappedMeasure : public ::testing::TestWithParam<WrapCase> {};
 

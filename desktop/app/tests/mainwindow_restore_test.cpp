@@ -4,9 +4,11 @@
 
 #include "CMainDialog.h"
 #include "MainDialogFileDialogs.h"
+#include "ProgressJobs.h"
 #include "mainwindow_test_support.h"
 
 #include <link/DialogResult.h>
+#include <link/JobProgress.h>
 #include <skin/SkinButton.h>
 
 #include <QCheckBox>
@@ -19,6 +21,8 @@
 #include <QStandardPaths>
 
 #include <deque>
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace kelvo::app {
@@ -123,6 +127,8 @@ struct OverflowCase {
     int notRestored;
 };
 
+void PrintTo(const OverflowCase& c, std::ostream* out) { *out << c.name; }
+
 class RestoreOntoASmallSim : public RestorePageTest, public ::testing::WithParamInterface<OverflowCase> {};
 
 TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
@@ -175,10 +181,13 @@ struct RestoreRow {
     const QString* file = nullptr;  // the backup file in the catalogue
     bool simAbsent = false;
     bool agentFails = false;
+    bool handheldGoesAway = false;  // while the job runs, which then fails
     std::deque<int> answers = {};
     std::vector<ExpectedBox> boxes = {};
     bool sent = false;  // the file reached the handheld
 };
+
+void PrintTo(const RestoreRow& row, std::ostream* out) { *out << row.name; }
 
 class RestoreFailureTable : public RestorePageTest, public ::testing::WithParamInterface<RestoreRow> {};
 
@@ -195,6 +204,15 @@ TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
     }
     if (row.served) {
         ASSERT_TRUE(handheld.Serve());
+    }
+    std::optional<ScopedProgressJobFactory> jobs;
+    if (row.handheldGoesAway) {
+        jobs.emplace([&handheld](link::JobMode) -> link::JobFunction {
+            return [&handheld](link::JobProgress& progress) {
+                QMetaObject::invokeMethod(qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
+                progress.EndDialog(IDCANCEL);
+            };
+        });
     }
     WriteCatalogue({*row.file});
     ShownMainWindow w;
@@ -214,6 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
                    .simAbsent = true,
                    .answers = {IDCANCEL},
                    .boxes = {kSimWithCancel}},
+        RestoreRow{.name = "SimUnusableWithDeviceContactsGoesOn",
+                   .file = &RestorePageTest::s_all,
+                   .simAbsent = true,
+                   .answers = {IDOK, IDCANCEL},
+                   .boxes = {kSimWithCancel, kConfirm}},
         RestoreRow{.name = "SimUnusableOnlySimContacts",
                    .file = &RestorePageTest::s_simOnly,
                    .simAbsent = true,
@@ -228,7 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
                    .file = &RestorePageTest::s_all,
                    .agentFails = true,
                    .boxes = {kConfirm},
-                   .sent = true}),
+                   .sent = true},
+        RestoreRow{.name = "JobFailedHandheldGone",
+                   .file = &RestorePageTest::s_all,
+                   .handheldGoesAway = true,
+                   .boxes = {kConfirm, kNoDevice}}),
     [](const auto& param) { return param.param.name; });
 
 TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
