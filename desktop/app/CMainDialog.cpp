@@ -15,9 +15,7 @@
 #include <skin/SkinButton.h>
 #include <skin/SkinFont.h>
 
-#if KELVO_HAVE_LINK
 #include <link/agent_deployment.h>
-#endif
 
 #include <QCheckBox>
 #include <QLabel>
@@ -148,7 +146,12 @@ CMainDialog::CMainDialog(QWidget* parent) : CBDialog(kTemplateId, parent), m_hIc
     ConnectControls();
 }
 
-CMainDialog::~CMainDialog() = default;
+CMainDialog::~CMainDialog() {
+    // A window that was shown but never ended its run still cleans up.
+    if (m_bShown) {
+        OnDestroy();
+    }
+}
 
 void CMainDialog::CreateControls() {
     const DialogTemplate* dialogTemplate = FindDialogTemplate(kTemplateId);
@@ -236,6 +239,7 @@ int CMainDialog::DoModal() { return exec(); }
 
 bool CMainDialog::OnInitDialog() {
     CBDialog::OnInitDialog();
+    m_bShown = true;
     UpdateData(false);
     setWindowIcon(m_hIcon);
     LoadCatalogue();
@@ -441,10 +445,8 @@ void CMainDialog::OnDestroy() {
         return;
     }
     m_bDestroyed = true;
-#if KELVO_HAVE_LINK
     // Without connecting first: with no handheld this simply fails.
     kelvo::link::RemoveAgent();
-#endif
     m_fontTitle.reset();
     m_fontText.reset();
     m_fontVersion.reset();

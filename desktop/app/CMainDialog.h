@@ -149,5 +149,6 @@ private:
     std::optional<QFont> m_fontText;
     std::optional<QFont> m_fontVersion;
     QIcon m_hIcon;
-    bool m_bDestroyed = false;
+    bool m_bShown = false;      // initialised and shown once
+    bool m_bDestroyed = false;  // the clean-up at close has run
 };
