@@ -47,33 +47,38 @@ bool RegistryStore::WriteFault() { return faults_ != nullptr && faults_->IsSet("
 // transaction is not ended under its owner.
 class RegistryStore::WriteScope {
 public:
-    explicit WriteScope(RegistryStore& store) : db_(store.db_), nested_(store.inTransaction_) {
-        open_ = db_.Exec(nested_ ? "SAVEPOINT reg_write" : "BEGIN IMMEDIATE");
+    explicit WriteScope(RegistryStore& store) : store_(store), nested_(store.inTransaction_) {
+        open_ = store_.Control(nested_ ? "SAVEPOINT reg_write" : "BEGIN IMMEDIATE");
     }
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
     ~WriteScope() {
         if (!open_) return;
         if (nested_) {
-            db_.Exec("ROLLBACK TO reg_write");
-            db_.Exec("RELEASE reg_write");
+            store_.Control("ROLLBACK TO reg_write");
+            store_.Control("RELEASE reg_write");
         } else {
-            db_.Exec("ROLLBACK");
+            store_.Control("ROLLBACK");
         }
     }
 
     bool ok() const { return open_; }
     bool Commit() {
-        if (!open_ || !db_.Exec(nested_ ? "RELEASE reg_write" : "COMMIT")) return false;
+        if (!open_ || !store_.Control(nested_ ? "RELEASE reg_write" : "COMMIT")) return false;
         open_ = false;
         return true;
     }
 
 private:
-    sql::Database& db_;
+    RegistryStore& store_;
     bool nested_;
     bool open_ = false;
 };
+
+bool RegistryStore::Control(const char* sql) {
+    sql::Statement control(db_, sql, sql::kReuse);
+    return control.Run();
+}
 
 bool RegistryStore::WritesAllowed() {
     // SQLite ends a transaction by itself on some errors (disk full, I/O);
@@ -93,7 +98,7 @@ bool RegistryStore::BeginTransaction() {
     if (inTransaction_ || !WritesAllowed()) return false;
     // IMMEDIATE: take the write lock now, so no write inside can fail later
     // for want of it.
-    if (!db_.Exec("BEGIN IMMEDIATE")) return false;
+    if (!Control("BEGIN IMMEDIATE")) return false;
     inTransaction_ = true;
     doomed_ = false;
     return true;
@@ -102,8 +107,8 @@ bool RegistryStore::BeginTransaction() {
 bool RegistryStore::CommitTransaction() {
     std::lock_guard lock(mutex_);
     if (!inTransaction_) return false;
-    const bool committed = WritesAllowed() && db_.Exec("COMMIT");
-    if (!committed && sqlite3_get_autocommit(db_.get()) == 0) db_.Exec("ROLLBACK");
+    const bool committed = WritesAllowed() && Control("COMMIT");
+    if (!committed && sqlite3_get_autocommit(db_.get()) == 0) Control("ROLLBACK");
     inTransaction_ = false;
     doomed_ = false;
     return committed;
@@ -112,13 +117,13 @@ bool RegistryStore::CommitTransaction() {
 void RegistryStore::RollbackTransaction() {
     std::lock_guard lock(mutex_);
     if (!inTransaction_) return;
-    if (sqlite3_get_autocommit(db_.get()) == 0) db_.Exec("ROLLBACK");
+    if (sqlite3_get_autocommit(db_.get()) == 0) Control("ROLLBACK");
     inTransaction_ = false;
     doomed_ = false;
 }
 
 bool RegistryStore::KeyExists(std::int64_t key) {
-    sql::Statement exists(db_, "SELECT 1 FROM keys WHERE id = ?1");
+    sql::Statement exists(db_, "SELECT 1 FROM keys WHERE id = ?1", sql::kReuse);
     return exists.Bind(1, key).Step();
 }
 
@@ -127,7 +132,8 @@ std::uint32_t RegistryStore::Walk(std::int64_t parent, const std::vector<std::u1
     if (!KeyExists(parent)) return ERROR_KEY_DELETED;
     id = parent;
     for (const auto& part : parts) {
-        sql::Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+        sql::Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2",
+                            sql::kReuse);
         if (!find.Bind(1, id).Bind(2, Fold(part)).Step()) {
             return find.failed() ? ERROR_CANTREAD : ERROR_FILE_NOT_FOUND;
         }
@@ -154,14 +160,16 @@ std::uint32_t RegistryStore::CreateLocked(std::int64_t parent,
     bool madeLast = false;
     id = parent;
     for (const auto& part : parts) {
-        sql::Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+        sql::Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2",
+                            sql::kReuse);
         if (find.Bind(1, id).Bind(2, Fold(part)).Step()) {
             id = find.Int(0);
             madeLast = false;
             continue;
         }
         if (find.failed()) return ERROR_CANTWRITE;
-        sql::Statement insert(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+        sql::Statement insert(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
+                              sql::kReuse);
         if (!insert.Bind(1, id).Bind(2, ToUtf8(part)).Bind(3, Fold(part)).Run())
             return ERROR_CANTWRITE;
         id = db_.LastInsertRowId();
@@ -197,7 +205,7 @@ std::uint32_t RegistryStore::DeleteTreeLocked(std::int64_t parent,
     std::int64_t id = 0;
     if (const auto rc = Walk(parent, parts, id); rc != ERROR_SUCCESS) return rc;
     // Subkeys and values go with it through ON DELETE CASCADE.
-    sql::Statement remove(db_, "DELETE FROM keys WHERE id = ?1");
+    sql::Statement remove(db_, "DELETE FROM keys WHERE id = ?1", sql::kReuse);
     if (!remove.Bind(1, id).Run()) return ERROR_CANTWRITE;
     return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
@@ -208,7 +216,8 @@ std::uint32_t RegistryStore::Query(std::int64_t key, std::u16string_view name, R
     // One statement: one consistent snapshot, even while another process writes.
     sql::Statement query(db_,
                          "SELECT v.type, v.data FROM keys k LEFT JOIN vals v"
-                         " ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1");
+                         " ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1",
+                         sql::kReuse);
     if (!query.Bind(1, key).Bind(2, Fold(name)).Step()) {
         return query.failed() ? ERROR_CANTREAD : ERROR_KEY_DELETED;
     }
@@ -227,16 +236,29 @@ std::uint32_t RegistryStore::Set(std::int64_t key, std::u16string_view name, std
 std::uint32_t RegistryStore::SetLocked(std::int64_t key, std::u16string_view name,
                                        std::uint32_t type, std::span<const std::uint8_t> data) {
     if (!WritesAllowed() || WriteFault()) return ERROR_CANTWRITE;
-    // One statement, so a reader sees the old value or the new one (and a
-    // failing one takes back only itself inside a transaction). The
-    // foreign key refuses a key that has been deleted meanwhile.
+    // Each write is one statement, so a reader sees the old value or the new
+    // one (and a failing one takes back only itself inside a transaction).
+    // A value that exists is changed in place: that touches one page, where
+    // the insert also rewrites the AUTOINCREMENT counter. A key deleted
+    // meanwhile has no values left, so it falls through to the insert.
+    const std::string fold = Fold(name);
+    {
+        sql::Statement update(
+            db_, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2", sql::kReuse);
+        if (!update.Bind(1, key).Bind(2, fold).Bind(3, std::int64_t{type}).BindBlob(4, data).Run())
+            return ERROR_CANTWRITE;
+        if (db_.Changes() > 0) return ERROR_SUCCESS;
+    }
+    // New here, or made by another connection since the update: the upsert
+    // covers both. The foreign key refuses a key that has been deleted.
     sql::Statement set(
         db_,
         "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-        " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+        " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
+        sql::kReuse);
     if (set.Bind(1, key)
             .Bind(2, ToUtf8(name))
-            .Bind(3, Fold(name))
+            .Bind(3, fold)
             .Bind(4, std::int64_t{type})
             .BindBlob(5, data)
             .Run()) {
@@ -252,7 +274,7 @@ std::uint32_t RegistryStore::DeleteValue(std::int64_t key, std::u16string_view n
 
 std::uint32_t RegistryStore::DeleteValueLocked(std::int64_t key, std::u16string_view name) {
     if (!WritesAllowed() || WriteFault()) return ERROR_CANTWRITE;
-    sql::Statement remove(db_, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+    sql::Statement remove(db_, "DELETE FROM vals WHERE key = ?1 AND fold = ?2", sql::kReuse);
     if (!remove.Bind(1, key).Bind(2, Fold(name)).Run()) return ERROR_CANTWRITE;
     if (db_.Changes() > 0) return ERROR_SUCCESS;
     return KeyExists(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
@@ -264,7 +286,8 @@ std::uint32_t RegistryStore::EnumKey(std::int64_t key, std::uint32_t index, std:
     sql::Statement enumerate(
         db_,
         "SELECT EXISTS(SELECT 1 FROM keys WHERE id = ?1),"
-        " (SELECT name FROM keys WHERE parent = ?1 ORDER BY fold, id LIMIT 1 OFFSET ?2)");
+        " (SELECT name FROM keys WHERE parent = ?1 ORDER BY fold, id LIMIT 1 OFFSET ?2)",
+        sql::kReuse);
     if (!enumerate.Bind(1, key).Bind(2, std::int64_t{index}).Step()) return ERROR_CANTREAD;
     if (enumerate.Int(0) == 0) return ERROR_KEY_DELETED;
     if (enumerate.IsNull(1)) return ERROR_NO_MORE_ITEMS;
@@ -280,7 +303,8 @@ std::uint32_t RegistryStore::EnumValue(std::int64_t key, std::uint32_t index, st
         db_,
         "SELECT EXISTS(SELECT 1 FROM keys WHERE id = ?1), v.name, v.type, v.data"
         " FROM (SELECT 1) LEFT JOIN (SELECT name, type, data FROM vals WHERE key = ?1"
-        " ORDER BY seq LIMIT 1 OFFSET ?2) v");
+        " ORDER BY seq LIMIT 1 OFFSET ?2) v",
+        sql::kReuse);
     if (!enumerate.Bind(1, key).Bind(2, std::int64_t{index}).Step()) return ERROR_CANTREAD;
     if (enumerate.Int(0) == 0) return ERROR_KEY_DELETED;
     if (enumerate.IsNull(2)) return ERROR_NO_MORE_ITEMS;
@@ -295,10 +319,12 @@ std::uint32_t RegistryStore::EnumValue(std::int64_t key, std::uint32_t index, st
 std::uint32_t RegistryStore::Count(std::int64_t key, bool subkeys, std::uint32_t& count) {
     std::lock_guard lock(mutex_);
     if (ReadFault()) return ERROR_CANTREAD;
-    sql::Statement counting(db_, subkeys ? "SELECT EXISTS(SELECT 1 FROM keys WHERE id = ?1),"
-                                           " (SELECT count(*) FROM keys WHERE parent = ?1)"
-                                         : "SELECT EXISTS(SELECT 1 FROM keys WHERE id = ?1),"
-                                           " (SELECT count(*) FROM vals WHERE key = ?1)");
+    sql::Statement counting(db_,
+                            subkeys ? "SELECT EXISTS(SELECT 1 FROM keys WHERE id = ?1),"
+                                      " (SELECT count(*) FROM keys WHERE parent = ?1)"
+                                    : "SELECT EXISTS(SELECT 1 FROM keys WHERE id = ?1),"
+                                      " (SELECT count(*) FROM vals WHERE key = ?1)",
+                            sql::kReuse);
     if (!counting.Bind(1, key).Step()) return ERROR_CANTREAD;
     if (counting.Int(0) == 0) return ERROR_KEY_DELETED;
     count = static_cast<std::uint32_t>(counting.Int(1));
@@ -309,7 +335,7 @@ std::uint32_t RegistryStore::Flush() {
     std::lock_guard lock(mutex_);
     // Nothing written inside an open transaction can be made durable yet.
     if (inTransaction_) return ERROR_CANTWRITE;
-    sql::Statement checkpoint(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+    sql::Statement checkpoint(db_, "PRAGMA wal_checkpoint(PASSIVE)", sql::kReuse);
     checkpoint.Step();
     return checkpoint.failed() ? ERROR_CANTWRITE : ERROR_SUCCESS;
 }
@@ -321,7 +347,8 @@ std::u16string RegistryStore::PathOf(std::int64_t key) {
                         " SELECT id, parent, name, 0 FROM keys WHERE id = ?1"
                         " UNION ALL SELECT k.id, k.parent, k.name, up.depth + 1 FROM keys k"
                         " JOIN up ON k.id = up.parent)"
-                        " SELECT name FROM up WHERE parent IS NOT NULL ORDER BY depth DESC");
+                        " SELECT name FROM up WHERE parent IS NOT NULL ORDER BY depth DESC",
+                        sql::kReuse);
     path.Bind(1, key);
     std::u16string out;
     while (path.Step()) {

@@ -42,6 +42,8 @@ public:
 private:
     class WriteScope;
 
+    // Runs a transaction or savepoint statement, kept prepared.
+    bool Control(const char* sql);
     bool ReadFault();
     bool WriteFault();
     // Whether the connection is where the store believes it is: inside the

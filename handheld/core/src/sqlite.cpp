@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace handheld::sql {
@@ -19,19 +22,104 @@ bool Transient(int rc) {
 }
 }  // namespace
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+// The statements one connection keeps prepared, matched by their SQL text.
+// A statement is lent to one Statement at a time; the mutex covers the map
+// and the lending, since a connection may be used from several threads.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() {
+        for (auto& [sql, entry] : kept_) sqlite3_finalize(entry.stmt);
+    }
+
+    // The kept statement for `sql`, now lent out; null when it is lent
+    // already, cannot be prepared, or the cache is full.
+    sqlite3_stmt* Borrow(const char* sql) {
+        std::lock_guard lock(mutex_);
+        const auto found = kept_.find(std::string_view(sql));
+        if (found != kept_.end()) {
+            if (found->second.lent) return nullptr;
+            found->second.lent = true;
+            return found->second.stmt;
+        }
+        if (kept_.size() >= kMaxKept) return nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+                SQLITE_OK ||
+            stmt == nullptr) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        kept_.emplace(std::string(sql), Entry{stmt, true});
+        return stmt;
+    }
+
+    // Takes a lent statement back, reset so it holds no snapshot or lock.
+    void GiveBack(sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        std::lock_guard lock(mutex_);
+        for (auto& [sql, entry] : kept_) {
+            if (entry.stmt == stmt) {
+                entry.lent = false;
+                return;
+            }
+        }
+    }
+
+    std::size_t Size() {
+        std::lock_guard lock(mutex_);
+        return kept_.size();
+    }
+
+private:
+    // Every kept statement is fixed SQL of this program; the bound is only
+    // a guard against SQL built at run time filling memory.
+    static constexpr std::size_t kMaxKept = 64;
+
+    struct Entry {
+        sqlite3_stmt* stmt;
+        bool lent;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    sqlite3* db_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> kept_;
+};
+
+Database::Database() = default;
+
+Database::Database(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>(db)) {}
+
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
-        if (db_ != nullptr) sqlite3_close_v2(db_);
+        Close();
         db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
     }
     return *this;
 }
 
-Database::~Database() {
+Database::~Database() { Close(); }
+
+void Database::Close() {
+    cache_.reset();  // kept statements first, so the connection can close now
     if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
+
+std::size_t Database::KeptStatements() const { return cache_ ? cache_->Size() : 0; }
 
 std::optional<Database> Database::Open(const std::filesystem::path& file, bool create) {
     sqlite3* raw = nullptr;
@@ -80,7 +168,29 @@ Statement::Statement(Database& db, const char* sql) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(Database& db, const char* sql, Reuse) {
+    if (db.get() != nullptr && db.cache_) {
+        stmt_ = db.cache_->Borrow(sql);
+        if (stmt_ != nullptr) {
+            lender_ = db.cache_.get();
+            return;
+        }
+    }
+    if (db.get() == nullptr ||
+        sqlite3_prepare_v2(db.get(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        failed_ = true;
+    }
+}
+
+Statement::~Statement() {
+    if (lender_ != nullptr) {
+        lender_->GiveBack(stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
 
 Statement& Statement::Bind(int index, std::int64_t value) {
     if (stmt_ == nullptr || sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;

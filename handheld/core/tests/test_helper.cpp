@@ -8,6 +8,7 @@
 //                            into HKLM\Test, then sleep until ended
 //   "regwrite N"             write N rounds of HKLM\Test "Pattern" (a block
 //                            of one repeated byte) and "Round" (a DWORD)
+//   "regdelete"              delete HKLM\Test with everything in it
 //   "txhang NAME"            in one registry transaction: set HKLM\Probe
 //                            "Step" to 2 and create HKLM\Probe\Inner; then,
 //                            the transaction still open, create the named
@@ -71,6 +72,12 @@ int main(int argc, char** argv) {
         key.SetDword(u"Existed", mutex->AlreadyExisted() ? 1 : 0);
         SleepAMinute();
         return 0;
+    }
+    if (verb == "regdelete") {
+        return hh->registry().DeleteKeyTree(handheld::HKEY_LOCAL_MACHINE, u"Test") ==
+                       handheld::ERROR_SUCCESS
+                   ? 0
+                   : 97;
     }
     if (verb == "regwrite") {
         const int rounds = std::stoi(rest);

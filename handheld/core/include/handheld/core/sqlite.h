@@ -6,11 +6,17 @@
 // at once. Every statement is prepared and takes its inputs as bound
 // parameters. Schemas carry a version (PRAGMA user_version) and are upgraded
 // step by step inside one transaction.
+//
+// Statements run on every registry call are kept prepared by their
+// connection (Statement with kReuse): preparing one costs more than running
+// it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,9 +28,15 @@ struct sqlite3_stmt;
 
 namespace handheld::sql {
 
+class StatementCache;  // the statements a connection keeps prepared
+
+// Asks a Statement to borrow the connection's kept statement for its SQL.
+struct Reuse {};
+inline constexpr Reuse kReuse{};
+
 class Database {
 public:
-    Database() = default;
+    Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     Database(Database&& other) noexcept;
@@ -43,15 +55,31 @@ public:
     int Changes() const;
     std::string LastError() const;
 
+    // How many statements the connection keeps prepared (for tests).
+    std::size_t KeptStatements() const;
+
 private:
-    explicit Database(sqlite3* db) : db_(db) {}
+    friend class Statement;
+    explicit Database(sqlite3* db);
+    void Close();
     sqlite3* db_ = nullptr;
+    // Finalised before the connection closes.
+    std::unique_ptr<StatementCache> cache_;
 };
 
 // One prepared statement. Bind indexes start at 1, column indexes at 0.
+//
+// With kReuse it borrows the statement the connection keeps for this SQL
+// (preparing and keeping it the first time) and hands it back reset, its
+// bindings cleared, when it goes out of scope, so no borrowed statement keeps
+// a read snapshot open between calls. SQL is matched by its text. When that
+// statement is already borrowed (the same SQL nested), or the connection
+// keeps too many, a statement of its own is prepared instead. A Statement
+// never outlives its Database.
 class Statement {
 public:
     Statement(Database& db, const char* sql);
+    Statement(Database& db, const char* sql, Reuse);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement();
@@ -78,6 +106,8 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     bool failed_ = false;
+    // Set when stmt_ is borrowed from this cache rather than owned.
+    StatementCache* lender_ = nullptr;
 };
 
 // BEGIN IMMEDIATE on construction; rolls back on destruction unless
