@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "handheld/core/sqlite.h"
-#include "utf16_bytes.h"
+#include "handheld/core/utf16_bytes.h"
 
 namespace handheld::pim {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "handheld/core/sqlite.h"
+#include "handheld/core/utf16_bytes.h"
 #include "handheld/sim/sim_records.h"
-#include "utf16_bytes.h"
 
 namespace handheld::sim {
 

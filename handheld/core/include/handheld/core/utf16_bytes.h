@@ -1,4 +1,4 @@
-// UTF-16 texts as the little-endian bytes the store keeps them in.
+// UTF-16 texts as the little-endian bytes the device stores keep them in.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace handheld::pim {
+namespace handheld {
 
 inline std::vector<std::uint8_t> Utf16Bytes(std::u16string_view text) {
   std::vector<std::uint8_t> out;
@@ -28,4 +28,4 @@ inline std::u16string Utf16FromBytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace handheld::pim
+}  // namespace handheld
