@@ -118,7 +118,13 @@ std::uint32_t BackupAllContacts(Device& device, StatusKey& key) {
   BeginProgress(key, kBackupFlag, total);
 
   std::optional<handheld::File> file = OpenWithRetry(device, kBackupFilePath, OpenMode::CreateAlways);
-  if (!file) return 0;
+  if (!file) {
+    // Given back in the order the sections would have used them, not in
+    // the reverse of their declaration.
+    contacts.reset();
+    sim.reset();
+    return 0;
+  }
   DeviceFileSink sink(*file);
   BackupFileWriter writer(sink);
   writer.WriteLeadingTotal(total);

@@ -200,6 +200,31 @@ INSTANTIATE_TEST_SUITE_P(
                   28}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct ReleaseCase {
+  const char* name;
+  bool fileBusy;
+  bool fileLeft;
+};
+
+class BackupAllReleaseTest : public JobTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+// Whether the file could be made or not, the contact store is logged off
+// before the SIM Manager is deinitialised.
+TEST_P(BackupAllReleaseTest, ContactStoreGoesBeforeTheSim) {
+  const ReleaseCase& c = GetParam();
+  AddContacts(2);
+  stores.sim.Put(3, u"S", u"9");
+  if (c.fileBusy) handheld->faults().Set("fs.busy:" + handheld::ToUtf8(kBackupFilePath));
+  BackupAllContacts(device, key);
+  EXPECT_EQ(stores.releases, (std::vector<std::string>{"logoff", "deinitialise"}));
+  EXPECT_EQ(File(kBackupFilePath).has_value(), c.fileLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BackupAllReleaseTest,
+                         ::testing::Values(ReleaseCase{"FileWritten", false, true},
+                                           ReleaseCase{"FileCannotBeOpened", true, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(JobTest, SimBackupOfEmptyPhonebookIs16Bytes) {
   BackupSimContacts(device, key, true);
   EXPECT_EQ(File(kBackupFilePath)->size(), 16u);

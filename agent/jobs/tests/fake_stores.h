@@ -42,6 +42,7 @@ struct FakeContactStoreState {
   std::set<std::uint32_t> undeliverable;  // item indexes (from 1)
   int open = 0;                           // collections not yet given back
   std::vector<std::string> log;
+  std::vector<std::string>* releases = nullptr;  // shared with the SIM
 };
 
 // A contact made by Add(): it joins the store when it is saved.
@@ -87,6 +88,7 @@ class FakeCollection final : public ContactCollection {
   ~FakeCollection() override {
     --s_.open;
     s_.log.push_back("logoff");
+    if (s_.releases) s_.releases->push_back("logoff");
   }
   std::optional<std::uint32_t> Count() override {
     if (s_.countFails) return std::nullopt;
@@ -120,6 +122,7 @@ struct FakeSimState {
   std::set<std::uint32_t> unreadable;  // places (from 1) that are used but cannot be read
   std::vector<std::uint32_t> reads;
   int open = 0;
+  std::vector<std::string>* releases = nullptr;  // shared with the contact store
 
   std::uint32_t Used() const {
     return static_cast<std::uint32_t>(std::count_if(places.begin(), places.end(), [](auto& p) { return p.has_value(); }));
@@ -140,7 +143,10 @@ struct FakeSimState {
 class FakeSim final : public SimPhonebook {
  public:
   explicit FakeSim(FakeSimState& s) : s_(s) { ++s_.open; }
-  ~FakeSim() override { --s_.open; }
+  ~FakeSim() override {
+    --s_.open;
+    if (s_.releases) s_.releases->push_back("deinitialise");
+  }
   std::optional<SimCapabilities> Capabilities() override {
     if (s_.capabilitiesFail) return std::nullopt;
     return s_.capabilities;
@@ -174,9 +180,18 @@ class FakeSim final : public SimPhonebook {
 
 class FakeStores final : public ContactStores {
  public:
+  FakeStores() {
+    contacts.releases = &releases;
+    sim.releases = &releases;
+  }
+  FakeStores(const FakeStores&) = delete;
+  FakeStores& operator=(const FakeStores&) = delete;
+
   FakeContactStoreState contacts;
   FakeSimState sim;
   std::vector<StoreUse> opened;
+  // Log-offs and deinitialisations of both stores, in the order they came.
+  std::vector<std::string> releases;
 
   std::unique_ptr<ContactCollection> OpenContacts(StoreUse use) override {
     opened.push_back(use);
