@@ -11,6 +11,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "handheld/core/handheld.h"
@@ -98,13 +99,32 @@ bool Server::Impl::Bind(std::string* error) {
     if (SomeoneListens(*address)) return Fail(error, "another server answers on " + options.socketPath.string());
     unlink(options.socketPath.c_str());
   }
+  // The socket is bound and listening under a passing name first and then
+  // renamed into place: whoever sees the path can connect at once, and a
+  // second server never takes a socket that is not listening yet for a dead
+  // one's. A path too long for the passing name is bound in place.
+  std::filesystem::path passing = options.socketPath;
+  static std::atomic<unsigned> binds{0};
+  passing += ".new" + std::to_string(getpid()) + "-" + std::to_string(++binds);
+  std::optional<sockaddr_un> bindAddress = AddressOf(passing);
+  if (bindAddress) {
+    unlink(passing.c_str());  // left by a process of this id that died binding
+  } else {
+    passing = options.socketPath;
+    bindAddress = address;
+  }
+  const bool renamed = passing != options.socketPath;
   listener.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener.valid()) return Fail(error, std::string("socket: ") + std::strerror(errno));
   const mode_t oldMask = umask(077);
-  const int bound = bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
+  const int bound = bind(listener.get(), reinterpret_cast<const sockaddr*>(&*bindAddress), sizeof(*bindAddress));
   umask(oldMask);
-  if (bound != 0) return Fail(error, "cannot bind " + options.socketPath.string() + ": " + std::strerror(errno));
-  if (listen(listener.get(), 16) != 0) return Fail(error, std::string("listen: ") + std::strerror(errno));
+  if (bound != 0) return Fail(error, "cannot bind " + passing.string() + ": " + std::strerror(errno));
+  if (listen(listener.get(), 16) != 0 || (renamed && rename(passing.c_str(), options.socketPath.c_str()) != 0)) {
+    const std::string why = std::strerror(errno);
+    unlink(passing.c_str());
+    return Fail(error, "cannot listen on " + options.socketPath.string() + ": " + why);
+  }
   struct stat mine{};
   if (stat(options.socketPath.c_str(), &mine) == 0) socketInode = mine.st_ino;
   return true;

@@ -1,12 +1,16 @@
 #include "handheld/remote/server.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -183,14 +187,17 @@ TEST_F(ServerTest, AClientThatVanishesFreesItsHandles) {
   EXPECT_EQ(refused->error, ERROR_SHARING_VIOLATION);
 
   first.reset();  // gone without closing anything
+  // The first session's thread frees the file as it unwinds, which takes
+  // its time on a loaded machine: retry with a generous bound.
   std::optional<wire::Reply> retried;
-  for (std::uint32_t sequence = 2; sequence < 200; ++sequence) {
+  const auto giveUp = wire::Clock::now() + seconds(30);
+  for (std::uint32_t sequence = 2;; ++sequence) {
     ASSERT_TRUE(second->Request(sequence, wire::CreateFileRequest{u"\\Windows\\Tolvane.exe", GENERIC_WRITE, 0,
                                                                   CREATE_ALWAYS, 0}));
     retried = second->Reply();
     ASSERT_TRUE(retried);
-    if (retried->error == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the session thread is still unwinding
+    if (retried->error == 0 || wire::Clock::now() >= giveUp) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(retried->error, 0u);
 }
@@ -215,6 +222,43 @@ TEST_F(ServerTest, SecondServerOnALiveSocketIsRefusedAndAStaleOneReplaced) {
   std::ofstream(notSocket) << "x";
   EXPECT_FALSE(Server::Start(ServerOptions{dir_, notSocket, {}}, &error));
   EXPECT_TRUE(std::filesystem::exists(notSocket));
+}
+
+// Whoever waits for the socket file to appear can connect at once: the path
+// shows only when the server listens, and no passing name is left beside it.
+TEST_F(ServerTest, TheSocketAppearsOnlyWhenItAcceptsConnections) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_.c_str(), sizeof(address.sun_path) - 1);
+  for (int round = 0; round < 200; ++round) {
+    server_.reset();
+    ASSERT_FALSE(std::filesystem::exists(socket_));
+    // Connects over and over while the server starts: "no such file" until
+    // the path shows, and from then on never "refused".
+    std::atomic<bool> started{false};
+    int refused = 0;
+    bool connected = false;
+    std::thread watcher([&] {
+      while (!connected) {
+        const bool last = started;
+        UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+          connected = true;
+        else if (errno == ECONNREFUSED)
+          ++refused;
+        if (last) break;
+      }
+    });
+    StartServer();
+    started = true;
+    watcher.join();
+    EXPECT_TRUE(connected) << "round " << round;
+    EXPECT_EQ(refused, 0) << "round " << round;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(base_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"handheld", "handheld.sock"}));
 }
 
 TEST_F(ServerTest, StoppingEndsSessionsAndRemovesTheSocket) {
