@@ -14,9 +14,12 @@ class ConnectDeviceTest : public DeviceTest {};
 
 TEST_F(ConnectDeviceTest, FollowsTheHandheldsStartUpTime) {
   struct Case {
-    int delayMs;
+    std::uint32_t delayMs;
     bool connects;
-  } cases[] = {{0, true}, {200, true}, {800, false}};
+  };
+  // The short start-up leaves most of the limit to the connection itself,
+  // which is slow on a loaded machine; the long one is well past the limit.
+  const Case cases[] = {{0, true}, {kConnectLimitMs / 5, true}, {kConnectLimitMs + 300, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delayMs);
     Serve(milliseconds(c.delayMs));

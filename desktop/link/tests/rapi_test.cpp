@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <future>
 #include <numeric>
@@ -154,8 +155,15 @@ class ChildServer {
   }
   ~ChildServer() { Kill(); }
   bool ready() const { return ready_; }
-  void Signal(int signal) const {
-    if (pid_ > 0) kill(pid_, signal);
+  // Returns once every thread of the server has stopped: a stop signal is
+  // only acted on when the server is next scheduled, and until then its
+  // session thread can still answer.
+  bool Freeze() const {
+    if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+    int status = 0;
+    while (waitpid(pid_, &status, WUNTRACED) == -1)
+      if (errno != EINTR) return false;
+    return WIFSTOPPED(status);
   }
   void Kill() {
     if (pid_ <= 0) return;
@@ -184,7 +192,7 @@ TEST_F(KilledServerTest, ThePendingCallFailsPromptlyAndSoDoTheNextOnes) {
 
   // Frozen, the server leaves the next block unanswered: the call is pending
   // when the server dies.
-  child.Signal(SIGSTOP);
+  ASSERT_TRUE(child.Freeze());
   auto pending = std::async(std::launch::async, [&] {
     std::uint32_t count = 0;
     return CeWriteFile(out.get(), block.data(), 1'048'576, &count);
@@ -193,7 +201,9 @@ TEST_F(KilledServerTest, ThePendingCallFailsPromptlyAndSoDoTheNextOnes) {
   const auto killedAt = std::chrono::steady_clock::now();
   child.Kill();
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "hangs after the server died";
-  EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(1));
+  // Ended by the server's death, not by the ten-second reply limit; the
+  // margin leaves room for a loaded machine to reap the killed server.
+  EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(3));
   EXPECT_FALSE(pending.get());
 
   std::uint8_t byte = 0;

@@ -274,10 +274,13 @@ TEST_F(CliRunTest, AProcessStartedByTheCommandCanBeTerminatedFromAnotherProcess)
     ASSERT_GT(cli, 0);
     auto hh = Handheld::Open(dir_);
     ASSERT_TRUE(hh);
+    // Starting the command and its process can take long on a loaded
+    // machine: wait for the process to show, with a generous bound.
     std::vector<handheld::ProcessEntry> snapshot;
-    for (int i = 0; i < 1000 && snapshot.empty(); ++i) {
-        snapshot = hh->processes().Snapshot();
-        if (snapshot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((snapshot = hh->processes().Snapshot()).empty() &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(snapshot.size(), 1u);
     EXPECT_EQ(snapshot[0].imageName, u"Tolvane.exe");

@@ -13,9 +13,11 @@ using testing::HandheldTest;
 
 class MutexTest : public HandheldTest {
 protected:
-    // Waits (bounded) until the helper has written HKLM\Test "Existed".
+    // Waits until the helper has written HKLM\Test "Existed"; the bound is
+    // generous, as starting a process is slow on a loaded machine.
     std::optional<std::uint32_t> WaitForExisted() {
-        for (int i = 0; i < 1000; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < giveUp) {
             RegKey key;
             std::uint32_t existed = 0;
             if (hh_->registry().OpenKey(HKEY_LOCAL_MACHINE, u"Test", key) == ERROR_SUCCESS &&
