@@ -109,6 +109,54 @@ TEST_F(HandheldStoresTest, UndeliverableItemAndUnreadablePlaceKeepTheFileWhole) 
   EXPECT_EQ(key.writes.back(), "CurItem=11");
 }
 
+struct LargeValueCase {
+  const char* name;
+  std::uint32_t id;
+  pim::PropertyData value;
+};
+
+class LargeValueTest : public HandheldStoresTest, public ::testing::WithParamInterface<LargeValueCase> {};
+
+// A value as large as the contact store keeps is backed up whole, so the
+// restore must give it back whole too.
+TEST_P(LargeValueTest, ComesBackWholeFromBackupAndRestore) {
+  const LargeValueCase& c = GetParam();
+  std::vector<pim::ContactRecord> before(1);
+  before[0].text(2) = u"Large";
+  before[0].properties[c.id] = c.value;
+  ASSERT_TRUE(contacts->Append(before));
+
+  EXPECT_EQ(Run(u"BackupDevice"), 0u);
+  ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, BackupFile()), handheld::ERROR_SUCCESS);
+  ASSERT_TRUE(contacts->Clear());
+  EXPECT_EQ(Run(u"Restore"), 0u);
+  const auto after = contacts->LoadAt(1);
+  ASSERT_TRUE(after.has_value());
+  const auto found = after->properties.find(c.id);
+  ASSERT_NE(found, after->properties.end());
+  if (const auto* text = std::get_if<std::u16string>(&c.value)) {
+    const auto* restored = std::get_if<std::u16string>(&found->second);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->size(), text->size());
+    EXPECT_TRUE(*restored == *text);
+  } else {
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(c.value);
+    const auto* restored = std::get_if<std::vector<std::uint8_t>>(&found->second);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->size(), bytes.size());
+    EXPECT_TRUE(*restored == bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoreLimits, LargeValueTest,
+    ::testing::Values(
+        // The longest text set-properties accepts: 65535 code units.
+        LargeValueCase{"LongestText", 0x00A8001F, std::u16string(0xFFFF, u'x')},
+        LargeValueCase{"TextOf40000Units", 0x101F001F, std::u16string(40000, u'y')},
+        LargeValueCase{"StreamOf20MiB", 0x00FF0064, std::vector<std::uint8_t>(20u << 20, 0x5A)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 struct StoreFaultCase {
   const char* name;
   std::u16string_view command;

@@ -30,10 +30,11 @@ inline constexpr std::size_t kMaxTextFieldUnits = 5000;
 inline constexpr std::uint32_t kMaxTextFieldBytes = 10000;
 inline constexpr std::size_t kEmptyDeviceRecordBytes = 268;
 
-// Room the readers give one extended value. Writers never cap these values,
-// but no property of the store comes near; anything longer is read past.
-inline constexpr std::uint32_t kMaxExtendedTextBytes = 64 * 1024;
-inline constexpr std::uint32_t kMaxStreamBytes = 16 * 1024 * 1024;
+// Room the readers give one extended value: as much as the contact store
+// keeps (a text of 65535 code units and its zero, a stream of 64 MiB), so
+// whatever a backup wrote comes back whole. Anything longer is read past.
+inline constexpr std::uint32_t kMaxExtendedTextBytes = 2 * (0xFFFF + 1);
+inline constexpr std::uint32_t kMaxStreamBytes = 64 * 1024 * 1024;
 
 // SIM entry record.
 inline constexpr std::size_t kMaxSimTextUnits = 100;
