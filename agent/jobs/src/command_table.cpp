@@ -8,11 +8,11 @@ namespace kelvo::agent {
 namespace {
 
 constexpr std::array<Command, 5> kCommands = {{
-    {u"BackupDevice", kBackupFlag, Job::BackupDevice, 2},
-    {u"BackupSIM", kBackupFlag, Job::BackupSim, 2},
-    {u"BackupAll", kBackupFlag, Job::BackupAll, 2},
-    {u"Restore", kRestoreFlag, Job::Restore, 2},
-    {u"NetWork", kNetworkFlag, Job::Network, 1},
+    {base::kBackupDevice, kBackupFlag, Job::BackupDevice, 2},
+    {base::kBackupSim, kBackupFlag, Job::BackupSim, 2},
+    {base::kBackupAll, kBackupFlag, Job::BackupAll, 2},
+    {base::kRestoreCommand, kRestoreFlag, Job::Restore, 2},
+    {base::kNetworkCommand, kNetworkFlag, Job::Network, 1},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "agent/NetworkPlatform.h"
 #include "agent/NetworkSettings.h"
 #include "handheld/core/win32.h"
+#include "kelvo/base/agent_exchange.h"
 #include "network_places.h"
 
 namespace kelvo::agent {
@@ -18,7 +19,7 @@ void ApplyNetworkSettings(NetworkPlatform& platform) {
   info.cbSize = sizeof(info);
   info.fMask = handheld::connmgr::SEE_MASK_NOCLOSEPROCESS;
   info.lpVerb = u"open";
-  info.lpFile = places::kPackagePath;
+  info.lpFile = base::kPackageFilePath.data();  // a literal, so it ends in a NUL
   if (platform.ShellExecuteEx(&info) && info.hProcess != 0) {
     // No time limit: the platform decides how long a package takes.
     std::uint32_t code = 0;

@@ -17,7 +17,6 @@ inline constexpr const char16_t* kKeptDestinations[] = {
     u"{A1182988-0D73-439E-87AD-2A5B369F808B}", u"{436EF144-B4FB-4863-A041-8F905A62C572}",
 };
 
-inline constexpr char16_t kPackagePath[] = u"\\Windows\\TarvikCPF.cpf";
 inline constexpr char16_t kSettingChangeText[] = u"HKLM\\Comm\\ConnMgr";
 
 }  // namespace kelvo::agent::places

@@ -21,7 +21,7 @@ std::int32_t Percent(std::int32_t current, std::int32_t total) {
 
 AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device, std::u16string_view flag,
                                std::u16string_view command, const JobTiming& timing) {
-  LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKey));
+  LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
   if (!key.valid()) return AgentRunResult::Failed;
 
   // A flag left at 2 by an earlier run would otherwise end this one before

@@ -23,7 +23,7 @@ bool Backup(link::JobProgress& progress, IDeviceLink& device, const JobTiming& t
   const std::u16string_view command = BackupCommandWord(inputs.device, inputs.sim);
   if (RunAgentAndWait(progress, device, kBackupFlag, command, timing) != AgentRunResult::Finished) return false;
 
-  LinkFile source(device, device.CreateFile(kBackupDevicePath, link::GENERIC_READ, link::OPEN_EXISTING));
+  LinkFile source(device, device.CreateFile(kBackupFilePath, link::GENERIC_READ, link::OPEN_EXISTING));
   if (!source.valid()) return false;
 
   std::optional<PendingFile> target = PendingFile::CreateBeside(inputs.targetPath);

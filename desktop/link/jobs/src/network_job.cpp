@@ -48,7 +48,7 @@ bool SendPackage(IDeviceLink& device, const link::IResourceSource& resources, in
 
   const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
   if (!buffer) return false;
-  LinkFile target(device, device.CreateFile(kPackageDevicePath, link::GENERIC_WRITE, link::CREATE_ALWAYS));
+  LinkFile target(device, device.CreateFile(kPackageFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS));
   if (!target.valid()) return false;
   LocalFile source = LocalFile::OpenForReading(tempFile);
   if (!source.valid()) return false;
@@ -57,7 +57,7 @@ bool SendPackage(IDeviceLink& device, const link::IResourceSource& resources, in
 
 bool ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timing) {
   if (!device.EnsureAgent(nullptr)) return false;
-  LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKey));
+  LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
   if (!key.valid()) return false;
   // A flag left set by an interrupted run would end the wait before this
   // agent has done anything.

@@ -12,11 +12,11 @@ namespace {
 // The agent may still hold the file from an earlier run; a handheld that
 // went away will not let go of it, so that ends the tries at once.
 CeHandle CreateRestoreFile(IDeviceLink& device, const JobTiming& timing) {
-  CeHandle file = device.CreateFile(kRestoreDevicePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
+  CeHandle file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
   for (int attempt = 0; file == link::INVALID_HANDLE_VALUE && attempt < timing.createRetries; ++attempt) {
     if (device.ConnectionLost()) break;
     device.Sleep(timing.createRetryPause);
-    file = device.CreateFile(kRestoreDevicePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
+    file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
   }
   return file;
 }
@@ -48,7 +48,7 @@ void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTi
 }
 
 std::int32_t ReadOddCount(IDeviceLink& device) {
-  LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKey));
+  LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
   if (!key.valid()) return 0;
   const std::optional<std::uint32_t> count = device.ReadDword(key.get(), kOddCount);
   return count ? static_cast<std::int32_t>(*count) : 0;

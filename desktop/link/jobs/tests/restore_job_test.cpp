@@ -33,7 +33,7 @@ class RestoreJobTest : public ::testing::Test {
     EXPECT_EQ(device_.openKeys, 0);
     return progress.results;
   }
-  const std::vector<std::uint8_t>& OnHandheld() { return device_.files[std::u16string(kRestoreDevicePath)]; }
+  const std::vector<std::uint8_t>& OnHandheld() { return device_.files[std::u16string(kRestoreFilePath)]; }
 
   TempFolder folder_;
   std::filesystem::path source_;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kelvo/agent/stores.h"
+#include "kelvo/base/agent_exchange.h"
 
 namespace handheld {
 class FileSystem;
@@ -14,8 +15,8 @@ class FileSystem;
 
 namespace kelvo::agent {
 
-inline constexpr std::u16string_view kBackupFilePath = u"\\Windows\\BackupContacts.cvs";
-inline constexpr std::u16string_view kRestoreFilePath = u"\\Windows\\RestoreContacts.cvs";
+using base::kBackupFilePath;
+using base::kRestoreFilePath;
 
 struct Device {
   handheld::FileSystem& files;

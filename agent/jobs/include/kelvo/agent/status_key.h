@@ -7,20 +7,21 @@
 #include <memory>
 #include <string_view>
 
+#include "kelvo/base/agent_exchange.h"
+
 namespace handheld {
 class Registry;
 }
 
 namespace kelvo::agent {
 
-inline constexpr std::u16string_view kStatusKeyPath = u"\\SOFTWARE\\KelvoAssistant";
-
-inline constexpr std::u16string_view kBackupFlag = u"BackupFlag";
-inline constexpr std::u16string_view kRestoreFlag = u"RestoreFlag";
-inline constexpr std::u16string_view kNetworkFlag = u"NetworkFlag";
-inline constexpr std::u16string_view kTotalItem = u"TotalItem";
-inline constexpr std::u16string_view kCurItem = u"CurItem";
-inline constexpr std::u16string_view kOddCount = u"OddCount";
+using base::kBackupFlag;
+using base::kCurItem;
+using base::kNetworkFlag;
+using base::kOddCount;
+using base::kRestoreFlag;
+using base::kStatusKeyPath;
+using base::kTotalItem;
 
 class StatusKey {
  public:

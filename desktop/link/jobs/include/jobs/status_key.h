@@ -5,28 +5,30 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kelvo/base/agent_exchange.h"
+
 namespace kelvo::jobs {
 
-inline constexpr std::u16string_view kStatusKey = u"\\SOFTWARE\\KelvoAssistant";
-inline constexpr std::u16string_view kTotalItem = u"TotalItem";
-inline constexpr std::u16string_view kCurItem = u"CurItem";
-inline constexpr std::u16string_view kBackupFlag = u"BackupFlag";
-inline constexpr std::u16string_view kRestoreFlag = u"RestoreFlag";
-inline constexpr std::u16string_view kNetworkFlag = u"NetworkFlag";
-inline constexpr std::u16string_view kOddCount = u"OddCount";
+using base::kBackupFlag;
+using base::kCurItem;
+using base::kNetworkFlag;
+using base::kOddCount;
+using base::kRestoreFlag;
+using base::kStatusKeyPath;
+using base::kTotalItem;
 
 // Job flag values of a backup or restore run.
 inline constexpr std::uint32_t kFlagNotStarted = 0;
 inline constexpr std::uint32_t kFlagFinished = 2;
 
-inline constexpr std::u16string_view kBackupAll = u"BackupAll";
-inline constexpr std::u16string_view kBackupDevice = u"BackupDevice";
-inline constexpr std::u16string_view kBackupSim = u"BackupSIM";
-inline constexpr std::u16string_view kRestoreCommand = u"Restore";
-inline constexpr std::u16string_view kNetworkCommand = u"NetWork";
+using base::kBackupAll;
+using base::kBackupDevice;
+using base::kBackupSim;
+using base::kNetworkCommand;
+using base::kRestoreCommand;
 
-inline constexpr std::u16string_view kBackupDevicePath = u"\\Windows\\BackupContacts.cvs";
-inline constexpr std::u16string_view kRestoreDevicePath = u"\\Windows\\RestoreContacts.cvs";
-inline constexpr std::u16string_view kPackageDevicePath = u"\\Windows\\TarvikCPF.cpf";
+using base::kBackupFilePath;
+using base::kPackageFilePath;
+using base::kRestoreFilePath;
 
 }  // namespace kelvo::jobs
