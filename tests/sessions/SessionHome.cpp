@@ -31,6 +31,14 @@ SessionHome::SessionHome()
     m_valid = made;
 }
 
+bool SessionHome::Reset()
+{
+    bool emptied = m_valid;
+    for (const QString& folder : {ConfigFolder(), DataFolder(), Scratch()})
+        emptied = QDir(folder).removeRecursively() && QDir().mkpath(folder) && emptied;
+    return emptied;
+}
+
 SessionHome& Home()
 {
     static SessionHome home;

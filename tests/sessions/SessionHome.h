@@ -16,6 +16,9 @@ public:
     SessionHome& operator=(const SessionHome&) = delete;
 
     bool IsValid() const { return m_valid; }
+    // Empties the settings, data and scratch folders again, as if the user
+    // had never run the program; false when something could not be removed.
+    bool Reset();
     QString Root() const { return m_root.path(); }
     QString ConfigFolder() const { return Root() + QStringLiteral("/config"); }
     QString DataFolder() const { return Root() + QStringLiteral("/data"); }

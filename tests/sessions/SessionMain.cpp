@@ -13,8 +13,18 @@
 
 namespace {
 
-// Well below CTest's limit, well above what any session needs.
-constexpr unsigned kWatchdogSeconds = 110;
+// CTest runs each test in a process of its own; a run of a whole test
+// program gives each test a fresh home too.
+class FreshHomeForEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        if (!kelvo::sessions::Home().Reset())
+            ADD_FAILURE() << "the session home could not be emptied before " << test.name();
+    }
+};
+
+// Under a minute, and far above what any session needs.
+constexpr unsigned kWatchdogSeconds = 55;
 
 }  // namespace
 
@@ -26,6 +36,7 @@ int main(int argc, char** argv)
         return 2;
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);
     kelvo::sessions::StartWatchdog(kWatchdogSeconds);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
