@@ -81,7 +81,7 @@ void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
   if (!file) return;
   // Declared after the file: the SIM Manager is deinitialised before the
   // file is closed on every way out.
-  const std::unique_ptr<SimPhonebook> sim = device.stores.InitialiseSim();
+  std::unique_ptr<SimPhonebook> sim = device.stores.InitialiseSim();
   if (!sim) return;
   const std::optional<PhonebookStatus> status = sim->Status();
   if (!status) return;
@@ -94,10 +94,9 @@ void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
   Progress progress(key);
   WriteSimSection(*sim, *status, writer, progress);
   const bool written = writer.Finish();
-  if (!written) {
-    file->Close();
-    device.files.DeleteFile(kBackupFilePath);
-  }
+  sim.reset();
+  file->Close();
+  if (!written) device.files.DeleteFile(kBackupFilePath);
 }
 
 std::uint32_t BackupAllContacts(Device& device, StatusKey& key) {

@@ -240,3 +240,23 @@ TEST_F(JobTest, FileThatCannotBeWrittenIsNotLeftBehind) {
 
 }  // namespace
 }  // namespace kelvo::agent::testing
+
+namespace kelvo::agent::testing {
+namespace {
+
+// A SIM backup that cannot be written whole is removed, but only after the
+// SIM Manager has been deinitialised: the file goes last, as it came first.
+TEST_F(JobTest, SimBackupThatCannotBeWrittenDeinitialisesBeforeTheFileGoes) {
+  stores.sim.Put(1, u"A", u"1");
+  handheld->faults().Set("fs.writefail:" + handheld::ToUtf8(kBackupFilePath));
+  std::optional<bool> fileAtDeinitialise;
+  stores.sim.onDeinitialise = [&] {
+    fileAtDeinitialise = handheld->fileSystem().Attributes(kBackupFilePath) != handheld::INVALID_FILE_ATTRIBUTES;
+  };
+  BackupSimContacts(device, key, true);
+  EXPECT_EQ(fileAtDeinitialise, std::optional<bool>(true));
+  EXPECT_FALSE(File(kBackupFilePath).has_value());
+}
+
+}  // namespace
+}  // namespace kelvo::agent::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ struct FakeSimState {
   std::vector<std::uint32_t> reads;
   int open = 0;
   std::vector<std::string>* releases = nullptr;  // shared with the contact store
+  std::function<void()> onDeinitialise;          // called as the SIM Manager goes
 
   std::uint32_t Used() const {
     return static_cast<std::uint32_t>(std::count_if(places.begin(), places.end(), [](auto& p) { return p.has_value(); }));
@@ -146,6 +148,7 @@ class FakeSim final : public SimPhonebook {
   ~FakeSim() override {
     --s_.open;
     if (s_.releases) s_.releases->push_back("deinitialise");
+    if (s_.onDeinitialise) s_.onDeinitialise();
   }
   std::optional<SimCapabilities> Capabilities() override {
     if (s_.capabilitiesFail) return std::nullopt;
