@@ -48,7 +48,7 @@ TEST(NetworkSession, TwoOperatorsInARowLeaveOnlyTheSecond)
     ASSERT_TRUE(twin.IsMade()) << twin.NewOutput().toStdString();
     const std::optional<QStringList> untouched = phone.NetworkSettings();
     ASSERT_TRUE(untouched);
-    ASSERT_EQ(twin.NetworkSettings(), untouched);
+    ASSERT_TRUE(twin.NetworkSettings() == untouched) << "two handhelds made alike must start alike";
 
     ProgramSession session;
     std::optional<QStringList> afterFirst;
@@ -82,9 +82,10 @@ TEST(NetworkSession, TwoOperatorsInARowLeaveOnlyTheSecond)
     });
     ASSERT_TRUE(run.windowShown);
     ASSERT_TRUE(afterFirst && afterSecond && onlySecond);
-    EXPECT_NE(*afterFirst, *untouched) << "the first operator's settings did not arrive";
-    EXPECT_NE(*afterSecond, *afterFirst) << "the second operator's settings did not replace the first's";
-    EXPECT_EQ(*afterSecond, *onlySecond) << "the first operator left something behind";
+    const auto lines = [](const QStringList& settings) { return settings.join(u'\n').toStdString(); };
+    EXPECT_NE(lines(*afterFirst), lines(*untouched)) << "the first operator's settings did not arrive";
+    EXPECT_NE(lines(*afterSecond), lines(*afterFirst)) << "the second operator's settings did not replace the first's";
+    EXPECT_EQ(lines(*afterSecond), lines(*onlySecond)) << "the first operator left something behind";
 }
 
 }  // namespace
