@@ -3,6 +3,8 @@
 // flag reset, and the end of an agent that stopped.
 #include <jobs/agent_run.h>
 
+#include <cstdint>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -66,7 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"total_never_known", {kStarted, Running(0, 0), Running(0, 0), kDone}, {0, 100}, 0, 0},
         BarCase{"finished_before_first_poll", {kDone}, {0, 100}, 0, 0},
         BarCase{"current_above_total", {kStarted, Running(4, 9), kDone}, {0, 100, 100, 100}, 9, 4},
-        BarCase{"late_start", {{}, {}, kStarted, Running(2, 1), kDone}, {0, 50, 50, 100}, 1, 2}),
+        BarCase{"late_start", {{}, {}, kStarted, Running(2, 1), kDone}, {0, 50, 50, 100}, 1, 2},
+        // The counts are signed: a current item below zero gives a negative
+        // percentage, which never lowers the mark.
+        BarCase{"current_below_zero", {kStarted, Running(10, 5), Running(10, 0xFFFFFFFFu), kDone}, {0, 50, 50, 50, 100},
+                -1, 10},
+        // A total below zero is no total: the bar is left alone.
+        BarCase{"total_below_zero", {kStarted, Running(0x80000000u, 5), kDone}, {0, 100}, 5, INT32_MIN},
+        // current × 100 does not fit in 32 bits; the quotient still does.
+        BarCase{"product_beyond_32_bits", {kStarted, Running(30'000'000, 25'000'000), kDone}, {0, 83, 83, 100},
+                25'000'000, 30'000'000}),
     [](const ::testing::TestParamInfo<BarCase>& param) { return param.param.name; });
 
 TEST(RunAgentAndWait, CancelWhileTheAgentRunsKeepsTheAgentsFlag) {

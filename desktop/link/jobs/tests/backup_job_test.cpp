@@ -56,6 +56,13 @@ TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
   EXPECT_EQ(device_.openHandles, 0);
 }
 
+TEST_F(BackupJobTest, ConnectsDeploysRunsTheAgentThenFetches) {
+  EXPECT_THAT(Run(true, false).results, ElementsAre(link::IDOK));
+  EXPECT_THAT(device_.log, ElementsAre("connect", "agent", "set TotalItem=0", "set CurItem=0", "set BackupFlag=0",
+                                       "start \\Windows\\Tolvane.exe BackupDevice", "set BackupFlag=0",
+                                       "create \\Windows\\BackupContacts.cvs"));
+}
+
 TEST_F(BackupJobTest, AnEmptyResultFileGivesAnEmptyTarget) {
   device_.files[std::u16string(kBackupFilePath)].clear();
   EXPECT_THAT(Run(false, true).results, ElementsAre(link::IDOK));
@@ -103,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FakeDevice& d, FakeProgress& p) {
                       d.onRead = [&p](int n) {
                         if (n == 1) p.RequestCancel();
+                      };
+                    }},
+        // Every byte has arrived, but the cancel came before the read that
+        // ends the file: still a cancelled backup.
+        BackupFault{"cancel_before_the_final_empty_read",
+                    [](FakeDevice& d, FakeProgress& p) {
+                      d.onRead = [&p](int n) {
+                        if (n == 3) p.RequestCancel();
                       };
                     }},
         BackupFault{"handheld_gone_during_fetch",

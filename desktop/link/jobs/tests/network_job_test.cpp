@@ -68,6 +68,22 @@ TEST_F(NetworkJobTest, SendsTheOperatorsPackageAndWaitsForTheAgent) {
   EXPECT_THAT(ui_.shown, ElementsAre("wait", "normal", "complete"));
 }
 
+TEST_F(NetworkJobTest, ClearsTheFlagBeforeTheAgentStartsAndAfterItEnds) {
+  device_.status[u"NetworkFlag"] = 1;  // left by an interrupted run
+  // An agent that takes a poll and a half before it is done.
+  device_.agentScript.assign(15, {});
+  device_.agentScript.push_back({{u"NetworkFlag", 1}});
+  EXPECT_EQ(Run(0, 0), NetworkJobResult::Applied);
+  // The package is on the handheld before the agent is looked for; the
+  // progress values are not the network job's to write.
+  EXPECT_THAT(device_.log, ElementsAre("connect", "create \\Windows\\TarvikCPF.cpf", "write 1932", "agent",
+                                       "set NetworkFlag=0", "start \\Windows\\Tolvane.exe NetWork",
+                                       "set NetworkFlag=0"));
+  // The stale 1 did not end the wait at the first poll; the agent's own 1
+  // ended it at the second (each poll pause is ten slices).
+  EXPECT_EQ(device_.sleeps, 2 * 10);
+}
+
 struct Unpackaged {
   const char* name;
   int country;

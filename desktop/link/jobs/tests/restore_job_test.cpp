@@ -63,6 +63,16 @@ TEST_F(RestoreJobTest, TriesABusyHandheldFileAgainEverySecond) {
   EXPECT_EQ(OnHandheld(), ReadBytes(source_));
 }
 
+TEST_F(RestoreJobTest, CancelDoesNotCutTheTriesShort) {
+  device_.createFailures = 3;
+  FakeProgress progress(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
+  device_.onSleep = [&progress](int) { progress.RequestCancel(); };
+  RunRestoreJob(progress, device_, kTiming);
+  EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+  EXPECT_EQ(device_.createFileCalls, 4);
+  EXPECT_THAT(device_.commands, IsEmpty());
+}
+
 TEST_F(RestoreJobTest, GivesUpAfterTheLastTry) {
   device_.createFailures = 1'000;
   EXPECT_THAT(Run(), ElementsAre(link::IDCANCEL));
@@ -120,7 +130,7 @@ TEST(ReadOddCount, ReadsTheValueOrZero) {
     std::int32_t expected;
   };
   for (const Case& c : {Case{false, 5u, 0}, Case{true, std::nullopt, 0}, Case{true, 0u, 0}, Case{true, 1u, 1},
-                        Case{true, 2u, 2}}) {
+                        Case{true, 2u, 2}, Case{true, 0xFFFFFFFFu, -1}}) {
     FakeDevice device;
     device.statusKeyExists = c.keyExists;
     if (c.value) device.status[u"OddCount"] = *c.value;
