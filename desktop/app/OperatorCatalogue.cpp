@@ -36,8 +36,6 @@ std::optional<SelectedOperator> ParseSelectionKey(const QString& key) {
     int country = 0;
     int index = 0;
     if (!ParseOperatorKey(key, country, index)) return std::nullopt;
-    if (country < 0 || country >= kMaxCountries || index < 0 || index >= kMaxOperatorsPerCountry)
-        return std::nullopt;
     return SelectedOperator{country, index};
 }
 

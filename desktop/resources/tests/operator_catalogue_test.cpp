@@ -36,7 +36,8 @@ TEST(OperatorCatalogue, KeysRoundTrip)
 
 TEST(OperatorCatalogue, MalformedKeysAreRefused)
 {
-    for (const char* key : {"", "Item", "Item_", "Item_2", "Item_2_", "Item__2", "Item_x_2", "Item_2_y"}) {
+    for (const char* key : {"", "Item", "Item_", "Item_2", "Item_2_", "Item__2", "Item_x_2", "Item_2_y", "Item_64_0",
+                            "Item_2_16", "Item_-1_2", "Item_99999999999_1"}) {
         int c = -1, o = -1;
         EXPECT_FALSE(ParseOperatorKey(QString::fromLatin1(key), c, o)) << key;
     }

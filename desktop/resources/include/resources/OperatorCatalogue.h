@@ -6,8 +6,10 @@
 
 #include <QString>
 
-inline constexpr int kMaxCountries = 64;
-inline constexpr int kMaxOperatorsPerCountry = 16;
+#include <kelvo/base/operator_key.h>
+
+inline constexpr int kMaxCountries = kelvo::base::kOperatorCountries;
+inline constexpr int kMaxOperatorsPerCountry = kelvo::base::kOperatorsPerCountry;
 inline constexpr int kFirstCountryTextId = 640;
 inline constexpr int kFirstOperatorTextId = 704;
 inline constexpr int kPackageIdOffset = 1024;
@@ -19,6 +21,6 @@ constexpr int PackageId(int country, int op) { return OperatorTextId(country, op
 // "Item_%d_%d", the tree key of operator (country, op).
 QString OperatorKey(int country, int op);
 
-// Reads country and operator back from a key: the decimal numbers after the
-// first and the second underscore. False when the key has no such numbers.
+// Reads country and operator back from a key (kelvo::base::ParseOperatorKey).
+// False when the key has no such numbers or they are outside the numbering.
 bool ParseOperatorKey(const QString& key, int& country, int& op);
