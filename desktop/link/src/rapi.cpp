@@ -9,9 +9,9 @@ namespace {
 
 thread_local std::uint32_t lastError = 0;
 
-constexpr std::uint32_t kErrorInvalidHandle = 6;
-constexpr std::uint32_t kErrorInvalidParameter = 87;
-constexpr std::uint32_t kErrorNotConnected = 2250;
+using base::win32::ERROR_INVALID_HANDLE;
+using base::win32::ERROR_INVALID_PARAMETER;
+using base::win32::ERROR_NOT_CONNECTED;
 
 // Handles carry the generation of their connection in the upper half and
 // the server's number in the lower, so a handle from before a reconnect is
@@ -45,7 +45,7 @@ RemoteConnection& Connection() { return RemoteConnection::Instance(); }
 // error set when the call failed on the way or the handheld refused it.
 bool Ask(std::uint32_t generation, const wire::Request& request,
          const std::function<void(const wire::Reply&, std::uint32_t)>& onReply = {}) {
-  std::uint32_t error = kErrorNotConnected;
+  std::uint32_t error = ERROR_NOT_CONNECTED;
   Connection().Call(generation, request, [&](const wire::Reply& reply, std::uint32_t replyGeneration) {
     error = reply.error;
     if (onReply) onReply(reply, replyGeneration);
@@ -96,7 +96,7 @@ bool CeReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t
   if (read != nullptr) *read = 0;
   const std::optional<Remote> remote = UnpackHandle(file);
   if (!remote || (buffer == nullptr && toRead > 0) || toRead > wire::kMaxTransferBytes) {
-    lastError = remote ? kErrorInvalidParameter : kErrorInvalidHandle;
+    lastError = remote ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
     return false;
   }
   return Ask(remote->generation, wire::ReadFileRequest{remote->number, toRead},
@@ -111,7 +111,7 @@ bool CeWriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite, std::
   if (written != nullptr) *written = 0;
   const std::optional<Remote> remote = UnpackHandle(file);
   if (!remote || (buffer == nullptr && toWrite > 0) || toWrite > wire::kMaxTransferBytes) {
-    lastError = remote ? kErrorInvalidParameter : kErrorInvalidHandle;
+    lastError = remote ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
     return false;
   }
   const std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(buffer), toWrite);
@@ -124,7 +124,7 @@ bool CeWriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite, std::
 bool CeCloseHandle(CeHandle handle) {
   const std::optional<Remote> remote = UnpackHandle(handle);
   if (!remote) {
-    lastError = kErrorInvalidHandle;
+    lastError = ERROR_INVALID_HANDLE;
     return false;
   }
   return Ask(remote->generation, wire::CloseHandleRequest{remote->number});
@@ -147,7 +147,7 @@ std::int32_t OpenOrCreateKey(HKey key, std::u16string_view subkey, HKey* result,
                              bool create) {
   if (result != nullptr) *result = 0;
   const std::optional<Remote> parent = UnpackKey(key);
-  if (!parent || result == nullptr) return AsLong(lastError = parent ? kErrorInvalidParameter : kErrorInvalidHandle);
+  if (!parent || result == nullptr) return AsLong(lastError = parent ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
   wire::Request request = create ? wire::Request{wire::RegCreateKeyRequest{parent->number, std::u16string(subkey)}}
                                  : wire::Request{wire::RegOpenKeyRequest{parent->number, std::u16string(subkey)}};
   Ask(parent->generation, request, [&](const wire::Reply& reply, std::uint32_t generation) {
@@ -171,9 +171,9 @@ std::int32_t CeRegOpenKeyEx(HKey key, std::u16string_view subkey, HKey* result) 
 std::int32_t CeRegQueryValueEx(HKey key, std::u16string_view name, std::uint32_t* type, std::uint8_t* data,
                                std::uint32_t* size) {
   const std::optional<Remote> remote = UnpackKey(key);
-  if (!remote) return AsLong(lastError = kErrorInvalidHandle);
+  if (!remote) return AsLong(lastError = ERROR_INVALID_HANDLE);
   const std::uint32_t capacity = (data != nullptr && size != nullptr) ? *size : 0;
-  if (capacity > wire::kMaxValueBytes) return AsLong(lastError = kErrorInvalidParameter);
+  if (capacity > wire::kMaxValueBytes) return AsLong(lastError = ERROR_INVALID_PARAMETER);
   Ask(remote->generation, wire::RegQueryValueRequest{remote->number, std::u16string(name), capacity},
       [&](const wire::Reply& reply, std::uint32_t) {
         if (type != nullptr) *type = reply.value;
@@ -187,8 +187,8 @@ std::int32_t CeRegQueryValueEx(HKey key, std::u16string_view name, std::uint32_t
 std::int32_t CeRegSetValueEx(HKey key, std::u16string_view name, std::uint32_t type, const std::uint8_t* data,
                              std::uint32_t size) {
   const std::optional<Remote> remote = UnpackKey(key);
-  if (!remote) return AsLong(lastError = kErrorInvalidHandle);
-  if ((data == nullptr && size > 0) || size > wire::kMaxValueBytes) return AsLong(lastError = kErrorInvalidParameter);
+  if (!remote) return AsLong(lastError = ERROR_INVALID_HANDLE);
+  if ((data == nullptr && size > 0) || size > wire::kMaxValueBytes) return AsLong(lastError = ERROR_INVALID_PARAMETER);
   Ask(remote->generation, wire::RegSetValueRequest{remote->number, std::u16string(name), type, std::span(data, size)});
   return AsLong(lastError);
 }
@@ -196,7 +196,7 @@ std::int32_t CeRegSetValueEx(HKey key, std::u16string_view name, std::uint32_t t
 std::int32_t CeRegCloseKey(HKey key) {
   if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
   const std::optional<Remote> remote = UnpackKey(key);
-  if (!remote) return AsLong(lastError = kErrorInvalidHandle);
+  if (!remote) return AsLong(lastError = ERROR_INVALID_HANDLE);
   Ask(remote->generation, wire::RegCloseKeyRequest{remote->number});
   return AsLong(lastError);
 }

@@ -16,30 +16,34 @@
 #include <optional>
 #include <string_view>
 
+#include "kelvo/base/win32.h"
+
 namespace kelvo::link {
 
 using CeHandle = std::intptr_t;
 using HKey = std::uintptr_t;
 
+// Handles, keys and the registry calls' result have the types of these
+// calls; the other numbers are the handheld's own.
 inline constexpr CeHandle INVALID_HANDLE_VALUE = -1;
-inline constexpr std::uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+using base::win32::INVALID_FILE_ATTRIBUTES;
 
-inline constexpr HKey HKEY_CURRENT_USER = 0x80000001u;
-inline constexpr HKey HKEY_LOCAL_MACHINE = 0x80000002u;
+inline constexpr HKey HKEY_CURRENT_USER = base::win32::HKEY_CURRENT_USER;
+inline constexpr HKey HKEY_LOCAL_MACHINE = base::win32::HKEY_LOCAL_MACHINE;
 
-inline constexpr std::uint32_t GENERIC_READ = 0x80000000u;
-inline constexpr std::uint32_t GENERIC_WRITE = 0x40000000u;
-inline constexpr std::uint32_t CREATE_NEW = 1;
-inline constexpr std::uint32_t CREATE_ALWAYS = 2;
-inline constexpr std::uint32_t OPEN_EXISTING = 3;
-inline constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+using base::win32::CREATE_ALWAYS;
+using base::win32::CREATE_NEW;
+using base::win32::FILE_ATTRIBUTE_NORMAL;
+using base::win32::GENERIC_READ;
+using base::win32::GENERIC_WRITE;
+using base::win32::OPEN_EXISTING;
 
-inline constexpr std::uint32_t REG_DWORD = 4;
-inline constexpr std::int32_t ERROR_SUCCESS = 0;
+using base::win32::REG_DWORD;
+inline constexpr std::int32_t ERROR_SUCCESS = static_cast<std::int32_t>(base::win32::ERROR_SUCCESS);
 
-inline constexpr std::uint32_t WAIT_OBJECT_0 = 0;
-inline constexpr std::uint32_t WAIT_TIMEOUT = 258;
-inline constexpr std::uint32_t WAIT_FAILED = 0xFFFFFFFFu;
+using base::win32::WAIT_FAILED;
+using base::win32::WAIT_OBJECT_0;
+using base::win32::WAIT_TIMEOUT;
 
 // Start-up results (negative: failure).
 inline constexpr std::int32_t S_OK = 0;

@@ -7,13 +7,6 @@
 #include <link/connect_device.h>
 
 namespace kelvo::jobs {
-namespace {
-
-// The remote API's "no connection" error.
-constexpr std::uint32_t kErrorNotConnected = 2250;
-
-}  // namespace
-
 bool RapiDeviceLink::ConnectDevice() { return link::ConnectDevice(); }
 
 bool RapiDeviceLink::EnsureAgent(const std::atomic<bool>* cancel) { return link::EnsureAgent(resources_, cancel); }
@@ -32,7 +25,7 @@ bool RapiDeviceLink::WriteFile(CeHandle file, const void* buffer, std::uint32_t 
 
 void RapiDeviceLink::CloseHandle(CeHandle file) { link::CeCloseHandle(file); }
 
-bool RapiDeviceLink::ConnectionLost() { return link::CeGetLastError() == kErrorNotConnected; }
+bool RapiDeviceLink::ConnectionLost() { return link::CeGetLastError() == base::win32::ERROR_NOT_CONNECTED; }
 
 bool RapiDeviceLink::CreateProcess(std::u16string_view image, std::u16string_view commandLine) {
   link::ProcessInformation info;
