@@ -1,6 +1,7 @@
 // kelvo counts FILE: the device and SIM contacts a backup file holds.
 #include <jobs/restore_file_check.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "console.h"
@@ -20,8 +21,11 @@ int RunCounts(const CommandLine& line) {
   Say("device: " + std::to_string(check.deviceCount));
   Say("sim: " + std::to_string(check.simCount));
   // A file without contacts is merely empty; one that announces contacts
-  // and does not hold them whole is damaged.
-  if (!check.whole && check.deviceCount + check.simCount > 0) return Fail("counts", path.string() + ": the file is damaged", kExitJobFailed);
+  // and does not hold them whole is damaged. Counts read from a damaged
+  // head can be anything, a negative total among them, and their sum need
+  // not fit in 32 bits.
+  const std::int64_t announced = std::int64_t{check.deviceCount} + check.simCount;
+  if (!check.whole && announced != 0) return Fail("counts", path.string() + ": the file is damaged", kExitJobFailed);
   return kExitSuccess;
 }
 

@@ -118,6 +118,18 @@ TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
   const ProgramRun counts = Kelvo({"counts", file.string()});
   EXPECT_EQ(counts.exitCode, 1);
   EXPECT_THAT(counts.err, HasSubstr("damaged"));
+  // Heads whose counts are nonsense: a total of 0xFFFFFFFF, and a device
+  // count of 0xFFFFFFFF beside the largest total.
+  const auto negative = base_ / "negative.cvs";
+  { std::ofstream(negative, std::ios::binary).write("\xFF\xFF\xFF\xFF", 4); }
+  const auto huge = base_ / "huge.cvs";
+  { std::ofstream(huge, std::ios::binary).write("\xFF\xFF\xFF\x7F" "D\0E\0V\0:\0" "\xFF\xFF\xFF\xFF", 16); }
+  for (const auto& damaged : {negative, huge}) {
+    SCOPED_TRACE(damaged.filename().string());
+    const ProgramRun run = Kelvo({"counts", damaged.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("damaged"));
+  }
 }
 
 TEST_F(KelvoCommand, RestoreOfSimContactsNeedsAReadySim) {
