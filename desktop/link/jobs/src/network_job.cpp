@@ -1,10 +1,10 @@
 #include <jobs/network_job.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include <jobs/package_writer.h>
 #include <jobs/status_key.h>
+#include <kelvo/base/operator_key.h>
 #include <link/agent_deployment.h>
 #include <link/private_temp_dir.h>
 
@@ -76,25 +76,12 @@ bool ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timin
   return true;
 }
 
-std::optional<int> LeadingNumber(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::optional<OperatorChoice> ParseSelectionKey(std::string_view key) {
-  const std::size_t first = key.find('_');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = key.substr(first + 1);
-  const std::size_t second = rest.find('_');
-  if (second == std::string_view::npos) return std::nullopt;
-  const std::optional<int> country = LeadingNumber(rest.substr(0, second));
-  const std::optional<int> op = LeadingNumber(rest.substr(second + 1));
-  if (!country || !op || *country < 0 || *op < 0) return std::nullopt;
-  return OperatorChoice{*country, *op};
+  const std::optional<base::OperatorNumbers> numbers = base::ParseOperatorKey(key);
+  if (!numbers) return std::nullopt;
+  return OperatorChoice{numbers->country, numbers->op};
 }
 
 int PackageIdFor(OperatorChoice choice) { return 1728 + 16 * choice.country + choice.op; }

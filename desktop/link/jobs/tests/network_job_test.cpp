@@ -149,7 +149,9 @@ TEST(ParseSelectionKey, ReadsCountryAndOperator) {
   };
   for (const Case& c : {Case{"Item_0_0", std::pair{0, 0}}, Case{"Item_2_2", std::pair{2, 2}},
                         Case{"Item_12_15", std::pair{12, 15}}, Case{"Item_3", std::nullopt},
-                        Case{"Item__1", std::nullopt}, Case{"Item_a_1", std::nullopt}, Case{"", std::nullopt}}) {
+                        Case{"Item__1", std::nullopt}, Case{"Item_a_1", std::nullopt}, Case{"", std::nullopt},
+                        Case{"Item_64_0", std::nullopt}, Case{"Item_2_16", std::nullopt},
+                        Case{"Item_-1_2", std::nullopt}, Case{"Item_99999999999_1", std::nullopt}}) {
     const std::optional<OperatorChoice> choice = ParseSelectionKey(c.key);
     ASSERT_EQ(choice.has_value(), c.expected.has_value()) << c.key;
     if (choice) {

@@ -32,8 +32,9 @@ struct OperatorChoice {
   int op = 0;
 };
 
-// The operator of a tree key "Item_%d_%d"; none when the key has no two
-// numbers after its first and second underscore.
+// The operator of a tree key "Item_%d_%d" (kelvo::base::ParseOperatorKey):
+// none when the key has no two numbers after its first and second
+// underscore, or they are outside the catalogue's numbering.
 std::optional<OperatorChoice> ParseSelectionKey(std::string_view key);
 
 // The operator with the extra notice.
