@@ -1,9 +1,11 @@
 #pragma once
 // Results with which a job or a modal dialog ends.
 
+#include "kelvo/base/dialog_result.h"
+
 namespace kelvo::link {
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+using base::IDCANCEL;
+using base::IDOK;
 
 }  // namespace kelvo::link

@@ -1,9 +1,11 @@
 #pragma once
 // Results of a modal run of a skinned dialog (QDialog::exec()).
 
+#include <kelvo/base/dialog_result.h>
+
 namespace skin {
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+using kelvo::base::IDCANCEL;
+using kelvo::base::IDOK;
 
 }  // namespace skin
