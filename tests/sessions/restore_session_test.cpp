@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <QListWidget>
 #include <QSet>
 
 namespace kelvo::sessions {
@@ -162,6 +163,45 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted)
     EXPECT_EQ(newPhone.StatusValue(QStringLiteral("OddCount")),
               std::optional<quint32>(static_cast<quint32>(oldEntries.size() - kSmallCard)));
 }
+
+#ifdef KELVO_COMMAND_PROGRAM
+TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
+{
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    const std::optional<QJsonArray> contacts = phone.Contacts();
+    ASSERT_TRUE(contacts);
+    ASSERT_TRUE(phone.Cradle());
+    // A backup made with the command line, somewhere the program never looked.
+    const QString file = Home().Scratch() + QStringLiteral("/from-the-command-line.cvs");
+    const CommandResult made = RunProgram(QStringLiteral(KELVO_COMMAND_PROGRAM),
+                                          {QStringLiteral("backup"), QStringLiteral("--device"), file});
+    ASSERT_TRUE(made.Ok()) << made.output.toStdString();
+    ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("clear")}).Ok());
+
+    ProgramSession session;
+    session.AnswerFileDialogs({QStringList{file}});
+    const ProgramRun run = session.Play([&](CMainDialog& window) {
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        ASSERT_EQ(window.RestoreList()->count(), 0);
+        ASSERT_TRUE(PressControl(window, kAddButton));
+        ASSERT_EQ(window.RestoreList()->count(), 1);
+        QString why;
+        ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+    });
+    ASSERT_TRUE(run.windowShown);
+    EXPECT_TRUE(SameJson(phone.Contacts(), AsRestored(*contacts)));
+
+    // The added file stays in the catalogue.
+    const ProgramRun again = session.Play([&](CMainDialog& window) {
+        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
+        EXPECT_EQ(window.BackupCatalogue().front().path, file);
+    });
+    EXPECT_TRUE(again.windowShown);
+}
+#endif
 
 }  // namespace
 }  // namespace kelvo::sessions
