@@ -22,7 +22,7 @@ inline const QString kGrabFolder = QStringLiteral("/tmp/kelvo-dialog-grabs");
 
 // Processes events until the condition holds; false when it never did.
 // Generous by design: it only bounds a test that would otherwise hang.
-inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 15000) {
+inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 30000) {
     QDeadlineTimer deadline(limitMs);
     while (!condition()) {
         if (deadline.hasExpired()) {
@@ -33,15 +33,16 @@ inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 1500
     return true;
 }
 
-inline void SaveGrab(const QImage& image, const QString& name) {
-    QDir().mkpath(kGrabFolder);
-    EXPECT_TRUE(image.save(kGrabFolder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+inline void SaveGrab(const QImage& image, const QString& name, const QString& folder = kGrabFolder) {
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
 inline void SaveGrab(QWidget& widget, const QString& name) { SaveGrab(widget.grab().toImage(), name); }
 
-// main() of a dialog test: offscreen unless told otherwise.
-inline int RunDialogTests(int argc, char** argv) {
+// main() of a dialog test: offscreen unless told otherwise. beforeTests runs
+// once the application, its fonts and its bitmaps are there.
+inline int RunDialogTests(int argc, char** argv, const std::function<void()>& beforeTests = {}) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -49,6 +50,9 @@ inline int RunDialogTests(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallStandInFonts();
     const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
+    if (beforeTests) {
+        beforeTests();
+    }
     return RUN_ALL_TESTS();
 }
 

@@ -6,18 +6,14 @@
 #include "CMainDialog.h"
 #include "JobsRegistration.h"
 #include "MessageBoxAnswerer.h"
+#include "dialog_test_support.h"
 
 #include <link/rapi.h>
 #include <resources/Texts.h>
 #include <skin/SkinButton.h>
-#include <resources/Bitmaps.h>
-#include <resources/Fonts.h>
-#include <skin/SkinBitmaps.h>
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,7 +23,6 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,24 +31,10 @@ namespace kelvo::app::testing {
 
 inline const QString kMainGrabFolder = QStringLiteral("/tmp/kelvo-main-grabs");
 
-// Processes events until the condition holds; false when it never did.
-// Only bounds a test that would otherwise hang.
-inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 30000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 inline void SaveMainGrab(QWidget& widget, const QString& name) {
-    QDir().mkpath(kMainGrabFolder);
     const QImage image = widget.grab().toImage();
     EXPECT_EQ(image.size(), QSize(640, 480)) << name.toStdString();
-    EXPECT_TRUE(image.save(kMainGrabFolder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+    SaveGrab(image, name, kMainGrabFolder);
 }
 
 // The folder of the built programs (KelvoAssistant, handheld, Tolvane).
@@ -214,21 +195,11 @@ inline void ClearCatalogueProfile() {
     QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).remove(QStringLiteral("RestoreFiles"));
 }
 
-// main() of a main window test: offscreen, private home, the program's
-// fonts and bitmaps.
+// main() of a main window test: a dialog test in a private home, with the
+// remote jobs installed as the program does before it shows the window.
 inline int RunMainWindowTests(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     UsePrivateHome();
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    InstallStandInFonts();
-    const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
-#ifdef KELVO_HAVE_JOBS
-    InstallRemoteJobs();  // as the program does before it shows the window
-#endif
-    return RUN_ALL_TESTS();
+    return RunDialogTests(argc, argv, [] { InstallRemoteJobs(); });
 }
 
 }  // namespace kelvo::app::testing
