@@ -3,7 +3,6 @@
 
 #include "BackupPageRules.h"
 #include "CMainDialog.h"
-#include "CProgressDialog.h"
 #include "MainDialogFileDialogs.h"
 
 #include <link/DialogResult.h>
@@ -11,7 +10,6 @@
 #include <link/connect_device.h>
 #include <link/probes.h>
 #include <resources/Texts.h>
-#include <skin/ButtonLook.h>
 #include <skin/SkinButton.h>
 
 #include <QCheckBox>
@@ -32,8 +30,6 @@ constexpr int kOverwriteLine = 558;
 constexpr int kOverwriteCaption = 559;
 constexpr int kCreateFailCaption = 560;
 constexpr int kOverwriteText = 561;
-constexpr int kSimWarningCaption = 562;
-constexpr int kSimWarningLine = 563;
 constexpr int kOkText = 533;
 
 constexpr char kBackupFilter[] = "*.cvs";
@@ -48,12 +44,7 @@ void CMainDialog::LayoutBackupPage(const MainLayout& /*layout*/) {
         m_pNameEdit->setText(m_strName);  // its change notification applies the enable rule
     }
     if (m_pChangeButton != nullptr) {
-        m_pChangeButton->SetDrawStyle(skin::kActionButtonStyle);
-        m_pChangeButton->m_nNormalId = kActionPictures.normal;
-        m_pChangeButton->m_nHoverId = kActionPictures.hover;
-        m_pChangeButton->m_nPressedId = kActionPictures.pressed;
-        m_pChangeButton->m_nDisabledId = kActionPictures.disabled;
-        m_pChangeButton->setText(LoadText(kChangeText));
+        SetActionLook(*m_pChangeButton, kChangeText);
     }
 }
 
@@ -94,12 +85,6 @@ void CMainDialog::FocusNameEdit() {
     }
 }
 
-bool CMainDialog::AskSimWarning(bool allowCancel) {
-    const int answer =
-        ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {}, kOkText, allowCancel);
-    return allowCancel && answer == IDOK;
-}
-
 void CMainDialog::OnBackup() {
     UpdateData(true);
     const BackupTarget target = BackupTargetOf(m_strLocation, m_strName);
@@ -124,22 +109,11 @@ void CMainDialog::OnBackup() {
         return;
     }
 
-    int result = kelvo::link::IDCANCEL;
-    {
-        CProgressDialog progress(this);
-        progress.Setup(LoadText(kProgressTitle), kelvo::link::JobMode::Backup, target.displayName, target.path,
-                       m_bDevice, m_bSim);
-        result = progress.DoModal();
-    }
-    if (result == IDOK) {
+    // A failed or cancelled backup with the handheld still there ends silently.
+    if (RunJob(kProgressTitle, kelvo::link::JobMode::Backup, target.displayName, target.path, m_bDevice, m_bSim)) {
         ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine), {}, {}, kOkText, false);
         AddToCatalogue(target.path);
         SaveCatalogue();
-        return;
-    }
-    // A failed or cancelled backup with the handheld still there ends silently.
-    if (!kelvo::link::ConnectDevice()) {
-        ShowNoDeviceBox();
     }
 }
 

@@ -1,11 +1,13 @@
 #include "CMainDialog.h"
 
 #include "BackupPageRules.h"
+#include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
 #include "DialogTextExtent.h"
 #include "MeasureText.h"
 
 #include <link/DialogResult.h>
+#include <link/connect_device.h>
 #include <resources/Bitmaps.h>
 #include <resources/DialogTemplates.h>
 #include <resources/Texts.h>
@@ -39,6 +41,8 @@ constexpr int kRestoreButtonText = 576;
 constexpr int kSetButtonText = 608;
 constexpr int kNoDeviceCaption = 536;
 constexpr int kNoDeviceLine = 535;
+constexpr int kSimWarningCaption = 562;
+constexpr int kSimWarningLine = 563;
 constexpr int kOkText = 533;
 
 constexpr int kTitleFontHeight = 26;
@@ -292,9 +296,7 @@ void CMainDialog::LayoutControls() {
                              std::pair{m_pSetButton, kSetButtonText}};
     for (const auto& [button, textId] : actions) {
         if (button != nullptr) {
-            button->SetDrawStyle(skin::kActionButtonStyle);
-            SetPictures(button, kActionPictures);
-            button->setText(LoadText(textId));
+            SetActionLook(*button, textId);
         }
     }
     for (CSkinButton* button : {m_pRestoreButton, m_pSetButton}) {
@@ -461,4 +463,33 @@ int CMainDialog::ShowMessage(int captionId, bool warning, const QString& line1, 
 
 void CMainDialog::ShowNoDeviceBox() {
     ShowMessage(kNoDeviceCaption, true, LoadText(kNoDeviceLine), {}, {}, kOkText, false);
+}
+
+bool CMainDialog::AskSimWarning(bool allowCancel) {
+    const int answer =
+        ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {}, kOkText, allowCancel);
+    return allowCancel && answer == kelvo::link::IDOK;
+}
+
+bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName, const QString& path,
+                         bool device, bool sim) {
+    int result = kelvo::link::IDCANCEL;
+    {
+        CProgressDialog progress(this);
+        progress.Setup(LoadText(titleId), mode, displayName, path, device, sim);
+        result = progress.DoModal();
+    }
+    if (result == kelvo::link::IDOK) {
+        return true;
+    }
+    if (!kelvo::link::ConnectDevice()) {
+        ShowNoDeviceBox();
+    }
+    return false;
+}
+
+void CMainDialog::SetActionLook(CSkinButton& button, int textId) {
+    button.SetDrawStyle(skin::kActionButtonStyle);
+    SetPictures(&button, kActionPictures);
+    button.setText(LoadText(textId));
 }

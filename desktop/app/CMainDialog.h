@@ -13,6 +13,7 @@
 #include "BackupCatalogue.h"
 #include "MainDialogLayout.h"
 
+#include <link/JobProgress.h>
 #include <skin/BDialog.h>
 #include <skin/TreeItemStore.h>
 
@@ -93,6 +94,15 @@ private:
     int ShowMessage(int captionId, bool warning, const QString& line1, const QString& line2, const QString& line3,
                     int okTextId, bool showCancel);
     void ShowNoDeviceBox();
+    // The warning of an unreadable SIM card: true when the user goes on,
+    // which only a box with Cancel (allowCancel) offers.
+    bool AskSimWarning(bool allowCancel);
+    // Runs a page's job in the progress dialog; true when it completed. One
+    // that did not ends silently unless the handheld has gone.
+    bool RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName, const QString& path,
+                bool device, bool sim);
+    // A page's skinned action button: capsule, its pictures and caption.
+    static void SetActionLook(CSkinButton& button, int textId);
 
     // Backup page (BackupPage.cpp).
     void LayoutBackupPage(const kelvo::app::MainLayout& layout);
@@ -104,7 +114,6 @@ private:
     void ApplyBackupEnableRule();
     void RepaintCheckBox(QWidget* checkBox);
     void FocusNameEdit();
-    bool AskSimWarning(bool allowCancel);
 
     // Restore page and catalogue (RestorePage.cpp).
     void LoadCatalogue();

@@ -2,7 +2,6 @@
 // "Add...", and the restore sequence with its questions and reports.
 
 #include "CMainDialog.h"
-#include "CProgressDialog.h"
 #include "CDesktopApp.h"
 #include "MainDialogFileDialogs.h"
 #include "RestorePageRules.h"
@@ -12,7 +11,6 @@
 #include <link/connect_device.h>
 #include <link/probes.h>
 #include <resources/Texts.h>
-#include <skin/ButtonLook.h>
 #include <skin/SkinButton.h>
 
 #include <QListWidget>
@@ -35,8 +33,6 @@ constexpr int kCompleteLine1 = 586;
 constexpr int kCompleteLine2 = 587;
 constexpr int kInvalidCaption = 591;
 constexpr int kInvalidLine = 592;
-constexpr int kSimWarningCaption = 562;
-constexpr int kSimWarningLine = 563;
 constexpr int kOkText = 533;
 
 constexpr char kBackupFilter[] = "*.cvs";
@@ -105,12 +101,7 @@ void CMainDialog::LayoutRestorePage(const MainLayout& /*layout*/) {
         m_pRestoreList->hide();
     }
     if (m_pAddButton != nullptr) {
-        m_pAddButton->SetDrawStyle(skin::kActionButtonStyle);
-        m_pAddButton->m_nNormalId = kActionPictures.normal;
-        m_pAddButton->m_nHoverId = kActionPictures.hover;
-        m_pAddButton->m_nPressedId = kActionPictures.pressed;
-        m_pAddButton->m_nDisabledId = kActionPictures.disabled;
-        m_pAddButton->setText(LoadText(kAddText));
+        SetActionLook(*m_pAddButton, kAddText);
         m_pAddButton->hide();
     }
 }
@@ -152,10 +143,7 @@ void CMainDialog::OnRestore() {
     const RestoreFileVerdict file = CheckFileForRestore(path);
     if (file.simCount > 0 && !kelvo::link::IsSimReady()) {
         // Without device contacts there is nothing left to restore.
-        const bool withDevice = file.deviceCount > 0;
-        const int answer =
-            ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {}, kOkText, withDevice);
-        if (!withDevice || answer != IDOK) {
+        if (!AskSimWarning(file.deviceCount > 0)) {
             return;
         }
     }
@@ -170,19 +158,9 @@ void CMainDialog::OnRestore() {
         return;
     }
 
-    int result = kelvo::link::IDCANCEL;
-    {
-        CProgressDialog progress(this);
-        progress.Setup(LoadText(kProgressTitle), kelvo::link::JobMode::Restore, QString(), path, true, true);
-        result = progress.DoModal();
-    }
-    if (result == IDOK) {
+    // A failed restore with the handheld still there ends silently.
+    if (RunJob(kProgressTitle, kelvo::link::JobMode::Restore, QString(), path, true, true)) {
         ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine1), LoadText(kCompleteLine2),
                     OddCountLine(ReadOddCountAfterRestore()), kOkText, false);
-        return;
-    }
-    // A failed restore with the handheld still there ends silently.
-    if (!kelvo::link::ConnectDevice()) {
-        ShowNoDeviceBox();
     }
 }
