@@ -103,5 +103,65 @@ INSTANTIATE_TEST_SUITE_P(WhatToBackUp, BackupSession,
                              return name;
                          });
 
+// With the SIM card out, the program warns; with the handheld's own
+// contacts also chosen it goes on without the card, otherwise it stops.
+struct CardOutCase {
+    const char* name;
+    bool device;
+    bool backupMade;
+};
+
+void PrintTo(const CardOutCase& choice, std::ostream* out)
+{
+    *out << choice.name;
+}
+
+class CardOutSession : public ::testing::TestWithParam<CardOutCase> {};
+
+TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved)
+{
+    const CardOutCase& choice = GetParam();
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    ASSERT_TRUE(phone.Run(QStringLiteral("sim"), {QStringLiteral("state"), QStringLiteral("absent")}).Ok());
+    const std::optional<QJsonArray> contacts = phone.Contacts();
+    ASSERT_TRUE(contacts);
+    ASSERT_TRUE(phone.Cradle());
+
+    ProgramSession session;
+    QString path;
+    const ProgramRun run = session.Play([&](CMainDialog& window) {
+        QString why;
+        ASSERT_TRUE(BackUp(window, {choice.device, true, QString::fromLatin1(choice.name)}, &path, &why))
+            << why.toStdString();
+        const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.front().caption, Text(kTextSimWarningCaption));
+        // Going on is offered only when there is something left to back up.
+        EXPECT_EQ(boxes.front().cancelShown, choice.device);
+        QStringList expected{Text(kTextSimWarningCaption)};
+        if (choice.backupMade)
+            expected.append(Text(kTextBackupCompleteCaption));
+        EXPECT_EQ(Captions(boxes), expected);
+        EXPECT_EQ(window.BackupCatalogue().size(), choice.backupMade ? 1u : 0u);
+    });
+    ASSERT_TRUE(run.windowShown);
+
+    const std::optional<BackupFileCounts> counts = ReadBackupFileCounts(path);
+    ASSERT_EQ(counts.has_value(), choice.backupMade) << path.toStdString();
+    if (counts) {
+        EXPECT_TRUE(counts->whole);
+        EXPECT_EQ(counts->deviceCount, static_cast<std::uint32_t>(contacts->size()));
+        EXPECT_EQ(counts->simCount, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CardOut, CardOutSession,
+                         ::testing::Values(CardOutCase{"device_and_sim", true, true},
+                                           CardOutCase{"sim_only", false, false}),
+                         [](const ::testing::TestParamInfo<CardOutCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace kelvo::sessions
