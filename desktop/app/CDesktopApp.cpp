@@ -9,9 +9,7 @@
 #include <resources/LanguageModule.h>
 #include <resources/Texts.h>
 
-#if KELVO_HAVE_LINK
 #include <link/rapi.h>
-#endif
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,9 +22,7 @@ namespace {
 
 void EndRemoteConnection()
 {
-#if KELVO_HAVE_LINK
     kelvo::link::CeRapiUninit();
-#endif
 }
 
 } // namespace
@@ -34,9 +30,7 @@ void EndRemoteConnection()
 CDesktopApp::CDesktopApp(QString programPath)
     : m_programPath(std::move(programPath)),
       m_mainWindowRun([] {
-#ifdef KELVO_HAVE_JOBS
           kelvo::app::InstallRemoteJobs();
-#endif
           CMainDialog window;
           window.DoModal();
       }),

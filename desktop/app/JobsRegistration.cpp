@@ -1,7 +1,5 @@
 #include "JobsRegistration.h"
 
-#ifdef KELVO_HAVE_JOBS
-
 #include "ProgressJobs.h"
 
 #include <resources/ResourceData.h>
@@ -68,5 +66,3 @@ void InstallRemoteJobs() {
 }
 
 }  // namespace kelvo::app
-
-#endif

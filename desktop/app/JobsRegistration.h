@@ -1,16 +1,10 @@
 #pragma once
 // The desktop program's remote jobs: the device link and resources they
-// use, and their installation as the progress dialog's jobs. Present once
-// kelvo_desktop links kelvo_jobs (KELVO_HAVE_JOBS is then defined).
+// use, and their installation as the progress dialog's jobs.
 //
-//   #ifdef KELVO_HAVE_JOBS
 //   kelvo::app::InstallRemoteJobs();          // at start-up
 //   ...
 //   const int odd = kelvo::jobs::ReadOddCount(kelvo::app::DeviceLink());
-//   #endif
-
-#if __has_include(<jobs/device_link.h>)
-#define KELVO_HAVE_JOBS 1
 
 #include <jobs/device_link.h>
 #include <link/resource_source.h>
@@ -28,5 +22,3 @@ jobs::IDeviceLink& DeviceLink();
 void InstallRemoteJobs();
 
 }  // namespace kelvo::app
-
-#endif

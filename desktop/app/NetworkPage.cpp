@@ -4,7 +4,6 @@
 #include "CMainDialog.h"
 #include "JobsRegistration.h"
 #include "OperatorCatalogue.h"
-#include "RestorePageRules.h"
 
 #include <resources/Texts.h>
 #include <skin/CheckTreeCtrl.h>
@@ -13,9 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 
-#ifdef KELVO_HAVE_JOBS
 #include <jobs/network_job.h>
-#endif
 
 using namespace kelvo::app;
 
@@ -29,7 +26,6 @@ constexpr int kOkText = 533;
 
 }  // namespace
 
-#ifdef KELVO_HAVE_JOBS
 // What the network job shows, shown by the main window. The wait cursor is
 // put back however the job ends.
 class CMainDialog::NetworkJobUi final : public kelvo::jobs::INetworkJobUi {
@@ -66,7 +62,6 @@ private:
     CMainDialog& m_window;
     bool m_bWaitCursor = false;
 };
-#endif
 
 void CMainDialog::LayoutNetworkPage(const MainLayout& /*layout*/) {
     if (m_pOperatorTree != nullptr) {
@@ -85,7 +80,7 @@ void CMainDialog::BuildOperatorTree() {
 
 void CMainDialog::OnTreeNotification() {
     if (m_pSetButton != nullptr && m_pOperatorTree != nullptr) {
-        m_pSetButton->setEnabled(HaveRemoteJobs() && SetButtonEnabled(m_pOperatorTree->m_strCheckedKey));
+        m_pSetButton->setEnabled(SetButtonEnabled(m_pOperatorTree->m_strCheckedKey));
     }
 }
 
@@ -97,9 +92,7 @@ void CMainDialog::OnSet() {
     if (!selected) {
         return;
     }
-#ifdef KELVO_HAVE_JOBS
     NetworkJobUi ui(*this);
     kelvo::jobs::RunNetworkJob(DeviceLink(), ProgramResources(), ui,
                                kelvo::jobs::OperatorChoice{selected->country, selected->index});
-#endif
 }

@@ -27,7 +27,4 @@ QString OddCountLine(std::int32_t count);
 // be read. Uses the connection the restore job left.
 std::int32_t ReadOddCountAfterRestore();
 
-// The remote jobs library is built into the program.
-bool HaveRemoteJobs();
-
 }  // namespace kelvo::app
