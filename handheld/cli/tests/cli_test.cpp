@@ -247,7 +247,6 @@ TEST_F(CliTest, FaultVerbsSetListAndClear) {
     EXPECT_EQ(Run({"fault", dir_, "list"}).out, "");
 }
 
-#ifdef HANDHELD_TEST_HELPER
 class CliRunTest : public CliTest {
 protected:
     void SetUp() override {
@@ -291,6 +290,5 @@ TEST_F(CliRunTest, AProcessStartedByTheCommandCanBeTerminatedFromAnotherProcess)
     EXPECT_EQ(Finish(cli).exitCode, 5);  // the parent learnt the code it was terminated with
     EXPECT_TRUE(hh->processes().Snapshot().empty());
 }
-#endif
 
 }  // namespace
