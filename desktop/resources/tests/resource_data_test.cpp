@@ -16,7 +16,6 @@ QByteArray FileBytes(const QString& path)
 
 TEST(ResourceData, AgentImageIsTheAgentsBuild)
 {
-#ifdef KELVO_AGENT_PATH
     const QByteArray image = LoadResourceData(kResourceTypeExe, kAgentImageId);
     ASSERT_FALSE(image.isEmpty());
     EXPECT_EQ(image.left(4), QByteArray("\x7f" "ELF"));
@@ -24,9 +23,6 @@ TEST(ResourceData, AgentImageIsTheAgentsBuild)
     // Without its symbols, and so no larger than the agent's build.
     EXPECT_LE(image.size(), QFileInfo(QStringLiteral(KELVO_AGENT_PATH)).size());
     EXPECT_TRUE(HasResource(u"exe", kAgentImageId)); // types compare without case
-#else
-    GTEST_SKIP() << "the agent is not part of this build";
-#endif
 }
 
 TEST(ResourceData, PackagesAreTheCommittedFiles)

@@ -2,21 +2,15 @@
 
 #include <utility>
 
-#ifdef KELVO_SKIN_WITH_RESOURCES
 #include <resources/Bitmaps.h>
-#endif
 
 namespace skin {
 namespace {
 
 BitmapLoader& CurrentLoader()
 {
-    // The program's own bitmaps, when the resources library is built in.
-#ifdef KELVO_SKIN_WITH_RESOURCES
+    // The program's own bitmaps, unless a test or tool sets another loader.
     static BitmapLoader loader = [](int bitmapId) { return LoadBitmapImage(bitmapId); };
-#else
-    static BitmapLoader loader;
-#endif
     return loader;
 }
 
