@@ -164,7 +164,6 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted)
               std::optional<quint32>(static_cast<quint32>(oldEntries.size() - kSmallCard)));
 }
 
-#ifdef KELVO_COMMAND_PROGRAM
 TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
 {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
@@ -201,7 +200,5 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
     });
     EXPECT_TRUE(again.windowShown);
 }
-#endif
-
 }  // namespace
 }  // namespace kelvo::sessions
