@@ -129,7 +129,9 @@ bool ServedHandheld::Serve() {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   link::SetDeviceSocketPath(socket_);
-  for (int attempt = 0; attempt < 200; ++attempt) {
+  // Generous: a loaded machine may take a while to start the server.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (link::CeGetDeviceId() != 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
