@@ -2,25 +2,43 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace kelvo::sessions {
 
-SessionHome::SessionHome()
+namespace {
+
+QString g_homeRoot;
+
+QString NewTemporaryFolder()
 {
-    if (!m_root.isValid())
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kelvo-session-XXXXXX"));
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    return folder.path();
+}
+
+}  // namespace
+
+SessionHome::SessionHome(const QString& root)
+    : m_root(root.isEmpty() ? NewTemporaryFolder() : QDir::cleanPath(QDir(root).absolutePath()))
+{
+    if (m_root.isEmpty())
+        return;
+    if (!root.isEmpty() && !QDir(m_root).removeRecursively())
         return;
     bool made = true;
-    for (const QString& folder : {ConfigFolder(), DataFolder(), RuntimeFolder(), Scratch(),
-                                  Root() + QStringLiteral("/cache")})
+    for (const QString& folder : {ConfigFolder(), DataFolder(), CacheFolder(), RuntimeFolder(), Scratch()})
         made = QDir().mkpath(folder) && made;
     // The runtime folder is private, as the socket and the lock expect.
     made = QFile::setPermissions(RuntimeFolder(),
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
            made;
-    qputenv("HOME", Root().toLocal8Bit());
+    qputenv("HOME", m_root.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", ConfigFolder().toLocal8Bit());
     qputenv("XDG_DATA_HOME", DataFolder().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (Root() + QStringLiteral("/cache")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", CacheFolder().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", RuntimeFolder().toLocal8Bit());
     qputenv("KELVO_HANDHELD_SOCKET", Socket().toLocal8Bit());
     // The program's own texts (no language module), whatever the machine's locale.
@@ -31,6 +49,12 @@ SessionHome::SessionHome()
     m_valid = made;
 }
 
+SessionHome::~SessionHome()
+{
+    if (!m_root.isEmpty())
+        QDir(m_root).removeRecursively();
+}
+
 bool SessionHome::Reset()
 {
     bool emptied = m_valid;
@@ -39,9 +63,14 @@ bool SessionHome::Reset()
     return emptied;
 }
 
+void UseHomeAt(const QString& root)
+{
+    g_homeRoot = root;
+}
+
 SessionHome& Home()
 {
-    static SessionHome home;
+    static SessionHome home(g_homeRoot);
     return home;
 }
 

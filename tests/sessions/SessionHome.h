@@ -5,13 +5,16 @@
 // folder and single-copy lock never touch the real user's.
 
 #include <QString>
-#include <QTemporaryDir>
 
 namespace kelvo::sessions {
 
 class SessionHome {
 public:
-    SessionHome();
+    // A new folder under the temporary folder; or `root`, emptied first,
+    // when one is given (the same paths in every run). Removed again with
+    // the object.
+    explicit SessionHome(const QString& root = {});
+    ~SessionHome();
     SessionHome(const SessionHome&) = delete;
     SessionHome& operator=(const SessionHome&) = delete;
 
@@ -19,19 +22,24 @@ public:
     // Empties the settings, data and scratch folders again, as if the user
     // had never run the program; false when something could not be removed.
     bool Reset();
-    QString Root() const { return m_root.path(); }
-    QString ConfigFolder() const { return Root() + QStringLiteral("/config"); }
-    QString DataFolder() const { return Root() + QStringLiteral("/data"); }
-    QString RuntimeFolder() const { return Root() + QStringLiteral("/runtime"); }
+
+    const QString& Root() const { return m_root; }
+    QString ConfigFolder() const { return m_root + QStringLiteral("/.config"); }
+    QString DataFolder() const { return m_root + QStringLiteral("/.local/share"); }
+    QString CacheFolder() const { return m_root + QStringLiteral("/.cache"); }
+    QString RuntimeFolder() const { return m_root + QStringLiteral("/runtime"); }
     // Where the emulated handheld serves and the program looks for it.
     QString Socket() const { return RuntimeFolder() + QStringLiteral("/handheld.sock"); }
     // A folder for the session's own files (handheld folders, foreign files).
-    QString Scratch() const { return Root() + QStringLiteral("/scratch"); }
+    QString Scratch() const { return m_root + QStringLiteral("/scratch"); }
 
 private:
-    QTemporaryDir m_root;
+    QString m_root;
     bool m_valid = false;
 };
+
+// Before the first Home(): make the home in this folder.
+void UseHomeAt(const QString& root);
 
 // The one home of this test process (made on first use).
 SessionHome& Home();

@@ -144,6 +144,9 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A home of the same name every time, so that pictures differ only
+    // where the program does.
+    UseHomeAt(QDir::tempPath() + QStringLiteral("/kelvo-assistant-pictures"));
     if (!Home().IsValid())
         return 1;
     qInstallMessageHandler(QuietAboutOffscreenLimits);
