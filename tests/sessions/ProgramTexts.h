@@ -18,6 +18,8 @@ enum ProgramText : int {
     kTextOverwriteCaption = 559,
     kTextSimWarningCaption = 562,
     kTextRestoreConfirmCaption = 581,
+    kTextInvalidFileCaption = 591,
+    kTextInvalidFileLine = 592,
     kTextRestoreCompleteCaption = 585,
     kTextOddCountMany = 588,  // holds %d
     kTextOddCountOne = 589,

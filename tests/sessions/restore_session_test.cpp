@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QSet>
@@ -200,5 +201,46 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
     });
     EXPECT_TRUE(again.windowShown);
 }
+TEST(RestoreSession, AFileCutShortIsRefusedAndTheHandheldKeepsItsContacts)
+{
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    ASSERT_TRUE(phone.Cradle());
+    // A whole backup, then a copy of its first half, as an interrupted copy leaves it.
+    const QString whole = Home().Scratch() + QStringLiteral("/whole.cvs");
+    const QString half = Home().Scratch() + QStringLiteral("/half.cvs");
+    const CommandResult made = RunProgram(QStringLiteral(KELVO_COMMAND_PROGRAM),
+                                          {QStringLiteral("backup"), QStringLiteral("--device"),
+                                           QStringLiteral("--sim"), whole});
+    ASSERT_TRUE(made.Ok()) << made.output.toStdString();
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QFile cut(half);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    ASSERT_EQ(cut.write(bytes.left(bytes.size() / 2)), bytes.size() / 2);
+    cut.close();
+    const std::optional<QJsonArray> contacts = phone.Contacts();
+    const std::optional<QJsonDocument> sim = phone.Sim();
+    ASSERT_TRUE(contacts && sim);
+
+    ProgramSession session;
+    session.AnswerFileDialogs({QStringList{half}});
+    const ProgramRun run = session.Play([&](CMainDialog& window) {
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        ASSERT_TRUE(PressControl(window, kAddButton));
+        QString why;
+        ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
+        const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
+        ASSERT_EQ(Captions(boxes), QStringList{Text(kTextInvalidFileCaption)});
+        EXPECT_EQ(boxes.front().lines[0], Text(kTextInvalidFileLine));
+    });
+    ASSERT_TRUE(run.windowShown);
+    EXPECT_TRUE(SameJson(phone.Contacts(), contacts));
+    const std::optional<QJsonDocument> simAfter = phone.Sim();
+    ASSERT_TRUE(simAfter);
+    EXPECT_TRUE(SameJson(SimEntries(*simAfter), SimEntries(*sim)));
+}
+
 }  // namespace
 }  // namespace kelvo::sessions
