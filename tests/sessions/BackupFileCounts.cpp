@@ -5,11 +5,9 @@
 
 namespace kelvo::sessions {
 
-std::optional<BackupFileCounts> ReadBackupFileCounts(const QString& path)
-{
+std::optional<BackupFileCounts> ReadBackupFileCounts(const QString& path) {
     backupfile::HostFileSource source;
-    if (!source.Open(std::filesystem::path(path.toStdString())))
-        return std::nullopt;
+    if (!source.Open(std::filesystem::path(path.toStdString()))) return std::nullopt;
     const backupfile::FileCheck check = backupfile::CheckBackupFile(source);
     return BackupFileCounts{check.whole(), check.deviceCount, check.simCount};
 }

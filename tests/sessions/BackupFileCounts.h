@@ -3,7 +3,6 @@
 // or not, and how many handheld and SIM contacts it holds.
 
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 

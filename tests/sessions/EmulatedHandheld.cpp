@@ -1,17 +1,17 @@
 #include "EmulatedHandheld.h"
 
-#include "SessionHome.h"
-#include "Watchdog.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QThread>
-
-#include <csignal>
 #include <cerrno>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <csignal>
+
+#include "SessionHome.h"
+#include "Watchdog.h"
 
 namespace kelvo::sessions {
 
@@ -22,15 +22,11 @@ namespace {
 constexpr int kCommandLimitMs = 45000;
 constexpr int kListenLimitMs = 15000;
 
-QStringList Lines(const QString& text)
-{
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 }  // namespace
 
-CommandResult RunProgram(const QString& program, const QStringList& arguments)
-{
+CommandResult RunProgram(const QString& program, const QStringList& arguments) {
     CommandResult result;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -42,32 +38,25 @@ CommandResult RunProgram(const QString& program, const QStringList& arguments)
         return result;
     }
     result.output = QString::fromUtf8(process.readAll());
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
+    if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
     return result;
 }
 
-CommandResult RunHandheldCommand(const QStringList& arguments)
-{
+CommandResult RunHandheldCommand(const QStringList& arguments) {
     return RunProgram(QStringLiteral(KELVO_HANDHELD_PROGRAM), arguments);
 }
 
 EmulatedHandheld::EmulatedHandheld(QString folder, const QStringList& newOptions)
-    : m_folder(std::move(folder))
-{
+    : m_folder(std::move(folder)) {
     m_made = RunHandheldCommand(QStringList{QStringLiteral("new"), m_folder} + newOptions);
 }
 
-EmulatedHandheld::~EmulatedHandheld()
-{
-    if (IsCradled())
-        Pull();
+EmulatedHandheld::~EmulatedHandheld() {
+    if (IsCradled()) Pull();
 }
 
-bool EmulatedHandheld::Cradle()
-{
-    if (!IsMade() || IsCradled())
-        return false;
+bool EmulatedHandheld::Cradle() {
+    if (!IsMade() || IsCradled()) return false;
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::MergedChannels);
     // Its own process group, inherited by the agent it starts.
@@ -97,12 +86,9 @@ bool EmulatedHandheld::Cradle()
     return QFileInfo::exists(Home().Socket());
 }
 
-void EmulatedHandheld::EndGroup(int signal)
-{
-    if (!m_server)
-        return;
-    if (m_group > 0)
-        kill(-m_group, signal);
+void EmulatedHandheld::EndGroup(int signal) {
+    if (!m_server) return;
+    if (m_group > 0) kill(-m_group, signal);
     if (!m_server->waitForFinished(kCommandLimitMs)) {
         kill(-m_group, SIGKILL);
         m_server->waitForFinished(kCommandLimitMs);
@@ -121,35 +107,24 @@ void EmulatedHandheld::EndGroup(int signal)
     m_server.reset();
 }
 
-void EmulatedHandheld::Uncradle()
-{
-    EndGroup(SIGTERM);
+void EmulatedHandheld::Uncradle() { EndGroup(SIGTERM); }
+
+void EmulatedHandheld::Pull() { EndGroup(SIGKILL); }
+
+void EmulatedHandheld::Freeze() {
+    if (m_group > 0) kill(-m_group, SIGSTOP);
 }
 
-void EmulatedHandheld::Pull()
-{
-    EndGroup(SIGKILL);
-}
-
-void EmulatedHandheld::Freeze()
-{
-    if (m_group > 0)
-        kill(-m_group, SIGSTOP);
-}
-
-CommandResult EmulatedHandheld::Run(const QString& verb, const QStringList& arguments) const
-{
+CommandResult EmulatedHandheld::Run(const QString& verb, const QStringList& arguments) const {
     return RunHandheldCommand(QStringList{verb, m_folder} + arguments);
 }
 
-std::optional<QJsonArray> EmulatedHandheld::Contacts() const
-{
-    const CommandResult listed = Run(QStringLiteral("contacts"), {QStringLiteral("list"), QStringLiteral("--json")});
-    if (!listed.Ok())
-        return std::nullopt;
+std::optional<QJsonArray> EmulatedHandheld::Contacts() const {
+    const CommandResult listed =
+        Run(QStringLiteral("contacts"), {QStringLiteral("list"), QStringLiteral("--json")});
+    if (!listed.Ok()) return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(listed.output.toUtf8());
-    if (!document.isArray())
-        return std::nullopt;
+    if (!document.isArray()) return std::nullopt;
     QJsonArray contacts;
     for (const QJsonValue& value : document.array()) {
         QJsonObject contact = value.toObject();
@@ -159,43 +134,36 @@ std::optional<QJsonArray> EmulatedHandheld::Contacts() const
     return contacts;
 }
 
-std::optional<QJsonDocument> EmulatedHandheld::Sim() const
-{
-    const CommandResult listed = Run(QStringLiteral("sim"), {QStringLiteral("list"), QStringLiteral("--json")});
-    if (!listed.Ok())
-        return std::nullopt;
+std::optional<QJsonDocument> EmulatedHandheld::Sim() const {
+    const CommandResult listed =
+        Run(QStringLiteral("sim"), {QStringLiteral("list"), QStringLiteral("--json")});
+    if (!listed.Ok()) return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(listed.output.toUtf8());
-    if (!document.isObject())
-        return std::nullopt;
+    if (!document.isObject()) return std::nullopt;
     return document;
 }
 
-std::optional<quint32> EmulatedHandheld::StatusValue(const QString& name) const
-{
+std::optional<quint32> EmulatedHandheld::StatusValue(const QString& name) const {
     const CommandResult read =
-        Run(QStringLiteral("reg"), {QStringLiteral("get"), QStringLiteral("HKLM\\SOFTWARE\\KelvoAssistant"), name});
-    if (!read.Ok())
-        return std::nullopt;
+        Run(QStringLiteral("reg"),
+            {QStringLiteral("get"), QStringLiteral("HKLM\\SOFTWARE\\KelvoAssistant"), name});
+    if (!read.Ok()) return std::nullopt;
     bool number = false;
     const quint32 value = read.output.trimmed().toUInt(&number, 0);
-    if (!number)
-        return std::nullopt;
+    if (!number) return std::nullopt;
     return value;
 }
 
-std::optional<QStringList> EmulatedHandheld::NetworkSettings() const
-{
+std::optional<QStringList> EmulatedHandheld::NetworkSettings() const {
     const CommandResult listed = Run(QStringLiteral("net"));
-    if (!listed.Ok())
-        return std::nullopt;
+    if (!listed.Ok()) return std::nullopt;
     return Lines(listed.output);
 }
 
-std::optional<QStringList> EmulatedHandheld::WindowsFolder() const
-{
-    const CommandResult listed = Run(QStringLiteral("fs"), {QStringLiteral("ls"), QStringLiteral("\\Windows")});
-    if (!listed.Ok())
-        return std::nullopt;
+std::optional<QStringList> EmulatedHandheld::WindowsFolder() const {
+    const CommandResult listed =
+        Run(QStringLiteral("fs"), {QStringLiteral("ls"), QStringLiteral("\\Windows")});
+    if (!listed.Ok()) return std::nullopt;
     QStringList names;
     for (const QString& line : Lines(listed.output))
         names.append(line.section(QLatin1Char(' '), 0, 0));

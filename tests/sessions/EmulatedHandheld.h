@@ -6,15 +6,15 @@
 // processes it starts (the agent), so that pulling the handheld ends all
 // of them at once and nothing is left running afterwards.
 
+#include <sys/types.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 
 namespace kelvo::sessions {
 

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-
 #include <optional>
 
 namespace kelvo::sessions {
 
-::testing::AssertionResult SameJson(const std::optional<QJsonArray>& actual, const std::optional<QJsonArray>& expected);
+::testing::AssertionResult SameJson(const std::optional<QJsonArray>& actual,
+                                    const std::optional<QJsonArray>& expected);
 
 }  // namespace kelvo::sessions

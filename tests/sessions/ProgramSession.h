@@ -16,7 +16,6 @@
 #include <MessageBoxAnswerer.h>
 
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <optional>
@@ -43,7 +42,9 @@ public:
     void AnswerBoxes(std::deque<int> answers) { m_boxAnswers = std::move(answers); }
     // Answers for the coming file dialogs, in order: the files chosen, or
     // nullopt for Cancel (Cancel once they run out).
-    void AnswerFileDialogs(std::deque<app::FileDialogResult> answers) { m_fileAnswers = std::move(answers); }
+    void AnswerFileDialogs(std::deque<app::FileDialogResult> answers) {
+        m_fileAnswers = std::move(answers);
+    }
 
     // Starts the program and plays the script on its main window.
     ProgramRun Play(const Script& script);

@@ -7,7 +7,6 @@
 #include <resources/Texts.h>
 
 #include <QString>
-
 #include <vector>
 
 namespace kelvo::sessions {
@@ -30,11 +29,9 @@ enum ProgramText : int {
 inline QString Text(int id) { return LoadText(id); }
 
 // The captions of the boxes, in order, to compare with a list of Text(id).
-inline QStringList Captions(const std::vector<app::ShownMessageBox>& boxes)
-{
+inline QStringList Captions(const std::vector<app::ShownMessageBox>& boxes) {
     QStringList captions;
-    for (const app::ShownMessageBox& box : boxes)
-        captions.append(box.caption);
+    for (const app::ShownMessageBox& box : boxes) captions.append(box.caption);
     return captions;
 }
 

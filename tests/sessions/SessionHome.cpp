@@ -10,11 +10,9 @@ namespace {
 
 QString g_homeRoot;
 
-QString NewTemporaryFolder()
-{
+QString NewTemporaryFolder() {
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kelvo-session-XXXXXX"));
-    if (!folder.isValid())
-        return {};
+    if (!folder.isValid()) return {};
     folder.setAutoRemove(false);
     return folder.path();
 }
@@ -22,18 +20,16 @@ QString NewTemporaryFolder()
 }  // namespace
 
 SessionHome::SessionHome(const QString& root)
-    : m_root(root.isEmpty() ? NewTemporaryFolder() : QDir::cleanPath(QDir(root).absolutePath()))
-{
-    if (m_root.isEmpty())
-        return;
-    if (!root.isEmpty() && !QDir(m_root).removeRecursively())
-        return;
+    : m_root(root.isEmpty() ? NewTemporaryFolder() : QDir::cleanPath(QDir(root).absolutePath())) {
+    if (m_root.isEmpty()) return;
+    if (!root.isEmpty() && !QDir(m_root).removeRecursively()) return;
     bool made = true;
-    for (const QString& folder : {ConfigFolder(), DataFolder(), CacheFolder(), RuntimeFolder(), Scratch()})
+    for (const QString& folder :
+         {ConfigFolder(), DataFolder(), CacheFolder(), RuntimeFolder(), Scratch()})
         made = QDir().mkpath(folder) && made;
     // The runtime folder is private, as the socket and the lock expect.
-    made = QFile::setPermissions(RuntimeFolder(),
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+    made = QFile::setPermissions(RuntimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner) &&
            made;
     qputenv("HOME", m_root.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", ConfigFolder().toLocal8Bit());
@@ -49,27 +45,20 @@ SessionHome::SessionHome(const QString& root)
     m_valid = made;
 }
 
-SessionHome::~SessionHome()
-{
-    if (!m_root.isEmpty())
-        QDir(m_root).removeRecursively();
+SessionHome::~SessionHome() {
+    if (!m_root.isEmpty()) QDir(m_root).removeRecursively();
 }
 
-bool SessionHome::Reset()
-{
+bool SessionHome::Reset() {
     bool emptied = m_valid;
     for (const QString& folder : {ConfigFolder(), DataFolder(), Scratch()})
         emptied = QDir(folder).removeRecursively() && QDir().mkpath(folder) && emptied;
     return emptied;
 }
 
-void UseHomeAt(const QString& root)
-{
-    g_homeRoot = root;
-}
+void UseHomeAt(const QString& root) { g_homeRoot = root; }
 
-SessionHome& Home()
-{
+SessionHome& Home() {
     static SessionHome home(g_homeRoot);
     return home;
 }

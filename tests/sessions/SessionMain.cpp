@@ -2,22 +2,20 @@
 // process as the reaper of the handheld's orphaned device processes, and a
 // watchdog that ends a session that hangs.
 
-#include "SessionHome.h"
-#include "Watchdog.h"
-
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QApplication>
 
-#include <sys/prctl.h>
+#include "SessionHome.h"
+#include "Watchdog.h"
 
 namespace {
 
 // CTest runs each test in a process of its own; a run of a whole test
 // program gives each test a fresh home too.
 class FreshHomeForEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo& test) override
-    {
+    void OnTestStart(const ::testing::TestInfo& test) override {
         if (!kelvo::sessions::Home().Reset())
             ADD_FAILURE() << "the session home could not be emptied before " << test.name();
     }
@@ -28,12 +26,9 @@ constexpr unsigned kWatchdogSeconds = 55;
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!kelvo::sessions::Home().IsValid())
-        return 2;
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!kelvo::sessions::Home().IsValid()) return 2;
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);

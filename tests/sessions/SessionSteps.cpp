@@ -1,7 +1,5 @@
 #include "SessionSteps.h"
 
-#include "UserActions.h"
-
 #include <CMainDialog.h>
 #include <MainDialogLayout.h>
 #include <skin/CheckTreeCtrl.h>
@@ -13,31 +11,29 @@
 #include <QListWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "UserActions.h"
+
 namespace kelvo::sessions {
 
 namespace {
 
-bool Fail(QString* why, const QString& reason)
-{
-    if (why != nullptr)
-        *why = reason;
+bool Fail(QString* why, const QString& reason) {
+    if (why != nullptr) *why = reason;
     return false;
 }
 
-bool OpenPage(CMainDialog& window, int pageButton, int page, QString* why)
-{
+bool OpenPage(CMainDialog& window, int pageButton, int page, QString* why) {
     if (window.CurrentPage() != page && !PressControl(window, pageButton))
         return Fail(why, QStringLiteral("page button %1 cannot be pressed").arg(pageButton));
     if (window.CurrentPage() != page)
-        return Fail(why, QStringLiteral("page button %1 did not open page %2").arg(pageButton).arg(page));
+        return Fail(
+            why, QStringLiteral("page button %1 did not open page %2").arg(pageButton).arg(page));
     return true;
 }
 
-bool SetCheck(CMainDialog& window, int id, bool wanted, QString* why)
-{
+bool SetCheck(CMainDialog& window, int id, bool wanted, QString* why) {
     QCheckBox* box = window.CheckBox(id);
-    if (box == nullptr)
-        return Fail(why, QStringLiteral("no check box %1").arg(id));
+    if (box == nullptr) return Fail(why, QStringLiteral("no check box %1").arg(id));
     if (box->isChecked() != wanted && !Press(box))
         return Fail(why, QStringLiteral("check box %1 cannot be pressed").arg(id));
     if (box->isChecked() != wanted)
@@ -45,43 +41,38 @@ bool SetCheck(CMainDialog& window, int id, bool wanted, QString* why)
     return true;
 }
 
-QTreeWidgetItem* ItemWithKey(CCheckTreeCtrl& tree, const QString& key)
-{
+QTreeWidgetItem* ItemWithKey(CCheckTreeCtrl& tree, const QString& key) {
     for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
         const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
-        if (record != nullptr && record->m_strKey == key)
-            return *it;
+        if (record != nullptr && record->m_strKey == key) return *it;
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool ChooseBackup(CMainDialog& window, const BackupChoice& choice, QString* why)
-{
+bool ChooseBackup(CMainDialog& window, const BackupChoice& choice, QString* why) {
     if (!OpenPage(window, kBackupPageButton, app::PageBackup, why) ||
-        !SetCheck(window, kDeviceCheck, choice.device, why) || !SetCheck(window, kSimCheck, choice.sim, why))
+        !SetCheck(window, kDeviceCheck, choice.device, why) ||
+        !SetCheck(window, kSimCheck, choice.sim, why))
         return false;
     if (!TypeInto(window.Edit(kNameEdit), choice.name))
         return Fail(why, QStringLiteral("the name cannot be typed"));
     return true;
 }
 
-bool BackUp(CMainDialog& window, const BackupChoice& choice, QString* path, QString* why)
-{
-    if (!ChooseBackup(window, choice, why))
-        return false;
+bool BackUp(CMainDialog& window, const BackupChoice& choice, QString* path, QString* why) {
+    if (!ChooseBackup(window, choice, why)) return false;
     if (path != nullptr)
-        *path = QDir::cleanPath(QDir(window.Edit(kLocationEdit)->text()).filePath(choice.name + QStringLiteral(".cvs")));
+        *path = QDir::cleanPath(QDir(window.Edit(kLocationEdit)->text())
+                                    .filePath(choice.name + QStringLiteral(".cvs")));
     if (!PressControl(window, kBackupButton))
         return Fail(why, QStringLiteral("\"Backup\" cannot be pressed"));
     return true;
 }
 
-bool Restore(CMainDialog& window, int row, QString* why)
-{
-    if (!OpenPage(window, kRestorePageButton, app::PageRestore, why))
-        return false;
+bool Restore(CMainDialog& window, int row, QString* why) {
+    if (!OpenPage(window, kRestorePageButton, app::PageRestore, why)) return false;
     if (!ClickRow(window.RestoreList(), row))
         return Fail(why, QStringLiteral("line %1 of the restore list cannot be selected").arg(row));
     if (!PressControl(window, kRestoreButton))
@@ -89,16 +80,12 @@ bool Restore(CMainDialog& window, int row, QString* why)
     return true;
 }
 
-bool SetOperator(CMainDialog& window, const QString& key, QString* why)
-{
-    if (!OpenPage(window, kNetworkPageButton, app::PageNetwork, why))
-        return false;
+bool SetOperator(CMainDialog& window, const QString& key, QString* why) {
+    if (!OpenPage(window, kNetworkPageButton, app::PageNetwork, why)) return false;
     CCheckTreeCtrl* tree = window.OperatorTree();
-    if (tree == nullptr)
-        return Fail(why, QStringLiteral("no operator tree"));
+    if (tree == nullptr) return Fail(why, QStringLiteral("no operator tree"));
     QTreeWidgetItem* item = ItemWithKey(*tree, key);
-    if (item == nullptr)
-        return Fail(why, QStringLiteral("no operator %1 in the tree").arg(key));
+    if (item == nullptr) return Fail(why, QStringLiteral("no operator %1 in the tree").arg(key));
     if (tree->m_strCheckedKey != key && !ClickCheckPicture(tree, item))
         return Fail(why, QStringLiteral("the check picture of %1 cannot be clicked").arg(key));
     if (tree->m_strCheckedKey != key)

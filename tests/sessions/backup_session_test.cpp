@@ -2,6 +2,15 @@
 // contact asked for, the catalogue lists it at once and keeps it for the
 // next start, and closing the window takes the agent off the handheld.
 
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QSettings>
+#include <algorithm>
+#include <ostream>
+
 #include "BackupFileCounts.h"
 #include "EmulatedHandheld.h"
 #include "JsonCompare.h"
@@ -10,16 +19,6 @@
 #include "SessionHome.h"
 #include "SessionSteps.h"
 #include "UserActions.h"
-
-#include <gtest/gtest.h>
-
-#include <QFileInfo>
-
-#include <algorithm>
-#include <ostream>
-#include <QJsonObject>
-#include <QListWidget>
-#include <QSettings>
 
 namespace kelvo::sessions {
 namespace {
@@ -31,22 +30,19 @@ struct BackupCase {
 };
 
 // The case's name in test reports.
-void PrintTo(const BackupCase& choice, std::ostream* out)
-{
-    *out << choice.name;
-}
+void PrintTo(const BackupCase& choice, std::ostream* out) { *out << choice.name; }
 
 class BackupSession : public ::testing::TestWithParam<BackupCase> {};
 
-TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue)
-{
+TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue) {
     const BackupCase& choice = GetParam();
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     const std::optional<QJsonArray> contacts = phone.Contacts();
     const std::optional<QJsonDocument> sim = phone.Sim();
     ASSERT_TRUE(contacts && sim);
-    const auto simEntries = static_cast<std::uint32_t>(sim->object().value(QStringLiteral("entries")).toArray().size());
+    const auto simEntries =
+        static_cast<std::uint32_t>(sim->object().value(QStringLiteral("entries")).toArray().size());
     ASSERT_GT(contacts->size(), 0);
     ASSERT_GT(simEntries, 0u);
     ASSERT_TRUE(phone.Cradle());
@@ -55,7 +51,8 @@ TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue)
     QString path;
     const ProgramRun first = session.Play([&](CMainDialog& window) {
         QString why;
-        ASSERT_TRUE(BackUp(window, {choice.device, choice.sim, QString::fromLatin1(choice.name)}, &path, &why))
+        ASSERT_TRUE(BackUp(window, {choice.device, choice.sim, QString::fromLatin1(choice.name)},
+                           &path, &why))
             << why.toStdString();
         EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
         // The restore page lists the new file, chosen.
@@ -71,14 +68,16 @@ TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue)
     const std::optional<BackupFileCounts> counts = ReadBackupFileCounts(path);
     ASSERT_TRUE(counts) << path.toStdString();
     EXPECT_TRUE(counts->whole);
-    EXPECT_EQ(counts->deviceCount, choice.device ? static_cast<std::uint32_t>(contacts->size()) : 0u);
+    EXPECT_EQ(counts->deviceCount,
+              choice.device ? static_cast<std::uint32_t>(contacts->size()) : 0u);
     EXPECT_EQ(counts->simCount, choice.sim ? simEntries : 0u);
 
     // The handheld is as it was, without the agent, which left with the window.
     EXPECT_TRUE(SameJson(phone.Contacts(), contacts));
     const std::optional<QStringList> windowsFolder = phone.WindowsFolder();
     ASSERT_TRUE(windowsFolder);
-    EXPECT_FALSE(windowsFolder->contains(QStringLiteral("Tolvane.exe"), Qt::CaseInsensitive)) << windowsFolder->join(u' ').toStdString();
+    EXPECT_FALSE(windowsFolder->contains(QStringLiteral("Tolvane.exe"), Qt::CaseInsensitive))
+        << windowsFolder->join(u' ').toStdString();
 
     // The next start finds the file in its catalogue.
     QSettings profile;
@@ -111,19 +110,16 @@ struct CardOutCase {
     bool backupMade;
 };
 
-void PrintTo(const CardOutCase& choice, std::ostream* out)
-{
-    *out << choice.name;
-}
+void PrintTo(const CardOutCase& choice, std::ostream* out) { *out << choice.name; }
 
 class CardOutSession : public ::testing::TestWithParam<CardOutCase> {};
 
-TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved)
-{
+TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved) {
     const CardOutCase& choice = GetParam();
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
-    ASSERT_TRUE(phone.Run(QStringLiteral("sim"), {QStringLiteral("state"), QStringLiteral("absent")}).Ok());
+    ASSERT_TRUE(
+        phone.Run(QStringLiteral("sim"), {QStringLiteral("state"), QStringLiteral("absent")}).Ok());
     const std::optional<QJsonArray> contacts = phone.Contacts();
     ASSERT_TRUE(contacts);
     ASSERT_TRUE(phone.Cradle());
@@ -132,7 +128,8 @@ TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved)
     QString path;
     const ProgramRun run = session.Play([&](CMainDialog& window) {
         QString why;
-        ASSERT_TRUE(BackUp(window, {choice.device, true, QString::fromLatin1(choice.name)}, &path, &why))
+        ASSERT_TRUE(
+            BackUp(window, {choice.device, true, QString::fromLatin1(choice.name)}, &path, &why))
             << why.toStdString();
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
         ASSERT_FALSE(boxes.empty());
@@ -140,8 +137,7 @@ TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved)
         // Going on is offered only when there is something left to back up.
         EXPECT_EQ(boxes.front().cancelShown, choice.device);
         QStringList expected{Text(kTextSimWarningCaption)};
-        if (choice.backupMade)
-            expected.append(Text(kTextBackupCompleteCaption));
+        if (choice.backupMade) expected.append(Text(kTextBackupCompleteCaption));
         EXPECT_EQ(Captions(boxes), expected);
         EXPECT_EQ(window.BackupCatalogue().size(), choice.backupMade ? 1u : 0u);
     });

@@ -2,6 +2,14 @@
 // quietly, keeps no backup file and no catalogue entry, and the handheld
 // is ready for the next backup at once.
 
+#include <CProgressDialog.h>
+#include <gtest/gtest.h>
+#include <skin/SkinButton.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
 #include "EmulatedHandheld.h"
 #include "ProgramSession.h"
 #include "ProgramTexts.h"
@@ -9,29 +17,21 @@
 #include "SessionSteps.h"
 #include "UserActions.h"
 
-#include <CProgressDialog.h>
-#include <skin/SkinButton.h>
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QFileInfo>
-#include <QTimer>
-
 namespace kelvo::sessions {
 namespace {
 
 // The agent's "counted, now writing" value of its job flag.
 constexpr quint32 kFlagRunning = 1;
 
-TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks)
-{
+TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     // The agent waits for its busy output file, so that there is time to cancel.
-    ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("set"),
-                                                    QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
-                    .Ok());
+    ASSERT_TRUE(
+        phone
+            .Run(QStringLiteral("fault"),
+                 {QStringLiteral("set"), QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
+            .Ok());
     ASSERT_TRUE(phone.Cradle());
 
     ProgramSession session;
@@ -42,14 +42,16 @@ TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks)
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* progress = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
-            if (progress == nullptr || phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
+            if (progress == nullptr ||
+                phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
                 return;
             watch.stop();
             pressedCancel = Press(progress->CancelButton());
         });
         watch.start();
         QString why;
-        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("cancelled")}, &path, &why)) << why.toStdString();
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("cancelled")}, &path, &why))
+            << why.toStdString();
         watch.stop();
         ASSERT_TRUE(pressedCancel) << "Cancel could not be pressed while the agent was at work";
         EXPECT_TRUE(session.TakeNewBoxes().empty()) << "a cancelled backup ends quietly";
@@ -57,7 +59,8 @@ TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks)
         EXPECT_TRUE(window.BackupCatalogue().empty());
 
         ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("clear")}).Ok());
-        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("cancelled")}, &path, &why)) << why.toStdString();
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("cancelled")}, &path, &why))
+            << why.toStdString();
         EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     });

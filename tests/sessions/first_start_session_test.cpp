@@ -2,16 +2,10 @@
 // user looks at every page, tries each action and leaves again; nothing of
 // that leaves a backup or a catalogue entry behind.
 
-#include "ProgramSession.h"
-#include "ProgramTexts.h"
-#include "SessionHome.h"
-#include "UserActions.h"
-
 #include <MainDialogLayout.h>
+#include <gtest/gtest.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/TreeItemStore.h>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,21 +14,23 @@
 #include <QSettings>
 #include <QTreeWidgetItemIterator>
 
+#include "ProgramSession.h"
+#include "ProgramTexts.h"
+#include "SessionHome.h"
+#include "UserActions.h"
+
 namespace kelvo::sessions {
 namespace {
 
-QTreeWidgetItem* FirstCheckable(CCheckTreeCtrl* tree)
-{
+QTreeWidgetItem* FirstCheckable(CCheckTreeCtrl* tree) {
     for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
         const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
-        if (record != nullptr && !record->m_strKey.isEmpty())
-            return *it;
+        if (record != nullptr && !record->m_strKey.isEmpty()) return *it;
     }
     return nullptr;
 }
 
-TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind)
-{
+TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind) {
     ProgramSession session;
     QString dataFolder;
     const ProgramRun run = session.Play([&](CMainDialog& window) {
@@ -42,7 +38,8 @@ TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind)
         EXPECT_EQ(window.CurrentPage(), app::PageBackup);
         dataFolder = window.AppFolder();
         EXPECT_TRUE(QFileInfo(dataFolder).isDir()) << dataFolder.toStdString();
-        EXPECT_TRUE(QDir::cleanPath(dataFolder).startsWith(Home().DataFolder())) << dataFolder.toStdString();
+        EXPECT_TRUE(QDir::cleanPath(dataFolder).startsWith(Home().DataFolder()))
+            << dataFolder.toStdString();
         EXPECT_EQ(window.Edit(kLocationEdit)->text(), dataFolder);
         EXPECT_FALSE(window.Edit(kNameEdit)->text().isEmpty());
 

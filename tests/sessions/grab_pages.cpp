@@ -5,31 +5,29 @@
 // backup-complete.png, restore-page.png, restore-confirm.png and
 // network-page.png.
 
-#include "EmulatedHandheld.h"
-#include "ProgramSession.h"
-#include "SessionHome.h"
-#include "SessionSteps.h"
-#include "UserActions.h"
-
 #include <CProgressDialog.h>
 #include <link/DialogResult.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/TreeItemStore.h>
 
 #include <QApplication>
-#include <QProgressBar>
 #include <QDir>
+#include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
-
 #include <cstdio>
+
+#include "EmulatedHandheld.h"
+#include "ProgramSession.h"
+#include "SessionHome.h"
+#include "SessionSteps.h"
+#include "UserActions.h"
 
 namespace {
 
 using namespace kelvo::sessions;
 
-bool Save(const QImage& image, const QDir& folder, const char* name)
-{
+bool Save(const QImage& image, const QDir& folder, const char* name) {
     const QString path = folder.filePath(QString::fromLatin1(name));
     if (image.isNull() || !image.save(path)) {
         std::fprintf(stderr, "kelvo_grab_pages: could not take %s\n", name);
@@ -40,30 +38,27 @@ bool Save(const QImage& image, const QDir& folder, const char* name)
 }
 
 // The operator a user in the first country of the list would choose.
-QString FirstOperator(CCheckTreeCtrl& tree)
-{
+QString FirstOperator(CCheckTreeCtrl& tree) {
     for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
         const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
-        if (record != nullptr && !record->m_strKey.isEmpty())
-            return record->m_strKey;
+        if (record != nullptr && !record->m_strKey.isEmpty()) return record->m_strKey;
     }
     return {};
 }
 
 // The offscreen platform says which window features it lacks (masks,
 // size hints); the pictures do not need them, so that is not news.
-void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QStringLiteral("This plugin does not support")))
-        return;
+void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-int Grab(const QDir& out)
-{
+int Grab(const QDir& out) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     if (!phone.IsMade() || !phone.Cradle()) {
-        std::fprintf(stderr, "kelvo_grab_pages: no emulated handheld: %s\n", qPrintable(phone.NewOutput()));
+        std::fprintf(stderr, "kelvo_grab_pages: no emulated handheld: %s\n",
+                     qPrintable(phone.NewOutput()));
         return 1;
     }
     bool ok = true;
@@ -73,8 +68,7 @@ int Grab(const QDir& out)
     const ProgramRun run = session.Play([&](CMainDialog& window) {
         QString why;
         const auto step = [&](bool done) {
-            if (!done)
-                std::fprintf(stderr, "kelvo_grab_pages: %s\n", qPrintable(why));
+            if (!done) std::fprintf(stderr, "kelvo_grab_pages: %s\n", qPrintable(why));
             ok = ok && done;
             return done;
         };
@@ -83,34 +77,30 @@ int Grab(const QDir& out)
             return;
 
         // The backup page with both stores chosen, the backup under way and its report.
-        if (!step(ChooseBackup(window, {true, true, QStringLiteral("Contacts_all")}, &why)))
-            return;
+        if (!step(ChooseBackup(window, {true, true, QStringLiteral("Contacts_all")}, &why))) return;
         ok = Save(window.grab().toImage(), out, "backup-page.png") && ok;
         QImage progress;
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible())
-                return;
+            if (dialog == nullptr || !dialog->isVisible()) return;
             // Keep a picture with the bar part-way if there is one.
             const int value = dialog->Bar() != nullptr ? dialog->Bar()->value() : 0;
             if (progress.isNull() || (value > 0 && value < 100))
                 progress = dialog->grab().toImage();
         });
         watch.start();
-        if (!step(PressControl(window, kBackupButton)))
-            return;
+        if (!step(PressControl(window, kBackupButton))) return;
         watch.stop();
         ok = Save(progress, out, "backup-progress.png") && ok;
-        ok = !session.Boxes().empty() && Save(session.Boxes().back().image, out, "backup-complete.png") && ok;
+        ok = !session.Boxes().empty() &&
+             Save(session.Boxes().back().image, out, "backup-complete.png") && ok;
 
         // The restore page with both backups, and the question before a restore.
-        if (!step(PressControl(window, kRestorePageButton)))
-            return;
+        if (!step(PressControl(window, kRestorePageButton))) return;
         ok = Save(window.grab().toImage(), out, "restore-page.png") && ok;
-        if (!step(Restore(window, 0, &why)))
-            return;
+        if (!step(Restore(window, 0, &why))) return;
         ok = Save(session.Boxes().back().image, out, "restore-confirm.png") && ok;
 
         // The network page with an operator chosen.
@@ -120,11 +110,9 @@ int Grab(const QDir& out)
         QTreeWidgetItem* chosen = nullptr;
         for (QTreeWidgetItemIterator it(window.OperatorTree()); *it != nullptr; ++it) {
             const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
-            if (record != nullptr && record->m_strKey == key)
-                chosen = *it;
+            if (record != nullptr && record->m_strKey == key) chosen = *it;
         }
-        if (!step(ClickCheckPicture(window.OperatorTree(), chosen)))
-            return;
+        if (!step(ClickCheckPicture(window.OperatorTree(), chosen))) return;
         ok = Save(window.grab().toImage(), out, "network-page.png") && ok;
     });
     if (!run.windowShown) {
@@ -136,23 +124,19 @@ int Grab(const QDir& out)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: kelvo_grab_pages OUTPUT_FOLDER\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // A home of the same name every time, so that pictures differ only
     // where the program does.
     UseHomeAt(QDir::tempPath() + QStringLiteral("/kelvo-assistant-pictures"));
-    if (!Home().IsValid())
-        return 1;
+    if (!Home().IsValid()) return 1;
     qInstallMessageHandler(QuietAboutOffscreenLimits);
     QApplication application(argc, argv);
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path()))
-        return 1;
+    if (!QDir().mkpath(out.path())) return 1;
     return Grab(out);
 }

@@ -1,6 +1,12 @@
 // Operator settings for two operators in a row: the second replaces the
 // first, so the handheld ends as if only the second had ever been set.
 
+#include <gtest/gtest.h>
+#include <skin/CheckTreeCtrl.h>
+#include <skin/TreeItemStore.h>
+
+#include <QTreeWidgetItemIterator>
+
 #include "EmulatedHandheld.h"
 #include "ProgramSession.h"
 #include "ProgramTexts.h"
@@ -8,30 +14,20 @@
 #include "SessionSteps.h"
 #include "UserActions.h"
 
-#include <skin/CheckTreeCtrl.h>
-#include <skin/TreeItemStore.h>
-
-#include <gtest/gtest.h>
-
-#include <QTreeWidgetItemIterator>
-
 namespace kelvo::sessions {
 namespace {
 
-QStringList CheckableKeys(CCheckTreeCtrl& tree)
-{
+QStringList CheckableKeys(CCheckTreeCtrl& tree) {
     QStringList keys;
     for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
         const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
-        if (record != nullptr && !record->m_strKey.isEmpty())
-            keys.append(record->m_strKey);
+        if (record != nullptr && !record->m_strKey.isEmpty()) keys.append(record->m_strKey);
     }
     return keys;
 }
 
 // The boxes of one "Set": perhaps the operator's note, then the report.
-void ExpectSetComplete(const std::vector<app::ShownMessageBox>& boxes, const QString& key)
-{
+void ExpectSetComplete(const std::vector<app::ShownMessageBox>& boxes, const QString& key) {
     ASSERT_FALSE(boxes.empty()) << key.toStdString();
     for (const app::ShownMessageBox& box : boxes)
         EXPECT_EQ(box.caption, Text(kTextSetCompleteCaption)) << key.toStdString();
@@ -39,8 +35,7 @@ void ExpectSetComplete(const std::vector<app::ShownMessageBox>& boxes, const QSt
     EXPECT_LE(boxes.size(), 2u) << key.toStdString();
 }
 
-TEST(NetworkSession, TwoOperatorsInARowLeaveOnlyTheSecond)
-{
+TEST(NetworkSession, TwoOperatorsInARowLeaveOnlyTheSecond) {
     const QStringList sample{QStringLiteral("--demo")};
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), sample);
     EmulatedHandheld twin(Home().Scratch() + QStringLiteral("/twin"), sample);
@@ -82,10 +77,15 @@ TEST(NetworkSession, TwoOperatorsInARowLeaveOnlyTheSecond)
     });
     ASSERT_TRUE(run.windowShown);
     ASSERT_TRUE(afterFirst && afterSecond && onlySecond);
-    const auto lines = [](const QStringList& settings) { return settings.join(u'\n').toStdString(); };
-    EXPECT_NE(lines(*afterFirst), lines(*untouched)) << "the first operator's settings did not arrive";
-    EXPECT_NE(lines(*afterSecond), lines(*afterFirst)) << "the second operator's settings did not replace the first's";
-    EXPECT_EQ(lines(*afterSecond), lines(*onlySecond)) << "the first operator left something behind";
+    const auto lines = [](const QStringList& settings) {
+        return settings.join(u'\n').toStdString();
+    };
+    EXPECT_NE(lines(*afterFirst), lines(*untouched))
+        << "the first operator's settings did not arrive";
+    EXPECT_NE(lines(*afterSecond), lines(*afterFirst))
+        << "the second operator's settings did not replace the first's";
+    EXPECT_EQ(lines(*afterSecond), lines(*onlySecond))
+        << "the first operator left something behind";
 }
 
 }  // namespace

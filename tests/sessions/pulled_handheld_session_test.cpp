@@ -2,15 +2,7 @@
 // the program says the handheld is gone, leaves no backup file and no
 // catalogue entry, and backs up normally once it is cradled again.
 
-#include "EmulatedHandheld.h"
-#include "ProgramSession.h"
-#include "ProgramTexts.h"
-#include "SessionHome.h"
-#include "SessionSteps.h"
-#include "UserActions.h"
-
 #include <CProgressDialog.h>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,21 +10,29 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "EmulatedHandheld.h"
+#include "ProgramSession.h"
+#include "ProgramTexts.h"
+#include "SessionHome.h"
+#include "SessionSteps.h"
+#include "UserActions.h"
+
 namespace kelvo::sessions {
 namespace {
 
 // The agent's "counted, now writing" value of its job flag.
 constexpr quint32 kFlagRunning = 1;
 
-TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks)
-{
+TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     // The agent's output file stays busy: the agent, having counted the
     // contacts, waits for it, and the handheld is pulled meanwhile.
-    ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("set"),
-                                                    QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
-                    .Ok());
+    ASSERT_TRUE(
+        phone
+            .Run(QStringLiteral("fault"),
+                 {QStringLiteral("set"), QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
+            .Ok());
     ASSERT_TRUE(phone.Cradle());
 
     ProgramSession session;
@@ -53,7 +53,8 @@ TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks)
         });
         watch.start();
         QString why;
-        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why)) << why.toStdString();
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why))
+            << why.toStdString();
         watch.stop();
         ASSERT_TRUE(pulledWhileRunning) << "the agent ended before the handheld could be pulled";
         EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextNoDeviceCaption)});
@@ -63,7 +64,8 @@ TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks)
         // Cradled again, without the busy file, the same backup works.
         ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("clear")}).Ok());
         ASSERT_TRUE(phone.Cradle());
-        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why)) << why.toStdString();
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why))
+            << why.toStdString();
         EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_EQ(window.BackupCatalogue().size(), 1u);

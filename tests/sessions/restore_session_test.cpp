@@ -4,6 +4,13 @@
 // handheld's own contacts come back, the card is filled and the user is
 // told how many entries did not fit).
 
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QSet>
+
 #include "EmulatedHandheld.h"
 #include "JsonCompare.h"
 #include "ProgramSession.h"
@@ -12,32 +19,24 @@
 #include "SessionSteps.h"
 #include "UserActions.h"
 
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QJsonObject>
-#include <QListWidget>
-#include <QSet>
-
 namespace kelvo::sessions {
 namespace {
 
-QJsonArray SimEntries(const QJsonDocument& sim)
-{
+QJsonArray SimEntries(const QJsonDocument& sim) {
     return sim.object().value(QStringLiteral("entries")).toArray();
 }
 
 // The contacts as a restore gives them back: a backup file keeps each text
 // without the white space around it and at most 5000 code units of it.
-QJsonArray AsRestored(const QJsonArray& contacts)
-{
+QJsonArray AsRestored(const QJsonArray& contacts) {
     constexpr qsizetype kMaxTextUnits = 5000;
     QJsonArray restored;
     for (const QJsonValue& value : contacts) {
         QJsonObject contact = value.toObject();
         QJsonArray texts;
         for (const QJsonValue& text : contact.value(QStringLiteral("texts")).toArray())
-            texts.append(text.isString() ? QJsonValue(text.toString().trimmed().left(kMaxTextUnits)) : text);
+            texts.append(text.isString() ? QJsonValue(text.toString().trimmed().left(kMaxTextUnits))
+                                         : text);
         contact.insert(QStringLiteral("texts"), texts);
         restored.append(contact);
     }
@@ -46,8 +45,7 @@ QJsonArray AsRestored(const QJsonArray& contacts)
 
 // The card's entries in their order, without their places: a restore
 // writes each entry to the first free place.
-QJsonArray WithoutPlaces(const QJsonArray& entries)
-{
+QJsonArray WithoutPlaces(const QJsonArray& entries) {
     QJsonArray kept;
     for (const QJsonValue& value : entries) {
         QJsonObject entry = value.toObject();
@@ -58,8 +56,7 @@ QJsonArray WithoutPlaces(const QJsonArray& entries)
 }
 
 // Name and number of each entry, whatever place it has.
-QSet<QString> NamesAndNumbers(const QJsonArray& entries)
-{
+QSet<QString> NamesAndNumbers(const QJsonArray& entries) {
     QSet<QString> pairs;
     for (const QJsonValue& entry : entries)
         pairs.insert(entry[QStringLiteral("name")].toString() + QLatin1Char('\n') +
@@ -68,17 +65,13 @@ QSet<QString> NamesAndNumbers(const QJsonArray& entries)
 }
 
 // The third line of "Restore Complete" for this many entries left out.
-QString OddCountLine(qsizetype left)
-{
-    if (left == 0)
-        return {};
-    if (left == 1)
-        return Text(kTextOddCountOne);
+QString OddCountLine(qsizetype left) {
+    if (left == 0) return {};
+    if (left == 1) return Text(kTextOddCountOne);
     return Text(kTextOddCountMany).replace(QStringLiteral("%d"), QString::number(left));
 }
 
-TEST(RestoreSession, ChangedContactsComeBackExactly)
-{
+TEST(RestoreSession, ChangedContactsComeBackExactly) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     const std::optional<QJsonArray> contacts = phone.Contacts();
@@ -89,27 +82,32 @@ TEST(RestoreSession, ChangedContactsComeBackExactly)
     ProgramSession session;
     const ProgramRun run = session.Play([&](CMainDialog& window) {
         QString why;
-        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("before-the-change")}, nullptr, &why))
+        ASSERT_TRUE(
+            BackUp(window, {true, true, QStringLiteral("before-the-change")}, nullptr, &why))
             << why.toStdString();
         ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
 
         // Meanwhile, on the handheld: contacts lost, others added, the card changed.
         ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("clear")}).Ok());
         for (const char* person : {"Stranger", "Newcomer"})
-            ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("add"),
-                                                             QStringLiteral("FirstName=%1").arg(QLatin1String(person)),
-                                                             QStringLiteral("MobileTelephoneNumber=+1 555 0100")})
+            ASSERT_TRUE(phone
+                            .Run(QStringLiteral("contacts"),
+                                 {QStringLiteral("add"),
+                                  QStringLiteral("FirstName=%1").arg(QLatin1String(person)),
+                                  QStringLiteral("MobileTelephoneNumber=+1 555 0100")})
                             .Ok());
         ASSERT_TRUE(phone.Run(QStringLiteral("sim"), {QStringLiteral("clear")}).Ok());
-        ASSERT_TRUE(phone.Run(QStringLiteral("sim"), {QStringLiteral("add"), QStringLiteral("Somebody"),
-                                                      QStringLiteral("+15550199")})
-                        .Ok());
+        ASSERT_TRUE(
+            phone
+                .Run(QStringLiteral("sim"), {QStringLiteral("add"), QStringLiteral("Somebody"),
+                                             QStringLiteral("+15550199")})
+                .Ok());
         ASSERT_FALSE(SameJson(phone.Contacts(), contacts));
 
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
-        ASSERT_EQ(Captions(boxes),
-                  (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        ASSERT_EQ(Captions(boxes), (QStringList{Text(kTextRestoreConfirmCaption),
+                                                Text(kTextRestoreCompleteCaption)}));
         EXPECT_EQ(boxes.back().lines[2], QString()) << "nothing was left out";
     });
     ASSERT_TRUE(run.windowShown);
@@ -120,9 +118,9 @@ TEST(RestoreSession, ChangedContactsComeBackExactly)
     EXPECT_TRUE(SameJson(WithoutPlaces(SimEntries(*simAfter)), WithoutPlaces(SimEntries(*sim))));
 }
 
-TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted)
-{
-    EmulatedHandheld oldPhone(Home().Scratch() + QStringLiteral("/old-phone"), {QStringLiteral("--demo")});
+TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted) {
+    EmulatedHandheld oldPhone(Home().Scratch() + QStringLiteral("/old-phone"),
+                              {QStringLiteral("--demo")});
     ASSERT_TRUE(oldPhone.IsMade()) << oldPhone.NewOutput().toStdString();
     const std::optional<QJsonArray> contacts = oldPhone.Contacts();
     const std::optional<QJsonDocument> sim = oldPhone.Sim();
@@ -131,16 +129,18 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted)
     constexpr qsizetype kSmallCard = 10;
     ASSERT_GT(oldEntries.size(), kSmallCard + 1) << "the sample card must not fit the small one";
 
-    EmulatedHandheld newPhone(Home().Scratch() + QStringLiteral("/new-phone"),
-                              {QStringLiteral("--contacts"), QStringLiteral("3"), QStringLiteral("--sim-entries"),
-                               QStringLiteral("2"), QStringLiteral("--sim-places"), QString::number(kSmallCard)});
+    EmulatedHandheld newPhone(
+        Home().Scratch() + QStringLiteral("/new-phone"),
+        {QStringLiteral("--contacts"), QStringLiteral("3"), QStringLiteral("--sim-entries"),
+         QStringLiteral("2"), QStringLiteral("--sim-places"), QString::number(kSmallCard)});
     ASSERT_TRUE(newPhone.IsMade()) << newPhone.NewOutput().toStdString();
 
     ASSERT_TRUE(oldPhone.Cradle());
     ProgramSession session;
     const ProgramRun run = session.Play([&](CMainDialog& window) {
         QString why;
-        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("old-phone")}, nullptr, &why)) << why.toStdString();
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("old-phone")}, nullptr, &why))
+            << why.toStdString();
         ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
 
         // The user cradles the new handheld instead.
@@ -148,8 +148,8 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted)
         ASSERT_TRUE(newPhone.Cradle());
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
-        ASSERT_EQ(Captions(boxes),
-                  (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        ASSERT_EQ(Captions(boxes), (QStringList{Text(kTextRestoreConfirmCaption),
+                                                Text(kTextRestoreCompleteCaption)}));
         EXPECT_EQ(boxes.back().lines[2], OddCountLine(oldEntries.size() - kSmallCard));
     });
     ASSERT_TRUE(run.windowShown);
@@ -165,8 +165,7 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted)
               std::optional<quint32>(static_cast<quint32>(oldEntries.size() - kSmallCard)));
 }
 
-TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
-{
+TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     const std::optional<QJsonArray> contacts = phone.Contacts();
@@ -174,8 +173,9 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
     ASSERT_TRUE(phone.Cradle());
     // A backup made with the command line, somewhere the program never looked.
     const QString file = Home().Scratch() + QStringLiteral("/from-the-command-line.cvs");
-    const CommandResult made = RunProgram(QStringLiteral(KELVO_COMMAND_PROGRAM),
-                                          {QStringLiteral("backup"), QStringLiteral("--device"), file});
+    const CommandResult made =
+        RunProgram(QStringLiteral(KELVO_COMMAND_PROGRAM),
+                   {QStringLiteral("backup"), QStringLiteral("--device"), file});
     ASSERT_TRUE(made.Ok()) << made.output.toStdString();
     ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("clear")}).Ok());
 
@@ -188,8 +188,9 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
         ASSERT_EQ(window.RestoreList()->count(), 1);
         QString why;
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
-        EXPECT_EQ(Captions(session.TakeNewBoxes()),
-                  (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        EXPECT_EQ(
+            Captions(session.TakeNewBoxes()),
+            (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
     });
     ASSERT_TRUE(run.windowShown);
     EXPECT_TRUE(SameJson(phone.Contacts(), AsRestored(*contacts)));
@@ -201,17 +202,16 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored)
     });
     EXPECT_TRUE(again.windowShown);
 }
-TEST(RestoreSession, AFileCutShortIsRefusedAndTheHandheldKeepsItsContacts)
-{
+TEST(RestoreSession, AFileCutShortIsRefusedAndTheHandheldKeepsItsContacts) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     ASSERT_TRUE(phone.Cradle());
     // A whole backup, then a copy of its first half, as an interrupted copy leaves it.
     const QString whole = Home().Scratch() + QStringLiteral("/whole.cvs");
     const QString half = Home().Scratch() + QStringLiteral("/half.cvs");
-    const CommandResult made = RunProgram(QStringLiteral(KELVO_COMMAND_PROGRAM),
-                                          {QStringLiteral("backup"), QStringLiteral("--device"),
-                                           QStringLiteral("--sim"), whole});
+    const CommandResult made = RunProgram(
+        QStringLiteral(KELVO_COMMAND_PROGRAM),
+        {QStringLiteral("backup"), QStringLiteral("--device"), QStringLiteral("--sim"), whole});
     ASSERT_TRUE(made.Ok()) << made.output.toStdString();
     QFile source(whole);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));

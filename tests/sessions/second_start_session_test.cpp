@@ -1,20 +1,19 @@
 // A second start of the program while one runs: the second copy ends by
 // itself, whichever came first, and the running one carries on.
 
+#include <CDesktopApp.h>
+#include <gtest/gtest.h>
+#include <resources/InstanceLock.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
 #include "EmulatedHandheld.h"
 #include "ProgramSession.h"
 #include "ProgramTexts.h"
 #include "SessionHome.h"
 #include "SessionSteps.h"
-
-#include <CDesktopApp.h>
-#include <resources/InstanceLock.h>
-
-#include <gtest/gtest.h>
-
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QThread>
 
 namespace kelvo::sessions {
 namespace {
@@ -22,29 +21,24 @@ namespace {
 // Bounds a copy that would otherwise run on; no time is measured.
 constexpr int kPatienceMs = 30000;
 
-void StartProgram(QProcess& program)
-{
+void StartProgram(QProcess& program) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(KELVO_ASSISTANT_PATH), {});
 }
 
-bool SomeCopyHoldsTheLock()
-{
+bool SomeCopyHoldsTheLock() {
     std::unique_ptr<CInstanceLock> probe;
     return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe) ==
            CInstanceLock::Result::AlreadyHeld;
 }
 
-void EndProgram(QProcess& program)
-{
-    if (program.state() == QProcess::NotRunning)
-        return;
+void EndProgram(QProcess& program) {
+    if (program.state() == QProcess::NotRunning) return;
     program.kill();
     program.waitForFinished(kPatienceMs);
 }
 
-TEST(SecondStart, WhileTheWindowIsOpenTheNewCopyEndsAndTheOpenOneWorksOn)
-{
+TEST(SecondStart, WhileTheWindowIsOpenTheNewCopyEndsAndTheOpenOneWorksOn) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     ASSERT_TRUE(phone.Cradle());
@@ -61,7 +55,8 @@ TEST(SecondStart, WhileTheWindowIsOpenTheNewCopyEndsAndTheOpenOneWorksOn)
         EXPECT_EQ(second.exitCode(), 0);
 
         QString why;
-        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("after-second-start")}, nullptr, &why))
+        ASSERT_TRUE(
+            BackUp(window, {true, true, QStringLiteral("after-second-start")}, nullptr, &why))
             << why.toStdString();
         EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
     });
@@ -69,8 +64,7 @@ TEST(SecondStart, WhileTheWindowIsOpenTheNewCopyEndsAndTheOpenOneWorksOn)
     EXPECT_FALSE(run.secondCopy);
 }
 
-TEST(SecondStart, WhileAnotherCopyRunsThisOneEndsAtOnceAndStartsOnceItIsGone)
-{
+TEST(SecondStart, WhileAnotherCopyRunsThisOneEndsAtOnceAndStartsOnceItIsGone) {
     QProcess first;
     StartProgram(first);
     ASSERT_TRUE(first.waitForStarted(kPatienceMs));
