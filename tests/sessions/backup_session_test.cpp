@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QListWidget>
@@ -101,6 +102,35 @@ INSTANTIATE_TEST_SUITE_P(WhatToBackUp, BackupSession,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+TEST(CatalogueSession, AFileThatWentAwayLeavesItAtTheNextStart) {
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    ASSERT_TRUE(phone.Cradle());
+
+    ProgramSession session;
+    QString kept;
+    QString removed;
+    const ProgramRun first = session.Play([&](CMainDialog& window) {
+        QString why;
+        ASSERT_TRUE(BackUp(window, {true, false, QStringLiteral("kept")}, &kept, &why))
+            << why.toStdString();
+        ASSERT_TRUE(BackUp(window, {true, false, QStringLiteral("removed")}, &removed, &why))
+            << why.toStdString();
+        EXPECT_EQ(window.BackupCatalogue().size(), 2u);
+    });
+    ASSERT_TRUE(first.windowShown);
+    ASSERT_TRUE(QFile::remove(removed)) << removed.toStdString();
+
+    const ProgramRun second = session.Play([&](CMainDialog& window) {
+        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
+        EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
+                  QFileInfo(kept).canonicalFilePath());
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        EXPECT_EQ(window.RestoreList()->count(), 1);
+    });
+    ASSERT_TRUE(second.windowShown);
+}
 
 // With the SIM card out, the program warns; with the handheld's own
 // contacts also chosen it goes on without the card, otherwise it stops.
