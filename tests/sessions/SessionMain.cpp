@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 
 #include <QApplication>
+#include <cstdio>
 
 #include "SessionHome.h"
 #include "Watchdog.h"
@@ -24,6 +25,15 @@ class FreshHomeForEachTest : public ::testing::EmptyTestEventListener {
 // Under a minute, and far above what any session needs.
 constexpr unsigned kWatchdogSeconds = 55;
 
+// The offscreen platform says which window features it lacks (masks, size
+// hints) every time a window is shown; a session's log is easier to read
+// without that.
+void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +43,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);
     kelvo::sessions::StartWatchdog(kWatchdogSeconds);
+    qInstallMessageHandler(QuietAboutOffscreenLimits);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
