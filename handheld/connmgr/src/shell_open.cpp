@@ -1,9 +1,6 @@
-#include <unistd.h>
-
-#include <array>
-
 #include "handheld/connmgr/shell_open.h"
 #include "handheld/core/handheld.h"
+#include "handheld/core/program_folder.h"
 #include "handheld/core/text.h"
 
 namespace handheld::connmgr {
@@ -21,13 +18,13 @@ bool IsPackageName(std::u16string_view path) {
 }  // namespace
 
 std::filesystem::path ProvisionExecutable() {
-  std::array<char, 4096> self{};
-  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (length > 0) {
-    const auto beside = std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length)))
-                            .parent_path() / kProvisionName;
+  // The agent runs from the handheld's fs/; the handheld tells it where its
+  // own programs are. The build's copy is the last resort.
+  const std::filesystem::path folder = HandheldProgramFolder();
+  if (!folder.empty()) {
+    const auto candidate = folder / kProvisionName;
     std::error_code error;
-    if (std::filesystem::is_regular_file(beside, error)) return beside;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   }
   return KELVO_PROVISION_EXECUTABLE;
 }

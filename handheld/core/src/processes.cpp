@@ -17,6 +17,7 @@
 #include "handheld/core/faults.h"
 #include "handheld/core/filesystem.h"
 #include "handheld/core/handheld.h"
+#include "handheld/core/program_folder.h"
 #include "handheld/core/text.h"
 #include "handheld/core/win32.h"
 #include "process_table.h"
@@ -282,11 +283,17 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
     argv.push_back(nullptr);
     const std::string dirVariable = std::string(kHandheldDirEnv) + "=" + dir_.string();
     const std::string dirPrefix = std::string(kHandheldDirEnv) + "=";
+    const std::string programsVariable =
+        std::string(kProgramFolderEnv) + "=" + HandheldProgramFolder().string();
+    const std::string programsPrefix = std::string(kProgramFolderEnv) + "=";
     std::vector<char*> envp;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        if (std::strncmp(*e, dirPrefix.c_str(), dirPrefix.size()) != 0) envp.push_back(*e);
+        if (std::strncmp(*e, dirPrefix.c_str(), dirPrefix.size()) != 0 &&
+            std::strncmp(*e, programsPrefix.c_str(), programsPrefix.size()) != 0)
+            envp.push_back(*e);
     }
     envp.push_back(const_cast<char*>(dirVariable.c_str()));
+    envp.push_back(const_cast<char*>(programsVariable.c_str()));
     envp.push_back(nullptr);
 
     int pipeFds[2];

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "handheld/core/processes.h"
+#include "handheld/core/program_folder.h"
 #include "handheld/core/text.h"
 #include "test_handheld.h"
 
@@ -96,6 +97,34 @@ TEST_F(ProcessTest, ProcessGetsItsHandheldAndWholeCommandLine) {
     ASSERT_EQ(key.QueryString(u"CommandLine", commandLine), ERROR_SUCCESS);
     EXPECT_EQ(dir, ToUtf16(hh_->root().string()));
     EXPECT_EQ(commandLine, u"report  two  spaces \"and quotes\"");
+}
+
+// The agent runs from fs/, so it can only find the handheld's own programs
+// (the provisioning process) through the folder its starter hands down.
+TEST_F(ProcessTest, ProcessLearnsWhereTheHandheldsProgramsAre) {
+    struct Case {
+        const char* inherited;  // KELVO_HANDHELD_PROGRAMS of the starter, or none
+        std::string expected;
+    };
+    const Case cases[] = {
+        {nullptr, HandheldProgramFolder().string()},
+        {"/opt/kelvo/bin", "/opt/kelvo/bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inherited ? c.inherited : "(none)");
+        if (c.inherited) setenv(kProgramFolderEnv, c.inherited, 1);
+        else unsetenv(kProgramFolderEnv);
+        auto process = procs().Start(u"\\Windows\\Tolvane.exe", u"report");
+        unsetenv(kProgramFolderEnv);
+        ASSERT_TRUE(process);
+        ASSERT_EQ(process->Wait(INFINITE), WAIT_OBJECT_0);
+        RegKey key;
+        ASSERT_EQ(hh_->registry().OpenKey(HKEY_LOCAL_MACHINE, u"Test", key), ERROR_SUCCESS);
+        std::u16string programs;
+        ASSERT_EQ(key.QueryString(u"Programs", programs), ERROR_SUCCESS);
+        EXPECT_EQ(programs, ToUtf16(c.expected));
+    }
+    EXPECT_FALSE(HandheldProgramFolder().empty());
 }
 
 TEST_F(ProcessTest, OnlyExecutablesForThisMachineInsideFsStart) {

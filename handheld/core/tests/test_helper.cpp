@@ -2,8 +2,9 @@
 // there. Its command line says what to do:
 //   "sleep"                  sleep until ended (at most a minute)
 //   "exit N"                 end with exit code N
-//   "report"                 write its handheld folder and command line into
-//                            HKLM\Test ("Dir", "CommandLine"), then end
+//   "report"                 write its handheld folder, command line and the
+//                            handheld's program folder into HKLM\Test ("Dir",
+//                            "CommandLine", "Programs"), then end
 //   "mutex NAME"             create the named mutex, write "Existed" (0/1)
 //                            into HKLM\Test, then sleep until ended
 //   "regwrite N"             write N rounds of HKLM\Test "Pattern" (a block
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "handheld/core/handheld.h"
+#include "handheld/core/program_folder.h"
 #include "handheld/core/text.h"
 
 namespace {
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     if (verb == "report") {
         key.SetString(u"Dir", handheld::ToUtf16(hh->root().string()));
         key.SetString(u"CommandLine", handheld::CommandLineFromArgs(argc, argv));
+        key.SetString(u"Programs", handheld::ToUtf16(handheld::HandheldProgramFolder().string()));
         return 0;
     }
     if (verb == "mutex") {

@@ -6,7 +6,9 @@
 //   argv[0]  the image's device path ("\Windows\Tolvane.exe"), UTF-8;
 //   argv[1]  the command line, UTF-8, one argument whatever it holds
 //            (absent when the command line is empty);
-//   KELVO_HANDHELD_DIR  the handheld folder, in its environment.
+//   KELVO_HANDHELD_DIR  the handheld folder, in its environment;
+//   KELVO_HANDHELD_PROGRAMS  the folder of the handheld's own programs
+//            (see program_folder.h), in its environment.
 // CommandLineFromArgs turns that back into the device command line.
 //
 // The handheld records the processes it starts (DIR/state.db), so any
