@@ -14,6 +14,7 @@ const char* const kUsage =
     "                                      first on a terminal, needs --yes without one\n"
     "  kelvo network COUNTRY OPERATOR      put an operator's network settings on the handheld\n"
     "                                      (indexes of the operator catalogue, from 0)\n"
+    "  kelvo operators                     list the operator catalogue with those indexes\n"
     "  kelvo counts FILE                   device and SIM contacts in a backup file\n"
     "\n"
     "--socket PATH (or KELVO_HANDHELD_SOCKET) names the handheld's remote API socket.\n"

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     code = RunNetwork(*line, device, resources);
   } else if (line->verb == "counts") {
     code = RunCounts(*line);
+  } else if (line->verb == "operators") {
+    code = RunOperators(*line);
   } else if (line->verb.empty()) {
     std::fprintf(stderr, "kelvo: a verb is needed (kelvo --help shows the usage)\n");
   } else {

@@ -12,6 +12,7 @@ int RunBackup(const CommandLine& line, jobs::IDeviceLink& device);
 int RunRestore(const CommandLine& line, jobs::IDeviceLink& device);
 int RunNetwork(const CommandLine& line, jobs::IDeviceLink& device, const link::IResourceSource& resources);
 int RunCounts(const CommandLine& line);
+int RunOperators(const CommandLine& line);
 
 // After a job that did not succeed: the no-device line when the handheld
 // is gone, the verb's own failure line otherwise.

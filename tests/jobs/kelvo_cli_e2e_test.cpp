@@ -156,6 +156,21 @@ TEST_F(KelvoCommand, NetworkSettingsForAnOperator) {
   EXPECT_THAT(tim.out, StartsWith("To access the GPRS service on TIM"));
 }
 
+// `kelvo operators` lists the indexes `kelvo network` takes: a listed pair
+// is applied, the first pair past Russia's list is refused as bad usage.
+TEST_F(KelvoCommand, OperatorsListsWhatNetworkTakes) {
+  const ProgramRun list = RunProgram({KELVO_PATH, "operators"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_THAT(list.out, HasSubstr("0 0 Russia / BeeLine\n"));
+  EXPECT_THAT(list.out, HasSubstr("\n2 2 TIM\n"));
+  EXPECT_THAT(list.out, ::testing::Not(HasSubstr("\n0 6 ")));
+
+  ASSERT_TRUE(handheld_->Serve());
+  EXPECT_EQ(Kelvo({"network", "1", "0"}).exitCode, 0);
+  EXPECT_EQ(Kelvo({"network", "0", "6"}).exitCode, 2);
+  EXPECT_EQ(RunProgram({KELVO_PATH, "operators", "extra"}).exitCode, 2);
+}
+
 TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
   ASSERT_TRUE(handheld_->Serve());
   const auto file = base_ / "Mine.cvs";
