@@ -12,7 +12,9 @@
 #include <resources/Texts.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/SkinButton.h>
+#include <skin/SkinFont.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QFile>
@@ -174,6 +176,45 @@ TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
     for (const int id : AllControlIds()) {
         EXPECT_TRUE(w.rect().contains(w.Control(id)->geometry())) << id;
     }
+}
+
+// Font and text colour of every static and check box, as the control table
+// gives them; titles grey, the version label near white, every other text black.
+struct TextLook {
+    int id;
+    int fontHeight;
+    QColor colour;
+};
+
+TEST_F(MainWindowTest, StaticsAndCheckBoxesHaveTheirFontsAndColours) {
+    CMainDialog& w = *m_window;
+    const QColor title(184, 184, 184);
+    const QColor version(234, 234, 234);
+    const QColor text(Qt::black);
+    const TextLook looks[] = {
+        {MainId::BackupTitle, 26, title},        {MainId::RestoreTitle, 26, title},
+        {MainId::NetworkTitle, 26, title},       {MainId::Version, 20, version},
+        {MainId::BackupDescription, 16, text},   {MainId::DeviceCheck, 16, text},
+        {MainId::SimCheck, 16, text},            {MainId::BackupCaption, 16, text},
+        {MainId::NameLabel, 16, text},           {MainId::LocationLabel, 16, text},
+        {MainId::RestoreDescription, 16, text},  {MainId::RestoreNotice, 16, text},
+        {MainId::RestoreCaption, 16, text},      {MainId::NetworkDescription, 16, text},
+        {MainId::OperatorCaption, 16, text},
+    };
+    for (const TextLook& look : looks) {
+        QWidget* control = w.Control(look.id);
+        ASSERT_NE(control, nullptr) << look.id;
+        const QFont expected = skin::MakeSkinFont(look.fontHeight, true);
+        EXPECT_EQ(control->font().pixelSize(), expected.pixelSize()) << look.id;
+        EXPECT_TRUE(control->font().bold()) << look.id;
+        EXPECT_EQ(control->palette().color(QPalette::WindowText), look.colour) << look.id;
+        EXPECT_FALSE(control->autoFillBackground()) << look.id << " paints over the skin";
+    }
+    // The read-only location edit keeps an opaque face-coloured background;
+    // the name edit keeps the standard one.
+    EXPECT_EQ(w.Edit(MainId::LocationEdit)->palette().color(QPalette::Base), QColor(240, 240, 240));
+    EXPECT_EQ(w.Edit(MainId::NameEdit)->palette().color(QPalette::Base),
+              QApplication::palette(w.Edit(MainId::NameEdit)).color(QPalette::Base));
 }
 
 TEST_F(MainWindowTest, PageButtonsShowOnlyTheirPage) {
