@@ -310,6 +310,55 @@ TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
     testing::SaveMainGrab(*w, QStringLiteral("page-restore-with-files"));
 }
 
+TEST_F(RestorePageTest, AddingACataloguedFileAgainMovesItOnlyWhenRewritten) {
+    testing::ClearCatalogueProfile();
+    QTemporaryDir folder;
+    const QString older = folder.path() + QStringLiteral("/Older.cvs");
+    const QString newer = folder.path() + QStringLiteral("/Newer.cvs");
+    ASSERT_TRUE(WriteAll(older, ReadAll(s_all)));
+    ASSERT_TRUE(WriteAll(newer, ReadAll(s_all)));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto setTime = [](const QString& path, const QDateTime& time) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    ASSERT_TRUE(setTime(older, now.addSecs(-120)));
+    ASSERT_TRUE(setTime(newer, now.addSecs(-60)));
+
+    ShownMainWindow w;
+    w.Click(MainId::RestorePageButton);
+    QStringList answer{older, newer};
+    const ScopedFileDialogAnswerer answerer(
+        [&](const FileDialogRequest&, QFileDialog&) { return FileDialogResult(answer); });
+    w.Click(MainId::Add);
+    QListWidget* list = w->RestoreList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Newer"));
+    EXPECT_TRUE(list->item(0)->isSelected());
+
+    // The user picks the older one; adding the newer one again, unchanged,
+    // changes nothing, not even the selection.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_TRUE(list->item(1)->isSelected());
+    answer = {newer};
+    w.Click(MainId::Add);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Newer"));
+    EXPECT_TRUE(list->item(1)->isSelected()) << "an unchanged file leaves the selection alone";
+    EXPECT_FALSE(list->item(0)->isSelected());
+
+    // Rewritten since, the older file moves to the top and is selected.
+    ASSERT_TRUE(setTime(older, now));
+    answer = {older};
+    w.Click(MainId::Add);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Older"));
+    EXPECT_TRUE(list->item(0)->isSelected());
+    ASSERT_EQ(w->BackupCatalogue().size(), 2u);
+    EXPECT_EQ(w->BackupCatalogue().front().path, older);
+    EXPECT_TRUE(w->Button(MainId::Restore)->isEnabled());
+}
+
 }  // namespace
 }  // namespace kelvo::app
 
