@@ -47,6 +47,15 @@ void BM_RegistryQueryDword(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistryQueryDword);
 
+// What every registry call pays to learn that no fault is set.
+void BM_FaultCheckNothingSet(benchmark::State& state) {
+    BenchHandheld bench;
+    auto& faults = bench.hh->faults();
+    for (auto _ : state) benchmark::DoNotOptimize(faults.IsSet("reg.writefail"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FaultCheckNothingSet);
+
 void BM_OpenKeyByPath(benchmark::State& state) {
     BenchHandheld bench;
     handheld::RegKey key;

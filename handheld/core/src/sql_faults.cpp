@@ -1,14 +1,106 @@
 #include "sql_faults.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <charconv>
+#include <cstring>
 
 #include "handheld/core/text.h"
 
 namespace handheld {
 
+namespace {
+
+// The faults table as it stands, from the connection's copy when no other
+// connection has committed to state.db since it was read. Checking costs one
+// PRAGMA data_version, where reading the table costs a query; the store and
+// the registry ask on every call. Call with state.mutex held.
+//
+// Before even that, the header of the WAL index (the -shm file every
+// connection maps) is compared with the one seen at the last check. Every
+// commit rewrites it (its change counter moves), and readers of SQLite
+// itself trust it the same way, without a lock: the writer updates the second
+// copy, then the first, so two equal copies are a whole header. Unequal
+// copies, or no index mapped yet, just mean asking the pragma.
+std::optional<std::array<unsigned char, 96>> WalHeader(sql::Database& db) {
+    constexpr int kIndexPageSize = 32768;
+    constexpr std::uint32_t kIndexVersion = 3007000;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
+        file->pMethods->xShmMap == nullptr)
+        return std::nullopt;
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kIndexPageSize, 0, &region) != SQLITE_OK ||
+        region == nullptr)
+        return std::nullopt;
+    const auto* bytes = static_cast<const volatile unsigned char*>(region);
+    std::array<unsigned char, 96> header{};
+    for (std::size_t i = 0; i < 48; ++i) header[i] = bytes[i];
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (std::size_t i = 48; i < 96; ++i) header[i] = bytes[i];
+    std::uint32_t version = 0;
+    std::memcpy(&version, header.data(), sizeof version);
+    const bool whole = std::memcmp(header.data(), header.data() + 48, 48) == 0;
+    if (!whole || version != kIndexVersion || header[12] == 0) return std::nullopt;
+    return header;
+}
+
+const std::vector<Fault>* CurrentFaults(StateDb& state) {
+    const auto header = WalHeader(state.db);
+    if (state.faultCacheValid && state.faultCacheWalHeaderKnown && header &&
+        *header == state.faultCacheWalHeader)
+        return &state.faultCache;
+    // Recorded before the pragma and the table are read, for the same reason
+    // as the version below.
+    state.faultCacheWalHeaderKnown = header.has_value();
+    if (header) state.faultCacheWalHeader = *header;
+    std::int64_t version = 0;
+    {
+        sql::Statement pragma(state.db, "PRAGMA data_version", sql::kReuse);
+        if (!pragma.Step()) {
+            state.faultCacheValid = false;
+            return nullptr;
+        }
+        version = pragma.Int(0);
+    }
+    if (state.faultCacheValid && state.faultCacheVersion == version) return &state.faultCache;
+    // The version is read before the table: a commit landing in between
+    // leaves a newer table under an older version, which the next call reads
+    // again, never an older table under a newer version.
+    state.faultCacheValid = false;
+    state.faultCache.clear();
+    sql::Statement list(state.db, "SELECT name, value, set_at FROM faults ORDER BY name",
+                        sql::kReuse);
+    while (list.Step()) state.faultCache.push_back(Fault{list.Text(0), list.Text(1), list.Int(2)});
+    if (list.failed()) return nullptr;
+    state.faultCacheVersion = version;
+    state.faultCacheValid = true;
+    return &state.faultCache;
+}
+
+const Fault* Find(const std::vector<Fault>& faults, std::string_view name) {
+    for (const auto& fault : faults)
+        if (fault.name == name) return &fault;
+    return nullptr;
+}
+
+// A write through this connection does not move its own data_version.
+void Forget(StateDb& state) { state.faultCacheValid = false; }
+
+bool IsCount(std::string_view value, long long& count) {
+    const char* end = value.data() + value.size();
+    const auto parsed = std::from_chars(value.data(), end, count);
+    return !value.empty() && parsed.ec == std::errc() && parsed.ptr == end;
+}
+
+}  // namespace
+
 bool SqlFaults::Set(std::string_view name, std::string_view value) {
     if (name.empty()) return false;
     std::lock_guard lock(state_->mutex);
+    Forget(*state_);
     sql::Statement set(
         state_->db,
         "INSERT INTO faults(name, value, set_at) VALUES(?1, ?2, ?3)"
@@ -19,18 +111,21 @@ bool SqlFaults::Set(std::string_view name, std::string_view value) {
 
 bool SqlFaults::Clear(std::string_view name) {
     std::lock_guard lock(state_->mutex);
+    Forget(*state_);
     sql::Statement clear(state_->db, "DELETE FROM faults WHERE name = ?1", sql::kReuse);
     return clear.Bind(1, name).Run();
 }
 
 bool SqlFaults::ClearAll() {
     std::lock_guard lock(state_->mutex);
+    Forget(*state_);
     sql::Statement clear(state_->db, "DELETE FROM faults", sql::kReuse);
     return clear.Run();
 }
 
 std::vector<Fault> SqlFaults::List() {
     std::lock_guard lock(state_->mutex);
+    if (const auto* faults = CurrentFaults(*state_)) return *faults;
     std::vector<Fault> faults;
     sql::Statement list(state_->db, "SELECT name, value, set_at FROM faults ORDER BY name",
                         sql::kReuse);
@@ -40,6 +135,10 @@ std::vector<Fault> SqlFaults::List() {
 
 std::optional<Fault> SqlFaults::Get(std::string_view name) {
     std::lock_guard lock(state_->mutex);
+    if (const auto* faults = CurrentFaults(*state_)) {
+        if (const auto* fault = Find(*faults, name)) return *fault;
+        return std::nullopt;
+    }
     sql::Statement get(state_->db, "SELECT name, value, set_at FROM faults WHERE name = ?1",
                        sql::kReuse);
     if (!get.Bind(1, name).Step()) return std::nullopt;
@@ -48,6 +147,14 @@ std::optional<Fault> SqlFaults::Get(std::string_view name) {
 
 bool SqlFaults::Consume(std::string_view name) {
     std::lock_guard lock(state_->mutex);
+    // Unset, or set without a count: nothing to write, and the copy is exact.
+    if (const auto* faults = CurrentFaults(*state_)) {
+        const auto* fault = Find(*faults, name);
+        long long cached = 0;
+        if (fault == nullptr) return false;
+        if (!IsCount(fault->value, cached)) return true;
+    }
+    Forget(*state_);
     sql::Transaction tx(state_->db);
     if (!tx.ok()) return false;
     std::string value;
@@ -57,9 +164,7 @@ bool SqlFaults::Consume(std::string_view name) {
         value = get.Text(0);
     }
     long long count = 0;
-    const char* end = value.data() + value.size();
-    const auto parsed = std::from_chars(value.data(), end, count);
-    if (value.empty() || parsed.ec != std::errc() || parsed.ptr != end) return true;
+    if (!IsCount(value, count)) return true;
     if (count <= 1) {
         sql::Statement clear(state_->db, "DELETE FROM faults WHERE name = ?1", sql::kReuse);
         if (!clear.Bind(1, name).Run()) return false;

@@ -14,11 +14,16 @@
 //                            "Step" to 2 and create HKLM\Probe\Inner; then,
 //                            the transaction still open, create the named
 //                            mutex and sleep until ended
+//   "faultset NAME [VALUE]"  set a fault, then end
+//   "faultclear NAME"        clear a fault, then end
+//   "faultconsume NAME"      consume a fault once; exit code 0 when it was
+//                            set, 1 when not
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "handheld/core/faults.h"
 #include "handheld/core/handheld.h"
 #include "handheld/core/program_folder.h"
 #include "handheld/core/text.h"
@@ -43,6 +48,14 @@ int main(int argc, char** argv) {
 
     auto hh = handheld::Handheld::FromEnvironment();
     if (!hh) return 90;
+    if (verb == "faultset") {
+        const auto gap = rest.find(' ');
+        const std::string name = rest.substr(0, gap);
+        const std::string value = gap == std::string::npos ? "" : rest.substr(gap + 1);
+        return hh->faults().Set(name, value) ? 0 : 98;
+    }
+    if (verb == "faultclear") return hh->faults().Clear(rest) ? 0 : 98;
+    if (verb == "faultconsume") return hh->faults().Consume(rest) ? 0 : 1;
     if (verb == "txhang") {
         // Before any other write: HKLM\Test is not part of what the test checks.
         handheld::Registry::Transaction tx(hh->registry());
