@@ -11,12 +11,16 @@
 #include "cli_args.h"
 #include "console.h"
 #include "exit_codes.h"
+#include "language_module.h"
 #include "program_resources.h"
 #include "verbs.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   using namespace kelvo::cli;
+  // Before any verb, and released only after the device link and its
+  // threads are gone, so no text is read while the module changes.
+  const ScopedLanguageModule language;
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <string_view>
 
 #include "served_handheld.h"
 
@@ -20,6 +23,22 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+// The test's environment without its locale settings, and one setting in
+// their place: what kelvo says never depends on the machine's locale.
+std::vector<std::string> LocaleEnvironment(const std::string& setting) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable(*entry);
+    if (variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") || variable.starts_with("LC_")) continue;
+    environment.emplace_back(variable);
+  }
+  environment.push_back(setting);
+  return environment;
+}
+
+const std::vector<std::string> kEnglish = LocaleEnvironment("LC_ALL=C");
+const std::vector<std::string> kGerman = LocaleEnvironment("LANG=de_DE.UTF-8");
 
 class KelvoCommand : public ::testing::Test {
  protected:
@@ -35,9 +54,17 @@ class KelvoCommand : public ::testing::Test {
     handheld_.reset();
     std::filesystem::remove_all(base_);
   }
-  ProgramRun Kelvo(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), {KELVO_PATH, "--socket", handheld_->socket().string()});
-    return RunProgram(args, input);
+  // kelvo against the test's handheld.
+  ProgramRun Kelvo(std::vector<std::string> args, const std::vector<std::string>& environment = kEnglish) {
+    args.insert(args.begin(), {"--socket", handheld_->socket().string()});
+    return KelvoAlone(args, environment);
+  }
+  // kelvo with the arguments alone.
+  static ProgramRun KelvoAlone(const std::vector<std::string>& args,
+                               const std::vector<std::string>& environment = kEnglish) {
+    std::vector<std::string> argv{KELVO_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgramIn(environment, argv);
   }
   static std::size_t Lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -66,7 +93,7 @@ TEST_F(KelvoCommand, BadUsageExitsTwoWithOneLine) {
     EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(Lines(run.err), 1u) << run.err;
   }
-  const ProgramRun help = RunProgram({KELVO_PATH, "--help"});
+  const ProgramRun help = KelvoAlone({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_THAT(help.out, HasSubstr("kelvo backup [--device] [--sim] FILE"));
 }
@@ -159,7 +186,7 @@ TEST_F(KelvoCommand, NetworkSettingsForAnOperator) {
 // `kelvo operators` lists the indexes `kelvo network` takes: a listed pair
 // is applied, the first pair past Russia's list is refused as bad usage.
 TEST_F(KelvoCommand, OperatorsListsWhatNetworkTakes) {
-  const ProgramRun list = RunProgram({KELVO_PATH, "operators"});
+  const ProgramRun list = KelvoAlone({"operators"});
   ASSERT_EQ(list.exitCode, 0) << list.err;
   EXPECT_THAT(list.out, HasSubstr("0 0 Russia / BeeLine\n"));
   EXPECT_THAT(list.out, HasSubstr("\n2 2 TIM\n"));
@@ -168,7 +195,44 @@ TEST_F(KelvoCommand, OperatorsListsWhatNetworkTakes) {
   ASSERT_TRUE(handheld_->Serve());
   EXPECT_EQ(Kelvo({"network", "1", "0"}).exitCode, 0);
   EXPECT_EQ(Kelvo({"network", "0", "6"}).exitCode, 2);
-  EXPECT_EQ(RunProgram({KELVO_PATH, "operators", "extra"}).exitCode, 2);
+  EXPECT_EQ(KelvoAlone({"operators", "extra"}).exitCode, 2);
+}
+
+// With a German locale kelvo loads the German module beside it, as the
+// windows do, and says its texts.
+TEST_F(KelvoCommand, SpeaksTheLanguageOfTheWindows) {
+  const ProgramRun alone = Kelvo({"status"}, kGerman);
+  EXPECT_EQ(alone.exitCode, 3);
+  EXPECT_EQ(alone.err, "kelvo status: Das Gerät ist nicht verbunden. Bitte versuchen Sie es erneut.\n");
+
+  ASSERT_TRUE(handheld_->Serve());
+  const ProgramRun backup = Kelvo({"backup", "--sim", (base_ / "de.cvs").string()}, kGerman);
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  EXPECT_EQ(backup.out, "Die Sicherung wurde erfolgreich abgeschlossen.\n");
+}
+
+// The program names Russia alone; the modules name every country, and the
+// operators they leave out keep the program's names.
+TEST_F(KelvoCommand, OperatorsListTheCountriesInTheWindowsLanguage) {
+  const auto countriesNamed = [](const std::string& list) {
+    std::set<std::string> countries;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" / ") != std::string::npos) countries.insert(line.substr(0, line.find(' ')));
+    }
+    return countries.size();
+  };
+  const ProgramRun english = KelvoAlone({"operators"});
+  const ProgramRun german = KelvoAlone({"operators"}, kGerman);
+  ASSERT_EQ(english.exitCode, 0) << english.err;
+  ASSERT_EQ(german.exitCode, 0) << german.err;
+  EXPECT_THAT(english.out, HasSubstr("\n1 1 O2 Germany\n"));
+  EXPECT_THAT(german.out, HasSubstr("0 0 Russland / BeeLine\n"));
+  EXPECT_THAT(german.out, HasSubstr("\n1 1 Deutschland / O2 Deutschland\n"));
+  EXPECT_EQ(countriesNamed(english.out), 1u);
+  EXPECT_GT(countriesNamed(german.out), countriesNamed(english.out));
+  // The same operators under the same indexes, whatever the language.
+  EXPECT_EQ(Lines(german.out), Lines(english.out));
 }
 
 TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
@@ -191,8 +255,11 @@ TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& variable : kEnglish) envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(err[1]);
 

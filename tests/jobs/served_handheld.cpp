@@ -43,7 +43,9 @@ std::string FileText(const std::filesystem::path& path) {
   return in ? text : std::string();
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& input) {
+namespace {
+
+ProgramRun RunWithEnvironment(char** environment, const std::vector<std::string>& args, const std::string& input) {
   ProgramRun run;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
@@ -55,7 +57,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& i
   for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
   pid_t pid = -1;
   std::vector<char*> argv = Argv(args);
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
@@ -92,6 +94,18 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& i
   waitpid(pid, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& input) {
+  return RunWithEnvironment(environ, args, input);
+}
+
+ProgramRun RunProgramIn(const std::vector<std::string>& environment, const std::vector<std::string>& args,
+                        const std::string& input) {
+  std::vector<char*> envp = Argv(environment);
+  return RunWithEnvironment(envp.data(), args, input);
 }
 
 BuiltResources::BuiltResources() {

@@ -22,6 +22,9 @@ struct ProgramRun {
   std::string err;
 };
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
+// The same with the child's whole environment given, one "NAME=value" each.
+ProgramRun RunProgramIn(const std::vector<std::string>& environment, const std::vector<std::string>& argv,
+                        const std::string& input = {});
 
 // The whole file as text; empty when it cannot be read.
 std::string FileText(const std::filesystem::path& path);

@@ -67,6 +67,12 @@ TEST(LanguageModuleName, IsFileNameAndFourLowerCaseHexDigits)
     EXPECT_EQ(LanguageModuleName(QStringLiteral("a"), 0x0009), QStringLiteral("a.0009.MUI"));
 }
 
+TEST(LanguageModuleName, OfTheDesktopProgramIsTheNameTheModulesAreBuiltWith)
+{
+    EXPECT_EQ(LanguageModuleName(QString::fromUtf16(kDesktopProgramFileName), 0x0407),
+              QStringLiteral("KelvoAssistant.0407.MUI"));
+}
+
 // The environment of the user's session, set for one test and put back.
 class UserLocale : public ::testing::Test {
 protected:

@@ -92,6 +92,15 @@ QStringList Placeholders(const QString& text)
     return found;
 }
 
+// A program other than the desktop one (the command line) finds the
+// desktop program's modules by its file name.
+TEST(ShippedModules, AreFoundByTheDesktopProgramsFileName)
+{
+    const auto german = CLanguageModule::LoadBeside(kModules, QString::fromUtf16(kDesktopProgramFileName), 0x0407);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->Strings().Text(CountryTextId(1)), QStringLiteral("Deutschland"));
+}
+
 TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders)
 {
     constexpr LanguageId languages[] = {0x0804, 0x0404, 0x0406, 0x0407, 0x0C0A,

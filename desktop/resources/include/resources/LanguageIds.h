@@ -12,6 +12,11 @@ using LanguageId = std::uint16_t;
 
 inline constexpr LanguageId kLangEnglishUs = 0x0409;
 
+// The desktop program's file name, which its language modules carry
+// ("KelvoAssistant.0407.MUI"). The command line names it too, so that it
+// loads the same module as the windows from the same folder.
+inline constexpr char16_t kDesktopProgramFileName[] = u"KelvoAssistant";
+
 // The language of the language module for a user's language id: Chinese
 // PRC, Chinese (traditional), Danish, German, Spanish, French, Italian,
 // Dutch, Portuguese, Swedish, and English for every other language.
