@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "temp_handheld.h"
@@ -68,6 +71,42 @@ struct FileAsCase {
   const char16_t* expected;  // null: no FileAs
 };
 
+// UTF-8 of a BMP-only text.
+std::string Utf8(const char16_t* text) {
+  std::string out;
+  for (; *text != 0; ++text) {
+    const auto c = static_cast<std::uint32_t>(*text);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void PrintTo(const FileAsCase& c, std::ostream* os) {
+  std::string out;
+  const auto add = [&out](const char* key, const char16_t* text) {
+    if (text == nullptr) return;
+    if (!out.empty()) out += ' ';
+    out += key;
+    out += '=';
+    out += *text == 0 ? std::string("(empty)") : Utf8(text);
+  };
+  add("first", c.first);
+  add("middle", c.middle);
+  add("last", c.last);
+  add("company", c.company);
+  add("fileAs", c.given);
+  *os << (out.empty() ? std::string("no names") : out);
+}
+
 class FileAsTest : public ContactStoreTest, public ::testing::WithParamInterface<FileAsCase> {};
 
 TEST_P(FileAsTest, FilledFromNamesWhenMissing) {
@@ -106,6 +145,11 @@ struct RemoveCase {
   std::vector<std::uint32_t> removals;  // positions, applied in order
   std::vector<std::u16string> remaining;
 };
+
+void PrintTo(const RemoveCase& c, std::ostream* os) {
+  *os << "remove";
+  for (const std::uint32_t position : c.removals) *os << ' ' << position;
+}
 
 class RemoveTest : public ContactStoreTest, public ::testing::WithParamInterface<RemoveCase> {};
 

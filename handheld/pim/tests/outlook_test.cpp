@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "handheld/pim/pim_faults.h"
@@ -86,6 +88,16 @@ struct CreateCase {
   Guid iid;
   HRESULT expected;
 };
+
+std::string GuidName(const Guid& guid) {
+  if (guid == CLSID_Application) return "CLSID_Application";
+  if (guid == IID_Application) return "IID_Application";
+  if (guid == IID_Application2) return "IID_Application2";
+  if (guid == IID_Items2) return "IID_Items2";
+  return FormatGuid(guid);
+}
+
+void PrintTo(const CreateCase& c, std::ostream* os) { *os << GuidName(c.clsid) << ' ' << GuidName(c.iid); }
 
 class CreateTest : public OutlookTest, public ::testing::WithParamInterface<CreateCase> {};
 
@@ -336,6 +348,8 @@ struct StepFaultCase {
   std::string fault;
   int failingStep;  // 0 create, 1 log on, 2 folder, 3 items, 4 restore interface, 5 count
 };
+
+void PrintTo(const StepFaultCase& c, std::ostream* os) { *os << c.fault; }
 
 class StepFaultTest : public OutlookTest, public ::testing::WithParamInterface<StepFaultCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 
 #include "handheld/core/handheld.h"
@@ -150,6 +151,8 @@ struct StateCase {
   HRESULT expected;
   std::uint32_t phoneStatus;
 };
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << CardStateName(c.state); }
 
 class SimStateTest : public SimTest, public ::testing::WithParamInterface<StateCase> {};
 
