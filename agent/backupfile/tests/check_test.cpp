@@ -71,6 +71,8 @@ struct DamageCase {
   FileProblem problem;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedFileTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedFileTest, NamesTheProblem) {
@@ -124,6 +126,8 @@ struct HeadCase {
   std::vector<std::uint8_t> bytes;
   BackupHead head;
 };
+
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
 
 class BackupHeadTest : public ::testing::TestWithParam<HeadCase> {};
 

@@ -16,6 +16,8 @@ struct DamagedTextCase {
   std::u16string kept;
 };
 
+void PrintTo(const DamagedTextCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedTextFieldTest : public ::testing::TestWithParam<DamagedTextCase> {};
 
 TEST_P(DamagedTextFieldTest, KeepsRoomAndStaysInStep) {
@@ -162,6 +164,8 @@ struct SimCase {
   SimRecordRead result;
   std::u16string entryName, entryNumber;
 };
+
+void PrintTo(const SimCase& c, std::ostream* os) { *os << c.name; }
 
 class SimRecordReadTest : public ::testing::TestWithParam<SimCase> {};
 

@@ -92,6 +92,8 @@ struct TextCase {
   std::u16string stored;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class TextFieldTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextFieldTest, StoredTrimmedAndCut) {
@@ -147,6 +149,8 @@ struct CountCase {
   std::uint32_t deviceAnnounced, deviceWritten, simAnnounced, simWritten;
   bool bigRecords;  // pushes the counts out of the writer's buffer first
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class CountCorrectionTest : public ::testing::TestWithParam<CountCase> {};
 

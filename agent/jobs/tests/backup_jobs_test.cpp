@@ -169,6 +169,8 @@ struct ShapeCase {
   std::size_t size;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class BackupAllShapeTest : public JobTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(BackupAllShapeTest, FileHoldsTheStoresThatOpened) {
@@ -205,6 +207,8 @@ struct ReleaseCase {
   bool fileBusy;
   bool fileLeft;
 };
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 class BackupAllReleaseTest : public JobTest, public ::testing::WithParamInterface<ReleaseCase> {};
 

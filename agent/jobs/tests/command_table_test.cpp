@@ -11,6 +11,8 @@ struct LineCase {
   std::optional<Job> job;  // empty: idle mode
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandTableTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandTableTest, FirstWordTheLineBeginsWithWins) {

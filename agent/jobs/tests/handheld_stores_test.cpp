@@ -115,6 +115,8 @@ struct LargeValueCase {
   pim::PropertyData value;
 };
 
+void PrintTo(const LargeValueCase& c, std::ostream* os) { *os << c.name; }
+
 class LargeValueTest : public HandheldStoresTest, public ::testing::WithParamInterface<LargeValueCase> {};
 
 // A value as large as the contact store keeps is backed up whole, so the
@@ -163,6 +165,8 @@ struct StoreFaultCase {
   std::string fault;
   bool fileLeft;
 };
+
+void PrintTo(const StoreFaultCase& c, std::ostream* os) { *os << c.name; }
 
 class StoreFaultTest : public HandheldStoresTest, public ::testing::WithParamInterface<StoreFaultCase> {};
 

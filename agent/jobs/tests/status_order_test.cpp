@@ -20,6 +20,8 @@ struct OrderCase {
   FileAfter file;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
 class StatusOrderTest : public JobTest, public ::testing::WithParamInterface<OrderCase> {};
 
 void OldBackupFile(JobTest& job) {
