@@ -53,6 +53,8 @@ struct TargetCase {
     bool refused;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 class BackupTargetCase : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(BackupTargetCase, AppendsTheExtensionOnlyWhenMissing) {

@@ -64,6 +64,8 @@ struct LoadCase {
     std::vector<std::string> expected;          // file names, catalogue order
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadCatalogueCase : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadCatalogueCase, LoadsExistingFilesNewestFirst) {
@@ -205,6 +207,8 @@ struct AddCase {
     int expectedIndex;
     std::vector<std::string> expected;
 };
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
 
 class AddToCatalogueCase : public testing::TestWithParam<AddCase> {};
 

@@ -112,6 +112,8 @@ struct EndCase {
     std::vector<std::size_t> operatorsPerCountry;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
 class CatalogueEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(CatalogueEnd, StopsAtTheFirstEmptyText) {

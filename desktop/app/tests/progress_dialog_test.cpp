@@ -30,6 +30,10 @@ using kelvo::link::JobFunction;
 using kelvo::link::JobMode;
 using kelvo::link::JobProgress;
 
+namespace kelvo::link {
+void PrintTo(JobMode mode, std::ostream* os) { *os << (mode == JobMode::Backup ? "Backup" : "Restore"); }
+}  // namespace kelvo::link
+
 namespace {
 
 using kelvo::app::testing::SaveGrab;
@@ -104,6 +108,12 @@ struct ResultCase {
     JobMode mode;
     int result;
 };
+
+void PrintTo(const ResultCase& c, std::ostream* os)
+{
+    kelvo::link::PrintTo(c.mode, os);
+    *os << (c.result == IDOK ? " IDOK" : c.result == IDCANCEL ? " IDCANCEL" : " other");
+}
 
 class ProgressDialogResults : public ProgressDialogTest, public ::testing::WithParamInterface<ResultCase> {};
 

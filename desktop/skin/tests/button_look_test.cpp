@@ -19,6 +19,8 @@ struct LookCase {
     QRgb colour;
 };
 
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
 class ButtonLookTable : public testing::TestWithParam<LookCase> {};
 
 TEST_P(ButtonLookTable, PictureAndTextColour)

@@ -25,6 +25,8 @@ struct GeometryCase {
     SkinRect close, minimiseRect, caption;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.window; }
+
 class CaptionButtonPos : public testing::TestWithParam<GeometryCase> {};
 
 TEST_P(CaptionButtonPos, DerivesRectanglesFromCloseCorner)
@@ -59,6 +61,11 @@ struct HitCase {
     bool maximised;
     int expected;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os)
+{
+    *os << "x=" << c.x << " y=" << c.y << (c.maximised ? " maximised" : "");
+}
 
 class MainWindowHitTest : public testing::TestWithParam<HitCase> {};
 

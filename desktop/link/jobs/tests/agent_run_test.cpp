@@ -47,6 +47,8 @@ struct BarCase {
   std::int32_t lastTotal;
 };
 
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
+
 class RunAgentBars : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(RunAgentBars, MovesTheBarToTheHighestPercentageSeen) {
@@ -107,6 +109,8 @@ struct FailureCase {
   std::function<void(FakeDevice&)> arrange;
   bool agentStarted;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class RunAgentFailures : public ::testing::TestWithParam<FailureCase> {};
 

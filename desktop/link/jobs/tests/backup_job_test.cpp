@@ -75,6 +75,8 @@ struct BackupFault {
   std::function<void(FakeDevice&, FakeProgress&)> arrange;
 };
 
+void PrintTo(const BackupFault& c, std::ostream* os) { *os << c.name; }
+
 class BackupJobFaults : public BackupJobTest, public ::testing::WithParamInterface<BackupFault> {};
 
 TEST_P(BackupJobFaults, EndWithCancelAndKeepTheOldFile) {

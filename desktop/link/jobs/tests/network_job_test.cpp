@@ -91,6 +91,8 @@ struct Unpackaged {
   std::vector<std::string> shown;
 };
 
+void PrintTo(const Unpackaged& c, std::ostream* os) { *os << c.name; }
+
 class NetworkJobWithoutPackage : public NetworkJobTest, public ::testing::WithParamInterface<Unpackaged> {};
 
 TEST_P(NetworkJobWithoutPackage, SendsNothingAndReportsCompletion) {
@@ -118,6 +120,8 @@ struct NetworkFault {
   std::function<void(FakeDevice&, TempFolder&)> arrange;
   bool packageSent;
 };
+
+void PrintTo(const NetworkFault& c, std::ostream* os) { *os << c.name; }
 
 class NetworkJobFaults : public NetworkJobTest, public ::testing::WithParamInterface<NetworkFault> {};
 

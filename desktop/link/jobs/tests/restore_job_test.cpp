@@ -92,6 +92,8 @@ struct RestoreFault {
   std::function<void(FakeDevice&, std::filesystem::path&)> arrange;
 };
 
+void PrintTo(const RestoreFault& c, std::ostream* os) { *os << c.name; }
+
 class RestoreJobFaults : public RestoreJobTest, public ::testing::WithParamInterface<RestoreFault> {};
 
 TEST_P(RestoreJobFaults, EndWithCancel) {
