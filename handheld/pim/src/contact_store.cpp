@@ -64,6 +64,15 @@ class Use {
 
 const std::string kSelectColumns = "SELECT oid, date1, date2" + TextColumnList() + " FROM contact";
 
+// A contact's row once per extended property it has (once with NULLs when it
+// has none): one statement reads a contact whole, from one read snapshot,
+// where a row query and a property query took two implicit transactions.
+const std::string kSelectWithProperties =
+    "SELECT contact.oid, date1, date2" + TextColumnList() +
+    ", property.id, property.value FROM contact LEFT JOIN property ON property.oid = contact.oid";
+constexpr int kJoinedPropertyId = static_cast<int>(3 + kTextCount);
+constexpr int kJoinedPropertyValue = kJoinedPropertyId + 1;
+
 std::string InsertSql() {
   std::string sql = "INSERT INTO contact (pos, date1, date2" + TextColumnList() + ") VALUES (?, ?, ?";
   for (std::size_t k = 1; k <= kTextCount; ++k) sql += ", ?";
@@ -102,8 +111,8 @@ struct ContactStore::Impl {
 
   Database db;
   Statement count{db, "SELECT COUNT(*) FROM contact"};
-  Statement byPos{db, (kSelectColumns + " WHERE pos = ?").c_str()};
-  Statement byOid{db, (kSelectColumns + " WHERE oid = ?").c_str()};
+  Statement byPos{db, (kSelectWithProperties + " WHERE contact.pos = ?").c_str()};
+  Statement byOid{db, (kSelectWithProperties + " WHERE contact.oid = ?").c_str()};
   Statement all{db, (kSelectColumns + " ORDER BY pos").c_str()};
   Statement props{db, "SELECT id, value FROM property WHERE oid = ? ORDER BY id"};
   Statement nextPos{db, "SELECT COALESCE(MAX(pos), 0) + 1 FROM contact"};
@@ -123,8 +132,8 @@ struct ContactStore::Impl {
     return true;
   }
 
-  // Reads the row the statement stands on, then its properties.
-  std::optional<ContactRecord> ReadRow(Statement& row) {
+  // The contact's own columns from the row the statement stands on.
+  static ContactRecord ReadColumns(Statement& row) {
     ContactRecord record;
     record.oid = row.Int(0);
     for (std::size_t d = 0; d < kDateCount; ++d) {
@@ -135,18 +144,40 @@ struct ContactStore::Impl {
       const int column = static_cast<int>(2 + k);
       if (!row.IsNull(column)) record.text(k) = Utf16FromBytes(row.Blob(column));
     }
+    return record;
+  }
+
+  static void AddProperty(ContactRecord& record, std::int64_t id, std::vector<std::uint8_t> bytes) {
+    const auto key = static_cast<std::uint32_t>(id);
+    if (IsTextProperty(key)) {
+      record.properties.emplace(key, Utf16FromBytes(bytes));
+    } else {
+      record.properties.emplace(key, std::move(bytes));
+    }
+  }
+
+  // Reads the row the statement stands on, then its properties.
+  std::optional<ContactRecord> ReadRow(Statement& row) {
+    ContactRecord record = ReadColumns(row);
     Use p(props);
     p->Bind(1, record.oid);
-    while (p->Step()) {
-      const auto id = static_cast<std::uint32_t>(p->Int(0));
-      auto bytes = p->Blob(1);
-      if (IsTextProperty(id)) {
-        record.properties.emplace(id, Utf16FromBytes(bytes));
-      } else {
-        record.properties.emplace(id, std::move(bytes));
-      }
-    }
+    while (p->Step()) AddProperty(record, p->Int(0), p->Blob(1));
     if (p->failed()) return std::nullopt;
+    return record;
+  }
+
+  // Reads one contact from a bound kSelectWithProperties statement not yet
+  // stepped. Rows of the first contact only, should a lookup ever match more.
+  static std::optional<ContactRecord> ReadJoined(Statement& rows) {
+    if (!rows.Step()) return std::nullopt;
+    ContactRecord record = ReadColumns(rows);
+    do {
+      if (rows.Int(0) != record.oid) break;
+      if (!rows.IsNull(kJoinedPropertyId)) {
+        AddProperty(record, rows.Int(kJoinedPropertyId), rows.Blob(kJoinedPropertyValue));
+      }
+    } while (rows.Step());
+    if (rows.failed()) return std::nullopt;
     return record;
   }
 };
@@ -210,17 +241,15 @@ std::optional<std::uint32_t> ContactStore::Count() {
 }
 
 std::optional<ContactRecord> ContactStore::LoadAt(std::uint32_t position) {
-  Use row(impl_->byPos);
-  row->Bind(1, static_cast<std::int64_t>(position));
-  if (!row->Step()) return std::nullopt;
-  return impl_->ReadRow(*row);
+  Use rows(impl_->byPos);
+  rows->Bind(1, static_cast<std::int64_t>(position));
+  return Impl::ReadJoined(*rows);
 }
 
 std::optional<ContactRecord> ContactStore::Load(std::int64_t oid) {
-  Use row(impl_->byOid);
-  row->Bind(1, oid);
-  if (!row->Step()) return std::nullopt;
-  return impl_->ReadRow(*row);
+  Use rows(impl_->byOid);
+  rows->Bind(1, oid);
+  return Impl::ReadJoined(*rows);
 }
 
 bool ContactStore::SaveLocked(ContactRecord& record) {

@@ -52,6 +52,14 @@ struct Session {
     if (faults == nullptr || !std::binary_search(armed.begin(), armed.end(), fault)) return false;
     return faults->Consume(fault);
   }
+
+  // A fault named from an argument (`name(argument)`), whose name is built
+  // only when some fault is set: a walk asks for over a dozen per contact,
+  // nearly always with none set.
+  template <typename Name, typename Argument>
+  bool Fails(Name name, Argument argument) {
+    return !armed.empty() && Fails(name(argument));
+  }
 };
 
 // The contact a ContactItem and its property interface share.
@@ -97,7 +105,7 @@ class StreamImpl final : public Stream {
   HRESULT Write(std::span<const std::uint8_t> bytes, std::uint32_t* written) override {
     if (written != nullptr) *written = 0;
     if (!writable_) return STG_E_ACCESSDENIED;
-    if (session_->Fails(faults::WriteStream(id_))) return STG_E_WRITEFAULT;
+    if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
     const std::uint64_t end = position_ + bytes.size();
     if (end > kMaxStreamBytes) return STG_E_MEDIUMFULL;
     if (end > data_.size()) data_.resize(static_cast<std::size_t>(end));
@@ -109,7 +117,7 @@ class StreamImpl final : public Stream {
 
   HRESULT SetSize(std::uint64_t size) override {
     if (!writable_) return STG_E_ACCESSDENIED;
-    if (session_->Fails(faults::WriteStream(id_))) return STG_E_WRITEFAULT;
+    if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
     if (size > kMaxStreamBytes) return STG_E_MEDIUMFULL;
     data_.resize(static_cast<std::size_t>(size));
     return S_OK;
@@ -117,7 +125,7 @@ class StreamImpl final : public Stream {
 
   HRESULT Commit(std::uint32_t /*flags*/) override {
     if (!writable_) return S_OK;  // nothing to hand over
-    if (session_->Fails(faults::WriteStream(id_))) return STG_E_WRITEFAULT;
+    if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
     item_->record.properties[id_] = data_;
     return S_OK;
   }
@@ -146,7 +154,7 @@ class ItemPropertiesImpl final : public ItemProperties {
                    std::span<std::uint8_t> buffer, std::uint32_t& size) override {
     if (ids.empty() || ids.size() > 0xFFFF) return E_INVALIDARG;
     for (const std::uint32_t id : ids) {
-      if (session_->Fails(faults::GetProps(id))) return E_FAIL;
+      if (session_->Fails(faults::GetProps, id)) return E_FAIL;
     }
     // Records first, then each present text with its terminating zero.
     std::vector<const std::u16string*> texts;
@@ -191,7 +199,7 @@ class ItemPropertiesImpl final : public ItemProperties {
     std::vector<std::pair<std::uint32_t, std::optional<std::u16string>>> changes;
     for (const PropertyValue& value : values) {
       if (!IsTextProperty(value.propId)) return E_INVALIDARG;
-      if (session_->Fails(faults::SetProps(value.propId))) return E_FAIL;
+      if (session_->Fails(faults::SetProps, value.propId)) return E_FAIL;
       if (value.text == nullptr || (value.flags & kPropDelete) != 0) {
         changes.emplace_back(value.propId, std::nullopt);
         continue;
@@ -216,7 +224,7 @@ class ItemPropertiesImpl final : public ItemProperties {
   HRESULT OpenProperty(std::uint32_t id, std::uint32_t access, std::unique_ptr<Stream>& out) override {
     out.reset();
     if (!IsStreamProperty(id) || (access != kAccessRead && access != kAccessReadWrite)) return E_INVALIDARG;
-    if (session_->Fails(faults::OpenStream(id))) return E_FAIL;
+    if (session_->Fails(faults::OpenStream, id)) return E_FAIL;
     const bool writable = access == kAccessReadWrite;
     std::vector<std::uint8_t> data;
     const auto found = item_->record.properties.find(id);
@@ -261,7 +269,7 @@ class ContactItemImpl final : public ContactItem {
 
   HRESULT SetText(std::size_t field, std::u16string_view text) override {
     if (field < 1 || field > kTextCount) return E_INVALIDARG;
-    if (session_->Fails(faults::SetText(field))) return E_FAIL;
+    if (session_->Fails(faults::SetText, field)) return E_FAIL;
     if (text.empty()) {
       item_->record.text(field).reset();
     } else {
@@ -315,7 +323,7 @@ class ItemCollectionImpl final : public ItemCollection {
     out.reset();
     session_->Refresh();
     if (index < 1) return E_INVALIDARG;
-    if (session_->Fails(faults::kAnyItem) || session_->Fails(faults::Item(index))) return E_FAIL;
+    if (session_->Fails(faults::kAnyItem) || session_->Fails(faults::Item, index)) return E_FAIL;
     auto record = session_->store->LoadAt(static_cast<std::uint32_t>(index));
     if (!record) return E_INVALIDARG;
     out = std::make_unique<ContactItemImpl>(session_, std::move(*record));
@@ -325,7 +333,7 @@ class ItemCollectionImpl final : public ItemCollection {
   HRESULT Remove(std::int32_t index) override {
     session_->Refresh();
     if (index < 1) return E_INVALIDARG;
-    if (session_->Fails(faults::Remove(index))) return E_FAIL;
+    if (session_->Fails(faults::Remove, index)) return E_FAIL;
     return session_->store->RemoveAt(static_cast<std::uint32_t>(index)) ? S_OK : E_INVALIDARG;
   }
 
