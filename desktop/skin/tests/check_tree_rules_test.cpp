@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "QuotedText.h"
+
 using namespace skin;
+using skintest::Quoted;
 
 namespace {
 
@@ -12,26 +15,6 @@ struct DepthCase {
     int depth;
     const char* shown;
 };
-
-// The text in quotes, tabs and non-ASCII bytes escaped.
-std::string Quoted(const char* text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "\"";
-    for (const char* p = text; *p != 0; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            out += "\\x";
-            out += digits[byte >> 4];
-            out += digits[byte & 0xF];
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return out + "\"";
-}
 
 void PrintTo(const DepthCase& c, std::ostream* os) { *os << Quoted(c.text); }
 

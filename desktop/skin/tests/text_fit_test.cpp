@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "QuotedText.h"
+
 using namespace skin;
+using skintest::Quoted;
 
 namespace {
 
@@ -17,26 +20,6 @@ struct FitCase {
     int width;
     const char* expected;
 };
-
-// The text in quotes, tabs and non-ASCII bytes escaped.
-std::string Quoted(const char* text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "\"";
-    for (const char* p = text; *p != 0; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            out += "\\x";
-            out += digits[byte >> 4];
-            out += digits[byte & 0xF];
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return out + "\"";
-}
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << Quoted(c.text) << " in " << c.width; }
 
