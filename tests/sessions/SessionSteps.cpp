@@ -1,16 +1,19 @@
 #include "SessionSteps.h"
 
 #include <CMainDialog.h>
+#include <CProgressDialog.h>
 #include <MainDialogLayout.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/TreeItemStore.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "EmulatedHandheld.h"
 #include "UserActions.h"
 
 namespace kelvo::sessions {
@@ -93,6 +96,27 @@ bool SetOperator(CMainDialog& window, const QString& key, QString* why) {
     if (!PressControl(window, kSetButton))
         return Fail(why, QStringLiteral("\"Set\" cannot be pressed"));
     return true;
+}
+
+bool HoldBackupFile(const EmulatedHandheld& phone) {
+    return phone
+        .Run(QStringLiteral("fault"),
+             {QStringLiteral("set"), QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
+        .Ok();
+}
+
+OnceTheBackupRuns::OnceTheBackupRuns(const EmulatedHandheld& phone,
+                                     std::function<void(CProgressDialog&)> act) {
+    m_watch.setInterval(5);
+    QObject::connect(&m_watch, &QTimer::timeout, [this, &phone, act = std::move(act)] {
+        auto* progress = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr || phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
+            return;
+        m_watch.stop();
+        m_acted = true;
+        act(*progress);
+    });
+    m_watch.start();
 }
 
 }  // namespace kelvo::sessions

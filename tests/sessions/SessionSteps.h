@@ -6,8 +6,13 @@
 // judge from the session's boxes and the handheld.
 
 #include <QString>
+#include <QtGlobal>
+#include <QTimer>
+
+#include <functional>
 
 class CMainDialog;
+class CProgressDialog;
 
 namespace kelvo::sessions {
 
@@ -29,5 +34,30 @@ bool Restore(CMainDialog& window, int row, QString* why);
 
 // Checks the operator with this key on the network page and presses "Set".
 bool SetOperator(CMainDialog& window, const QString& key, QString* why);
+
+class EmulatedHandheld;
+
+// The agent's "counted, now writing" value of its job flag.
+inline constexpr quint32 kFlagRunning = 1;
+
+// Keeps "\Windows\BackupContacts.cvs" busy, so that an agent that has
+// counted the contacts waits for its output file: time for the user to act.
+bool HoldBackupFile(const EmulatedHandheld& phone);
+
+// Calls `act` once, with the progress dialog, as soon as that dialog is shown
+// while the agent's "BackupFlag" says it is at work; stops watching when
+// destroyed or when it has acted.
+class OnceTheBackupRuns {
+public:
+    OnceTheBackupRuns(const EmulatedHandheld& phone, std::function<void(CProgressDialog&)> act);
+    OnceTheBackupRuns(const OnceTheBackupRuns&) = delete;
+    OnceTheBackupRuns& operator=(const OnceTheBackupRuns&) = delete;
+
+    bool Acted() const { return m_acted; }
+
+private:
+    QTimer m_watch;
+    bool m_acted = false;
+};
 
 }  // namespace kelvo::sessions

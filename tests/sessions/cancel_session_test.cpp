@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "EmulatedHandheld.h"
 #include "ProgramSession.h"
@@ -20,39 +19,23 @@
 namespace kelvo::sessions {
 namespace {
 
-// The agent's "counted, now writing" value of its job flag.
-constexpr quint32 kFlagRunning = 1;
-
 TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     // The agent waits for its busy output file, so that there is time to cancel.
-    ASSERT_TRUE(
-        phone
-            .Run(QStringLiteral("fault"),
-                 {QStringLiteral("set"), QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
-            .Ok());
+    ASSERT_TRUE(HoldBackupFile(phone));
     ASSERT_TRUE(phone.Cradle());
 
     ProgramSession session;
     QString path;
     bool pressedCancel = false;
     const ProgramRun run = session.Play([&](CMainDialog& window) {
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* progress = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
-            if (progress == nullptr ||
-                phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
-                return;
-            watch.stop();
-            pressedCancel = Press(progress->CancelButton());
+        OnceTheBackupRuns watch(phone, [&](CProgressDialog& progress) {
+            pressedCancel = Press(progress.CancelButton());
         });
-        watch.start();
         QString why;
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("cancelled")}, &path, &why))
             << why.toStdString();
-        watch.stop();
         ASSERT_TRUE(pressedCancel) << "Cancel could not be pressed while the agent was at work";
         EXPECT_TRUE(session.TakeNewBoxes().empty()) << "a cancelled backup ends quietly";
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTimer>
 
 #include "EmulatedHandheld.h"
 #include "ProgramSession.h"
@@ -20,42 +19,27 @@
 namespace kelvo::sessions {
 namespace {
 
-// The agent's "counted, now writing" value of its job flag.
-constexpr quint32 kFlagRunning = 1;
-
 TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
     // The agent's output file stays busy: the agent, having counted the
     // contacts, waits for it, and the handheld is pulled meanwhile.
-    ASSERT_TRUE(
-        phone
-            .Run(QStringLiteral("fault"),
-                 {QStringLiteral("set"), QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs")})
-            .Ok());
+    ASSERT_TRUE(HoldBackupFile(phone));
     ASSERT_TRUE(phone.Cradle());
 
     ProgramSession session;
     QString path;
     bool pulledWhileRunning = false;
     const ProgramRun run = session.Play([&](CMainDialog& window) {
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (qobject_cast<CProgressDialog*>(QApplication::activeModalWidget()) == nullptr ||
-                phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
-                return;
-            watch.stop();
+        OnceTheBackupRuns watch(phone, [&](CProgressDialog&) {
             phone.Freeze();
             // Still at work when everything stopped: the job has not seen its end.
             pulledWhileRunning = phone.StatusValue(QStringLiteral("BackupFlag")) == kFlagRunning;
             phone.Pull();
         });
-        watch.start();
         QString why;
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why))
             << why.toStdString();
-        watch.stop();
         ASSERT_TRUE(pulledWhileRunning) << "the agent ended before the handheld could be pulled";
         EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextNoDeviceCaption)});
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
