@@ -5,10 +5,11 @@
 #include "kelvo/agent/handheld_stores.h"
 
 int main(int argc, char** argv) {
-  const std::unique_ptr<handheld::Handheld> device = handheld::Handheld::FromEnvironment();
-  if (!device) return 0;  // not started on a handheld: nothing to report to
-  kelvo::agent::HandheldStores stores(*device);
-  kelvo::agent::ThreadMessageLoop idle;
-  kelvo::agent::AgentServices services{*device, stores, idle};
-  return static_cast<int>(kelvo::agent::RunAgent(services, handheld::CommandLineFromArgs(argc, argv)));
+    const std::unique_ptr<handheld::Handheld> device = handheld::Handheld::FromEnvironment();
+    if (!device) return 0;  // not started on a handheld: nothing to report to
+    kelvo::agent::HandheldStores stores(*device);
+    kelvo::agent::ThreadMessageLoop idle;
+    kelvo::agent::AgentServices services{*device, stores, idle};
+    return static_cast<int>(
+        kelvo::agent::RunAgent(services, handheld::CommandLineFromArgs(argc, argv)));
 }

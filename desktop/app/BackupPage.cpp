@@ -1,10 +1,6 @@
 // The backup page of the main window: what to back up, into which file, and
 // the backup sequence with its questions and reports.
 
-#include "BackupPageRules.h"
-#include "CMainDialog.h"
-#include "MainDialogFileDialogs.h"
-
 #include <link/DialogResult.h>
 #include <link/JobProgress.h>
 #include <link/connect_device.h>
@@ -15,6 +11,10 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+
+#include "BackupPageRules.h"
+#include "CMainDialog.h"
+#include "MainDialogFileDialogs.h"
 
 using namespace kelvo::app;
 using kelvo::link::IDOK;
@@ -90,7 +90,8 @@ void CMainDialog::OnBackup() {
     const BackupTarget target = BackupTargetOf(m_strLocation, m_strName);
 
     const bool existed = TargetExists(target);
-    if (existed && ShowMessage(kOverwriteCaption, true, LoadText(kOverwriteLine), {}, {}, kOverwriteText, true) != IDOK) {
+    if (existed && ShowMessage(kOverwriteCaption, true, LoadText(kOverwriteLine), {}, {},
+                               kOverwriteText, true) != IDOK) {
         FocusNameEdit();
         return;
     }
@@ -110,7 +111,8 @@ void CMainDialog::OnBackup() {
     }
 
     // A failed or cancelled backup with the handheld still there ends silently.
-    if (RunJob(kProgressTitle, kelvo::link::JobMode::Backup, target.displayName, target.path, m_bDevice, m_bSim)) {
+    if (RunJob(kProgressTitle, kelvo::link::JobMode::Backup, target.displayName, target.path,
+               m_bDevice, m_bSim)) {
         ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine), {}, {}, kOkText, false);
         AddToCatalogue(target.path);
         SaveCatalogue();

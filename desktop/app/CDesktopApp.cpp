@@ -1,15 +1,11 @@
 #include "CDesktopApp.h"
 
-#include "CMainDialog.h"
-#include "JobsRegistration.h"
-
+#include <link/rapi.h>
 #include <resources/Bitmaps.h>
 #include <resources/Fonts.h>
 #include <resources/LanguageIds.h>
 #include <resources/LanguageModule.h>
 #include <resources/Texts.h>
-
-#include <link/rapi.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,14 +14,14 @@
 #include <QLabel>
 #include <QStyleFactory>
 
+#include "CMainDialog.h"
+#include "JobsRegistration.h"
+
 namespace {
 
-void EndRemoteConnection()
-{
-    kelvo::link::CeRapiUninit();
-}
+void EndRemoteConnection() { kelvo::link::CeRapiUninit(); }
 
-} // namespace
+}  // namespace
 
 CDesktopApp::CDesktopApp(QString programPath)
     : m_programPath(std::move(programPath)),
@@ -34,14 +30,11 @@ CDesktopApp::CDesktopApp(QString programPath)
           CMainDialog window;
           window.DoModal();
       }),
-      m_remoteShutdown(EndRemoteConnection)
-{
-}
+      m_remoteShutdown(EndRemoteConnection) {}
 
 CDesktopApp::~CDesktopApp() { ExitInstance(); }
 
-bool CDesktopApp::InitApplication()
-{
+bool CDesktopApp::InitApplication() {
     // QSettings() then reads and writes the profile Brumfel/KelvoAssistant.
     QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(kProfileName));
@@ -49,8 +42,7 @@ bool CDesktopApp::InitApplication()
     return true;
 }
 
-bool CDesktopApp::InitInstance()
-{
+bool CDesktopApp::InitInstance() {
     // One style everywhere, so that controls look and measure the same on
     // every desktop.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -59,54 +51,47 @@ bool CDesktopApp::InitInstance()
     // The program itself is the text module until a language module loads.
     SetLanguageModule(nullptr);
     const QFileInfo program(m_programPath);
-    if (std::unique_ptr<CLanguageModule> module =
-            CLanguageModule::LoadBeside(program.absolutePath(), program.fileName(), GetUiLanguageId())) {
+    if (std::unique_ptr<CLanguageModule> module = CLanguageModule::LoadBeside(
+            program.absolutePath(), program.fileName(), GetUiLanguageId())) {
         SetLanguageModule(std::move(module));
         m_languageModuleLoaded = true;
     }
 
     std::unique_ptr<CInstanceLock> lock;
     switch (CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), lock, m_lockFolder)) {
-    case CInstanceLock::Result::Failed:
-        return false;
-    case CInstanceLock::Result::AlreadyHeld:
-        // Another copy runs: end at once, silently.
-        m_secondCopy = true;
-        return false;
-    case CInstanceLock::Result::Acquired:
-        break;
+        case CInstanceLock::Result::Failed:
+            return false;
+        case CInstanceLock::Result::AlreadyHeld:
+            // Another copy runs: end at once, silently.
+            m_secondCopy = true;
+            return false;
+        case CInstanceLock::Result::Acquired:
+            break;
     }
     m_instanceLock = std::move(lock);
 
-    if (m_mainWindowRun)
-        m_mainWindowRun();
+    if (m_mainWindowRun) m_mainWindowRun();
     return false;
 }
 
-int CDesktopApp::ExitInstance()
-{
-    if (m_exited)
-        return 0;
+int CDesktopApp::ExitInstance() {
+    if (m_exited) return 0;
     m_exited = true;
     m_instanceLock.reset();
     if (m_languageModuleLoaded) {
         SetLanguageModule(nullptr);
         m_languageModuleLoaded = false;
     }
-    if (m_remoteShutdown)
-        m_remoteShutdown();
+    if (m_remoteShutdown) m_remoteShutdown();
     return 0;
 }
 
-int CDesktopApp::Run()
-{
-    if (InitApplication())
-        InitInstance();
+int CDesktopApp::Run() {
+    if (InitApplication()) InitInstance();
     return ExitInstance();
 }
 
-void RunPlaceholderMainWindow()
-{
+void RunPlaceholderMainWindow() {
     QDialog window;
     window.setWindowTitle(LoadText(512));
     window.setWindowIcon(LoadAppIcon());

@@ -7,7 +7,6 @@
 #include <resources/InstanceLock.h>
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 

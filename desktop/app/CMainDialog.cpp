@@ -1,12 +1,7 @@
 #include "CMainDialog.h"
 
-#include "BackupPageRules.h"
-#include "CProgressDialog.h"
-#include "CSkinMessageBox.h"
-#include "DialogTextExtent.h"
-#include "MeasureText.h"
-
 #include <link/DialogResult.h>
+#include <link/agent_deployment.h>
 #include <link/connect_device.h>
 #include <resources/Bitmaps.h>
 #include <resources/DialogTemplates.h>
@@ -17,14 +12,18 @@
 #include <skin/SkinButton.h>
 #include <skin/SkinFont.h>
 
-#include <link/agent_deployment.h>
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+
+#include "BackupPageRules.h"
+#include "CProgressDialog.h"
+#include "CSkinMessageBox.h"
+#include "DialogTextExtent.h"
+#include "MeasureText.h"
 
 using namespace kelvo::app;
 
@@ -73,45 +72,45 @@ Qt::Alignment StaticAlignment(std::uint32_t style) {
 QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
     const QString text = DefaultText(control);
     switch (control.kind) {
-    case ControlKind::SkinButton: {
-        auto* button = new CSkinButton(parent);
-        button->setText(text);
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        return button;
-    }
-    case ControlKind::PushButton: {
-        auto* button = new QPushButton(text, parent);
-        button->setAutoDefault(false);
-        button->setDefault((control.style & ControlStyle::DefaultButton) != 0);
-        return button;
-    }
-    case ControlKind::Static:
-    case ControlKind::Picture: {
-        auto* label = new QLabel(text, parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(StaticAlignment(control.style));
-        return label;
-    }
-    case ControlKind::CheckBox:
-        return new QCheckBox(text, parent);
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(text, parent);
-        edit->setReadOnly((control.style & ControlStyle::ReadOnly) != 0);
-        return edit;
-    }
-    case ControlKind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        return list;
-    }
-    case ControlKind::TreeView:
-        return new CCheckTreeCtrl(parent);
-    case ControlKind::ProgressBar:
-        break;
+        case ControlKind::SkinButton: {
+            auto* button = new CSkinButton(parent);
+            button->setText(text);
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            return button;
+        }
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(text, parent);
+            button->setAutoDefault(false);
+            button->setDefault((control.style & ControlStyle::DefaultButton) != 0);
+            return button;
+        }
+        case ControlKind::Static:
+        case ControlKind::Picture: {
+            auto* label = new QLabel(text, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setAlignment(StaticAlignment(control.style));
+            return label;
+        }
+        case ControlKind::CheckBox:
+            return new QCheckBox(text, parent);
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(text, parent);
+            edit->setReadOnly((control.style & ControlStyle::ReadOnly) != 0);
+            return edit;
+        }
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(parent);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            return list;
+        }
+        case ControlKind::TreeView:
+            return new CCheckTreeCtrl(parent);
+        case ControlKind::ProgressBar:
+            break;
     }
     return nullptr;
 }
@@ -202,13 +201,16 @@ void CMainDialog::ConnectControls() {
         }
     };
     if (m_pBackupPageButton != nullptr) {
-        connect(m_pBackupPageButton, &QAbstractButton::clicked, this, [this] { SwitchPage(PageBackup); });
+        connect(m_pBackupPageButton, &QAbstractButton::clicked, this,
+                [this] { SwitchPage(PageBackup); });
     }
     if (m_pRestorePageButton != nullptr) {
-        connect(m_pRestorePageButton, &QAbstractButton::clicked, this, [this] { SwitchPage(PageRestore); });
+        connect(m_pRestorePageButton, &QAbstractButton::clicked, this,
+                [this] { SwitchPage(PageRestore); });
     }
     if (m_pNetworkPageButton != nullptr) {
-        connect(m_pNetworkPageButton, &QAbstractButton::clicked, this, [this] { SwitchPage(PageNetwork); });
+        connect(m_pNetworkPageButton, &QAbstractButton::clicked, this,
+                [this] { SwitchPage(PageNetwork); });
     }
     onClick(m_pBackupButton, &CMainDialog::OnBackup);
     onClick(m_pChangeButton, &CMainDialog::OnChangeLocation);
@@ -220,12 +222,15 @@ void CMainDialog::ConnectControls() {
     onClick(m_pAddButton, &CMainDialog::OnAddFiles);
     onClick(m_pRestoreButton, &CMainDialog::OnRestore);
     if (m_pRestoreList != nullptr) {
-        connect(m_pRestoreList, &QListWidget::itemSelectionChanged, this, &CMainDialog::OnRestoreSelectionChanged);
+        connect(m_pRestoreList, &QListWidget::itemSelectionChanged, this,
+                &CMainDialog::OnRestoreSelectionChanged);
     }
     onClick(m_pSetButton, &CMainDialog::OnSet);
     if (m_pOperatorTree != nullptr) {
-        connect(m_pOperatorTree, &CCheckTreeCtrl::TreeClicked, this, &CMainDialog::OnTreeNotification);
-        connect(m_pOperatorTree, &CCheckTreeCtrl::SelChanged, this, &CMainDialog::OnTreeNotification);
+        connect(m_pOperatorTree, &CCheckTreeCtrl::TreeClicked, this,
+                &CMainDialog::OnTreeNotification);
+        connect(m_pOperatorTree, &CCheckTreeCtrl::SelChanged, this,
+                &CMainDialog::OnTreeNotification);
     }
 }
 
@@ -322,10 +327,10 @@ void CMainDialog::LayoutControls() {
         if (QWidget* control = Control(id)) control->setFont(*m_fontTitle);
     }
     if (m_pVersion != nullptr) m_pVersion->setFont(*m_fontVersion);
-    for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck, MainId::BackupCaption,
-                         MainId::NameLabel, MainId::LocationLabel, MainId::RestoreDescription,
-                         MainId::RestoreNotice, MainId::RestoreCaption, MainId::NetworkDescription,
-                         MainId::OperatorCaption}) {
+    for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck,
+                         MainId::BackupCaption, MainId::NameLabel, MainId::LocationLabel,
+                         MainId::RestoreDescription, MainId::RestoreNotice, MainId::RestoreCaption,
+                         MainId::NetworkDescription, MainId::OperatorCaption}) {
         if (QWidget* control = Control(id)) control->setFont(*m_fontText);
     }
     ApplyControlColours();
@@ -339,19 +344,22 @@ void CMainDialog::LayoutControls() {
     if (QLabel* title = Label(MainId::NetworkTitle)) title->setText(LoadText(kNetworkPageText));
 
     // The page texts first, so that the layout can measure them.
-    const std::array pageTextIds{std::pair{MainId::BackupDescription, 551}, std::pair{MainId::DeviceCheck, 550},
-                                 std::pair{MainId::SimCheck, 549},          std::pair{MainId::BackupCaption, 548},
-                                 std::pair{MainId::NameLabel, 547},         std::pair{MainId::LocationLabel, 546},
-                                 std::pair{MainId::RestoreDescription, 580}, std::pair{MainId::RestoreNotice, 579},
-                                 std::pair{MainId::RestoreCaption, 578},    std::pair{MainId::NetworkDescription, 610},
-                                 std::pair{MainId::OperatorCaption, 609}};
+    const std::array pageTextIds{
+        std::pair{MainId::BackupDescription, 551},  std::pair{MainId::DeviceCheck, 550},
+        std::pair{MainId::SimCheck, 549},           std::pair{MainId::BackupCaption, 548},
+        std::pair{MainId::NameLabel, 547},          std::pair{MainId::LocationLabel, 546},
+        std::pair{MainId::RestoreDescription, 580}, std::pair{MainId::RestoreNotice, 579},
+        std::pair{MainId::RestoreCaption, 578},     std::pair{MainId::NetworkDescription, 610},
+        std::pair{MainId::OperatorCaption, 609}};
     for (const auto& [id, textId] : pageTextIds) {
         if (QWidget* control = Control(id)) {
             if (auto* label = qobject_cast<QLabel*>(control)) label->setText(LoadText(textId));
             if (auto* check = qobject_cast<QCheckBox*>(control)) check->setText(LoadText(textId));
         }
     }
-    const auto wrapped = [this](int id) { return MeasureText(Control(id), std::nullopt, kPageTextWrap); };
+    const auto wrapped = [this](int id) {
+        return MeasureText(Control(id), std::nullopt, kPageTextWrap);
+    };
     const auto oneLine = [this](int id) { return MeasureText(Control(id)); };
     MainLayoutInput input;
     input.backupDescription = wrapped(MainId::BackupDescription);
@@ -378,7 +386,8 @@ void CMainDialog::LayoutControls() {
 
 void CMainDialog::ApplyControlColours() {
     for (const auto& [id, control] : m_controls) {
-        if (qobject_cast<QLabel*>(control) == nullptr && qobject_cast<QCheckBox*>(control) == nullptr) {
+        if (qobject_cast<QLabel*>(control) == nullptr &&
+            qobject_cast<QCheckBox*>(control) == nullptr) {
             continue;
         }
         // Texts lie directly on the skin.
@@ -430,7 +439,8 @@ void CMainDialog::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
         const QSize iconSize(32, 32);
-        const QPoint at((width() - iconSize.width() + 1) / 2, (height() - iconSize.height() + 1) / 2);
+        const QPoint at((width() - iconSize.width() + 1) / 2,
+                        (height() - iconSize.height() + 1) / 2);
         m_hIcon.paint(&painter, QRect(at, iconSize));
         return;
     }
@@ -454,10 +464,12 @@ void CMainDialog::OnDestroy() {
     m_fontVersion.reset();
 }
 
-int CMainDialog::ShowMessage(int captionId, bool warning, const QString& line1, const QString& line2,
-                             const QString& line3, int okTextId, bool showCancel) {
+int CMainDialog::ShowMessage(int captionId, bool warning, const QString& line1,
+                             const QString& line2, const QString& line3, int okTextId,
+                             bool showCancel) {
     CSkinMessageBox box(this);
-    box.SetMessage(LoadText(captionId), warning, line1, line2, line3, LoadText(okTextId), showCancel);
+    box.SetMessage(LoadText(captionId), warning, line1, line2, line3, LoadText(okTextId),
+                   showCancel);
     return box.DoModal();
 }
 
@@ -466,13 +478,13 @@ void CMainDialog::ShowNoDeviceBox() {
 }
 
 bool CMainDialog::AskSimWarning(bool allowCancel) {
-    const int answer =
-        ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {}, kOkText, allowCancel);
+    const int answer = ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {},
+                                   kOkText, allowCancel);
     return allowCancel && answer == kelvo::link::IDOK;
 }
 
-bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName, const QString& path,
-                         bool device, bool sim) {
+bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
+                         const QString& path, bool device, bool sim) {
     int result = kelvo::link::IDCANCEL;
     {
         CProgressDialog progress(this);

@@ -10,9 +10,6 @@
 // The page sequences live in BackupPage.cpp, RestorePage.cpp and
 // NetworkPage.cpp; this file's class holds their state.
 
-#include "BackupCatalogue.h"
-#include "MainDialogLayout.h"
-
 #include <link/JobProgress.h>
 #include <skin/BDialog.h>
 #include <skin/TreeItemStore.h>
@@ -20,9 +17,11 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
-
 #include <map>
 #include <optional>
+
+#include "BackupCatalogue.h"
+#include "MainDialogLayout.h"
 
 class CCheckTreeCtrl;
 class CSkinButton;
@@ -91,16 +90,16 @@ private:
     void OnDestroy();
 
     // Message boxes, texts by string id; IDOK or IDCANCEL.
-    int ShowMessage(int captionId, bool warning, const QString& line1, const QString& line2, const QString& line3,
-                    int okTextId, bool showCancel);
+    int ShowMessage(int captionId, bool warning, const QString& line1, const QString& line2,
+                    const QString& line3, int okTextId, bool showCancel);
     void ShowNoDeviceBox();
     // The warning of an unreadable SIM card: true when the user goes on,
     // which only a box with Cancel (allowCancel) offers.
     bool AskSimWarning(bool allowCancel);
     // Runs a page's job in the progress dialog; true when it completed. One
     // that did not ends silently unless the handheld has gone.
-    bool RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName, const QString& path,
-                bool device, bool sim);
+    bool RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
+                const QString& path, bool device, bool sim);
     // A page's skinned action button: capsule, its pictures and caption.
     static void SetActionLook(CSkinButton& button, int textId);
 
@@ -131,7 +130,7 @@ private:
     void OnTreeNotification();
     void OnSet();
 
-    std::map<int, QWidget*> m_controls;  // every control of dialog 102, by id
+    std::map<int, QWidget*> m_controls;           // every control of dialog 102, by id
     CSkinButton* m_pBackupPageButton = nullptr;   // 1000
     CSkinButton* m_pRestorePageButton = nullptr;  // 1001
     CSkinButton* m_pNetworkPageButton = nullptr;  // 1002

@@ -1,10 +1,5 @@
 #include "CProgressDialog.h"
 
-#include "DialogControls.h"
-#include "DialogTextExtent.h"
-#include "ProgressChannel.h"
-#include "ProgressJobs.h"
-
 #include <link/DialogResult.h>
 #include <resources/Texts.h>
 #include <skin/SkinButton.h>
@@ -15,8 +10,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimerEvent>
-
 #include <system_error>
+
+#include "DialogControls.h"
+#include "DialogTextExtent.h"
+#include "ProgressChannel.h"
+#include "ProgressJobs.h"
 
 namespace {
 
@@ -42,7 +41,8 @@ constexpr int kTextCancel = 534;
 constexpr int kTextFontHeight = 16;
 
 int WrappedHeight(const QString& text) {
-    return kelvo::app::WrappedTextHeight(kelvo::app::MeasureDefaultExtent(text), kelvo::app::kProgressTextWidth);
+    return kelvo::app::WrappedTextHeight(kelvo::app::MeasureDefaultExtent(text),
+                                         kelvo::app::kProgressTextWidth);
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ CProgressDialog::CProgressDialog(QWidget* parent) : CBDialog(kTemplateId, parent
     m_pRelay = new kelvo::app::ProgressRelay(this);
     connect(m_pRelay, &kelvo::app::ProgressRelay::BarPosHanded, this, &CProgressDialog::OnBarPos,
             Qt::QueuedConnection);
-    connect(m_pRelay, &kelvo::app::ProgressRelay::EndRequested, this, &CProgressDialog::OnEndRequest,
-            Qt::QueuedConnection);
+    connect(m_pRelay, &kelvo::app::ProgressRelay::EndRequested, this,
+            &CProgressDialog::OnEndRequest, Qt::QueuedConnection);
 }
 
 CProgressDialog::~CProgressDialog() {
@@ -103,17 +103,11 @@ std::int32_t CProgressDialog::CurrentItem() const {
     return m_channel ? m_channel->CurrentItem() : 0;
 }
 
-std::int32_t CProgressDialog::TotalItem() const {
-    return m_channel ? m_channel->TotalItem() : 0;
-}
+std::int32_t CProgressDialog::TotalItem() const { return m_channel ? m_channel->TotalItem() : 0; }
 
-bool CProgressDialog::IsCancelRequested() const {
-    return m_channel && m_channel->IsCancelled();
-}
+bool CProgressDialog::IsCancelRequested() const { return m_channel && m_channel->IsCancelled(); }
 
-std::shared_ptr<kelvo::link::JobProgress> CProgressDialog::Progress() const {
-    return m_channel;
-}
+std::shared_ptr<kelvo::link::JobProgress> CProgressDialog::Progress() const { return m_channel; }
 
 bool CProgressDialog::OnInitDialog() {
     CBDialog::OnInitDialog();
@@ -141,7 +135,8 @@ void CProgressDialog::LayoutControls() {
         m_fontText = skin::MakeSkinFont(kTextFontHeight, true);
         m_bFontCreated = true;
     }
-    for (QLabel* text : {m_pBackupHeadline, m_pBackupNotice, m_pRestoreHeadline, m_pRestoreNotice}) {
+    for (QLabel* text :
+         {m_pBackupHeadline, m_pBackupNotice, m_pRestoreHeadline, m_pRestoreNotice}) {
         text->setFont(m_fontText);
     }
     // The name is put in as it is, never read as a format.
@@ -276,6 +271,4 @@ void CProgressDialog::OnBarPos(int percent) {
     }
 }
 
-void CProgressDialog::OnEndRequest(int result) {
-    done(result);
-}
+void CProgressDialog::OnEndRequest(int result) { done(result); }

@@ -13,18 +13,17 @@
 // ended 2,000 ms after Cancel is left to end on its own and never reaches
 // the dialog again.
 
-#include "ProgressLayout.h"
-
 #include <link/JobProgress.h>
 #include <skin/BDialog.h>
 
 #include <QFont>
 #include <QString>
-
 #include <array>
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include "ProgressLayout.h"
 
 class CSkinButton;
 class QLabel;
@@ -92,15 +91,15 @@ private:
     void OnBarPos(int percent);
     void OnEndRequest(int result);
 
-    QProgressBar* m_pBar = nullptr;          // 1050
-    QLabel* m_pRestoreNotice = nullptr;      // 1047
-    QLabel* m_pRestoreHeadline = nullptr;    // 1046
-    QLabel* m_pBackupNotice = nullptr;       // 1045
-    QLabel* m_pBackupHeadline = nullptr;     // 1044
+    QProgressBar* m_pBar = nullptr;                                    // 1050
+    QLabel* m_pRestoreNotice = nullptr;                                // 1047
+    QLabel* m_pRestoreHeadline = nullptr;                              // 1046
+    QLabel* m_pBackupNotice = nullptr;                                 // 1045
+    QLabel* m_pBackupHeadline = nullptr;                               // 1044
     std::array<QLabel*, kelvo::app::kAnimationFrameCount> m_frames{};  // 1037..1043
-    QLabel* m_pFolderPicture = nullptr;      // 1035
-    QLabel* m_pDrivePicture = nullptr;       // 1036
-    CSkinButton* m_pCancelButton = nullptr;  // 1034
+    QLabel* m_pFolderPicture = nullptr;                                // 1035
+    QLabel* m_pDrivePicture = nullptr;                                 // 1036
+    CSkinButton* m_pCancelButton = nullptr;                            // 1034
     kelvo::app::ProgressRelay* m_pRelay = nullptr;
 
     kelvo::link::JobMode m_nMode = kelvo::link::JobMode::Backup;

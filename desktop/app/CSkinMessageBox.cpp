@@ -1,9 +1,5 @@
 #include "CSkinMessageBox.h"
 
-#include "DialogControls.h"
-#include "DialogTextExtent.h"
-#include "MessageBoxAnswerer.h"
-
 #include <link/DialogResult.h>
 #include <resources/Texts.h>
 #include <skin/SkinButton.h>
@@ -11,6 +7,10 @@
 
 #include <QLabel>
 #include <QTimer>
+
+#include "DialogControls.h"
+#include "DialogTextExtent.h"
+#include "MessageBoxAnswerer.h"
 
 namespace {
 
@@ -46,8 +46,9 @@ CSkinMessageBox::CSkinMessageBox(QWidget* parent) : CBDialog(kTemplateId, parent
 
 CSkinMessageBox::~CSkinMessageBox() = default;
 
-void CSkinMessageBox::SetMessage(const QString& caption, bool warning, const QString& line1, const QString& line2,
-                                 const QString& line3, const QString& okText, bool showCancel) {
+void CSkinMessageBox::SetMessage(const QString& caption, bool warning, const QString& line1,
+                                 const QString& line2, const QString& line3, const QString& okText,
+                                 bool showCancel) {
     SetCaption(caption);
     m_bWarning = warning;
     m_strLines = {line1, line2, line3};

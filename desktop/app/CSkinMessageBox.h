@@ -9,14 +9,13 @@
 //
 // A box is used for one message only.
 
-#include "MessageBoxLayout.h"
-
 #include <skin/BDialog.h>
 
 #include <QFont>
 #include <QString>
-
 #include <array>
+
+#include "MessageBoxLayout.h"
 
 class CSkinButton;
 class QLabel;
@@ -31,15 +30,18 @@ public:
     ~CSkinMessageBox() override;
 
     // Stores the texts and flags; call before DoModal. Empty lines are left out.
-    void SetMessage(const QString& caption, bool warning, const QString& line1, const QString& line2,
-                    const QString& line3, const QString& okText, bool showCancel);
+    void SetMessage(const QString& caption, bool warning, const QString& line1,
+                    const QString& line2, const QString& line3, const QString& okText,
+                    bool showCancel);
 
     // Shows the box modally: IDOK for OK, IDCANCEL for Cancel, the close
     // button or the cancel command.
     int DoModal();
 
     // The live controls, for the answering seam and for tests.
-    QLabel* TextLine(int index) const { return m_lines.at(static_cast<std::size_t>(index)); }  // 0..2
+    QLabel* TextLine(int index) const {
+        return m_lines.at(static_cast<std::size_t>(index));
+    }  // 0..2
     QLabel* InformationPicture() const { return m_pInfoPicture; }
     QLabel* WarningPicture() const { return m_pWarningPicture; }
     CSkinButton* OkButton() const { return m_pOkButton; }
@@ -55,10 +57,10 @@ protected:
 private:
     void LayoutContents();
 
-    QLabel* m_pWarningPicture = nullptr;   // 1049
-    std::array<QLabel*, 3> m_lines{};      // 1045, 1046, 1047
-    QLabel* m_pInfoPicture = nullptr;      // 1048
-    CSkinButton* m_pOkButton = nullptr;    // 1031
+    QLabel* m_pWarningPicture = nullptr;     // 1049
+    std::array<QLabel*, 3> m_lines{};        // 1045, 1046, 1047
+    QLabel* m_pInfoPicture = nullptr;        // 1048
+    CSkinButton* m_pOkButton = nullptr;      // 1031
     CSkinButton* m_pCancelButton = nullptr;  // 1032
 
     std::array<QString, 3> m_strLines;

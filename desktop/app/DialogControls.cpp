@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
-
 #include <algorithm>
 
 namespace kelvo::app {

@@ -3,9 +3,9 @@
 // as the message box and the progress dialog use them. Every control the
 // table lacks is still made, with defaults, so a window is always whole.
 
-#include "MessageBoxLayout.h"  // PixelRect
-
 #include <QString>
+
+#include "MessageBoxLayout.h"  // PixelRect
 
 class CSkinButton;
 class QLabel;

@@ -6,9 +6,7 @@
 
 namespace kelvo::app {
 
-QFont DefaultMeasureFont() {
-    return skin::MakeSkinFont(kDefaultFontCellHeight, true);
-}
+QFont DefaultMeasureFont() { return skin::MakeSkinFont(kDefaultFontCellHeight, true); }
 
 TextExtent MeasureDefaultExtent(const QString& text) {
     const QFontMetrics metrics(DefaultMeasureFont());

@@ -3,10 +3,10 @@
 // window system's default font, not in the bold font the text is shown in.
 // The heights that come out are deliberately generous.
 
-#include "MessageBoxLayout.h"  // TextExtent
-
 #include <QFont>
 #include <QString>
+
+#include "MessageBoxLayout.h"  // TextExtent
 
 namespace kelvo::app {
 

@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QTimer>
-
 #include <utility>
 
 namespace kelvo::app {

@@ -16,12 +16,13 @@ constexpr PixelRect kActionButton{509, 424, 93, 30};
 constexpr int kActionWidth = 93;
 constexpr int kActionHeight = 30;
 
-constexpr std::array kBackupControls{MainId::Backup,        MainId::Change,       MainId::BackupTitle,
-                                     MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck,
-                                     MainId::BackupCaption, MainId::NameLabel,    MainId::LocationLabel,
-                                     MainId::NameEdit,      MainId::LocationEdit};
-constexpr std::array kRestoreControls{MainId::Restore,        MainId::Add,           MainId::RestoreTitle,
-                                      MainId::RestoreDescription, MainId::RestoreNotice, MainId::RestoreCaption,
+constexpr std::array kBackupControls{
+    MainId::Backup,        MainId::Change,   MainId::BackupTitle,   MainId::BackupDescription,
+    MainId::DeviceCheck,   MainId::SimCheck, MainId::BackupCaption, MainId::NameLabel,
+    MainId::LocationLabel, MainId::NameEdit, MainId::LocationEdit};
+constexpr std::array kRestoreControls{MainId::Restore,       MainId::Add,
+                                      MainId::RestoreTitle,  MainId::RestoreDescription,
+                                      MainId::RestoreNotice, MainId::RestoreCaption,
                                       MainId::RestoreList};
 constexpr std::array kNetworkControls{MainId::Set, MainId::NetworkTitle, MainId::NetworkDescription,
                                       MainId::OperatorCaption, MainId::OperatorTree};
@@ -100,14 +101,14 @@ MainLayout ComputeMainLayout(const MainLayoutInput& input) {
 
 std::span<const int> PageControls(int page) {
     switch (page) {
-    case PageBackup:
-        return kBackupControls;
-    case PageRestore:
-        return kRestoreControls;
-    case PageNetwork:
-        return kNetworkControls;
-    default:
-        return {};
+        case PageBackup:
+            return kBackupControls;
+        case PageRestore:
+            return kRestoreControls;
+        case PageNetwork:
+            return kNetworkControls;
+        default:
+            return {};
     }
 }
 

@@ -3,12 +3,12 @@
 // pages goes, computed from the sizes of the texts, and which controls each
 // page shows. No widgets here, so the arithmetic can be checked directly.
 
-#include "MeasureText.h"
-#include "MessageBoxLayout.h"  // PixelRect
-
 #include <array>
 #include <map>
 #include <span>
+
+#include "MeasureText.h"
+#include "MessageBoxLayout.h"  // PixelRect
 
 namespace kelvo::app {
 
@@ -95,8 +95,8 @@ using MainLayout = std::map<int, PixelRect>;
 MainLayout ComputeMainLayout(const MainLayoutInput& input);
 
 // The page buttons, in page order.
-inline constexpr std::array<int, 3> kPageButtons{MainId::BackupPageButton, MainId::RestorePageButton,
-                                                 MainId::NetworkPageButton};
+inline constexpr std::array<int, 3> kPageButtons{
+    MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton};
 
 // The controls a page shows (and every other page hides).
 std::span<const int> PageControls(int page);

@@ -1,11 +1,11 @@
 #include "MeasureText.h"
 
-#include "DialogTextExtent.h"
-
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
+
+#include "DialogTextExtent.h"
 
 namespace kelvo::app {
 
@@ -46,7 +46,8 @@ void MeasureText(const QWidget* control, TextSize& size, const std::optional<QSt
     size = wrapWidth ? WrappedSize(extent, *wrapWidth) : OneLineSize(extent);
 }
 
-TextSize MeasureText(const QWidget* control, const std::optional<QString>& text, std::optional<int> wrapWidth) {
+TextSize MeasureText(const QWidget* control, const std::optional<QString>& text,
+                     std::optional<int> wrapWidth) {
     TextSize size;
     MeasureText(control, size, text, wrapWidth);
     return size;

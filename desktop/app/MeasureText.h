@@ -6,11 +6,10 @@
 // that is in the window system's default font and not in the font the
 // control shows its text in, so the sizes it gives are generous.
 
-#include "MessageBoxLayout.h"  // TextExtent
-
 #include <QString>
-
 #include <optional>
+
+#include "MessageBoxLayout.h"  // TextExtent
 
 class QWidget;
 
@@ -33,7 +32,8 @@ TextSize WrappedSize(TextExtent extent, int width);
 // `wrapWidth` set: the wrapped measure for that width; otherwise one line.
 // Without a control there is nothing to measure in and `size` is left as
 // it was.
-void MeasureText(const QWidget* control, TextSize& size, const std::optional<QString>& text = std::nullopt,
+void MeasureText(const QWidget* control, TextSize& size,
+                 const std::optional<QString>& text = std::nullopt,
                  std::optional<int> wrapWidth = std::nullopt);
 
 // The same, returning the size (zero when there was nothing to measure in).

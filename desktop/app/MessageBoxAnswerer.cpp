@@ -1,13 +1,12 @@
 #include "MessageBoxAnswerer.h"
 
-#include "CSkinMessageBox.h"
-
 #include <link/DialogResult.h>
 #include <skin/SkinButton.h>
 
 #include <QLabel>
-
 #include <utility>
+
+#include "CSkinMessageBox.h"
 
 namespace kelvo::app {
 
@@ -20,16 +19,12 @@ MessageBoxAnswerer& Answerer() {
 
 }  // namespace
 
-const MessageBoxAnswerer& CurrentMessageBoxAnswerer() {
-    return Answerer();
-}
+const MessageBoxAnswerer& CurrentMessageBoxAnswerer() { return Answerer(); }
 
 ScopedMessageBoxAnswerer::ScopedMessageBoxAnswerer(MessageBoxAnswerer answerer)
     : m_previous(std::exchange(Answerer(), std::move(answerer))) {}
 
-ScopedMessageBoxAnswerer::~ScopedMessageBoxAnswerer() {
-    Answerer() = std::move(m_previous);
-}
+ScopedMessageBoxAnswerer::~ScopedMessageBoxAnswerer() { Answerer() = std::move(m_previous); }
 
 ShownMessageBox DescribeMessageBox(CSkinMessageBox& box) {
     ShownMessageBox shown;

@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <array>
 #include <deque>
 #include <functional>

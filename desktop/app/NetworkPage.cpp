@@ -1,10 +1,7 @@
 // The network page of the main window: the operator tree and "Set", which
 // puts the checked operator's network settings on the handheld.
 
-#include "CMainDialog.h"
-#include "JobsRegistration.h"
-#include "OperatorCatalogue.h"
-
+#include <jobs/network_job.h>
 #include <resources/Texts.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/SkinButton.h>
@@ -12,7 +9,9 @@
 #include <QApplication>
 #include <QCursor>
 
-#include <jobs/network_job.h>
+#include "CMainDialog.h"
+#include "JobsRegistration.h"
+#include "OperatorCatalogue.h"
 
 using namespace kelvo::app;
 
@@ -49,13 +48,16 @@ public:
         }
     }
     // The window repaints while the agent works, but takes no input.
-    void PumpEvents() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    void PumpEvents() override {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     void ShowOperatorNote() override {
-        m_window.ShowMessage(kSetCompleteCaption, true, LoadText(kNoteLine1), LoadText(kNoteLine2), {}, kOkText,
-                             false);
+        m_window.ShowMessage(kSetCompleteCaption, true, LoadText(kNoteLine1), LoadText(kNoteLine2),
+                             {}, kOkText, false);
     }
     void ShowCompletion() override {
-        m_window.ShowMessage(kSetCompleteCaption, false, LoadText(kSetCompleteLine), {}, {}, kOkText, false);
+        m_window.ShowMessage(kSetCompleteCaption, false, LoadText(kSetCompleteLine), {}, {},
+                             kOkText, false);
     }
 
 private:
@@ -88,7 +90,8 @@ void CMainDialog::OnSet() {
     if (m_pOperatorTree == nullptr) {
         return;
     }
-    const std::optional<SelectedOperator> selected = ParseSelectionKey(m_pOperatorTree->m_strCheckedKey);
+    const std::optional<SelectedOperator> selected =
+        ParseSelectionKey(m_pOperatorTree->m_strCheckedKey);
     if (!selected) {
         return;
     }

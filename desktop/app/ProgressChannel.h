@@ -9,7 +9,6 @@
 #include <link/JobProgress.h>
 
 #include <QObject>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

@@ -18,15 +18,11 @@ link::JobFunction ProgressJobFor(link::JobMode mode) {
     return factory ? factory(mode) : link::JobFunction();
 }
 
-void SetProgressJobFactory(ProgressJobFactory factory) {
-    Factory() = std::move(factory);
-}
+void SetProgressJobFactory(ProgressJobFactory factory) { Factory() = std::move(factory); }
 
 ScopedProgressJobFactory::ScopedProgressJobFactory(ProgressJobFactory factory)
     : m_previous(std::exchange(Factory(), std::move(factory))) {}
 
-ScopedProgressJobFactory::~ScopedProgressJobFactory() {
-    Factory() = std::move(m_previous);
-}
+ScopedProgressJobFactory::~ScopedProgressJobFactory() { Factory() = std::move(m_previous); }
 
 }  // namespace kelvo::app

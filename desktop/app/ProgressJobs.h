@@ -5,8 +5,10 @@
 //
 //   SetProgressJobFactory([&agentImage](link::JobMode mode) -> link::JobFunction {
 //       if (mode == link::JobMode::Backup)
-//           return [&agentImage](link::JobProgress& p) { RapiDeviceLink d(agentImage); RunBackupJob(p, d); };
-//       return [&agentImage](link::JobProgress& p) { RapiDeviceLink d(agentImage); RunRestoreJob(p, d); };
+//           return [&agentImage](link::JobProgress& p) { RapiDeviceLink d(agentImage);
+//           RunBackupJob(p, d); };
+//       return [&agentImage](link::JobProgress& p) { RapiDeviceLink d(agentImage); RunRestoreJob(p,
+//       d); };
 //   });
 //
 // Whatever a job captures must outlive a worker that is still running after

@@ -98,8 +98,6 @@ ProgressLayout LayoutRestoreProgress(int h1, int h2) {
     return out;
 }
 
-int ClampBarPosition(int position) {
-    return std::clamp(position, 0, 100);
-}
+int ClampBarPosition(int position) { return std::clamp(position, 0, 100); }
 
 }  // namespace kelvo::app

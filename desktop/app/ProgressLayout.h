@@ -2,9 +2,9 @@
 // Geometry and animation of the progress dialog, computed from the
 // measured heights of its texts alone.
 
-#include "MessageBoxLayout.h"  // PixelRect, TextExtent, WrappedTextHeight
-
 #include <array>
+
+#include "MessageBoxLayout.h"  // PixelRect, TextExtent, WrappedTextHeight
 
 namespace kelvo::app {
 
@@ -41,9 +41,7 @@ inline constexpr std::array<PixelRect, kAnimationFrameCount> kAnimationFrames{{
 inline constexpr int kAnimationStartIndex = 6;
 
 // Frame shown after the tick that follows the one showing index.
-constexpr int NextAnimationFrame(int index) {
-    return (index + 1) % kAnimationFrameCount;
-}
+constexpr int NextAnimationFrame(int index) { return (index + 1) % kAnimationFrameCount; }
 
 // What the bar shows for a position a job hands over: positions outside
 // the bar's range of 0 to 100 are held at its ends.

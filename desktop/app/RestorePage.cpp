@@ -1,11 +1,6 @@
 // The restore page of the main window: the backup catalogue in its list,
 // "Add...", and the restore sequence with its questions and reports.
 
-#include "CMainDialog.h"
-#include "CDesktopApp.h"
-#include "MainDialogFileDialogs.h"
-#include "RestorePageRules.h"
-
 #include <link/DialogResult.h>
 #include <link/JobProgress.h>
 #include <link/connect_device.h>
@@ -16,6 +11,11 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QSignalBlocker>
+
+#include "CDesktopApp.h"
+#include "CMainDialog.h"
+#include "MainDialogFileDialogs.h"
+#include "RestorePageRules.h"
 
 using namespace kelvo::app;
 using kelvo::link::IDOK;

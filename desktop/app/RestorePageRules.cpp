@@ -1,11 +1,10 @@
 #include "RestorePageRules.h"
 
-#include "JobsRegistration.h"
-
-#include <resources/Texts.h>
-
 #include <jobs/restore_file_check.h>
 #include <jobs/restore_job.h>
+#include <resources/Texts.h>
+
+#include "JobsRegistration.h"
 
 namespace kelvo::app {
 
@@ -39,8 +38,6 @@ QString OddCountLine(std::int32_t count) {
     return line;
 }
 
-std::int32_t ReadOddCountAfterRestore() {
-    return jobs::ReadOddCount(DeviceLink());
-}
+std::int32_t ReadOddCountAfterRestore() { return jobs::ReadOddCount(DeviceLink()); }
 
 }  // namespace kelvo::app

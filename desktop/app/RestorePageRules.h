@@ -4,7 +4,6 @@
 // not fit on the SIM card, and reading that count from the handheld.
 
 #include <QString>
-
 #include <cstdint>
 
 namespace kelvo::app {

@@ -1,12 +1,11 @@
 // KelvoAssistant: back up and restore a handheld's contacts, and put an
 // operator's network settings on it.
 
-#include "CDesktopApp.h"
-
 #include <QApplication>
 
-int main(int argc, char** argv)
-{
+#include "CDesktopApp.h"
+
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     CDesktopApp app(QCoreApplication::applicationFilePath());
     return app.Run();

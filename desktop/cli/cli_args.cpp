@@ -22,53 +22,54 @@ const char* const kUsage =
     "Ctrl+C cancels a backup. Exit codes: 0 success, 1 the job failed, 2 bad usage,\n"
     "3 no handheld connected.\n";
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error) {
-  CommandLine line;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (line.verb.empty() && !optionsEnded) {
-        line.verb = arg;
-      } else {
-        line.operands.push_back(arg);
-      }
-      continue;
-    }
-    if (arg == "--") {
-      if (line.verb.empty()) {
-        *error = "a verb is needed before --";
-        return std::nullopt;
-      }
-      optionsEnded = true;
-    } else if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (arg == "--socket" || arg.starts_with("--socket=")) {
-      if (arg == "--socket") {
-        if (i + 1 >= args.size()) {
-          *error = "--socket needs a path";
-          return std::nullopt;
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string* error) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (line.verb.empty() && !optionsEnded) {
+                line.verb = arg;
+            } else {
+                line.operands.push_back(arg);
+            }
+            continue;
         }
-        line.socket = args[++i];
-      } else {
-        line.socket = arg.substr(9);
-      }
-      if (line.socket->empty()) {
-        *error = "--socket needs a path";
-        return std::nullopt;
-      }
-    } else if (arg == "--device") {
-      line.device = true;
-    } else if (arg == "--sim") {
-      line.sim = true;
-    } else if (arg == "--yes" || arg == "-y") {
-      line.yes = true;
-    } else {
-      *error = "unknown option " + arg;
-      return std::nullopt;
+        if (arg == "--") {
+            if (line.verb.empty()) {
+                *error = "a verb is needed before --";
+                return std::nullopt;
+            }
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            line.help = true;
+        } else if (arg == "--socket" || arg.starts_with("--socket=")) {
+            if (arg == "--socket") {
+                if (i + 1 >= args.size()) {
+                    *error = "--socket needs a path";
+                    return std::nullopt;
+                }
+                line.socket = args[++i];
+            } else {
+                line.socket = arg.substr(9);
+            }
+            if (line.socket->empty()) {
+                *error = "--socket needs a path";
+                return std::nullopt;
+            }
+        } else if (arg == "--device") {
+            line.device = true;
+        } else if (arg == "--sim") {
+            line.sim = true;
+        } else if (arg == "--yes" || arg == "-y") {
+            line.yes = true;
+        } else {
+            *error = "unknown option " + arg;
+            return std::nullopt;
+        }
     }
-  }
-  return line;
+    return line;
 }
 
 }  // namespace kelvo::cli

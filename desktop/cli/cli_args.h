@@ -8,17 +8,18 @@
 namespace kelvo::cli {
 
 struct CommandLine {
-  std::string verb;                    // empty with --help alone
-  bool help = false;
-  std::optional<std::string> socket;   // --socket PATH
-  bool device = false;                 // --device
-  bool sim = false;                    // --sim
-  bool yes = false;                    // --yes
-  std::vector<std::string> operands;   // what is not an option
+    std::string verb;  // empty with --help alone
+    bool help = false;
+    std::optional<std::string> socket;  // --socket PATH
+    bool device = false;                // --device
+    bool sim = false;                   // --sim
+    bool yes = false;                   // --yes
+    std::vector<std::string> operands;  // what is not an option
 };
 
 // None, with `error` set, when the line cannot be read.
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error);
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string* error);
 
 extern const char* const kUsage;
 

@@ -1,37 +1,36 @@
 #include "console.h"
 
+#include <resources/Texts.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
-
-#include <resources/Texts.h>
 
 namespace kelvo::cli {
 
 std::string Text(int id) { return LoadText(id).toLocal8Bit().toStdString(); }
 
 void Say(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 int Fail(std::string_view verb, std::string_view line, int code) {
-  std::fprintf(stderr, "kelvo %.*s: %.*s\n", static_cast<int>(verb.size()), verb.data(), static_cast<int>(line.size()),
-               line.data());
-  return code;
+    std::fprintf(stderr, "kelvo %.*s: %.*s\n", static_cast<int>(verb.size()), verb.data(),
+                 static_cast<int>(line.size()), line.data());
+    return code;
 }
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool ErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool AskYes(std::string_view question) {
-  std::fprintf(stderr, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
-  std::fflush(stderr);
-  std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
-  return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+    std::fprintf(stderr, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 }  // namespace kelvo::cli

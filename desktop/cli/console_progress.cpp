@@ -13,69 +13,70 @@ namespace {
 constexpr int kBarWidth = 40;
 
 void DrawBar(int percent, std::int32_t current, std::int32_t total) {
-  const int filled = percent * kBarWidth / 100;
-  std::string bar(static_cast<std::size_t>(filled), '#');
-  bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
-  if (total > 0) {
-    std::fprintf(stderr, "\r[%s] %3d%%  %d/%d ", bar.c_str(), percent, current, total);
-  } else {
-    std::fprintf(stderr, "\r[%s] %3d%% ", bar.c_str(), percent);
-  }
-  std::fflush(stderr);
+    const int filled = percent * kBarWidth / 100;
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
+    if (total > 0) {
+        std::fprintf(stderr, "\r[%s] %3d%%  %d/%d ", bar.c_str(), percent, current, total);
+    } else {
+        std::fprintf(stderr, "\r[%s] %3d%% ", bar.c_str(), percent);
+    }
+    std::fflush(stderr);
 }
 
 }  // namespace
 
 void ConsoleProgress::SetBarPos(int percent) {
-  {
-    const std::lock_guard lock(mutex_);
-    bar_ = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-  }
-  changed_.notify_all();
+    {
+        const std::lock_guard lock(mutex_);
+        bar_ = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    }
+    changed_.notify_all();
 }
 
 void ConsoleProgress::EndDialog(int result) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (!result_) result_ = result;
-  }
-  changed_.notify_all();
+    {
+        const std::lock_guard lock(mutex_);
+        if (!result_) result_ = result;
+    }
+    changed_.notify_all();
 }
 
-int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headline, bool cancellable) {
-  const bool terminal = ErrorIsTerminal();
-  std::fprintf(stderr, "%s\n", headline.c_str());
-  InterruptWatch interrupt;
-  std::thread worker([this, &job] { job(*this); });
+int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headline,
+                         bool cancellable) {
+    const bool terminal = ErrorIsTerminal();
+    std::fprintf(stderr, "%s\n", headline.c_str());
+    InterruptWatch interrupt;
+    std::thread worker([this, &job] { job(*this); });
 
-  int shown = -1;
-  bool cancelNoted = false;
-  std::unique_lock lock(mutex_);
-  while (!result_) {
-    changed_.wait_for(lock, std::chrono::milliseconds(100));
-    if (interrupt.Interrupted() && !cancelNoted) {
-      cancelNoted = true;
-      if (cancellable) {
-        RequestCancel();
-        std::fprintf(stderr, "%scancelling...\n", terminal ? "\n" : "");
-      } else {
-        std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", Text(582).c_str());
-      }
+    int shown = -1;
+    bool cancelNoted = false;
+    std::unique_lock lock(mutex_);
+    while (!result_) {
+        changed_.wait_for(lock, std::chrono::milliseconds(100));
+        if (interrupt.Interrupted() && !cancelNoted) {
+            cancelNoted = true;
+            if (cancellable) {
+                RequestCancel();
+                std::fprintf(stderr, "%scancelling...\n", terminal ? "\n" : "");
+            } else {
+                std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", Text(582).c_str());
+            }
+        }
+        if (bar_ != shown) {
+            shown = bar_;
+            if (terminal) {
+                DrawBar(shown, CurrentItem(), TotalItem());
+            } else {
+                std::fprintf(stderr, "progress %d%%\n", shown);
+            }
+        }
     }
-    if (bar_ != shown) {
-      shown = bar_;
-      if (terminal) {
-        DrawBar(shown, CurrentItem(), TotalItem());
-      } else {
-        std::fprintf(stderr, "progress %d%%\n", shown);
-      }
-    }
-  }
-  const int result = *result_;
-  lock.unlock();
-  worker.join();
-  if (terminal) std::fputc('\n', stderr);
-  return IsCancelled() ? link::IDCANCEL : result;
+    const int result = *result_;
+    lock.unlock();
+    worker.join();
+    if (terminal) std::fputc('\n', stderr);
+    return IsCancelled() ? link::IDCANCEL : result;
 }
 
 }  // namespace kelvo::cli

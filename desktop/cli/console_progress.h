@@ -4,31 +4,31 @@
 // when the job can be cancelled.
 #pragma once
 
+#include <link/JobProgress.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include <link/JobProgress.h>
-
 namespace kelvo::cli {
 
 class ConsoleProgress final : public link::JobProgress {
- public:
-  explicit ConsoleProgress(link::JobInputs inputs) : JobProgress(std::move(inputs)) {}
+public:
+    explicit ConsoleProgress(link::JobInputs inputs) : JobProgress(std::move(inputs)) {}
 
-  void SetBarPos(int percent) override;
-  void EndDialog(int result) override;
+    void SetBarPos(int percent) override;
+    void EndDialog(int result) override;
 
-  // Runs `job` and returns the result it ended with (IDOK or IDCANCEL).
-  // `headline` is shown above the bar; `cancellable` lets Ctrl+C cancel.
-  int Run(const link::JobFunction& job, const std::string& headline, bool cancellable);
+    // Runs `job` and returns the result it ended with (IDOK or IDCANCEL).
+    // `headline` is shown above the bar; `cancellable` lets Ctrl+C cancel.
+    int Run(const link::JobFunction& job, const std::string& headline, bool cancellable);
 
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int bar_ = 0;
-  std::optional<int> result_;
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int bar_ = 0;
+    std::optional<int> result_;
 };
 
 }  // namespace kelvo::cli

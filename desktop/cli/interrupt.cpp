@@ -12,17 +12,17 @@ extern "C" void NoteInterrupt(int) { interrupted = 1; }
 }  // namespace
 
 InterruptWatch::InterruptWatch() {
-  interrupted = 0;
-  struct sigaction action {};
-  action.sa_handler = NoteInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &oldInt_);
-  sigaction(SIGTERM, &action, &oldTerm_);
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
 }
 
 InterruptWatch::~InterruptWatch() {
-  sigaction(SIGINT, &oldInt_, nullptr);
-  sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
 }
 
 bool InterruptWatch::Interrupted() const { return interrupted != 0; }

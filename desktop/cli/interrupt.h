@@ -8,18 +8,18 @@
 namespace kelvo::cli {
 
 class InterruptWatch {
- public:
-  InterruptWatch();
-  InterruptWatch(const InterruptWatch&) = delete;
-  InterruptWatch& operator=(const InterruptWatch&) = delete;
-  ~InterruptWatch();
+public:
+    InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+    ~InterruptWatch();
 
-  // True once SIGINT or SIGTERM arrived since the watch began.
-  bool Interrupted() const;
+    // True once SIGINT or SIGTERM arrived since the watch began.
+    bool Interrupted() const;
 
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
 };
 
 }  // namespace kelvo::cli

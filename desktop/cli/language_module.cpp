@@ -1,29 +1,29 @@
 #include "language_module.h"
 
-#include <QCoreApplication>
-#include <QString>
-
-#include <memory>
-#include <utility>
-
 #include <resources/LanguageIds.h>
 #include <resources/LanguageModule.h>
 #include <resources/Texts.h>
 
+#include <QCoreApplication>
+#include <QString>
+#include <memory>
+#include <utility>
+
 namespace kelvo::cli {
 
 ScopedLanguageModule::ScopedLanguageModule() {
-  // The modules carry the desktop program's name, not ours: the same
-  // module serves the windows and the command line.
-  std::unique_ptr<CLanguageModule> module = CLanguageModule::LoadBeside(
-      QCoreApplication::applicationDirPath(), QString::fromUtf16(kDesktopProgramFileName), GetUiLanguageId());
-  if (!module) return;
-  SetLanguageModule(std::move(module));
-  loaded_ = true;
+    // The modules carry the desktop program's name, not ours: the same
+    // module serves the windows and the command line.
+    std::unique_ptr<CLanguageModule> module =
+        CLanguageModule::LoadBeside(QCoreApplication::applicationDirPath(),
+                                    QString::fromUtf16(kDesktopProgramFileName), GetUiLanguageId());
+    if (!module) return;
+    SetLanguageModule(std::move(module));
+    loaded_ = true;
 }
 
 ScopedLanguageModule::~ScopedLanguageModule() {
-  if (loaded_) SetLanguageModule(nullptr);
+    if (loaded_) SetLanguageModule(nullptr);
 }
 
 }  // namespace kelvo::cli

@@ -6,17 +6,17 @@
 namespace kelvo::cli {
 
 class ScopedLanguageModule {
- public:
-  // Loads the module beside the running `kelvo` (needs the
-  // QCoreApplication); without one the program's own texts are used.
-  ScopedLanguageModule();
-  // Gives the text module back to the program itself and frees the module.
-  ~ScopedLanguageModule();
-  ScopedLanguageModule(const ScopedLanguageModule&) = delete;
-  ScopedLanguageModule& operator=(const ScopedLanguageModule&) = delete;
+public:
+    // Loads the module beside the running `kelvo` (needs the
+    // QCoreApplication); without one the program's own texts are used.
+    ScopedLanguageModule();
+    // Gives the text module back to the program itself and frees the module.
+    ~ScopedLanguageModule();
+    ScopedLanguageModule(const ScopedLanguageModule&) = delete;
+    ScopedLanguageModule& operator=(const ScopedLanguageModule&) = delete;
 
- private:
-  bool loaded_ = false;
+private:
+    bool loaded_ = false;
 };
 
 }  // namespace kelvo::cli

@@ -3,24 +3,23 @@
 // the link holds on to the bytes it is given.
 #pragma once
 
-#include <QByteArray>
+#include <link/resource_source.h>
 
+#include <QByteArray>
 #include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 
-#include <link/resource_source.h>
-
 namespace kelvo::cli {
 
 class ProgramResourceSource final : public link::IResourceSource {
- public:
-  std::optional<std::span<const std::uint8_t>> Find(std::string_view type, int id) const override;
+public:
+    std::optional<std::span<const std::uint8_t>> Find(std::string_view type, int id) const override;
 
- private:
-  mutable std::mutex mutex_;
-  mutable std::map<std::pair<std::string, int>, QByteArray> loaded_;
+private:
+    mutable std::mutex mutex_;
+    mutable std::map<std::pair<std::string, int>, QByteArray> loaded_;
 };
 
 }  // namespace kelvo::cli

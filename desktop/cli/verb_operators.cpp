@@ -12,19 +12,19 @@
 namespace kelvo::cli {
 
 int RunOperators(const CommandLine& line) {
-  if (!line.operands.empty() || line.device || line.sim || line.yes)
-    return Fail("operators", "usage: kelvo operators", kExitUsage);
-  for (int country = 0; country < kMaxCountries; ++country) {
-    // A country's list ends at its first operator without a name, as in the window.
-    const QString countryName = LoadText(CountryTextId(country));
-    for (int op = 0; op < kMaxOperatorsPerCountry; ++op) {
-      const QString name = LoadText(OperatorTextId(country, op));
-      if (name.isEmpty()) break;
-      const QString shown = countryName.isEmpty() ? name : countryName + " / " + name;
-      std::printf("%d %d %s\n", country, op, shown.toUtf8().constData());
+    if (!line.operands.empty() || line.device || line.sim || line.yes)
+        return Fail("operators", "usage: kelvo operators", kExitUsage);
+    for (int country = 0; country < kMaxCountries; ++country) {
+        // A country's list ends at its first operator without a name, as in the window.
+        const QString countryName = LoadText(CountryTextId(country));
+        for (int op = 0; op < kMaxOperatorsPerCountry; ++op) {
+            const QString name = LoadText(OperatorTextId(country, op));
+            if (name.isEmpty()) break;
+            const QString shown = countryName.isEmpty() ? name : countryName + " / " + name;
+            std::printf("%d %d %s\n", country, op, shown.toUtf8().constData());
+        }
     }
-  }
-  return kExitSuccess;
+    return kExitSuccess;
 }
 
 }  // namespace kelvo::cli

@@ -10,7 +10,8 @@ namespace kelvo::cli {
 int RunStatus(const CommandLine& line, jobs::IDeviceLink& device);
 int RunBackup(const CommandLine& line, jobs::IDeviceLink& device);
 int RunRestore(const CommandLine& line, jobs::IDeviceLink& device);
-int RunNetwork(const CommandLine& line, jobs::IDeviceLink& device, const link::IResourceSource& resources);
+int RunNetwork(const CommandLine& line, jobs::IDeviceLink& device,
+               const link::IResourceSource& resources);
 int RunCounts(const CommandLine& line);
 int RunOperators(const CommandLine& line);
 

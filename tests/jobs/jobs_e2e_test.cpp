@@ -3,19 +3,18 @@
 // network settings, cancel, and a server that dies mid-job.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <fstream>
-#include <functional>
-#include <mutex>
-#include <thread>
-
 #include <jobs/backup_job.h>
 #include <jobs/network_job.h>
 #include <jobs/rapi_device_link.h>
 #include <jobs/restore_file_check.h>
 #include <jobs/restore_job.h>
 #include <link/connect_device.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "served_handheld.h"
 
@@ -26,240 +25,254 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 // Short enough for a test, long enough for the agent on a loaded machine.
-constexpr jobs::JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(15'000), 3,
-                                  std::chrono::milliseconds(200)};
+constexpr jobs::JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(15'000),
+                                  3, std::chrono::milliseconds(200)};
 
 class RecordingProgress final : public link::JobProgress {
- public:
-  using JobProgress::JobProgress;
-  void SetBarPos(int percent) override {
-    std::function<void(int)> hook;
-    {
-      const std::lock_guard lock(mutex_);
-      bars.push_back(percent);
-      hook = onBar;
+public:
+    using JobProgress::JobProgress;
+    void SetBarPos(int percent) override {
+        std::function<void(int)> hook;
+        {
+            const std::lock_guard lock(mutex_);
+            bars.push_back(percent);
+            hook = onBar;
+        }
+        if (hook) hook(percent);
     }
-    if (hook) hook(percent);
-  }
-  void EndDialog(int result) override { results.push_back(result); }
+    void EndDialog(int result) override { results.push_back(result); }
 
-  std::mutex mutex_;
-  std::vector<int> bars;
-  std::vector<int> results;
-  std::function<void(int)> onBar;
+    std::mutex mutex_;
+    std::vector<int> bars;
+    std::vector<int> results;
+    std::function<void(int)> onBar;
 };
 
 class JobsEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kelvo-jobs-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    std::filesystem::create_directory(base_ / "tmp");
-    std::filesystem::create_directory(base_ / "pc");
-    setenv("TMPDIR", (base_ / "tmp").c_str(), 1);
-  }
-  void TearDown() override {
-    handhelds_.clear();
-    link::SetDeviceSocketPath(std::nullopt);
-    unsetenv("TMPDIR");
-    std::filesystem::remove_all(base_);
-  }
-  ServedHandheld& Make(const std::string& name, const std::vector<std::string>& options) {
-    handhelds_.push_back(std::make_unique<ServedHandheld>(base_, name, options));
-    EXPECT_TRUE(handhelds_.back()->made());
-    return *handhelds_.back();
-  }
-  ServedHandheld& Served(const std::string& name, const std::vector<std::string>& options) {
-    ServedHandheld& handheld = Make(name, options);
-    EXPECT_TRUE(handheld.Serve());
-    return handheld;
-  }
-  int Backup(const std::filesystem::path& target, bool device, bool sim, RecordingProgress** seen = nullptr) {
-    progress_ = std::make_unique<RecordingProgress>(link::JobInputs{link::JobMode::Backup, u"x.cvs", target, device, sim});
-    if (seen != nullptr) *seen = progress_.get();
-    if (onBar_) progress_->onBar = onBar_;
-    jobs::RunBackupJob(*progress_, device_, kTiming);
-    EXPECT_EQ(progress_->results.size(), 1u);
-    return progress_->results.empty() ? -1 : progress_->results.front();
-  }
-  int Restore(const std::filesystem::path& file) {
-    progress_ = std::make_unique<RecordingProgress>(link::JobInputs{link::JobMode::Restore, u"", file, true, true});
-    if (onBar_) progress_->onBar = onBar_;
-    jobs::RunRestoreJob(*progress_, device_, kTiming);
-    EXPECT_EQ(progress_->results.size(), 1u);
-    return progress_->results.empty() ? -1 : progress_->results.front();
-  }
-  std::vector<std::string> PcFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(base_ / "pc")) names.push_back(entry.path().filename());
-    return names;
-  }
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvo-jobs-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        std::filesystem::create_directory(base_ / "tmp");
+        std::filesystem::create_directory(base_ / "pc");
+        setenv("TMPDIR", (base_ / "tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        handhelds_.clear();
+        link::SetDeviceSocketPath(std::nullopt);
+        unsetenv("TMPDIR");
+        std::filesystem::remove_all(base_);
+    }
+    ServedHandheld& Make(const std::string& name, const std::vector<std::string>& options) {
+        handhelds_.push_back(std::make_unique<ServedHandheld>(base_, name, options));
+        EXPECT_TRUE(handhelds_.back()->made());
+        return *handhelds_.back();
+    }
+    ServedHandheld& Served(const std::string& name, const std::vector<std::string>& options) {
+        ServedHandheld& handheld = Make(name, options);
+        EXPECT_TRUE(handheld.Serve());
+        return handheld;
+    }
+    int Backup(const std::filesystem::path& target, bool device, bool sim,
+               RecordingProgress** seen = nullptr) {
+        progress_ = std::make_unique<RecordingProgress>(
+            link::JobInputs{link::JobMode::Backup, u"x.cvs", target, device, sim});
+        if (seen != nullptr) *seen = progress_.get();
+        if (onBar_) progress_->onBar = onBar_;
+        jobs::RunBackupJob(*progress_, device_, kTiming);
+        EXPECT_EQ(progress_->results.size(), 1u);
+        return progress_->results.empty() ? -1 : progress_->results.front();
+    }
+    int Restore(const std::filesystem::path& file) {
+        progress_ = std::make_unique<RecordingProgress>(
+            link::JobInputs{link::JobMode::Restore, u"", file, true, true});
+        if (onBar_) progress_->onBar = onBar_;
+        jobs::RunRestoreJob(*progress_, device_, kTiming);
+        EXPECT_EQ(progress_->results.size(), 1u);
+        return progress_->results.empty() ? -1 : progress_->results.front();
+    }
+    std::vector<std::string> PcFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(base_ / "pc"))
+            names.push_back(entry.path().filename());
+        return names;
+    }
 
-  std::filesystem::path base_;
-  BuiltResources resources_;
-  jobs::RapiDeviceLink device_{resources_};
-  std::vector<std::unique_ptr<ServedHandheld>> handhelds_;
-  std::unique_ptr<RecordingProgress> progress_;
-  std::function<void(int)> onBar_;
+    std::filesystem::path base_;
+    BuiltResources resources_;
+    jobs::RapiDeviceLink device_{resources_};
+    std::vector<std::unique_ptr<ServedHandheld>> handhelds_;
+    std::unique_ptr<RecordingProgress> progress_;
+    std::function<void(int)> onBar_;
 };
 
 TEST_F(JobsEndToEnd, BacksUpWithEachCommandWord) {
-  Served("hh", {"--contacts", "4", "--sim-entries", "3", "--sim-places", "10"});
-  struct Case {
-    bool device, sim;
-    std::int32_t deviceCount, simCount;
-  };
-  for (const Case& c : {Case{true, false, 4, 0}, Case{false, true, 0, 3}, Case{true, true, 4, 3}}) {
-    const auto target = base_ / "pc" / "Mine.cvs";
-    ASSERT_EQ(Backup(target, c.device, c.sim), link::IDOK) << c.device << c.sim;
-    const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(target);
-    EXPECT_TRUE(check.whole);
-    EXPECT_EQ(check.deviceCount, c.deviceCount);
-    EXPECT_EQ(check.simCount, c.simCount);
-    EXPECT_EQ(progress_->bars.back(), 100);
-  }
-  EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
-  EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));  // the agent's copy went with its folder
+    Served("hh", {"--contacts", "4", "--sim-entries", "3", "--sim-places", "10"});
+    struct Case {
+        bool device, sim;
+        std::int32_t deviceCount, simCount;
+    };
+    for (const Case& c :
+         {Case{true, false, 4, 0}, Case{false, true, 0, 3}, Case{true, true, 4, 3}}) {
+        const auto target = base_ / "pc" / "Mine.cvs";
+        ASSERT_EQ(Backup(target, c.device, c.sim), link::IDOK) << c.device << c.sim;
+        const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(target);
+        EXPECT_TRUE(check.whole);
+        EXPECT_EQ(check.deviceCount, c.deviceCount);
+        EXPECT_EQ(check.simCount, c.simCount);
+        EXPECT_EQ(progress_->bars.back(), 100);
+    }
+    EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
+    EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));  // the agent's copy went with its folder
 }
 
 TEST_F(JobsEndToEnd, RestoreBringsBackWhatWasBackedUp) {
-  ServedHandheld& source = Served("source", {"--contacts", "6", "--sim-entries", "4", "--sim-places", "10"});
-  const auto file = base_ / "pc" / "All.cvs";
-  ASSERT_EQ(Backup(file, true, true), link::IDOK);
-  const std::string contacts = source.Contacts();
-  const std::string sim = source.SimEntries();
-  source.Kill();
+    ServedHandheld& source =
+        Served("source", {"--contacts", "6", "--sim-entries", "4", "--sim-places", "10"});
+    const auto file = base_ / "pc" / "All.cvs";
+    ASSERT_EQ(Backup(file, true, true), link::IDOK);
+    const std::string contacts = source.Contacts();
+    const std::string sim = source.SimEntries();
+    source.Kill();
 
-  ServedHandheld& target = Served("target", {"--contacts", "2", "--sim-entries", "1", "--sim-places", "10"});
-  ASSERT_NE(target.Contacts(), contacts);
-  ASSERT_EQ(Restore(file), link::IDOK);
-  EXPECT_EQ(target.Contacts(), contacts);
-  EXPECT_EQ(target.SimEntries(), sim);
-  EXPECT_EQ(jobs::ReadOddCount(device_), 0);
+    ServedHandheld& target =
+        Served("target", {"--contacts", "2", "--sim-entries", "1", "--sim-places", "10"});
+    ASSERT_NE(target.Contacts(), contacts);
+    ASSERT_EQ(Restore(file), link::IDOK);
+    EXPECT_EQ(target.Contacts(), contacts);
+    EXPECT_EQ(target.SimEntries(), sim);
+    EXPECT_EQ(jobs::ReadOddCount(device_), 0);
 }
 
 TEST_F(JobsEndToEnd, SimEntriesThatDoNotFitAreCounted) {
-  Served("source", {"--contacts", "1", "--sim-entries", "5", "--sim-places", "10"});
-  const auto file = base_ / "pc" / "Sim.cvs";
-  ASSERT_EQ(Backup(file, false, true), link::IDOK);
-  handhelds_.back()->Kill();
-  struct Case {
-    const char* places;
-    std::int32_t odd;
-  };
-  for (const Case& c : {Case{"4", 1}, Case{"3", 2}}) {
-    ServedHandheld& small = Served(std::string("small") + c.places, {"--sim-entries", "0", "--sim-places", c.places});
-    ASSERT_EQ(Restore(file), link::IDOK);
-    EXPECT_EQ(jobs::ReadOddCount(device_), c.odd);
-    EXPECT_EQ(small.SimEntryCount(), 5u - static_cast<std::size_t>(c.odd));
-    small.Kill();
-  }
+    Served("source", {"--contacts", "1", "--sim-entries", "5", "--sim-places", "10"});
+    const auto file = base_ / "pc" / "Sim.cvs";
+    ASSERT_EQ(Backup(file, false, true), link::IDOK);
+    handhelds_.back()->Kill();
+    struct Case {
+        const char* places;
+        std::int32_t odd;
+    };
+    for (const Case& c : {Case{"4", 1}, Case{"3", 2}}) {
+        ServedHandheld& small = Served(std::string("small") + c.places,
+                                       {"--sim-entries", "0", "--sim-places", c.places});
+        ASSERT_EQ(Restore(file), link::IDOK);
+        EXPECT_EQ(jobs::ReadOddCount(device_), c.odd);
+        EXPECT_EQ(small.SimEntryCount(), 5u - static_cast<std::size_t>(c.odd));
+        small.Kill();
+    }
 }
 
 class RecordingUi final : public jobs::INetworkJobUi {
- public:
-  void ShowNoDevice() override { shown.push_back("no-device"); }
-  void BeginWaitCursor() override { shown.push_back("wait"); }
-  void EndWaitCursor() override { shown.push_back("normal"); }
-  void PumpEvents() override {}
-  void ShowOperatorNote() override { shown.push_back("note"); }
-  void ShowCompletion() override { shown.push_back("complete"); }
-  std::vector<std::string> shown;
+public:
+    void ShowNoDevice() override { shown.push_back("no-device"); }
+    void BeginWaitCursor() override { shown.push_back("wait"); }
+    void EndWaitCursor() override { shown.push_back("normal"); }
+    void PumpEvents() override {}
+    void ShowOperatorNote() override { shown.push_back("note"); }
+    void ShowCompletion() override { shown.push_back("complete"); }
+    std::vector<std::string> shown;
 };
 
 TEST_F(JobsEndToEnd, NetworkSettingsOfARussianOperatorAreApplied) {
-  ServedHandheld& handheld = Served("hh", {});
-  const std::string before = handheld.Handheld({"net"}).out;
-  RecordingUi ui;
-  EXPECT_EQ(jobs::RunNetworkJob(device_, resources_, ui, {0, 4}, kTiming), jobs::NetworkJobResult::Applied);
-  EXPECT_THAT(ui.shown, ::testing::ElementsAre("wait", "normal", "complete"));
-  const std::string after = handheld.Handheld({"net"}).out;
-  EXPECT_THAT(after, HasSubstr("ras "));
-  EXPECT_NE(after, before);
-  EXPECT_THAT(handheld.Handheld({"reg", "get", "HKLM\\SOFTWARE\\KelvoAssistant", "NetworkFlag"}).out, HasSubstr("0"));
-  EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));
+    ServedHandheld& handheld = Served("hh", {});
+    const std::string before = handheld.Handheld({"net"}).out;
+    RecordingUi ui;
+    EXPECT_EQ(jobs::RunNetworkJob(device_, resources_, ui, {0, 4}, kTiming),
+              jobs::NetworkJobResult::Applied);
+    EXPECT_THAT(ui.shown, ::testing::ElementsAre("wait", "normal", "complete"));
+    const std::string after = handheld.Handheld({"net"}).out;
+    EXPECT_THAT(after, HasSubstr("ras "));
+    EXPECT_NE(after, before);
+    EXPECT_THAT(
+        handheld.Handheld({"reg", "get", "HKLM\\SOFTWARE\\KelvoAssistant", "NetworkFlag"}).out,
+        HasSubstr("0"));
+    EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));
 }
 
 TEST_F(JobsEndToEnd, OperatorsWithoutPackageSendNothing) {
-  ServedHandheld& handheld = Served("hh", {});
-  struct Case {
-    jobs::OperatorChoice choice;
-    std::vector<std::string> shown;
-  };
-  for (const Case& c : {Case{{2, 2}, {"wait", "normal", "note", "complete"}},
-                        Case{{1, 0}, {"wait", "normal", "complete"}}}) {
-    RecordingUi ui;
-    EXPECT_EQ(jobs::RunNetworkJob(device_, resources_, ui, c.choice, kTiming), jobs::NetworkJobResult::NoPackage);
-    EXPECT_EQ(ui.shown, c.shown);
-  }
-  EXPECT_FALSE(std::filesystem::exists(handheld.dir() / "fs" / "Windows" / "TarvikCPF.cpf"));
-  EXPECT_FALSE(std::filesystem::exists(handheld.dir() / "fs" / "Windows" / "Tolvane.exe"));
+    ServedHandheld& handheld = Served("hh", {});
+    struct Case {
+        jobs::OperatorChoice choice;
+        std::vector<std::string> shown;
+    };
+    for (const Case& c : {Case{{2, 2}, {"wait", "normal", "note", "complete"}},
+                          Case{{1, 0}, {"wait", "normal", "complete"}}}) {
+        RecordingUi ui;
+        EXPECT_EQ(jobs::RunNetworkJob(device_, resources_, ui, c.choice, kTiming),
+                  jobs::NetworkJobResult::NoPackage);
+        EXPECT_EQ(ui.shown, c.shown);
+    }
+    EXPECT_FALSE(std::filesystem::exists(handheld.dir() / "fs" / "Windows" / "TarvikCPF.cpf"));
+    EXPECT_FALSE(std::filesystem::exists(handheld.dir() / "fs" / "Windows" / "Tolvane.exe"));
 }
 
 // The agent's backup is held up by a result file that stays busy for a
 // while, so the job is surely still waiting for it.
 void HoldAgent(const ServedHandheld& handheld, const std::string& file) {
-  EXPECT_EQ(handheld.Handheld({"fault", "set", "fs.busy:\\Windows\\" + file, "5000"}).exitCode, 0);
+    EXPECT_EQ(handheld.Handheld({"fault", "set", "fs.busy:\\Windows\\" + file, "5000"}).exitCode,
+              0);
 }
 
 TEST_F(JobsEndToEnd, CancelWhileTheAgentRunsKeepsTheOldFile) {
-  ServedHandheld& handheld = Served("hh", {"--contacts", "5"});
-  const auto target = base_ / "pc" / "Mine.cvs";
-  { std::ofstream(target) << "an older backup"; }
-  HoldAgent(handheld, "BackupContacts.cvs");
-  RecordingProgress* progress = nullptr;
-  onBar_ = [&progress](int) { progress->RequestCancel(); };
-  EXPECT_EQ(Backup(target, true, false, &progress), link::IDCANCEL);
-  EXPECT_EQ(FileText(target), "an older backup");
-  EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
+    ServedHandheld& handheld = Served("hh", {"--contacts", "5"});
+    const auto target = base_ / "pc" / "Mine.cvs";
+    { std::ofstream(target) << "an older backup"; }
+    HoldAgent(handheld, "BackupContacts.cvs");
+    RecordingProgress* progress = nullptr;
+    onBar_ = [&progress](int) { progress->RequestCancel(); };
+    EXPECT_EQ(Backup(target, true, false, &progress), link::IDCANCEL);
+    EXPECT_EQ(FileText(target), "an older backup");
+    EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
 }
 
 struct ServerKill {
-  std::thread killer;
-  ~ServerKill() {
-    if (killer.joinable()) killer.join();
-  }
+    std::thread killer;
+    ~ServerKill() {
+        if (killer.joinable()) killer.join();
+    }
 };
 
 TEST_F(JobsEndToEnd, ABackupFailsWhenTheServerDies) {
-  ServedHandheld& handheld = Served("hh", {"--contacts", "5"});
-  const auto target = base_ / "pc" / "Mine.cvs";
-  { std::ofstream(target) << "an older backup"; }
-  HoldAgent(handheld, "BackupContacts.cvs");
-  ServerKill kill;
-  onBar_ = [&](int percent) {
-    if (percent == 0 && !kill.killer.joinable())
-      kill.killer = std::thread([&handheld] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        handheld.Kill();
-      });
-  };
-  EXPECT_EQ(Backup(target, true, false), link::IDCANCEL);
-  kill.killer.join();
-  EXPECT_EQ(FileText(target), "an older backup");
-  EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
-  EXPECT_FALSE(link::ConnectDevice());  // the page then shows the no-device box
+    ServedHandheld& handheld = Served("hh", {"--contacts", "5"});
+    const auto target = base_ / "pc" / "Mine.cvs";
+    { std::ofstream(target) << "an older backup"; }
+    HoldAgent(handheld, "BackupContacts.cvs");
+    ServerKill kill;
+    onBar_ = [&](int percent) {
+        if (percent == 0 && !kill.killer.joinable())
+            kill.killer = std::thread([&handheld] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                handheld.Kill();
+            });
+    };
+    EXPECT_EQ(Backup(target, true, false), link::IDCANCEL);
+    kill.killer.join();
+    EXPECT_EQ(FileText(target), "an older backup");
+    EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
+    EXPECT_FALSE(link::ConnectDevice());  // the page then shows the no-device box
 }
 
 TEST_F(JobsEndToEnd, ARestoreFailsWhenTheServerDies) {
-  ServedHandheld& handheld = Served("hh", {"--contacts", "5", "--sim-entries", "2", "--sim-places", "10"});
-  const auto file = base_ / "pc" / "All.cvs";
-  ASSERT_EQ(Backup(file, true, true), link::IDOK);
-  ServerKill kill;
-  onBar_ = [&](int percent) {
-    // Just before the agent starts: the file has been sent.
-    if (percent == 0 && !kill.killer.joinable()) {
-      HoldAgent(handheld, "RestoreContacts.cvs");
-      kill.killer = std::thread([&handheld] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        handheld.Kill();
-      });
-    }
-  };
-  EXPECT_EQ(Restore(file), link::IDCANCEL);
-  kill.killer.join();
-  EXPECT_FALSE(link::ConnectDevice());
+    ServedHandheld& handheld =
+        Served("hh", {"--contacts", "5", "--sim-entries", "2", "--sim-places", "10"});
+    const auto file = base_ / "pc" / "All.cvs";
+    ASSERT_EQ(Backup(file, true, true), link::IDOK);
+    ServerKill kill;
+    onBar_ = [&](int percent) {
+        // Just before the agent starts: the file has been sent.
+        if (percent == 0 && !kill.killer.joinable()) {
+            HoldAgent(handheld, "RestoreContacts.cvs");
+            kill.killer = std::thread([&handheld] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                handheld.Kill();
+            });
+        }
+    };
+    EXPECT_EQ(Restore(file), link::IDCANCEL);
+    kill.killer.join();
+    EXPECT_FALSE(link::ConnectDevice());
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // `kelvo` as scripts use it, against a served handheld: exit codes, one
 // line per failure, the checks before a restore, and Ctrl+C.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -27,265 +27,295 @@ using ::testing::StartsWith;
 // The test's environment without its locale settings, and one setting in
 // their place: what kelvo says never depends on the machine's locale.
 std::vector<std::string> LocaleEnvironment(const std::string& setting) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view variable(*entry);
-    if (variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") || variable.starts_with("LC_")) continue;
-    environment.emplace_back(variable);
-  }
-  environment.push_back(setting);
-  return environment;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        if (variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
+            variable.starts_with("LC_"))
+            continue;
+        environment.emplace_back(variable);
+    }
+    environment.push_back(setting);
+    return environment;
 }
 
 const std::vector<std::string> kEnglish = LocaleEnvironment("LC_ALL=C");
 const std::vector<std::string> kGerman = LocaleEnvironment("LANG=de_DE.UTF-8");
 
 class KelvoCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kelvo-cli-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    handheld_ = std::make_unique<ServedHandheld>(
-        base_, "hh", std::vector<std::string>{"--contacts", "5", "--sim-entries", "3", "--sim-places", "10"});
-    ASSERT_TRUE(handheld_->made());
-  }
-  void TearDown() override {
-    handheld_.reset();
-    std::filesystem::remove_all(base_);
-  }
-  // kelvo against the test's handheld.
-  ProgramRun Kelvo(std::vector<std::string> args, const std::vector<std::string>& environment = kEnglish) {
-    args.insert(args.begin(), {"--socket", handheld_->socket().string()});
-    return KelvoAlone(args, environment);
-  }
-  // kelvo with the arguments alone.
-  static ProgramRun KelvoAlone(const std::vector<std::string>& args,
-                               const std::vector<std::string>& environment = kEnglish) {
-    std::vector<std::string> argv{KELVO_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgramIn(environment, argv);
-  }
-  static std::size_t Lines(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  }
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvo-cli-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        handheld_ = std::make_unique<ServedHandheld>(
+            base_, "hh",
+            std::vector<std::string>{"--contacts", "5", "--sim-entries", "3", "--sim-places",
+                                     "10"});
+        ASSERT_TRUE(handheld_->made());
+    }
+    void TearDown() override {
+        handheld_.reset();
+        std::filesystem::remove_all(base_);
+    }
+    // kelvo against the test's handheld.
+    ProgramRun Kelvo(std::vector<std::string> args,
+                     const std::vector<std::string>& environment = kEnglish) {
+        args.insert(args.begin(), {"--socket", handheld_->socket().string()});
+        return KelvoAlone(args, environment);
+    }
+    // kelvo with the arguments alone.
+    static ProgramRun KelvoAlone(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& environment = kEnglish) {
+        std::vector<std::string> argv{KELVO_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgramIn(environment, argv);
+    }
+    static std::size_t Lines(const std::string& text) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
 
-  std::filesystem::path base_;
-  std::unique_ptr<ServedHandheld> handheld_;
+    std::filesystem::path base_;
+    std::unique_ptr<ServedHandheld> handheld_;
 };
 
 TEST_F(KelvoCommand, WithoutAHandheldEveryVerbExitsThree) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"status"}, {"backup", (base_ / "x.cvs").string()}, {"network", "0", "0"},
-        {"restore", "--yes", (base_ / "x.cvs").string()}}) {
-    const ProgramRun run = Kelvo(args);
-    EXPECT_EQ(run.exitCode, 3) << args[0];
-    EXPECT_THAT(run.err, HasSubstr("Device is not connected, please try again.")) << args[0];
-    EXPECT_EQ(Lines(run.err), 1u) << args[0] << run.err;
-  }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"status"},
+          {"backup", (base_ / "x.cvs").string()},
+          {"network", "0", "0"},
+          {"restore", "--yes", (base_ / "x.cvs").string()}}) {
+        const ProgramRun run = Kelvo(args);
+        EXPECT_EQ(run.exitCode, 3) << args[0];
+        EXPECT_THAT(run.err, HasSubstr("Device is not connected, please try again.")) << args[0];
+        EXPECT_EQ(Lines(run.err), 1u) << args[0] << run.err;
+    }
 }
 
 TEST_F(KelvoCommand, BadUsageExitsTwoWithOneLine) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"fly"}, {"backup"}, {"backup", "--bogus", "x"}, {"network", "0"},
-        {"network", "0", "x"}, {"network", "99", "0"}, {"network", "1", "9"}, {"counts"}, {"--socket"}}) {
-    const ProgramRun run = Kelvo(args);
-    EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
-    EXPECT_EQ(Lines(run.err), 1u) << run.err;
-  }
-  const ProgramRun help = KelvoAlone({"--help"});
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_THAT(help.out, HasSubstr("kelvo backup [--device] [--sim] FILE"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"fly"},
+                                                 {"backup"},
+                                                 {"backup", "--bogus", "x"},
+                                                 {"network", "0"},
+                                                 {"network", "0", "x"},
+                                                 {"network", "99", "0"},
+                                                 {"network", "1", "9"},
+                                                 {"counts"},
+                                                 {"--socket"}}) {
+        const ProgramRun run = Kelvo(args);
+        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    }
+    const ProgramRun help = KelvoAlone({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("kelvo backup [--device] [--sim] FILE"));
 }
 
 TEST_F(KelvoCommand, BacksUpCountsAndRestores) {
-  ASSERT_TRUE(handheld_->Serve());
-  EXPECT_EQ(Kelvo({"status"}).out, "handheld: connected\nSIM card: ready\n");
+    ASSERT_TRUE(handheld_->Serve());
+    EXPECT_EQ(Kelvo({"status"}).out, "handheld: connected\nSIM card: ready\n");
 
-  const auto file = base_ / "out.cvs";
-  const ProgramRun backup = Kelvo({"backup", "--device", "--sim", (base_ / "out").string()});
-  ASSERT_EQ(backup.exitCode, 0) << backup.err;
-  EXPECT_EQ(backup.out, "Backup operation completed successfully.\n");
-  EXPECT_THAT(backup.err, HasSubstr("progress 100%"));  // plain lines without a terminal
+    const auto file = base_ / "out.cvs";
+    const ProgramRun backup = Kelvo({"backup", "--device", "--sim", (base_ / "out").string()});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    EXPECT_EQ(backup.out, "Backup operation completed successfully.\n");
+    EXPECT_THAT(backup.err, HasSubstr("progress 100%"));  // plain lines without a terminal
 
-  const ProgramRun counts = Kelvo({"counts", file.string()});
-  EXPECT_EQ(counts.exitCode, 0);
-  EXPECT_EQ(counts.out, "device: 5\nsim: 3\n");
+    const ProgramRun counts = Kelvo({"counts", file.string()});
+    EXPECT_EQ(counts.exitCode, 0);
+    EXPECT_EQ(counts.out, "device: 5\nsim: 3\n");
 
-  // Without a terminal only --yes restores.
-  const ProgramRun refused = Kelvo({"restore", file.string()});
-  EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_THAT(refused.err, HasSubstr("--yes"));
-  EXPECT_EQ(Lines(refused.err), 1u);
+    // Without a terminal only --yes restores.
+    const ProgramRun refused = Kelvo({"restore", file.string()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.err, HasSubstr("--yes"));
+    EXPECT_EQ(Lines(refused.err), 1u);
 
-  const std::string contacts = handheld_->Contacts();
-  ASSERT_EQ(handheld_->Handheld({"contacts", "clear"}).exitCode, 0);
-  const ProgramRun restore = Kelvo({"restore", "--yes", file.string()});
-  ASSERT_EQ(restore.exitCode, 0) << restore.err;
-  EXPECT_EQ(restore.out,
-            "Restore complete.\nYou must disconnect and then reset your device for these changes to take effect.\n");
-  EXPECT_EQ(handheld_->Contacts(), contacts);
+    const std::string contacts = handheld_->Contacts();
+    ASSERT_EQ(handheld_->Handheld({"contacts", "clear"}).exitCode, 0);
+    const ProgramRun restore = Kelvo({"restore", "--yes", file.string()});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_EQ(restore.out,
+              "Restore complete.\nYou must disconnect and then reset your device for these changes "
+              "to take effect.\n");
+    EXPECT_EQ(handheld_->Contacts(), contacts);
 }
 
 TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
-  ASSERT_TRUE(handheld_->Serve());
-  const auto file = base_ / "out.cvs";
-  ASSERT_EQ(Kelvo({"backup", "--sim", file.string()}).exitCode, 0);
-  std::filesystem::resize_file(file, std::filesystem::file_size(file) - 5);
-  const auto empty = base_ / "empty.cvs";
-  { std::ofstream(empty, std::ios::binary).write("\0\0\0\0", 4); }
-  const std::string sim = handheld_->SimEntries();
-  for (const auto& refused : {file, empty}) {
-    const ProgramRun run = Kelvo({"restore", "--yes", refused.string()});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "kelvo restore: Invalid file.\n");
-  }
-  EXPECT_FALSE(std::filesystem::exists(handheld_->dir() / "fs" / "Windows" / "RestoreContacts.cvs"));
-  EXPECT_EQ(handheld_->SimEntries(), sim);
-  const ProgramRun counts = Kelvo({"counts", file.string()});
-  EXPECT_EQ(counts.exitCode, 1);
-  EXPECT_THAT(counts.err, HasSubstr("damaged"));
-  // Heads whose counts are nonsense: a total of 0xFFFFFFFF, and a device
-  // count of 0xFFFFFFFF beside the largest total.
-  const auto negative = base_ / "negative.cvs";
-  { std::ofstream(negative, std::ios::binary).write("\xFF\xFF\xFF\xFF", 4); }
-  const auto huge = base_ / "huge.cvs";
-  { std::ofstream(huge, std::ios::binary).write("\xFF\xFF\xFF\x7F" "D\0E\0V\0:\0" "\xFF\xFF\xFF\xFF", 16); }
-  for (const auto& damaged : {negative, huge}) {
-    SCOPED_TRACE(damaged.filename().string());
-    const ProgramRun run = Kelvo({"counts", damaged.string()});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, HasSubstr("damaged"));
-  }
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = base_ / "out.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--sim", file.string()}).exitCode, 0);
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 5);
+    const auto empty = base_ / "empty.cvs";
+    { std::ofstream(empty, std::ios::binary).write("\0\0\0\0", 4); }
+    const std::string sim = handheld_->SimEntries();
+    for (const auto& refused : {file, empty}) {
+        const ProgramRun run = Kelvo({"restore", "--yes", refused.string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "kelvo restore: Invalid file.\n");
+    }
+    EXPECT_FALSE(
+        std::filesystem::exists(handheld_->dir() / "fs" / "Windows" / "RestoreContacts.cvs"));
+    EXPECT_EQ(handheld_->SimEntries(), sim);
+    const ProgramRun counts = Kelvo({"counts", file.string()});
+    EXPECT_EQ(counts.exitCode, 1);
+    EXPECT_THAT(counts.err, HasSubstr("damaged"));
+    // Heads whose counts are nonsense: a total of 0xFFFFFFFF, and a device
+    // count of 0xFFFFFFFF beside the largest total.
+    const auto negative = base_ / "negative.cvs";
+    { std::ofstream(negative, std::ios::binary).write("\xFF\xFF\xFF\xFF", 4); }
+    const auto huge = base_ / "huge.cvs";
+    {
+        std::ofstream(huge, std::ios::binary)
+            .write(
+                "\xFF\xFF\xFF\x7F"
+                "D\0E\0V\0:\0"
+                "\xFF\xFF\xFF\xFF",
+                16);
+    }
+    for (const auto& damaged : {negative, huge}) {
+        SCOPED_TRACE(damaged.filename().string());
+        const ProgramRun run = Kelvo({"counts", damaged.string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.err, HasSubstr("damaged"));
+    }
 }
 
 TEST_F(KelvoCommand, RestoreOfSimContactsNeedsAReadySim) {
-  ASSERT_TRUE(handheld_->Serve());
-  const auto file = base_ / "sim.cvs";
-  ASSERT_EQ(Kelvo({"backup", "--sim", file.string()}).exitCode, 0);
-  ASSERT_EQ(handheld_->Handheld({"sim", "state", "absent"}).exitCode, 0);
-  const ProgramRun run = Kelvo({"restore", "--yes", file.string()});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "kelvo restore: Failed to read SIM card.\n");
-  const ProgramRun backup = Kelvo({"backup", "--sim", file.string()});
-  EXPECT_EQ(backup.exitCode, 1);
-  EXPECT_EQ(backup.err, "kelvo backup: Failed to read SIM card.\n");
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = base_ / "sim.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--sim", file.string()}).exitCode, 0);
+    ASSERT_EQ(handheld_->Handheld({"sim", "state", "absent"}).exitCode, 0);
+    const ProgramRun run = Kelvo({"restore", "--yes", file.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kelvo restore: Failed to read SIM card.\n");
+    const ProgramRun backup = Kelvo({"backup", "--sim", file.string()});
+    EXPECT_EQ(backup.exitCode, 1);
+    EXPECT_EQ(backup.err, "kelvo backup: Failed to read SIM card.\n");
 }
 
 TEST_F(KelvoCommand, NetworkSettingsForAnOperator) {
-  ASSERT_TRUE(handheld_->Serve());
-  const ProgramRun beeline = Kelvo({"network", "0", "0"});
-  EXPECT_EQ(beeline.exitCode, 0) << beeline.err;
-  EXPECT_EQ(beeline.out, "Update network settings complete.\n");
-  EXPECT_THAT(handheld_->Handheld({"net"}).out, HasSubstr("ras BeeLine Internet"));
-  const ProgramRun tim = Kelvo({"network", "2", "2"});
-  EXPECT_EQ(tim.exitCode, 0);
-  EXPECT_THAT(tim.out, StartsWith("To access the GPRS service on TIM"));
+    ASSERT_TRUE(handheld_->Serve());
+    const ProgramRun beeline = Kelvo({"network", "0", "0"});
+    EXPECT_EQ(beeline.exitCode, 0) << beeline.err;
+    EXPECT_EQ(beeline.out, "Update network settings complete.\n");
+    EXPECT_THAT(handheld_->Handheld({"net"}).out, HasSubstr("ras BeeLine Internet"));
+    const ProgramRun tim = Kelvo({"network", "2", "2"});
+    EXPECT_EQ(tim.exitCode, 0);
+    EXPECT_THAT(tim.out, StartsWith("To access the GPRS service on TIM"));
 }
 
 // `kelvo operators` lists the indexes `kelvo network` takes: a listed pair
 // is applied, the first pair past Russia's list is refused as bad usage.
 TEST_F(KelvoCommand, OperatorsListsWhatNetworkTakes) {
-  const ProgramRun list = KelvoAlone({"operators"});
-  ASSERT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_THAT(list.out, HasSubstr("0 0 Russia / BeeLine\n"));
-  EXPECT_THAT(list.out, HasSubstr("\n2 2 TIM\n"));
-  EXPECT_THAT(list.out, ::testing::Not(HasSubstr("\n0 6 ")));
+    const ProgramRun list = KelvoAlone({"operators"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_THAT(list.out, HasSubstr("0 0 Russia / BeeLine\n"));
+    EXPECT_THAT(list.out, HasSubstr("\n2 2 TIM\n"));
+    EXPECT_THAT(list.out, ::testing::Not(HasSubstr("\n0 6 ")));
 
-  ASSERT_TRUE(handheld_->Serve());
-  EXPECT_EQ(Kelvo({"network", "1", "0"}).exitCode, 0);
-  EXPECT_EQ(Kelvo({"network", "0", "6"}).exitCode, 2);
-  EXPECT_EQ(KelvoAlone({"operators", "extra"}).exitCode, 2);
+    ASSERT_TRUE(handheld_->Serve());
+    EXPECT_EQ(Kelvo({"network", "1", "0"}).exitCode, 0);
+    EXPECT_EQ(Kelvo({"network", "0", "6"}).exitCode, 2);
+    EXPECT_EQ(KelvoAlone({"operators", "extra"}).exitCode, 2);
 }
 
 // With a German locale kelvo loads the German module beside it, as the
 // windows do, and says its texts.
 TEST_F(KelvoCommand, SpeaksTheLanguageOfTheWindows) {
-  const ProgramRun alone = Kelvo({"status"}, kGerman);
-  EXPECT_EQ(alone.exitCode, 3);
-  EXPECT_EQ(alone.err, "kelvo status: Das Gerät ist nicht verbunden. Bitte versuchen Sie es erneut.\n");
+    const ProgramRun alone = Kelvo({"status"}, kGerman);
+    EXPECT_EQ(alone.exitCode, 3);
+    EXPECT_EQ(alone.err,
+              "kelvo status: Das Gerät ist nicht verbunden. Bitte versuchen Sie es erneut.\n");
 
-  ASSERT_TRUE(handheld_->Serve());
-  const ProgramRun backup = Kelvo({"backup", "--sim", (base_ / "de.cvs").string()}, kGerman);
-  ASSERT_EQ(backup.exitCode, 0) << backup.err;
-  EXPECT_EQ(backup.out, "Die Sicherung wurde erfolgreich abgeschlossen.\n");
+    ASSERT_TRUE(handheld_->Serve());
+    const ProgramRun backup = Kelvo({"backup", "--sim", (base_ / "de.cvs").string()}, kGerman);
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    EXPECT_EQ(backup.out, "Die Sicherung wurde erfolgreich abgeschlossen.\n");
 }
 
 // The program names Russia alone; the modules name every country, and the
 // operators they leave out keep the program's names.
 TEST_F(KelvoCommand, OperatorsListTheCountriesInTheWindowsLanguage) {
-  const auto countriesNamed = [](const std::string& list) {
-    std::set<std::string> countries;
-    std::istringstream lines(list);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(" / ") != std::string::npos) countries.insert(line.substr(0, line.find(' ')));
-    }
-    return countries.size();
-  };
-  const ProgramRun english = KelvoAlone({"operators"});
-  const ProgramRun german = KelvoAlone({"operators"}, kGerman);
-  ASSERT_EQ(english.exitCode, 0) << english.err;
-  ASSERT_EQ(german.exitCode, 0) << german.err;
-  EXPECT_THAT(english.out, HasSubstr("\n1 1 O2 Germany\n"));
-  EXPECT_THAT(german.out, HasSubstr("0 0 Russland / BeeLine\n"));
-  EXPECT_THAT(german.out, HasSubstr("\n1 1 Deutschland / O2 Deutschland\n"));
-  EXPECT_EQ(countriesNamed(english.out), 1u);
-  EXPECT_GT(countriesNamed(german.out), countriesNamed(english.out));
-  // The same operators under the same indexes, whatever the language.
-  EXPECT_EQ(Lines(german.out), Lines(english.out));
+    const auto countriesNamed = [](const std::string& list) {
+        std::set<std::string> countries;
+        std::istringstream lines(list);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" / ") != std::string::npos)
+                countries.insert(line.substr(0, line.find(' ')));
+        }
+        return countries.size();
+    };
+    const ProgramRun english = KelvoAlone({"operators"});
+    const ProgramRun german = KelvoAlone({"operators"}, kGerman);
+    ASSERT_EQ(english.exitCode, 0) << english.err;
+    ASSERT_EQ(german.exitCode, 0) << german.err;
+    EXPECT_THAT(english.out, HasSubstr("\n1 1 O2 Germany\n"));
+    EXPECT_THAT(german.out, HasSubstr("0 0 Russland / BeeLine\n"));
+    EXPECT_THAT(german.out, HasSubstr("\n1 1 Deutschland / O2 Deutschland\n"));
+    EXPECT_EQ(countriesNamed(english.out), 1u);
+    EXPECT_GT(countriesNamed(german.out), countriesNamed(english.out));
+    // The same operators under the same indexes, whatever the language.
+    EXPECT_EQ(Lines(german.out), Lines(english.out));
 }
 
 TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
-  ASSERT_TRUE(handheld_->Serve());
-  const auto file = base_ / "Mine.cvs";
-  { std::ofstream(file) << "an older backup"; }
-  // The agent waits for its busy result file, so the backup is surely
-  // still running when Ctrl+C comes.
-  ASSERT_EQ(handheld_->Handheld({"fault", "set", "fs.busy:\\Windows\\BackupContacts.cvs", "5000"}).exitCode, 0);
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = base_ / "Mine.cvs";
+    { std::ofstream(file) << "an older backup"; }
+    // The agent waits for its busy result file, so the backup is surely
+    // still running when Ctrl+C comes.
+    ASSERT_EQ(handheld_->Handheld({"fault", "set", "fs.busy:\\Windows\\BackupContacts.cvs", "5000"})
+                  .exitCode,
+              0);
 
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  posix_spawn_file_actions_addclose(&actions, err[1]);
-  std::vector<std::string> args{KELVO_PATH, "--socket", handheld_->socket().string(), "backup", file.string()};
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& variable : kEnglish) envp.push_back(const_cast<char*>(variable.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(err[1]);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    std::vector<std::string> args{KELVO_PATH, "--socket", handheld_->socket().string(), "backup",
+                                  file.string()};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& variable : kEnglish)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
 
-  std::string stderrText;
-  char buffer[256];
-  bool interrupted = false;
-  for (;;) {
-    const ssize_t count = read(err[0], buffer, sizeof buffer);
-    if (count <= 0) break;
-    stderrText.append(buffer, static_cast<std::size_t>(count));
-    // "progress 0%" comes just before the agent starts.
-    if (!interrupted && stderrText.find("progress 0%") != std::string::npos) {
-      kill(pid, SIGINT);
-      interrupted = true;
+    std::string stderrText;
+    char buffer[256];
+    bool interrupted = false;
+    for (;;) {
+        const ssize_t count = read(err[0], buffer, sizeof buffer);
+        if (count <= 0) break;
+        stderrText.append(buffer, static_cast<std::size_t>(count));
+        // "progress 0%" comes just before the agent starts.
+        if (!interrupted && stderrText.find("progress 0%") != std::string::npos) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
     }
-  }
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << stderrText;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
-  EXPECT_THAT(stderrText, HasSubstr("cancelled"));
-  EXPECT_EQ(FileText(file), "an older backup");
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base_)) ++entries;
-  EXPECT_EQ(entries, 3u);  // the handheld, its socket and Mine.cvs: nothing half-written beside it
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << stderrText;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
+    EXPECT_THAT(stderrText, HasSubstr("cancelled"));
+    EXPECT_EQ(FileText(file), "an older backup");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base_)) ++entries;
+    EXPECT_EQ(entries,
+              3u);  // the handheld, its socket and Mine.cvs: nothing half-written beside it
 }
 
 }  // namespace

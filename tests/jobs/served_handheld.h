@@ -3,6 +3,7 @@
 // packages as the desktop program carries them.
 #pragma once
 
+#include <link/resource_source.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -11,61 +12,60 @@
 #include <utility>
 #include <vector>
 
-#include <link/resource_source.h>
-
 namespace kelvo::e2e {
 
 // The output and exit code of a program run to its end.
 struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
 };
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
 // The same with the child's whole environment given, one "NAME=value" each.
-ProgramRun RunProgramIn(const std::vector<std::string>& environment, const std::vector<std::string>& argv,
-                        const std::string& input = {});
+ProgramRun RunProgramIn(const std::vector<std::string>& environment,
+                        const std::vector<std::string>& argv, const std::string& input = {});
 
 // The whole file as text; empty when it cannot be read.
 std::string FileText(const std::filesystem::path& path);
 
 // "EXE" 230 is the built agent; "CPF" 1728-1733 the program's packages.
 class BuiltResources final : public link::IResourceSource {
- public:
-  BuiltResources();
-  std::optional<std::span<const std::uint8_t>> Find(std::string_view type, int id) const override;
+public:
+    BuiltResources();
+    std::optional<std::span<const std::uint8_t>> Find(std::string_view type, int id) const override;
 
- private:
-  std::map<std::pair<std::string, int>, std::vector<std::uint8_t>> resources_;
+private:
+    std::map<std::pair<std::string, int>, std::vector<std::uint8_t>> resources_;
 };
 
 class ServedHandheld {
- public:
-  // `handheld new` with `options`; not served yet.
-  ServedHandheld(const std::filesystem::path& base, const std::string& name, const std::vector<std::string>& options);
-  ~ServedHandheld();
-  ServedHandheld(const ServedHandheld&) = delete;
-  ServedHandheld& operator=(const ServedHandheld&) = delete;
+public:
+    // `handheld new` with `options`; not served yet.
+    ServedHandheld(const std::filesystem::path& base, const std::string& name,
+                   const std::vector<std::string>& options);
+    ~ServedHandheld();
+    ServedHandheld(const ServedHandheld&) = delete;
+    ServedHandheld& operator=(const ServedHandheld&) = delete;
 
-  bool made() const { return made_; }
-  // Starts serving and points the adapter at it; true once it answers.
-  bool Serve();
-  // The server dies at once, as a pulled cable would end it.
-  void Kill();
+    bool made() const { return made_; }
+    // Starts serving and points the adapter at it; true once it answers.
+    bool Serve();
+    // The server dies at once, as a pulled cable would end it.
+    void Kill();
 
-  const std::filesystem::path& dir() const { return dir_; }
-  const std::filesystem::path& socket() const { return socket_; }
-  ProgramRun Handheld(std::vector<std::string> args) const;
-  // `handheld contacts DIR list` and `handheld sim DIR list`.
-  std::string Contacts() const;
-  std::string SimEntries() const;
-  std::size_t SimEntryCount() const;
+    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& socket() const { return socket_; }
+    ProgramRun Handheld(std::vector<std::string> args) const;
+    // `handheld contacts DIR list` and `handheld sim DIR list`.
+    std::string Contacts() const;
+    std::string SimEntries() const;
+    std::size_t SimEntryCount() const;
 
- private:
-  std::filesystem::path dir_;
-  std::filesystem::path socket_;
-  bool made_ = false;
-  pid_t server_ = -1;
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path socket_;
+    bool made_ = false;
+    pid_t server_ = -1;
 };
 
 }  // namespace kelvo::e2e

@@ -6,9 +6,8 @@
 // judge from the session's boxes and the handheld.
 
 #include <QString>
-#include <QtGlobal>
 #include <QTimer>
-
+#include <QtGlobal>
 #include <functional>
 
 class CMainDialog;

@@ -1,20 +1,17 @@
 #include "DibWriter.h"
 
 #include <QtEndian>
-
 #include <cstdint>
 
 namespace {
 
-void PutU16(QByteArray& out, std::uint16_t value)
-{
+void PutU16(QByteArray& out, std::uint16_t value) {
     char bytes[2];
     qToLittleEndian(value, bytes);
     out.append(bytes, 2);
 }
 
-void PutU32(QByteArray& out, std::uint32_t value)
-{
+void PutU32(QByteArray& out, std::uint32_t value) {
     char bytes[4];
     qToLittleEndian(value, bytes);
     out.append(bytes, 4);
@@ -22,16 +19,15 @@ void PutU32(QByteArray& out, std::uint32_t value)
 
 int RowBytes(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
 
-} // namespace
+}  // namespace
 
-QByteArray EncodeDib(const QImage& source, int bitsPerPixel)
-{
+QByteArray EncodeDib(const QImage& source, int bitsPerPixel) {
     if (source.isNull() || (bitsPerPixel != 24 && bitsPerPixel != 8 && bitsPerPixel != 4))
         return {};
     const bool indexed = bitsPerPixel != 24;
     const QImage image = indexed ? source : source.convertToFormat(QImage::Format_RGB888);
-    if (indexed && (image.format() != QImage::Format_Indexed8
-                    || image.colorCount() > (1 << bitsPerPixel)))
+    if (indexed &&
+        (image.format() != QImage::Format_Indexed8 || image.colorCount() > (1 << bitsPerPixel)))
         return {};
 
     const int width = image.width();
@@ -57,7 +53,7 @@ QByteArray EncodeDib(const QImage& source, int bitsPerPixel)
     PutU16(out, static_cast<std::uint16_t>(bitsPerPixel));
     PutU32(out, 0);
     PutU32(out, imageBytes);
-    PutU32(out, 2835); // 72 dpi
+    PutU32(out, 2835);  // 72 dpi
     PutU32(out, 2835);
     PutU32(out, static_cast<std::uint32_t>(paletteEntries));
     PutU32(out, 0);

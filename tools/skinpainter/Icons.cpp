@@ -1,16 +1,15 @@
 #include "Icons.h"
-#include "SkinStyle.h"
 
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 #include <numbers>
 
+#include "SkinStyle.h"
+
 namespace skin {
 
-void DrawShadow(QPainter& p, const QRectF& ellipse)
-{
+void DrawShadow(QPainter& p, const QRectF& ellipse) {
     QRadialGradient shade(ellipse.center(), ellipse.width() / 2);
     shade.setColorAt(0.0, QColor(0, 0, 0, 90));
     shade.setColorAt(1.0, QColor(0, 0, 0, 0));
@@ -25,8 +24,7 @@ void DrawShadow(QPainter& p, const QRectF& ellipse)
     p.restore();
 }
 
-void DrawHandheld(QPainter& p, const QRectF& box)
-{
+void DrawHandheld(QPainter& p, const QRectF& box) {
     p.save();
     const qreal w = box.width();
     const qreal h = box.height();
@@ -50,7 +48,8 @@ void DrawHandheld(QPainter& p, const QRectF& box)
     p.drawRoundedRect(face, w * 0.17, w * 0.17);
 
     // Screen with a contact card on it.
-    const QRectF screen(face.left() + w * 0.1, face.top() + h * 0.08, face.width() - w * 0.2, h * 0.5);
+    const QRectF screen(face.left() + w * 0.1, face.top() + h * 0.08, face.width() - w * 0.2,
+                        h * 0.5);
     QLinearGradient glass(screen.topLeft(), screen.bottomRight());
     glass.setColorAt(0, QColor(178, 222, 255));
     glass.setColorAt(0.6, QColor(64, 140, 222));
@@ -58,20 +57,23 @@ void DrawHandheld(QPainter& p, const QRectF& box)
     p.setPen(QPen(QColor(10, 20, 40), 1));
     p.setBrush(glass);
     p.drawRect(screen);
-    const QRectF card = screen.adjusted(screen.width() * 0.16, screen.height() * 0.2, -screen.width() * 0.16,
-                                        -screen.height() * 0.3);
+    const QRectF card = screen.adjusted(screen.width() * 0.16, screen.height() * 0.2,
+                                        -screen.width() * 0.16, -screen.height() * 0.3);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 230));
     p.drawRoundedRect(card, 1.5, 1.5);
     p.setBrush(QColor(60, 120, 200));
     const qreal head = card.height() * 0.28;
-    p.drawEllipse(QPointF(card.left() + card.width() * 0.27, card.top() + card.height() * 0.36), head * 0.8, head * 0.8);
-    p.drawRoundedRect(QRectF(card.left() + card.width() * 0.1, card.top() + card.height() * 0.6, card.width() * 0.36,
-                             card.height() * 0.3), 2, 2);
+    p.drawEllipse(QPointF(card.left() + card.width() * 0.27, card.top() + card.height() * 0.36),
+                  head * 0.8, head * 0.8);
+    p.drawRoundedRect(QRectF(card.left() + card.width() * 0.1, card.top() + card.height() * 0.6,
+                             card.width() * 0.36, card.height() * 0.3),
+                      2, 2);
     p.setBrush(QColor(120, 130, 145));
     for (int line = 0; line < 3; ++line)
-        p.drawRect(QRectF(card.left() + card.width() * 0.55, card.top() + card.height() * (0.25 + 0.22 * line),
-                          card.width() * 0.35, std::max(1.0, card.height() * 0.1)));
+        p.drawRect(QRectF(card.left() + card.width() * 0.55,
+                          card.top() + card.height() * (0.25 + 0.22 * line), card.width() * 0.35,
+                          std::max(1.0, card.height() * 0.1)));
     // Gloss over the glass.
     QPainterPath gloss;
     gloss.moveTo(screen.topLeft());
@@ -92,21 +94,23 @@ void DrawHandheld(QPainter& p, const QRectF& box)
     p.setBrush(padFill);
     p.drawEllipse(pad, padR, padR);
     p.setBrush(QColor(70, 170, 90));
-    p.drawRoundedRect(QRectF(face.left() + w * 0.08, pad.y() - padR * 0.4, w * 0.16, padR * 0.8), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(face.left() + w * 0.08, pad.y() - padR * 0.4, w * 0.16, padR * 0.8),
+                      1.5, 1.5);
     p.setBrush(QColor(200, 60, 50));
-    p.drawRoundedRect(QRectF(face.right() - w * 0.24, pad.y() - padR * 0.4, w * 0.16, padR * 0.8), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(face.right() - w * 0.24, pad.y() - padR * 0.4, w * 0.16, padR * 0.8),
+                      1.5, 1.5);
     p.restore();
 }
 
-void DrawComputer(QPainter& p, const QRectF& box)
-{
+void DrawComputer(QPainter& p, const QRectF& box) {
     p.save();
     const qreal w = box.width();
     const qreal h = box.height();
     // Monitor.
     const QRectF monitor(box.left(), box.top(), w, h * 0.7);
     p.setPen(QPen(QColor(70, 72, 78), 1));
-    p.setBrush(Vertical(monitor.top(), monitor.bottom(), QColor(242, 243, 245), QColor(170, 173, 180)));
+    p.setBrush(
+        Vertical(monitor.top(), monitor.bottom(), QColor(242, 243, 245), QColor(170, 173, 180)));
     p.drawRoundedRect(monitor, 3, 3);
     const QRectF screen = monitor.adjusted(w * 0.08, h * 0.07, -w * 0.08, -h * 0.11);
     QLinearGradient glass(screen.topLeft(), screen.bottomRight());
@@ -117,13 +121,14 @@ void DrawComputer(QPainter& p, const QRectF& box)
     p.setBrush(glass);
     p.drawRect(screen);
     // A window on the desktop.
-    const QRectF window = screen.adjusted(screen.width() * 0.14, screen.height() * 0.18, -screen.width() * 0.3,
-                                          -screen.height() * 0.22);
+    const QRectF window = screen.adjusted(screen.width() * 0.14, screen.height() * 0.18,
+                                          -screen.width() * 0.3, -screen.height() * 0.22);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 220));
     p.drawRect(window);
     p.setBrush(QColor(240, 170, 40));
-    p.drawRect(QRectF(window.left(), window.top(), window.width(), std::max(2.0, window.height() * 0.22)));
+    p.drawRect(
+        QRectF(window.left(), window.top(), window.width(), std::max(2.0, window.height() * 0.22)));
     QPainterPath gloss;
     gloss.moveTo(screen.topLeft());
     gloss.lineTo(screen.topRight());
@@ -137,7 +142,8 @@ void DrawComputer(QPainter& p, const QRectF& box)
     p.drawEllipse(QPointF(monitor.right() - w * 0.1, monitor.bottom() - h * 0.055), 1.2, 1.2);
     // Neck and foot.
     p.setPen(QPen(QColor(70, 72, 78), 1));
-    p.setBrush(Vertical(monitor.bottom(), box.bottom(), QColor(200, 202, 208), QColor(140, 143, 150)));
+    p.setBrush(
+        Vertical(monitor.bottom(), box.bottom(), QColor(200, 202, 208), QColor(140, 143, 150)));
     const qreal neckW = w * 0.16;
     p.drawRect(QRectF(box.center().x() - neckW / 2, monitor.bottom(), neckW, h * 0.12));
     QPainterPath foot;
@@ -150,8 +156,7 @@ void DrawComputer(QPainter& p, const QRectF& box)
     p.restore();
 }
 
-void DrawArrow(QPainter& p, qreal x0, qreal x1, qreal y, qreal thickness, const QColor& colour)
-{
+void DrawArrow(QPainter& p, qreal x0, qreal x1, qreal y, qreal thickness, const QColor& colour) {
     p.save();
     const qreal dir = x1 > x0 ? 1.0 : -1.0;
     const qreal headLength = thickness * 1.5;
@@ -180,8 +185,7 @@ void DrawArrow(QPainter& p, qreal x0, qreal x1, qreal y, qreal thickness, const 
     p.restore();
 }
 
-void DrawGlobe(QPainter& p, const QPointF& c, qreal r)
-{
+void DrawGlobe(QPainter& p, const QPointF& c, qreal r) {
     p.save();
     QRadialGradient sea(c - QPointF(r * 0.35, r * 0.4), r * 1.5);
     sea.setColorAt(0.0, QColor(170, 226, 255));
@@ -210,8 +214,7 @@ void DrawGlobe(QPainter& p, const QPointF& c, qreal r)
     // Meridians and parallels.
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 90), std::max(0.8, r * 0.035)));
-    for (qreal k : {0.35, 0.75})
-        p.drawEllipse(c, r * k, r);
+    for (qreal k : {0.35, 0.75}) p.drawEllipse(c, r * k, r);
     p.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
     for (qreal k : {-0.5, 0.0, 0.5}) {
         const qreal half = std::sqrt(1 - k * k) * r;
@@ -231,8 +234,7 @@ void DrawGlobe(QPainter& p, const QPointF& c, qreal r)
     p.restore();
 }
 
-void DrawGear(QPainter& p, const QPointF& c, qreal outer, int teeth)
-{
+void DrawGear(QPainter& p, const QPointF& c, qreal outer, int teeth) {
     p.save();
     const qreal root = outer * 0.78;
     QPainterPath gear;
@@ -276,4 +278,4 @@ void DrawGear(QPainter& p, const QPointF& c, qreal outer, int teeth)
     p.restore();
 }
 
-} // namespace skin
+}  // namespace skin

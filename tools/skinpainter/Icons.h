@@ -18,4 +18,4 @@ void DrawGear(QPainter& p, const QPointF& centre, qreal outerRadius, int teeth);
 // A soft elliptic shadow under an object standing on the panel.
 void DrawShadow(QPainter& p, const QRectF& ellipse);
 
-} // namespace skin
+}  // namespace skin

@@ -1,15 +1,14 @@
 // Icon 128: a handheld in front of a contact card, on a transparent ground.
 
+#include <QPainterPath>
+
 #include "Icons.h"
 #include "Painters.h"
 #include "SkinStyle.h"
 
-#include <QPainterPath>
-
 namespace skin {
 
-QImage PaintAppIcon(int size)
-{
+QImage PaintAppIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -33,42 +32,77 @@ QImage PaintAppIcon(int size)
     return image;
 }
 
-QImage PaintBitmap(int id)
-{
+QImage PaintBitmap(int id) {
     switch (id) {
-    case 191: return PaintPageButton(PageIcon::Backup, PageState::Normal);
-    case 192: return PaintPageButton(PageIcon::Backup, PageState::Disabled);
-    case 193: return PaintPageButton(PageIcon::Backup, PageState::Latched);
-    case 194: return PaintPageButton(PageIcon::Backup, PageState::Hover);
-    case 195: return PaintCapsule(CapsuleState::Normal);
-    case 196: return PaintCapsule(CapsuleState::Disabled);
-    case 197: return PaintCapsule(CapsuleState::Pressed);
-    case 198: return PaintCapsule(CapsuleState::Hover);
-    case 199: return PaintDialogBackground();
-    case 200: return PaintDiskDrive();
-    case 201: return PaintCaptionButton(false, false);
-    case 202: return PaintPageButton(PageIcon::Network, PageState::Latched);
-    case 204: return PaintCaptionButton(false, true);
-    case 205: return PaintFolder();
-    case 206: return PaintInformation();
-    case 207: return PaintMainBackground();
-    case 208: return PaintCaptionButton(true, false);
-    case 211: return PaintCaptionButton(true, true);
-    case 212: return PaintPageButton(PageIcon::Network, PageState::Normal);
-    case 213: return PaintPageButton(PageIcon::Network, PageState::Disabled);
-    case 214: return PaintPageButton(PageIcon::Restore, PageState::Hover);
-    case 215: return PaintWarning();
-    case 216: return PaintPageButton(PageIcon::Network, PageState::Hover);
-    case 217: case 218: case 219: case 220: case 221: case 222: case 223:
-        return PaintFlyingSheet(id - 217);
-    case 225: return PaintPageButton(PageIcon::Restore, PageState::Normal);
-    case 226: return PaintPageButton(PageIcon::Restore, PageState::Disabled);
-    case 227: return PaintPageButton(PageIcon::Restore, PageState::Latched);
-    case 231: return PaintTreePicture(TreePicture::Network);
-    case 232: return PaintTreePicture(TreePicture::Ticked);
-    case 233: return PaintTreePicture(TreePicture::Empty);
-    default: return {};
+        case 191:
+            return PaintPageButton(PageIcon::Backup, PageState::Normal);
+        case 192:
+            return PaintPageButton(PageIcon::Backup, PageState::Disabled);
+        case 193:
+            return PaintPageButton(PageIcon::Backup, PageState::Latched);
+        case 194:
+            return PaintPageButton(PageIcon::Backup, PageState::Hover);
+        case 195:
+            return PaintCapsule(CapsuleState::Normal);
+        case 196:
+            return PaintCapsule(CapsuleState::Disabled);
+        case 197:
+            return PaintCapsule(CapsuleState::Pressed);
+        case 198:
+            return PaintCapsule(CapsuleState::Hover);
+        case 199:
+            return PaintDialogBackground();
+        case 200:
+            return PaintDiskDrive();
+        case 201:
+            return PaintCaptionButton(false, false);
+        case 202:
+            return PaintPageButton(PageIcon::Network, PageState::Latched);
+        case 204:
+            return PaintCaptionButton(false, true);
+        case 205:
+            return PaintFolder();
+        case 206:
+            return PaintInformation();
+        case 207:
+            return PaintMainBackground();
+        case 208:
+            return PaintCaptionButton(true, false);
+        case 211:
+            return PaintCaptionButton(true, true);
+        case 212:
+            return PaintPageButton(PageIcon::Network, PageState::Normal);
+        case 213:
+            return PaintPageButton(PageIcon::Network, PageState::Disabled);
+        case 214:
+            return PaintPageButton(PageIcon::Restore, PageState::Hover);
+        case 215:
+            return PaintWarning();
+        case 216:
+            return PaintPageButton(PageIcon::Network, PageState::Hover);
+        case 217:
+        case 218:
+        case 219:
+        case 220:
+        case 221:
+        case 222:
+        case 223:
+            return PaintFlyingSheet(id - 217);
+        case 225:
+            return PaintPageButton(PageIcon::Restore, PageState::Normal);
+        case 226:
+            return PaintPageButton(PageIcon::Restore, PageState::Disabled);
+        case 227:
+            return PaintPageButton(PageIcon::Restore, PageState::Latched);
+        case 231:
+            return PaintTreePicture(TreePicture::Network);
+        case 232:
+            return PaintTreePicture(TreePicture::Ticked);
+        case 233:
+            return PaintTreePicture(TreePicture::Empty);
+        default:
+            return {};
     }
 }
 
-} // namespace skin
+}  // namespace skin

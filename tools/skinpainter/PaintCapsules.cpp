@@ -1,9 +1,9 @@
 // The action button capsules 195-198.
 
+#include <QPainterPath>
+
 #include "Painters.h"
 #include "SkinStyle.h"
-
-#include <QPainterPath>
 
 namespace skin {
 
@@ -20,50 +20,48 @@ constexpr int kCornerRows = 9;
 
 struct CapsuleLook {
     QColor border;
-    QColor glossTop, glossBottom;   // upper half
-    QColor bodyTop, bodyBottom;     // lower half
-    QColor topEdge, bottomEdge;     // bevel lines
+    QColor glossTop, glossBottom;  // upper half
+    QColor bodyTop, bodyBottom;    // lower half
+    QColor topEdge, bottomEdge;    // bevel lines
 };
 
-CapsuleLook LookOf(CapsuleState state)
-{
+CapsuleLook LookOf(CapsuleState state) {
     switch (state) {
-    case CapsuleState::Normal:
-        return {QColor(44, 45, 49), QColor(196, 198, 204), QColor(140, 142, 148),
-                QColor(112, 114, 120), QColor(128, 130, 136), QColor(232, 233, 236), QColor(90, 91, 96)};
-    case CapsuleState::Disabled:
-        return {QColor(150, 151, 155), QColor(222, 223, 226), QColor(204, 205, 208),
-                QColor(194, 195, 198), QColor(202, 203, 206), QColor(244, 244, 246), QColor(176, 177, 180)};
-    case CapsuleState::Hover:
-        return {QColor(8, 8, 10), QColor(120, 122, 130), QColor(62, 63, 68),
-                QColor(22, 22, 25), QColor(40, 41, 45), QColor(214, 216, 222), QColor(30, 30, 33)};
-    case CapsuleState::Pressed:
-        return {QColor(8, 8, 10), QColor(70, 71, 76), QColor(44, 45, 49),
-                QColor(20, 20, 23), QColor(34, 35, 38), QColor(6, 6, 8), QColor(150, 152, 158)};
+        case CapsuleState::Normal:
+            return {QColor(44, 45, 49),    QColor(196, 198, 204), QColor(140, 142, 148),
+                    QColor(112, 114, 120), QColor(128, 130, 136), QColor(232, 233, 236),
+                    QColor(90, 91, 96)};
+        case CapsuleState::Disabled:
+            return {QColor(150, 151, 155), QColor(222, 223, 226), QColor(204, 205, 208),
+                    QColor(194, 195, 198), QColor(202, 203, 206), QColor(244, 244, 246),
+                    QColor(176, 177, 180)};
+        case CapsuleState::Hover:
+            return {QColor(8, 8, 10),   QColor(120, 122, 130), QColor(62, 63, 68),
+                    QColor(22, 22, 25), QColor(40, 41, 45),    QColor(214, 216, 222),
+                    QColor(30, 30, 33)};
+        case CapsuleState::Pressed:
+            return {QColor(8, 8, 10),     QColor(70, 71, 76), QColor(44, 45, 49),
+                    QColor(20, 20, 23),   QColor(34, 35, 38), QColor(6, 6, 8),
+                    QColor(150, 152, 158)};
     }
     return {};
 }
 
-} // namespace
+}  // namespace
 
-bool IsCapsuleCorner(int x, int y)
-{
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
-        return false;
+bool IsCapsuleCorner(int x, int y) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
     const bool bottom = y >= kHeight / 2;
     const bool right = x > kWidth / 2;
     const int row = bottom ? kHeight - 1 - y : y;
-    if (row >= kCornerRows)
-        return false;
+    if (row >= kCornerRows) return false;
     int run = kCornerRuns[row];
-    if (bottom && right && row == kCornerRows - 1)
-        run = 0;
+    if (bottom && right && row == kCornerRows - 1) run = 0;
     const int column = right ? kWidth - 1 - x : x;
     return column < run;
 }
 
-QImage PaintCapsule(CapsuleState state)
-{
+QImage PaintCapsule(CapsuleState state) {
     const CapsuleLook look = LookOf(state);
     // The capsule's soft edge is blended against the light grey it is shown on.
     QImage image = Canvas(kWidth, kHeight, QColor(214, 215, 218));
@@ -98,9 +96,8 @@ QImage PaintCapsule(CapsuleState state)
     }
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (IsCapsuleCorner(x, y))
-                image.setPixelColor(x, y, kTransparent);
+            if (IsCapsuleCorner(x, y)) image.setPixelColor(x, y, kTransparent);
     return image;
 }
 
-} // namespace skin
+}  // namespace skin

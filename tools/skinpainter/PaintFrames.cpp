@@ -1,28 +1,26 @@
 // The window backgrounds and the caption buttons.
 
+#include <QPainterPath>
+
 #include "Painters.h"
 #include "SkinStyle.h"
-
-#include <QPainterPath>
 
 namespace skin {
 
 namespace {
 
 // Caption band: rows 2-24 with a gloss, rows 25-26 black.
-void PaintCaptionBand(QPainter& p, int width)
-{
+void PaintCaptionBand(QPainter& p, int width) {
     const QRectF upper(2, 2, width - 4, 11);
     const QRectF lower(2, 13, width - 4, 12);
     p.fillRect(upper, Vertical(2, 13, QColor(150, 152, 158), QColor(96, 98, 104)));
     p.fillRect(lower, Vertical(13, 25, QColor(52, 53, 57), QColor(14, 14, 16)));
-    p.fillRect(QRectF(2, 2, width - 4, 1), QColor(188, 190, 196)); // lit top edge
+    p.fillRect(QRectF(2, 2, width - 4, 1), QColor(188, 190, 196));  // lit top edge
     p.fillRect(QRectF(2, 25, width - 4, 2), QColor(0, 0, 0));
 }
 
 // Black outline, 2 pixels, with rounded corners that match the window region.
-void PaintOutline(QImage& image)
-{
+void PaintOutline(QImage& image) {
     QPainter p(&image);
     Smooth(p);
     QPainterPath outer;
@@ -32,10 +30,9 @@ void PaintOutline(QImage& image)
     p.fillPath(outer.subtracted(inner), kOutline);
 }
 
-} // namespace
+}  // namespace
 
-QImage PaintDialogBackground()
-{
+QImage PaintDialogBackground() {
     QImage image = Canvas(320, 240, kOutline);
     for (int y = 27; y < 238; ++y) {
         QPainter p(&image);
@@ -51,8 +48,7 @@ QImage PaintDialogBackground()
     return image;
 }
 
-QImage PaintMainBackground()
-{
+QImage PaintMainBackground() {
     QImage image = Canvas(640, 480, kOutline);
     QPainter p(&image);
     // Left panel: grey gradient across, darker towards the separator.
@@ -64,8 +60,7 @@ QImage PaintMainBackground()
     // Separator: dark, with a thin lit line so that it reads as a groove.
     p.fillRect(QRect(219, 27, 4, 451), QColor(28, 28, 31));
     p.fillRect(QRect(222, 27, 1, 451), QColor(140, 142, 148));
-    for (int y = 27; y < 478; ++y)
-        p.fillRect(223, y, 415, 1, MainBodyColour(y));
+    for (int y = 27; y < 478; ++y) p.fillRect(223, y, 415, 1, MainBodyColour(y));
     p.fillRect(223, 27, 415, 1, QColor(255, 255, 255));
     PaintCaptionBand(p, 640);
     p.end();
@@ -73,8 +68,7 @@ QImage PaintMainBackground()
     return image;
 }
 
-QImage PaintCaptionButton(bool minimise, bool hover)
-{
+QImage PaintCaptionButton(bool minimise, bool hover) {
     QImage image = Canvas(21, 21, QColor(20, 20, 22));
     QPainter p(&image);
     Smooth(p);
@@ -108,4 +102,4 @@ QImage PaintCaptionButton(bool minimise, bool hover)
     return image;
 }
 
-} // namespace skin
+}  // namespace skin

@@ -1,10 +1,10 @@
 // The page buttons: 217 x 110 tiles with an icon above the caption.
 
+#include <QPainterPath>
+
 #include "Icons.h"
 #include "Painters.h"
 #include "SkinStyle.h"
-
-#include <QPainterPath>
 
 namespace skin {
 
@@ -14,36 +14,34 @@ constexpr int kWidth = 217;
 constexpr int kHeight = 110;
 
 // The icon alone, in colour, on a transparent layer.
-QImage PaintIconLayer(PageIcon icon)
-{
+QImage PaintIconLayer(PageIcon icon) {
     QImage layer(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter p(&layer);
     Smooth(p);
     switch (icon) {
-    case PageIcon::Backup:
-    case PageIcon::Restore: {
-        DrawShadow(p, QRectF(34, 68, 46, 9));
-        DrawShadow(p, QRectF(128, 70, 66, 9));
-        DrawHandheld(p, QRectF(42, 12, 30, 60));
-        DrawComputer(p, QRectF(132, 16, 58, 58));
-        if (icon == PageIcon::Backup)
-            DrawArrow(p, 82, 124, 42, 10, QColor(46, 170, 66));
-        else
-            DrawArrow(p, 124, 82, 42, 10, QColor(236, 130, 24));
-        break;
-    }
-    case PageIcon::Network:
-        DrawShadow(p, QRectF(74, 70, 70, 10));
-        DrawGlobe(p, QPointF(100, 40), 30);
-        DrawGear(p, QPointF(130, 56), 19, 10);
-        break;
+        case PageIcon::Backup:
+        case PageIcon::Restore: {
+            DrawShadow(p, QRectF(34, 68, 46, 9));
+            DrawShadow(p, QRectF(128, 70, 66, 9));
+            DrawHandheld(p, QRectF(42, 12, 30, 60));
+            DrawComputer(p, QRectF(132, 16, 58, 58));
+            if (icon == PageIcon::Backup)
+                DrawArrow(p, 82, 124, 42, 10, QColor(46, 170, 66));
+            else
+                DrawArrow(p, 124, 82, 42, 10, QColor(236, 130, 24));
+            break;
+        }
+        case PageIcon::Network:
+            DrawShadow(p, QRectF(74, 70, 70, 10));
+            DrawGlobe(p, QPointF(100, 40), 30);
+            DrawGear(p, QPointF(130, 56), 19, 10);
+            break;
     }
     return layer;
 }
 
-void PaintPanel(QImage& image, PageState state)
-{
+void PaintPanel(QImage& image, PageState state) {
     QPainter p(&image);
     Smooth(p);
     const bool latched = state == PageState::Latched;
@@ -59,7 +57,8 @@ void PaintPanel(QImage& image, PageState state)
     const QColor bandBottom = latched ? QColor(22, 22, 24) : QColor(74, 75, 79);
     p.fillPath(bandShape, Vertical(band.top(), band.bottom(), bandTop, bandBottom));
     p.setPen(QPen(QColor(255, 255, 255, latched ? 40 : 90), 1));
-    p.drawLine(QPointF(band.left() + 5, band.top() + 0.5), QPointF(band.right() - 5, band.top() + 0.5));
+    p.drawLine(QPointF(band.left() + 5, band.top() + 0.5),
+               QPointF(band.right() - 5, band.top() + 0.5));
     p.setRenderHint(QPainter::Antialiasing, false);
     if (latched) {
         // Dark frame round the chosen page.
@@ -81,10 +80,9 @@ void PaintPanel(QImage& image, PageState state)
     }
 }
 
-} // namespace
+}  // namespace
 
-QImage PaintPageButton(PageIcon icon, PageState state)
-{
+QImage PaintPageButton(PageIcon icon, PageState state) {
     QImage image = Canvas(kWidth, kHeight, QColor(200, 200, 200));
     PaintPanel(image, state);
     QImage layer = PaintIconLayer(icon);
@@ -115,4 +113,4 @@ QImage PaintPageButton(PageIcon icon, PageState state)
     return image;
 }
 
-} // namespace skin
+}  // namespace skin

@@ -2,29 +2,26 @@
 // opaque on the dialog body, so each is painted on the body colours of the
 // rows where it is placed.
 
-#include "Painters.h"
-#include "SkinStyle.h"
-
 #include <QPainterPath>
-
 #include <array>
 #include <cmath>
+
+#include "Painters.h"
+#include "SkinStyle.h"
 
 namespace skin {
 
 namespace {
 
-QImage BodyCanvas(int width, int height, int top)
-{
+QImage BodyCanvas(int width, int height, int top) {
     QImage image = Canvas(width, height, QColor(255, 255, 255));
     FillDialogBody(image, top);
     return image;
 }
 
-} // namespace
+}  // namespace
 
-QImage PaintFolder()
-{
+QImage PaintFolder() {
     // Placed at y 58 in the progress dialog.
     QImage image = BodyCanvas(32, 30, 58);
     QPainter p(&image);
@@ -63,8 +60,7 @@ QImage PaintFolder()
     return image;
 }
 
-QImage PaintDiskDrive()
-{
+QImage PaintDiskDrive() {
     // Placed at y 58 in the progress dialog.
     QImage image = BodyCanvas(29, 24, 58);
     QPainter p(&image);
@@ -103,8 +99,7 @@ QImage PaintDiskDrive()
     return image;
 }
 
-QImage PaintInformation()
-{
+QImage PaintInformation() {
     // Placed at y 75 in the message box.
     QImage image = BodyCanvas(43, 45, 75);
     QPainter p(&image);
@@ -143,8 +138,7 @@ QImage PaintInformation()
     return image;
 }
 
-QImage PaintWarning()
-{
+QImage PaintWarning() {
     // Placed at y 84 in the message box.
     QImage image = BodyCanvas(39, 39, 84);
     QPainter p(&image);
@@ -181,17 +175,21 @@ QImage PaintWarning()
     return image;
 }
 
-QImage PaintFlyingSheet(int frame)
-{
+QImage PaintFlyingSheet(int frame) {
     struct Frame {
-        int width, height, y; // size and the row where the frame is shown
-        qreal angle;          // tilt of the sheet in degrees
+        int width, height, y;  // size and the row where the frame is shown
+        qreal angle;           // tilt of the sheet in degrees
     };
     // The sheet rises from the left picture, turns over the top of its arc
     // and falls into the right one.
     constexpr std::array<Frame, 7> kFrames{{
-        {18, 18, 57, -38}, {18, 17, 52, -26}, {19, 17, 50, -12}, {20, 15, 48, 0},
-        {19, 15, 50, 12},  {14, 18, 52, 30},  {14, 19, 57, 44},
+        {18, 18, 57, -38},
+        {18, 17, 52, -26},
+        {19, 17, 50, -12},
+        {20, 15, 48, 0},
+        {19, 15, 50, 12},
+        {14, 18, 52, 30},
+        {14, 19, 57, 44},
     }};
     const Frame f = kFrames[static_cast<std::size_t>(frame)];
     QImage image = BodyCanvas(f.width, f.height, f.y);
@@ -231,4 +229,4 @@ QImage PaintFlyingSheet(int frame)
     return image;
 }
 
-} // namespace skin
+}  // namespace skin

@@ -33,9 +33,10 @@ QLinearGradient Vertical(qreal y0, qreal y1, const QColor& top, const QColor& bo
 QColor Mix(const QColor& a, const QColor& b, qreal t);
 
 // The same picture in grey (luminance), optionally faded towards a grey.
-QImage Desaturated(const QImage& image, qreal fade = 0.0, const QColor& fadeTo = QColor(210, 210, 210));
+QImage Desaturated(const QImage& image, qreal fade = 0.0,
+                   const QColor& fadeTo = QColor(210, 210, 210));
 
 // A painter with antialiasing switched on.
 void Smooth(QPainter& painter);
 
-} // namespace skin
+}  // namespace skin

@@ -6,9 +6,6 @@
 // images and skin.qrc, which names them for rcc. --preview also writes each
 // picture enlarged as PNG, to look at.
 
-#include "DibWriter.h"
-#include "Painters.h"
-
 #include <resources/BitmapTable.h>
 
 #include <QDir>
@@ -17,52 +14,44 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringList>
-
 #include <cstdio>
+
+#include "DibWriter.h"
+#include "Painters.h"
 
 namespace {
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
+bool WriteFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(bytes);
     return file.commit();
 }
 
-int DistinctColours(const QImage& image)
-{
+int DistinctColours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
     return static_cast<int>(colours.size());
 }
 
 // The painted picture at the depth its resource is stored with; a null
 // image when a palette picture has more colours than its palette holds
 // (it would be dithered, which is not what was painted).
-QImage AtDepth(const QImage& painted, int bitsPerPixel)
-{
-    if (bitsPerPixel == 24)
-        return painted.convertToFormat(QImage::Format_RGB888);
-    if (DistinctColours(painted) > (1 << bitsPerPixel))
-        return {};
-    if (painted.format() == QImage::Format_Indexed8)
-        return painted;
+QImage AtDepth(const QImage& painted, int bitsPerPixel) {
+    if (bitsPerPixel == 24) return painted.convertToFormat(QImage::Format_RGB888);
+    if (DistinctColours(painted) > (1 << bitsPerPixel)) return {};
+    if (painted.format() == QImage::Format_Indexed8) return painted;
     return painted.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
-void Fail(const QString& message)
-{
+void Fail(const QString& message) {
     std::fprintf(stderr, "kelvo_skinpainter: %s\n", qPrintable(message));
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString outDir;
@@ -89,7 +78,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const QDir out(outDir);
-    QString qrc = QStringLiteral("<!DOCTYPE RCC><RCC version=\"1.0\">\n  <qresource prefix=\"/kelvo\">\n");
+    QString qrc =
+        QStringLiteral("<!DOCTYPE RCC><RCC version=\"1.0\">\n  <qresource prefix=\"/kelvo\">\n");
 
     for (const BitmapInfo& info : AllBitmaps()) {
         const QImage painted = skin::PaintBitmap(info.id);
@@ -100,7 +90,9 @@ int main(int argc, char** argv)
         const QImage stored = AtDepth(painted, info.bitsPerPixel);
         const QByteArray dib = EncodeDib(stored, info.bitsPerPixel);
         if (dib.isEmpty()) {
-            Fail(QStringLiteral("bitmap %1 does not fit %2 bits per pixel").arg(info.id).arg(info.bitsPerPixel));
+            Fail(QStringLiteral("bitmap %1 does not fit %2 bits per pixel")
+                     .arg(info.id)
+                     .arg(info.bitsPerPixel));
             return 1;
         }
         const QString name = QStringLiteral("%1.bmp").arg(info.id);
@@ -108,7 +100,9 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("cannot write %1").arg(name));
             return 1;
         }
-        qrc += QStringLiteral("    <file alias=\"BITMAP/%1\">%2</file>\n").arg(info.id).arg(out.filePath(name));
+        qrc += QStringLiteral("    <file alias=\"BITMAP/%1\">%2</file>\n")
+                   .arg(info.id)
+                   .arg(out.filePath(name));
         if (!previewDir.isEmpty()) {
             const QImage decoded = QImage::fromData(dib, "BMP");
             decoded.scaled(decoded.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
@@ -123,9 +117,12 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("cannot write %1").arg(name));
             return 1;
         }
-        qrc += QStringLiteral("    <file alias=\"ICON/128.%1\">%2</file>\n").arg(size).arg(out.filePath(name));
+        qrc += QStringLiteral("    <file alias=\"ICON/128.%1\">%2</file>\n")
+                   .arg(size)
+                   .arg(out.filePath(name));
         if (size == 32)
-            qrc += QStringLiteral("    <file alias=\"ICON/128\">%1</file>\n").arg(out.filePath(name));
+            qrc +=
+                QStringLiteral("    <file alias=\"ICON/128\">%1</file>\n").arg(out.filePath(name));
         if (!previewDir.isEmpty())
             icon.scaled(icon.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .save(QDir(previewDir).filePath(QStringLiteral("icon128_%1.png").arg(size)));

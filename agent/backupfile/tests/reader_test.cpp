@@ -1,7 +1,8 @@
+#include "kelvo/backupfile/reader.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_contact.h"
-#include "kelvo/backupfile/reader.h"
 
 namespace kelvo::backupfile {
 namespace {
@@ -11,9 +12,9 @@ using testing::FileBuilder;
 // Damaged text fields: the reader keeps what fits, reads past the rest and
 // finds the next field where the writer put it.
 struct DamagedTextCase {
-  const char* name;
-  std::vector<std::uint8_t> field;  // one text field as it is in the file
-  std::u16string kept;
+    const char* name;
+    std::vector<std::uint8_t> field;  // one text field as it is in the file
+    std::u16string kept;
 };
 
 void PrintTo(const DamagedTextCase& c, std::ostream* os) { *os << c.name; }
@@ -21,23 +22,23 @@ void PrintTo(const DamagedTextCase& c, std::ostream* os) { *os << c.name; }
 class DamagedTextFieldTest : public ::testing::TestWithParam<DamagedTextCase> {};
 
 TEST_P(DamagedTextFieldTest, KeepsRoomAndStaysInStep) {
-  FileBuilder file;
-  file.bytes = GetParam().field;
-  file.Sized(u"next");
-  MemorySource source(file.bytes);
-  BackupFileReader reader(source);
-  std::u16string slot;
-  ASSERT_TRUE(ReadTextField(reader, slot));
-  EXPECT_EQ(slot, GetParam().kept);
-  ASSERT_TRUE(ReadTextField(reader, slot));
-  EXPECT_EQ(slot, u"next");
-  EXPECT_TRUE(reader.AtEnd());
+    FileBuilder file;
+    file.bytes = GetParam().field;
+    file.Sized(u"next");
+    MemorySource source(file.bytes);
+    BackupFileReader reader(source);
+    std::u16string slot;
+    ASSERT_TRUE(ReadTextField(reader, slot));
+    EXPECT_EQ(slot, GetParam().kept);
+    ASSERT_TRUE(ReadTextField(reader, slot));
+    EXPECT_EQ(slot, u"next");
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 FileBuilder Field(std::uint32_t length, std::u16string_view units, std::size_t extraBytes = 0) {
-  FileBuilder b;
-  b.U32(length).Units(units).Raw(extraBytes, 0x41);
-  return b;
+    FileBuilder b;
+    b.U32(length).Units(units).Raw(extraBytes, 0x41);
+    return b;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,113 +57,115 @@ INSTANTIATE_TEST_SUITE_P(
 // Lengths that run past the end of the file stop the reading cleanly,
 // whatever value they name.
 TEST(ReaderTest, LengthPastEndStopsEveryValueKind) {
-  for (const std::uint32_t length : {8u, 10000u, 0x7FFFFFFEu, 0xFFFFFFFFu}) {
-    FileBuilder file;
-    file.U32(length).Units(u"abc");
-    {
-      MemorySource source(file.bytes);
-      BackupFileReader reader(source);
-      std::u16string slot;
-      EXPECT_FALSE(ReadTextField(reader, slot)) << length;
-      EXPECT_LE(slot.size(), 3u);
-      EXPECT_TRUE(reader.AtEnd());
+    for (const std::uint32_t length : {8u, 10000u, 0x7FFFFFFEu, 0xFFFFFFFFu}) {
+        FileBuilder file;
+        file.U32(length).Units(u"abc");
+        {
+            MemorySource source(file.bytes);
+            BackupFileReader reader(source);
+            std::u16string slot;
+            EXPECT_FALSE(ReadTextField(reader, slot)) << length;
+            EXPECT_LE(slot.size(), 3u);
+            EXPECT_TRUE(reader.AtEnd());
+        }
+        {
+            MemorySource source(file.bytes);
+            BackupFileReader reader(source);
+            bool present = false;
+            std::u16string text;
+            EXPECT_FALSE(ReadTextValue(reader, present, text)) << length;
+        }
+        {
+            MemorySource source(file.bytes);
+            BackupFileReader reader(source);
+            std::vector<std::uint8_t> bytes;
+            EXPECT_FALSE(ReadStreamValue(reader, bytes)) << length;
+            EXPECT_LE(bytes.size(), 6u);
+        }
     }
-    {
-      MemorySource source(file.bytes);
-      BackupFileReader reader(source);
-      bool present = false;
-      std::u16string text;
-      EXPECT_FALSE(ReadTextValue(reader, present, text)) << length;
-    }
-    {
-      MemorySource source(file.bytes);
-      BackupFileReader reader(source);
-      std::vector<std::uint8_t> bytes;
-      EXPECT_FALSE(ReadStreamValue(reader, bytes)) << length;
-      EXPECT_LE(bytes.size(), 6u);
-    }
-  }
 }
 
 TEST(ReaderTest, ExtendedTextEndsAtItsZeroAndIsSetOnlyWhenPresent) {
-  FileBuilder file;
-  file.U32(0);                                            // absent
-  file.U32(2).Units(std::u16string(1, u'\0'));            // present, empty
-  file.U32(10).Units(std::u16string(u"ab\0cd", 5));       // text stops at the zero
-  file.U32(4).Units(u"xy");                               // no terminator of its own
-  MemorySource source(file.bytes);
-  BackupFileReader reader(source);
-  testing::FakeProperties properties;
-  for (std::uint32_t id = 1; id <= 4; ++id) ASSERT_TRUE(ReadTextProperty(&properties, id, reader));
-  EXPECT_FALSE(properties.texts.contains(1));
-  EXPECT_EQ(properties.texts.at(2), u"");
-  EXPECT_EQ(properties.texts.at(3), u"ab");
-  EXPECT_EQ(properties.texts.at(4), u"xy");
-  EXPECT_TRUE(reader.AtEnd());
+    FileBuilder file;
+    file.U32(0);                                       // absent
+    file.U32(2).Units(std::u16string(1, u'\0'));       // present, empty
+    file.U32(10).Units(std::u16string(u"ab\0cd", 5));  // text stops at the zero
+    file.U32(4).Units(u"xy");                          // no terminator of its own
+    MemorySource source(file.bytes);
+    BackupFileReader reader(source);
+    testing::FakeProperties properties;
+    for (std::uint32_t id = 1; id <= 4; ++id)
+        ASSERT_TRUE(ReadTextProperty(&properties, id, reader));
+    EXPECT_FALSE(properties.texts.contains(1));
+    EXPECT_EQ(properties.texts.at(2), u"");
+    EXPECT_EQ(properties.texts.at(3), u"ab");
+    EXPECT_EQ(properties.texts.at(4), u"xy");
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 TEST(ReaderTest, ValuesWithoutPropertyInterfaceAreReadPast) {
-  FileBuilder file;
-  file.U32(6).Units(std::u16string(u"ab\0", 3)).U32(7);
-  MemorySource source(file.bytes);
-  BackupFileReader reader(source);
-  ASSERT_TRUE(ReadTextProperty(nullptr, 1, reader));
-  std::uint32_t next = 0;
-  ASSERT_TRUE(reader.ReadU32(next));
-  EXPECT_EQ(next, 7u);
+    FileBuilder file;
+    file.U32(6).Units(std::u16string(u"ab\0", 3)).U32(7);
+    MemorySource source(file.bytes);
+    BackupFileReader reader(source);
+    ASSERT_TRUE(ReadTextProperty(nullptr, 1, reader));
+    std::uint32_t next = 0;
+    ASSERT_TRUE(reader.ReadU32(next));
+    EXPECT_EQ(next, 7u);
 }
 
 TEST(ReaderTest, StreamAboveRoomIsReadPastAndDropped) {
-  FileBuilder file;
-  file.U32(kMaxStreamBytes + 2).Raw(kMaxStreamBytes + 2, 0x55).U32(9);
-  MemorySource source(file.bytes);
-  BackupFileReader reader(source);
-  std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(ReadStreamValue(reader, bytes));
-  EXPECT_TRUE(bytes.empty());
-  std::uint32_t next = 0;
-  ASSERT_TRUE(reader.ReadU32(next));
-  EXPECT_EQ(next, 9u);
+    FileBuilder file;
+    file.U32(kMaxStreamBytes + 2).Raw(kMaxStreamBytes + 2, 0x55).U32(9);
+    MemorySource source(file.bytes);
+    BackupFileReader reader(source);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadStreamValue(reader, bytes));
+    EXPECT_TRUE(bytes.empty());
+    std::uint32_t next = 0;
+    ASSERT_TRUE(reader.ReadU32(next));
+    EXPECT_EQ(next, 9u);
 }
 
 TEST(ReaderTest, RecordCutShortReportsHowFarItGot) {
-  FileBuilder whole;
-  whole.EmptyDeviceRecord();
-  struct Cut {
-    std::size_t bytes;
-    std::size_t extended;
-    bool firstDate, secondDate, itemValue;
-    std::size_t texts;
-  };
-  const Cut cuts[] = {
-      {0, 0, false, false, false, 0},   {10, 2, false, false, false, 0},
-      {52, 13, false, false, false, 0}, {60, 13, true, false, false, 0},
-      {72, 13, true, true, true, 0},    {80, 13, true, true, true, 2},
-      {268, 13, true, true, true, 49},
-  };
-  for (const Cut& cut : cuts) {
-    std::vector<std::uint8_t> bytes(whole.bytes.begin(), whole.bytes.begin() + static_cast<std::ptrdiff_t>(cut.bytes));
-    MemorySource source(bytes);
-    BackupFileReader reader(source);
-    DeviceContactRecord record;
-    const RecordProgress progress = ReadDeviceContactRecord(reader, record);
-    EXPECT_EQ(progress.extendedRead, cut.extended) << cut.bytes;
-    EXPECT_EQ(progress.firstDateRead, cut.firstDate) << cut.bytes;
-    EXPECT_EQ(progress.secondDateRead, cut.secondDate) << cut.bytes;
-    EXPECT_EQ(progress.itemValueRead, cut.itemValue) << cut.bytes;
-    EXPECT_EQ(progress.textsRead, cut.texts) << cut.bytes;
-    if (!cut.firstDate) {
-      EXPECT_EQ(record.firstDate, kNoDate);
+    FileBuilder whole;
+    whole.EmptyDeviceRecord();
+    struct Cut {
+        std::size_t bytes;
+        std::size_t extended;
+        bool firstDate, secondDate, itemValue;
+        std::size_t texts;
+    };
+    const Cut cuts[] = {
+        {0, 0, false, false, false, 0},   {10, 2, false, false, false, 0},
+        {52, 13, false, false, false, 0}, {60, 13, true, false, false, 0},
+        {72, 13, true, true, true, 0},    {80, 13, true, true, true, 2},
+        {268, 13, true, true, true, 49},
+    };
+    for (const Cut& cut : cuts) {
+        std::vector<std::uint8_t> bytes(
+            whole.bytes.begin(), whole.bytes.begin() + static_cast<std::ptrdiff_t>(cut.bytes));
+        MemorySource source(bytes);
+        BackupFileReader reader(source);
+        DeviceContactRecord record;
+        const RecordProgress progress = ReadDeviceContactRecord(reader, record);
+        EXPECT_EQ(progress.extendedRead, cut.extended) << cut.bytes;
+        EXPECT_EQ(progress.firstDateRead, cut.firstDate) << cut.bytes;
+        EXPECT_EQ(progress.secondDateRead, cut.secondDate) << cut.bytes;
+        EXPECT_EQ(progress.itemValueRead, cut.itemValue) << cut.bytes;
+        EXPECT_EQ(progress.textsRead, cut.texts) << cut.bytes;
+        if (!cut.firstDate) {
+            EXPECT_EQ(record.firstDate, kNoDate);
+        }
     }
-  }
 }
 
 struct SimCase {
-  const char* name;
-  std::vector<std::uint8_t> record;
-  SimLimits limits;
-  SimRecordRead result;
-  std::u16string entryName, entryNumber;
+    const char* name;
+    std::vector<std::uint8_t> record;
+    SimLimits limits;
+    SimRecordRead result;
+    std::u16string entryName, entryNumber;
 };
 
 void PrintTo(const SimCase& c, std::ostream* os) { *os << c.name; }
@@ -170,57 +173,80 @@ void PrintTo(const SimCase& c, std::ostream* os) { *os << c.name; }
 class SimRecordReadTest : public ::testing::TestWithParam<SimCase> {};
 
 TEST_P(SimRecordReadTest, ReadsCutsOrStops) {
-  const SimCase& c = GetParam();
-  MemorySource source(c.record);
-  BackupFileReader reader(source);
-  SimEntryRecord entry;
-  EXPECT_EQ(ReadSimEntryRecord(reader, c.limits, entry), c.result);
-  if (c.result == SimRecordRead::Complete) {
-    EXPECT_EQ(entry.addressType, 145u);
-    EXPECT_EQ(entry.numberingPlan, 1u);
-    EXPECT_EQ(entry.name, c.entryName);
-    EXPECT_EQ(entry.number, c.entryNumber);
-  }
+    const SimCase& c = GetParam();
+    MemorySource source(c.record);
+    BackupFileReader reader(source);
+    SimEntryRecord entry;
+    EXPECT_EQ(ReadSimEntryRecord(reader, c.limits, entry), c.result);
+    if (c.result == SimRecordRead::Complete) {
+        EXPECT_EQ(entry.addressType, 145u);
+        EXPECT_EQ(entry.numberingPlan, 1u);
+        EXPECT_EQ(entry.name, c.entryName);
+        EXPECT_EQ(entry.number, c.entryNumber);
+    }
 }
 
 std::vector<std::uint8_t> Sim(std::u16string_view name, std::u16string_view number) {
-  FileBuilder b;
-  b.U32(145).U32(1).Sized(name).Sized(number);
-  return b.bytes;
+    FileBuilder b;
+    b.U32(145).U32(1).Sized(name).Sized(number);
+    return b.bytes;
 }
 
 std::vector<std::uint8_t> WithoutLast(std::vector<std::uint8_t> bytes, std::size_t count) {
-  bytes.resize(bytes.size() - count);
-  return bytes;
+    bytes.resize(bytes.size() - count);
+    return bytes;
 }
 
 std::vector<std::uint8_t> SimWithNameLength(std::uint32_t length) {
-  FileBuilder b;
-  b.U32(145).U32(1).U32(length).Raw(length, 0x41).Sized(u"1");
-  return b.bytes;
+    FileBuilder b;
+    b.U32(145).U32(1).U32(length).Raw(length, 0x41).Sized(u"1");
+    return b.bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SimRecordReadTest,
     ::testing::Values(
         SimCase{"Plain", Sim(u"Ann", u"+4412"), {}, SimRecordRead::Complete, u"Ann", u"+4412"},
-        SimCase{"NameCutToLongestText", Sim(u"Alexandra", u"12345"), {4, 3}, SimRecordRead::Complete,
-                u"Alex", u"123"},
-        SimCase{"Length600Accepted", SimWithNameLength(600), {}, SimRecordRead::Complete,
-                std::u16string(255, u'\x4141'), u"1"},
-        SimCase{"Length601EndsTheSimPart", SimWithNameLength(601), {}, SimRecordRead::TooLong, u"", u""},
+        SimCase{"NameCutToLongestText",
+                Sim(u"Alexandra", u"12345"),
+                {4, 3},
+                SimRecordRead::Complete,
+                u"Alex",
+                u"123"},
+        SimCase{"Length600Accepted",
+                SimWithNameLength(600),
+                {},
+                SimRecordRead::Complete,
+                std::u16string(255, u'\x4141'),
+                u"1"},
+        SimCase{"Length601EndsTheSimPart",
+                SimWithNameLength(601),
+                {},
+                SimRecordRead::TooLong,
+                u"",
+                u""},
         SimCase{"EmptyName", SimWithNameLength(0), {}, SimRecordRead::Complete, u"", u"1"},
-        SimCase{"CutInsideNumber", WithoutLast(Sim(u"Bo", u"999"), 2), {}, SimRecordRead::CutShort, u"", u""},
-        SimCase{"CutInsideNumbering", WithoutLast(Sim(u"", u""), 10), {}, SimRecordRead::CutShort, u"", u""}),
+        SimCase{"CutInsideNumber",
+                WithoutLast(Sim(u"Bo", u"999"), 2),
+                {},
+                SimRecordRead::CutShort,
+                u"",
+                u""},
+        SimCase{"CutInsideNumbering",
+                WithoutLast(Sim(u"", u""), 10),
+                {},
+                SimRecordRead::CutShort,
+                u"",
+                u""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SimRecordReadTest, LengthFarAbove600NeverReadsIt) {
-  FileBuilder b;
-  b.U32(1).U32(1).U32(0xFFFFFFF0u);
-  MemorySource source(b.bytes);
-  BackupFileReader reader(source);
-  SimEntryRecord entry;
-  EXPECT_EQ(ReadSimEntryRecord(reader, {}, entry), SimRecordRead::TooLong);
+    FileBuilder b;
+    b.U32(1).U32(1).U32(0xFFFFFFF0u);
+    MemorySource source(b.bytes);
+    BackupFileReader reader(source);
+    SimEntryRecord entry;
+    EXPECT_EQ(ReadSimEntryRecord(reader, {}, entry), SimRecordRead::TooLong);
 }
 
 }  // namespace

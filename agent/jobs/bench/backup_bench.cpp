@@ -28,127 +28,134 @@ constexpr double kItemsPerRun = 10000.0 + 250.0;
 constexpr std::uint32_t kSimEntries = 250;
 
 long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 pim::ContactRecord MakeContact(std::size_t i) {
-  pim::ContactRecord c;
-  const std::u16string n = handheld::ToUtf16(std::to_string(i));
-  c.dates[0] = 30000.0 + static_cast<double>(i % 9000);
-  const std::size_t filled[] = {1, 2, 4, 7, 9, 11, 12, 14, 21, 26, 27, 29};
-  for (const std::size_t k : filled) c.text(k) = u"Text " + n + u" of field " + handheld::ToUtf16(std::to_string(k));
-  if (i % 10 == 0) c.properties[0x00FF0064] = std::vector<std::uint8_t>(4096, static_cast<std::uint8_t>(i));
-  c.properties[0x00A8001F] = u"ring" + n + u".wav";
-  return c;
+    pim::ContactRecord c;
+    const std::u16string n = handheld::ToUtf16(std::to_string(i));
+    c.dates[0] = 30000.0 + static_cast<double>(i % 9000);
+    const std::size_t filled[] = {1, 2, 4, 7, 9, 11, 12, 14, 21, 26, 27, 29};
+    for (const std::size_t k : filled)
+        c.text(k) = u"Text " + n + u" of field " + handheld::ToUtf16(std::to_string(k));
+    if (i % 10 == 0)
+        c.properties[0x00FF0064] = std::vector<std::uint8_t>(4096, static_cast<std::uint8_t>(i));
+    c.properties[0x00A8001F] = u"ring" + n + u".wav";
+    return c;
 }
 
 struct FullHandheld {
-  FullHandheld() {
-    dir = std::filesystem::temp_directory_path() / ("kelvo-agent-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    device = handheld::Handheld::Create(dir);
-    contacts = pim::ContactStore::Open(pim::ContactStore::FileIn(dir), true);
-    for (std::size_t at = 0; at < kContacts; at += 500) {
-      std::vector<pim::ContactRecord> batch;
-      for (std::size_t i = at; i < at + 500; ++i) batch.push_back(MakeContact(i));
-      contacts->Append(batch);
+    FullHandheld() {
+        dir = std::filesystem::temp_directory_path() /
+              ("kelvo-agent-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        device = handheld::Handheld::Create(dir);
+        contacts = pim::ContactStore::Open(pim::ContactStore::FileIn(dir), true);
+        for (std::size_t at = 0; at < kContacts; at += 500) {
+            std::vector<pim::ContactRecord> batch;
+            for (std::size_t i = at; i < at + 500; ++i) batch.push_back(MakeContact(i));
+            contacts->Append(batch);
+        }
+        card = sim::SimCard::Create(sim::SimCard::FileIn(dir), {kSimEntries, 24, 40},
+                                    sim::CardState::kReady);
+        for (std::uint32_t i = 0; i < kSimEntries; ++i) {
+            sim::SimEntry entry{0, u"Entry " + handheld::ToUtf16(std::to_string(i)),
+                                u"+4420790" + handheld::ToUtf16(std::to_string(i)), 145, 1};
+            card->Write(entry);
+        }
+        stores = std::make_unique<HandheldStores>(*device);
+        key = OpenStatusKey(device->registry());
     }
-    card = sim::SimCard::Create(sim::SimCard::FileIn(dir), {kSimEntries, 24, 40}, sim::CardState::kReady);
-    for (std::uint32_t i = 0; i < kSimEntries; ++i) {
-      sim::SimEntry entry{0, u"Entry " + handheld::ToUtf16(std::to_string(i)), u"+4420790" + handheld::ToUtf16(std::to_string(i)), 145, 1};
-      card->Write(entry);
+    ~FullHandheld() {
+        key.reset();
+        stores.reset();
+        card.reset();
+        contacts.reset();
+        device.reset();
+        std::filesystem::remove_all(dir);
     }
-    stores = std::make_unique<HandheldStores>(*device);
-    key = OpenStatusKey(device->registry());
-  }
-  ~FullHandheld() {
-    key.reset();
-    stores.reset();
-    card.reset();
-    contacts.reset();
-    device.reset();
-    std::filesystem::remove_all(dir);
-  }
-  Device MakeDevice() { return Device{device->fileSystem(), *stores, SleepFor}; }
+    Device MakeDevice() { return Device{device->fileSystem(), *stores, SleepFor}; }
 
-  std::filesystem::path dir;
-  std::unique_ptr<handheld::Handheld> device;
-  std::unique_ptr<pim::ContactStore> contacts;
-  std::unique_ptr<sim::SimCard> card;
-  std::unique_ptr<HandheldStores> stores;
-  std::unique_ptr<StatusKey> key;
+    std::filesystem::path dir;
+    std::unique_ptr<handheld::Handheld> device;
+    std::unique_ptr<pim::ContactStore> contacts;
+    std::unique_ptr<sim::SimCard> card;
+    std::unique_ptr<HandheldStores> stores;
+    std::unique_ptr<StatusKey> key;
 };
 
 FullHandheld& Shared() {
-  static FullHandheld hh;
-  return hh;
+    static FullHandheld hh;
+    return hh;
 }
 
 void Report(benchmark::State& state, long rssBefore) {
-  state.counters["contacts_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kItemsPerRun, benchmark::Counter::kIsRate);
-  state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
-  state.counters["rss_growth_kb"] = static_cast<double>(PeakRssKb() - rssBefore);
+    state.counters["contacts_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kItemsPerRun, benchmark::Counter::kIsRate);
+    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+    state.counters["rss_growth_kb"] = static_cast<double>(PeakRssKb() - rssBefore);
 }
 
 void BM_BackupAll(benchmark::State& state) {
-  FullHandheld& hh = Shared();
-  Device device = hh.MakeDevice();
-  const long before = PeakRssKb();
-  for (auto _ : state) benchmark::DoNotOptimize(BackupAllContacts(device, *hh.key));
-  Report(state, before);
+    FullHandheld& hh = Shared();
+    Device device = hh.MakeDevice();
+    const long before = PeakRssKb();
+    for (auto _ : state) benchmark::DoNotOptimize(BackupAllContacts(device, *hh.key));
+    Report(state, before);
 }
 BENCHMARK(BM_BackupAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same walk with status writes that go nowhere: what the key costs.
 class DiscardingStatusKey final : public StatusKey {
- public:
-  void Write(std::u16string_view, std::uint32_t) override {}
-  void Flush() override {}
+public:
+    void Write(std::u16string_view, std::uint32_t) override {}
+    void Flush() override {}
 };
 
 void BM_BackupAllWithoutStatusKey(benchmark::State& state) {
-  FullHandheld& hh = Shared();
-  Device device = hh.MakeDevice();
-  DiscardingStatusKey key;
-  const long before = PeakRssKb();
-  for (auto _ : state) benchmark::DoNotOptimize(BackupAllContacts(device, key));
-  Report(state, before);
+    FullHandheld& hh = Shared();
+    Device device = hh.MakeDevice();
+    DiscardingStatusKey key;
+    const long before = PeakRssKb();
+    for (auto _ : state) benchmark::DoNotOptimize(BackupAllContacts(device, key));
+    Report(state, before);
 }
 BENCHMARK(BM_BackupAllWithoutStatusKey)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RestoreAll(benchmark::State& state) {
-  FullHandheld& hh = Shared();
-  Device device = hh.MakeDevice();
-  BackupAllContacts(device, *hh.key);
-  const auto file = hh.device->fileSystem().ReadAll(kBackupFilePath);
-  hh.device->fileSystem().WriteAll(kRestoreFilePath, *file);
-  const long before = PeakRssKb();
-  for (auto _ : state) {
-    std::uint32_t odd = 0;
-    RestoreFromFile(device, *hh.key, odd);
-  }
-  Report(state, before);
+    FullHandheld& hh = Shared();
+    Device device = hh.MakeDevice();
+    BackupAllContacts(device, *hh.key);
+    const auto file = hh.device->fileSystem().ReadAll(kBackupFilePath);
+    hh.device->fileSystem().WriteAll(kRestoreFilePath, *file);
+    const long before = PeakRssKb();
+    for (auto _ : state) {
+        std::uint32_t odd = 0;
+        RestoreFromFile(device, *hh.key, odd);
+    }
+    Report(state, before);
 }
 BENCHMARK(BM_RestoreAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The floor: every contact row with its properties in one query.
 void BM_PlainSqlRead(benchmark::State& state) {
-  FullHandheld& hh = Shared();
-  auto db = handheld::sql::Database::Open(pim::ContactStore::FileIn(hh.dir), false);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    handheld::sql::Statement rows(*db,
-                                  "SELECT c.*, p.id, p.value FROM contact c LEFT JOIN property p ON p.oid = c.oid "
-                                  "ORDER BY c.pos");
-    while (rows.Step())
-      for (int column = 0; column < 54; ++column) bytes += rows.Blob(column).size();
-  }
-  benchmark::DoNotOptimize(bytes);
-  state.counters["rows_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(kContacts), benchmark::Counter::kIsRate);
+    FullHandheld& hh = Shared();
+    auto db = handheld::sql::Database::Open(pim::ContactStore::FileIn(hh.dir), false);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        handheld::sql::Statement rows(
+            *db,
+            "SELECT c.*, p.id, p.value FROM contact c LEFT JOIN property p ON p.oid = c.oid "
+            "ORDER BY c.pos");
+        while (rows.Step())
+            for (int column = 0; column < 54; ++column) bytes += rows.Blob(column).size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(kContacts),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainSqlRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -18,42 +18,45 @@
 namespace {
 
 class DiscardingStatusKey final : public kelvo::agent::StatusKey {
- public:
-  void Write(std::u16string_view, std::uint32_t) override {}
-  void Flush() override {}
+public:
+    void Write(std::u16string_view, std::uint32_t) override {}
+    void Flush() override {}
 };
 
 struct SmallHandheld {
-  SmallHandheld() {
-    dir = std::filesystem::temp_directory_path() / ("kelvo-restore-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    device = handheld::Handheld::Create(dir);
-    contacts = handheld::pim::ContactStore::Open(handheld::pim::ContactStore::FileIn(dir), true);
-    card = handheld::sim::SimCard::Create(handheld::sim::SimCard::FileIn(dir), {8, 12, 20},
-                                          handheld::sim::CardState::kReady);
-    stores = std::make_unique<kelvo::agent::HandheldStores>(*device);
-  }
-  std::filesystem::path dir;
-  std::unique_ptr<handheld::Handheld> device;
-  std::unique_ptr<handheld::pim::ContactStore> contacts;
-  std::unique_ptr<handheld::sim::SimCard> card;
-  std::unique_ptr<kelvo::agent::HandheldStores> stores;
+    SmallHandheld() {
+        dir = std::filesystem::temp_directory_path() /
+              ("kelvo-restore-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        device = handheld::Handheld::Create(dir);
+        contacts =
+            handheld::pim::ContactStore::Open(handheld::pim::ContactStore::FileIn(dir), true);
+        card = handheld::sim::SimCard::Create(handheld::sim::SimCard::FileIn(dir), {8, 12, 20},
+                                              handheld::sim::CardState::kReady);
+        stores = std::make_unique<kelvo::agent::HandheldStores>(*device);
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<handheld::Handheld> device;
+    std::unique_ptr<handheld::pim::ContactStore> contacts;
+    std::unique_ptr<handheld::sim::SimCard> card;
+    std::unique_ptr<kelvo::agent::HandheldStores> stores;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static SmallHandheld hh;
-  const std::span<const std::uint8_t> bytes(data, size);
+    static SmallHandheld hh;
+    const std::span<const std::uint8_t> bytes(data, size);
 
-  kelvo::backupfile::MemorySource source(bytes);
-  kelvo::backupfile::CheckBackupFile(source);
+    kelvo::backupfile::MemorySource source(bytes);
+    kelvo::backupfile::CheckBackupFile(source);
 
-  if (hh.device->fileSystem().WriteAll(kelvo::agent::kRestoreFilePath, bytes) != handheld::ERROR_SUCCESS)
+    if (hh.device->fileSystem().WriteAll(kelvo::agent::kRestoreFilePath, bytes) !=
+        handheld::ERROR_SUCCESS)
+        return 0;
+    kelvo::agent::Device device{hh.device->fileSystem(), *hh.stores, [](std::uint32_t) {}};
+    DiscardingStatusKey key;
+    std::uint32_t odd = 0;
+    kelvo::agent::RestoreFromFile(device, key, odd);
     return 0;
-  kelvo::agent::Device device{hh.device->fileSystem(), *hh.stores, [](std::uint32_t) {}};
-  DiscardingStatusKey key;
-  std::uint32_t odd = 0;
-  kelvo::agent::RestoreFromFile(device, key, odd);
-  return 0;
 }

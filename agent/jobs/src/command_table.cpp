@@ -20,9 +20,9 @@ constexpr std::array<Command, 5> kCommands = {{
 std::span<const Command> CommandTable() { return kCommands; }
 
 const Command* FindCommand(std::u16string_view commandLine) {
-  for (const Command& command : kCommands)
-    if (commandLine.starts_with(command.word)) return &command;
-  return nullptr;
+    for (const Command& command : kCommands)
+        if (commandLine.starts_with(command.word)) return &command;
+    return nullptr;
 }
 
 }  // namespace kelvo::agent

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include "kelvo/agent/command_table.h"
+
+#include <gtest/gtest.h>
 
 namespace kelvo::agent {
 namespace {
 
 struct LineCase {
-  const char* name;
-  std::u16string_view line;
-  std::optional<Job> job;  // empty: idle mode
+    const char* name;
+    std::u16string_view line;
+    std::optional<Job> job;  // empty: idle mode
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -16,11 +16,11 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 class CommandTableTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandTableTest, FirstWordTheLineBeginsWithWins) {
-  const Command* command = FindCommand(GetParam().line);
-  ASSERT_EQ(command != nullptr, GetParam().job.has_value());
-  if (command) {
-    EXPECT_EQ(command->job, *GetParam().job);
-  }
+    const Command* command = FindCommand(GetParam().line);
+    ASSERT_EQ(command != nullptr, GetParam().job.has_value());
+    if (command) {
+        EXPECT_EQ(command->job, *GetParam().job);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,13 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CommandTableTest, FlagsAndFinalValues) {
-  for (const Command& command : CommandTable()) {
-    const bool network = command.job == Job::Network;
-    EXPECT_EQ(command.finalFlag, network ? 1u : 2u);
-    EXPECT_EQ(command.jobFlag, network                       ? u"NetworkFlag"
-                               : command.job == Job::Restore ? u"RestoreFlag"
-                                                             : u"BackupFlag");
-  }
+    for (const Command& command : CommandTable()) {
+        const bool network = command.job == Job::Network;
+        EXPECT_EQ(command.finalFlag, network ? 1u : 2u);
+        EXPECT_EQ(command.jobFlag, network                       ? u"NetworkFlag"
+                                   : command.job == Job::Restore ? u"RestoreFlag"
+                                                                 : u"BackupFlag");
+    }
 }
 
 }  // namespace

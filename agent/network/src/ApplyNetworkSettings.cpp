@@ -13,24 +13,24 @@ constexpr std::uint32_t kPollMs = 500;
 }
 
 void ApplyNetworkSettings(NetworkPlatform& platform) {
-  RemoveOperatorConnections(platform);
+    RemoveOperatorConnections(platform);
 
-  handheld::connmgr::SHELLEXECUTEINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = handheld::connmgr::SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = u"open";
-  info.lpFile = base::kPackageFilePath.data();  // a literal, so it ends in a NUL
-  if (platform.ShellExecuteEx(&info) && info.hProcess != 0) {
-    // No time limit: the platform decides how long a package takes.
-    std::uint32_t code = 0;
-    while (platform.GetExitCodeProcess(info.hProcess, &code) && code == handheld::STILL_ACTIVE)
-      platform.Sleep(kPollMs);
-    platform.CloseHandle(info.hProcess);
-  }
+    handheld::connmgr::SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = handheld::connmgr::SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = base::kPackageFilePath.data();  // a literal, so it ends in a NUL
+    if (platform.ShellExecuteEx(&info) && info.hProcess != 0) {
+        // No time limit: the platform decides how long a package takes.
+        std::uint32_t code = 0;
+        while (platform.GetExitCodeProcess(info.hProcess, &code) && code == handheld::STILL_ACTIVE)
+            platform.Sleep(kPollMs);
+        platform.CloseHandle(info.hProcess);
+    }
 
-  // The text is static, so it outlives the post.
-  platform.PostMessageW(handheld::HWND_BROADCAST, handheld::WM_SETTINGCHANGE, 0,
-                        places::kSettingChangeText);
+    // The text is static, so it outlives the post.
+    platform.PostMessageW(handheld::HWND_BROADCAST, handheld::WM_SETTINGCHANGE, 0,
+                          places::kSettingChangeText);
 }
 
 }  // namespace kelvo::agent

@@ -1,7 +1,6 @@
 // The built agent on an emulated handheld, started the way the desktop
 // program has it started: `handheld run DIR '\Windows\Tolvane.exe' WORD`.
 #include <gtest/gtest.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,99 +16,106 @@ namespace kelvo::agent::testing {
 namespace {
 
 int RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 class TolvaneTest : public ::testing::Test {
- public:
-  TolvaneTest() : dir(std::filesystem::temp_directory_path() / ("kelvo-tolvane-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir);
-  }
-  ~TolvaneTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  void NewHandheld(std::vector<std::string> options) {
-    options.insert(options.begin(), {KELVO_HANDHELD_CLI, "new", dir.string()});
-    ASSERT_EQ(RunProgram(options), 0);
-    std::filesystem::copy_file(KELVO_TOLVANE, dir / "fs" / "Windows" / "Tolvane.exe");
-    hh = handheld::Handheld::Open(dir);
-    ASSERT_TRUE(hh);
-  }
-  int RunAgent(const std::string& word) {
-    return RunProgram({KELVO_HANDHELD_CLI, "run", dir.string(), "\\Windows\\Tolvane.exe", word});
-  }
-  std::uint32_t Value(std::u16string_view name) {
-    handheld::RegKey status;
-    std::uint32_t value = 0xDEAD;
-    if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status) == handheld::ERROR_SUCCESS)
-      status.QueryDword(name, value);
-    return value;
-  }
+public:
+    TolvaneTest()
+        : dir(std::filesystem::temp_directory_path() /
+              ("kelvo-tolvane-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(dir);
+    }
+    ~TolvaneTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    void NewHandheld(std::vector<std::string> options) {
+        options.insert(options.begin(), {KELVO_HANDHELD_CLI, "new", dir.string()});
+        ASSERT_EQ(RunProgram(options), 0);
+        std::filesystem::copy_file(KELVO_TOLVANE, dir / "fs" / "Windows" / "Tolvane.exe");
+        hh = handheld::Handheld::Open(dir);
+        ASSERT_TRUE(hh);
+    }
+    int RunAgent(const std::string& word) {
+        return RunProgram(
+            {KELVO_HANDHELD_CLI, "run", dir.string(), "\\Windows\\Tolvane.exe", word});
+    }
+    std::uint32_t Value(std::u16string_view name) {
+        handheld::RegKey status;
+        std::uint32_t value = 0xDEAD;
+        if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status) ==
+            handheld::ERROR_SUCCESS)
+            status.QueryDword(name, value);
+        return value;
+    }
 
-  std::filesystem::path dir;
-  std::unique_ptr<handheld::Handheld> hh;
+    std::filesystem::path dir;
+    std::unique_ptr<handheld::Handheld> hh;
 };
 
 TEST_F(TolvaneTest, BackupAllThenRestoreOnADemoHandheld) {
-  NewHandheld({"--demo"});
-  auto contacts = handheld::pim::ContactStore::Open(handheld::pim::ContactStore::FileIn(dir), false);
-  auto card = handheld::sim::SimCard::Open(handheld::sim::SimCard::FileIn(dir));
-  ASSERT_TRUE(contacts && card);
-  std::vector<handheld::pim::ContactRecord> before;
-  contacts->ForEach([&](const handheld::pim::ContactRecord& r) { before.push_back(r); });
-  const auto simBefore = card->Entries();
-  ASSERT_FALSE(before.empty());
-  ASSERT_FALSE(simBefore->empty());
+    NewHandheld({"--demo"});
+    auto contacts =
+        handheld::pim::ContactStore::Open(handheld::pim::ContactStore::FileIn(dir), false);
+    auto card = handheld::sim::SimCard::Open(handheld::sim::SimCard::FileIn(dir));
+    ASSERT_TRUE(contacts && card);
+    std::vector<handheld::pim::ContactRecord> before;
+    contacts->ForEach([&](const handheld::pim::ContactRecord& r) { before.push_back(r); });
+    const auto simBefore = card->Entries();
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(simBefore->empty());
 
-  ASSERT_EQ(RunAgent("BackupAll"), 0);
-  const auto file = hh->fileSystem().ReadAll(kBackupFilePath);
-  ASSERT_TRUE(file.has_value());
-  ExpectFileMatchesStores(*file, contacts.get(), card.get());
-  const auto total = static_cast<std::uint32_t>(before.size() + simBefore->size());
-  EXPECT_EQ(Value(kBackupFlag), 2u);
-  EXPECT_EQ(Value(kTotalItem), total);
-  EXPECT_EQ(Value(kCurItem), total);
+    ASSERT_EQ(RunAgent("BackupAll"), 0);
+    const auto file = hh->fileSystem().ReadAll(kBackupFilePath);
+    ASSERT_TRUE(file.has_value());
+    ExpectFileMatchesStores(*file, contacts.get(), card.get());
+    const auto total = static_cast<std::uint32_t>(before.size() + simBefore->size());
+    EXPECT_EQ(Value(kBackupFlag), 2u);
+    EXPECT_EQ(Value(kTotalItem), total);
+    EXPECT_EQ(Value(kCurItem), total);
 
-  ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, *file), handheld::ERROR_SUCCESS);
-  ASSERT_TRUE(contacts->Clear());
-  ASSERT_TRUE(card->Clear());
-  ASSERT_EQ(RunAgent("Restore"), 0);
-  ExpectSameContacts(before, *contacts);
-  EXPECT_EQ(WithoutPlaces(card->Entries().value_or(std::vector<handheld::sim::SimEntry>{})),
-            WithoutPlaces(*simBefore));
-  EXPECT_EQ(Value(kRestoreFlag), 2u);
-  EXPECT_EQ(Value(kOddCount), 0u);
+    ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, *file), handheld::ERROR_SUCCESS);
+    ASSERT_TRUE(contacts->Clear());
+    ASSERT_TRUE(card->Clear());
+    ASSERT_EQ(RunAgent("Restore"), 0);
+    ExpectSameContacts(before, *contacts);
+    EXPECT_EQ(WithoutPlaces(card->Entries().value_or(std::vector<handheld::sim::SimEntry>{})),
+              WithoutPlaces(*simBefore));
+    EXPECT_EQ(Value(kRestoreFlag), 2u);
+    EXPECT_EQ(Value(kOddCount), 0u);
 }
 
 TEST_F(TolvaneTest, RestoreOntoASmallerSimLeavesTheOddCount) {
-  NewHandheld({"--contacts", "3", "--sim-entries", "12"});
-  ASSERT_EQ(RunAgent("BackupSIM"), 0);
-  ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, *hh->fileSystem().ReadAll(kBackupFilePath)),
-            handheld::ERROR_SUCCESS);
-  ASSERT_TRUE(handheld::sim::SimCard::Create(handheld::sim::SimCard::FileIn(dir), {4, 24, 40},
-                                             handheld::sim::CardState::kReady));
-  ASSERT_EQ(RunAgent("Restore"), 0);
-  EXPECT_EQ(Value(kOddCount), 8u);
-  EXPECT_EQ(Value(kRestoreFlag), 2u);
-  EXPECT_EQ(handheld::sim::SimCard::Open(handheld::sim::SimCard::FileIn(dir))->UsedCount(), 4u);
+    NewHandheld({"--contacts", "3", "--sim-entries", "12"});
+    ASSERT_EQ(RunAgent("BackupSIM"), 0);
+    ASSERT_EQ(
+        hh->fileSystem().WriteAll(kRestoreFilePath, *hh->fileSystem().ReadAll(kBackupFilePath)),
+        handheld::ERROR_SUCCESS);
+    ASSERT_TRUE(handheld::sim::SimCard::Create(handheld::sim::SimCard::FileIn(dir), {4, 24, 40},
+                                               handheld::sim::CardState::kReady));
+    ASSERT_EQ(RunAgent("Restore"), 0);
+    EXPECT_EQ(Value(kOddCount), 8u);
+    EXPECT_EQ(Value(kRestoreFlag), 2u);
+    EXPECT_EQ(handheld::sim::SimCard::Open(handheld::sim::SimCard::FileIn(dir))->UsedCount(), 4u);
 }
 
 TEST_F(TolvaneTest, StoreThatCannotOpenGoesStraightToTheFinalFlag) {
-  NewHandheld({"--contacts", "5"});
-  ASSERT_EQ(hh->fileSystem().WriteAll(kBackupFilePath, std::vector<std::uint8_t>{1}), handheld::ERROR_SUCCESS);
-  hh->faults().Set(handheld::pim::faults::kCreate);
-  ASSERT_EQ(RunAgent("BackupDevice"), 0);
-  EXPECT_EQ(Value(kBackupFlag), 2u);
-  EXPECT_EQ(Value(kTotalItem), 0xDEADu);  // never written
-  EXPECT_FALSE(hh->fileSystem().ReadAll(kBackupFilePath).has_value());
+    NewHandheld({"--contacts", "5"});
+    ASSERT_EQ(hh->fileSystem().WriteAll(kBackupFilePath, std::vector<std::uint8_t>{1}),
+              handheld::ERROR_SUCCESS);
+    hh->faults().Set(handheld::pim::faults::kCreate);
+    ASSERT_EQ(RunAgent("BackupDevice"), 0);
+    EXPECT_EQ(Value(kBackupFlag), 2u);
+    EXPECT_EQ(Value(kTotalItem), 0xDEADu);  // never written
+    EXPECT_FALSE(hh->fileSystem().ReadAll(kBackupFilePath).has_value());
 }
 
 }  // namespace

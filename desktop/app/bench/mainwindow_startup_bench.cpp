@@ -4,19 +4,17 @@
 //
 //   QT_QPA_PLATFORM=offscreen kelvo_mainwindow_bench
 
-#include "CMainDialog.h"
-
+#include <benchmark/benchmark.h>
 #include <resources/Bitmaps.h>
 #include <resources/Fonts.h>
 #include <skin/SkinBitmaps.h>
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QTemporaryDir>
-
 #include <memory>
+
+#include "CMainDialog.h"
 
 namespace {
 
@@ -53,8 +51,13 @@ void BM_MainWindowToFirstPaint(benchmark::State& state) {
 }
 // The run's first window pays for loading fonts, bitmaps and texts; it runs
 // once, before the warm windows.
-BENCHMARK(BM_MainWindowToFirstPaint)->Name("BM_MainWindowToFirstPaint/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainWindowToFirstPaint)->Name("BM_MainWindowToFirstPaint/warm")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWindowToFirstPaint)
+    ->Name("BM_MainWindowToFirstPaint/cold")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWindowToFirstPaint)
+    ->Name("BM_MainWindowToFirstPaint/warm")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -66,7 +69,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("KELVO_HANDHELD_SOCKET", home.filePath(QStringLiteral("no-handheld.sock")).toLocal8Bit());
+    qputenv("KELVO_HANDHELD_SOCKET",
+            home.filePath(QStringLiteral("no-handheld.sock")).toLocal8Bit());
     QApplication app(argc, argv);
     InstallStandInFonts();
     const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });

@@ -1,18 +1,17 @@
 // The application object in this process: profile, fonts, language module,
 // single-copy lock and tear-down, with the main window's run replaced.
 
-#include "CDesktopApp.h"
-
+#include <gtest/gtest.h>
 #include <resources/Fonts.h>
 #include <resources/InstanceLock.h>
 #include <resources/Texts.h>
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include "CDesktopApp.h"
 
 namespace {
 
@@ -21,16 +20,14 @@ const QString kProgram = QStringLiteral(KELVO_ASSISTANT_PATH);
 // A user session: the locale variables and a private lock folder.
 class DesktopApp : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_lockDir.isValid());
         for (const char* name : kVariables) {
             m_saved.push_back(qgetenv(name));
             qunsetenv(name);
         }
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (std::size_t i = 0; i < std::size(kVariables); ++i) {
             if (m_saved[i].isNull())
                 qunsetenv(kVariables[i]);
@@ -40,8 +37,7 @@ protected:
     }
 
     // The app with a main window run that records what it saw.
-    std::unique_ptr<CDesktopApp> MakeApp()
-    {
+    std::unique_ptr<CDesktopApp> MakeApp() {
         auto app = std::make_unique<CDesktopApp>(kProgram);
         app->SetLockFolder(m_lockDir.path());
         app->SetRemoteShutdown([this] { ++m_remoteShutdowns; });
@@ -50,15 +46,16 @@ protected:
             m_seenTexts = {LoadText(528), LoadText(534), LoadText(704), LoadText(641)};
             m_moduleDuringRun = raw->HasLanguageModule();
             std::unique_ptr<CInstanceLock> probe;
-            m_lockDuringRun = CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe, m_lockDir.path());
+            m_lockDuringRun = CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe,
+                                                     m_lockDir.path());
         });
         return app;
     }
 
-    CInstanceLock::Result AcquireAfterwards()
-    {
+    CInstanceLock::Result AcquireAfterwards() {
         std::unique_ptr<CInstanceLock> probe;
-        return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe, m_lockDir.path());
+        return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe,
+                                      m_lockDir.path());
     }
 
     static constexpr const char* kVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
@@ -71,23 +68,22 @@ protected:
     CInstanceLock::Result m_lockDuringRun = CInstanceLock::Result::Failed;
 };
 
-TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback)
-{
+TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback) {
     qputenv("LANG", "de_DE.UTF-8");
     auto app = MakeApp();
     EXPECT_EQ(app->Run(), 0);
     ASSERT_EQ(m_mainWindowRuns, 1);
     EXPECT_TRUE(m_moduleDuringRun);
-    EXPECT_EQ(m_seenTexts, (QStringList{QStringLiteral("Kontakte sichern"), QStringLiteral("Abbrechen"),
-                                        QStringLiteral("BeeLine"), QStringLiteral("Deutschland")}));
+    EXPECT_EQ(m_seenTexts,
+              (QStringList{QStringLiteral("Kontakte sichern"), QStringLiteral("Abbrechen"),
+                           QStringLiteral("BeeLine"), QStringLiteral("Deutschland")}));
     // Exit frees the module: the program's own texts again.
     EXPECT_FALSE(app->HasLanguageModule());
     EXPECT_EQ(LoadText(528), QStringLiteral("Backup Contacts"));
     EXPECT_EQ(m_remoteShutdowns, 1);
 }
 
-TEST_F(DesktopApp, UserWithoutAModuleSeesTheProgramsTexts)
-{
+TEST_F(DesktopApp, UserWithoutAModuleSeesTheProgramsTexts) {
     for (const char* lang : {"fi_FI.UTF-8", "nb_NO.UTF-8", "en_US.UTF-8", "C"}) {
         SCOPED_TRACE(lang);
         qputenv("LANG", lang);
@@ -97,12 +93,11 @@ TEST_F(DesktopApp, UserWithoutAModuleSeesTheProgramsTexts)
         EXPECT_FALSE(m_moduleDuringRun);
         ASSERT_FALSE(m_seenTexts.isEmpty());
         EXPECT_EQ(m_seenTexts[0], QStringLiteral("Backup Contacts"));
-        EXPECT_TRUE(m_seenTexts[3].isEmpty()); // only Russia in the catalogue
+        EXPECT_TRUE(m_seenTexts[3].isEmpty());  // only Russia in the catalogue
     }
 }
 
-TEST_F(DesktopApp, HoldsTheLockWhileTheMainWindowRunsAndFreesItAtExit)
-{
+TEST_F(DesktopApp, HoldsTheLockWhileTheMainWindowRunsAndFreesItAtExit) {
     auto app = MakeApp();
     app->Run();
     EXPECT_EQ(m_lockDuringRun, CInstanceLock::Result::AlreadyHeld);
@@ -110,11 +105,11 @@ TEST_F(DesktopApp, HoldsTheLockWhileTheMainWindowRunsAndFreesItAtExit)
     EXPECT_EQ(AcquireAfterwards(), CInstanceLock::Result::Acquired);
 }
 
-TEST_F(DesktopApp, SecondCopyEndsWithoutAWindowButStillExits)
-{
+TEST_F(DesktopApp, SecondCopyEndsWithoutAWindowButStillExits) {
     qputenv("LANG", "fr_FR.UTF-8");
     std::unique_ptr<CInstanceLock> firstCopy;
-    ASSERT_EQ(CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), firstCopy, m_lockDir.path()),
+    ASSERT_EQ(CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), firstCopy,
+                                     m_lockDir.path()),
               CInstanceLock::Result::Acquired);
     auto app = MakeApp();
     EXPECT_EQ(app->Run(), 0);
@@ -128,8 +123,7 @@ TEST_F(DesktopApp, SecondCopyEndsWithoutAWindowButStillExits)
     EXPECT_EQ(AcquireAfterwards(), CInstanceLock::Result::AlreadyHeld);
 }
 
-TEST_F(DesktopApp, UnusableLockEndsTheProgramSilently)
-{
+TEST_F(DesktopApp, UnusableLockEndsTheProgramSilently) {
     auto app = MakeApp();
     app->SetLockFolder(m_lockDir.filePath(QStringLiteral("no/such/folder")));
     app->Run();
@@ -138,8 +132,7 @@ TEST_F(DesktopApp, UnusableLockEndsTheProgramSilently)
     EXPECT_EQ(m_remoteShutdowns, 1);
 }
 
-TEST_F(DesktopApp, ExitRunsOnce)
-{
+TEST_F(DesktopApp, ExitRunsOnce) {
     auto app = MakeApp();
     app->Run();
     app->ExitInstance();
@@ -147,24 +140,23 @@ TEST_F(DesktopApp, ExitRunsOnce)
     EXPECT_EQ(m_remoteShutdowns, 1);
 }
 
-TEST_F(DesktopApp, ProfileAndFontsAreFixedAtApplicationStart)
-{
+TEST_F(DesktopApp, ProfileAndFontsAreFixedAtApplicationStart) {
     auto app = MakeApp();
     ASSERT_TRUE(app->InitApplication());
     const QSettings profile;
     EXPECT_EQ(profile.organizationName(), QStringLiteral("Brumfel"));
     EXPECT_EQ(profile.applicationName(), QStringLiteral("KelvoAssistant"));
-    EXPECT_EQ(profile.fileName(), QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).fileName());
-    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QString::fromLatin1(kStandInFace));
+    EXPECT_EQ(profile.fileName(),
+              QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).fileName());
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(),
+              QString::fromLatin1(kStandInFace));
     EXPECT_EQ(QFontInfo(QApplication::font()).family(), QString::fromLatin1(kStandInFace));
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -2,18 +2,16 @@
 // What the dialog tests share: a QApplication with the program's fonts and
 // bitmaps, waiting on the event loop, and grabbing windows to images.
 
+#include <gtest/gtest.h>
 #include <resources/Bitmaps.h>
 #include <resources/Fonts.h>
 #include <skin/SkinBitmaps.h>
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 #include <QWidget>
-
 #include <functional>
 
 namespace kelvo::app::testing {
@@ -33,12 +31,16 @@ inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 3000
     return true;
 }
 
-inline void SaveGrab(const QImage& image, const QString& name, const QString& folder = kGrabFolder) {
+inline void SaveGrab(const QImage& image, const QString& name,
+                     const QString& folder = kGrabFolder) {
     QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
+        << name.toStdString();
 }
 
-inline void SaveGrab(QWidget& widget, const QString& name) { SaveGrab(widget.grab().toImage(), name); }
+inline void SaveGrab(QWidget& widget, const QString& name) {
+    SaveGrab(widget.grab().toImage(), name);
+}
 
 // main() of a dialog test: offscreen unless told otherwise. beforeTests runs
 // once the application, its fonts and its bitmaps are there.

@@ -2,11 +2,6 @@
 // handheld and the real agent: a whole backup into the catalogue, and the
 // rows of the page's failure table.
 
-#include "CMainDialog.h"
-#include "MainDialogFileDialogs.h"
-#include "ProgressJobs.h"
-#include "mainwindow_test_support.h"
-
 #include <link/DialogResult.h>
 #include <link/JobProgress.h>
 #include <skin/SkinButton.h>
@@ -19,10 +14,14 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
-
 #include <deque>
 #include <ostream>
 #include <string>
+
+#include "CMainDialog.h"
+#include "MainDialogFileDialogs.h"
+#include "ProgressJobs.h"
+#include "mainwindow_test_support.h"
 
 namespace kelvo::app {
 namespace {
@@ -52,7 +51,8 @@ void SetName(CMainDialog& w, const QString& name) {
 }
 
 void SetChecks(CMainDialog& w, bool device, bool sim) {
-    for (const auto& [id, wanted] : {std::pair{MainId::DeviceCheck, device}, std::pair{MainId::SimCheck, sim}}) {
+    for (const auto& [id, wanted] :
+         {std::pair{MainId::DeviceCheck, device}, std::pair{MainId::SimCheck, sim}}) {
         QCheckBox* box = w.CheckBox(id);
         if (box->isChecked() != wanted) {
             QTest::mouseClick(box, Qt::LeftButton);
@@ -60,7 +60,9 @@ void SetChecks(CMainDialog& w, bool device, bool sim) {
     }
 }
 
-QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
 
 bool NameIsSelectedForRetyping(CMainDialog& w) {
     QLineEdit* edit = w.Edit(MainId::NameEdit);
@@ -152,13 +154,16 @@ struct BackupRow {
 
 void PrintTo(const BackupRow& row, std::ostream* out) { *out << row.name; }
 
-class BackupFailureTable : public BackupPageTest, public ::testing::WithParamInterface<BackupRow> {};
+class BackupFailureTable : public BackupPageTest,
+                           public ::testing::WithParamInterface<BackupRow> {};
 
 TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
     const BackupRow& row = GetParam();
     ServedHandheld handheld;
     if (row.simAbsent) {
-        ASSERT_EQ(handheld.Run(QStringLiteral("sim"), {QStringLiteral("state"), QStringLiteral("absent")}), 0);
+        ASSERT_EQ(handheld.Run(QStringLiteral("sim"),
+                               {QStringLiteral("state"), QStringLiteral("absent")}),
+                  0);
     }
     if (row.handheldServed) {
         ASSERT_TRUE(handheld.Serve());
@@ -174,40 +179,50 @@ TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
     const QString target = w->AppFolder() + QStringLiteral("Row.cvs");
     EXPECT_EQ(QFileInfo::exists(target), row.fileMade);
     if (!row.fileMade) {
-        EXPECT_EQ(FilesIn(w->AppFolder()), QStringList()) << "the creation test leaves nothing behind";
+        EXPECT_EQ(FilesIn(w->AppFolder()), QStringList())
+            << "the creation test leaves nothing behind";
         EXPECT_TRUE(w->BackupCatalogue().empty());
     }
     EXPECT_EQ(NameIsSelectedForRetyping(*w), row.nameSelected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, BackupFailureTable,
-    ::testing::Values(
-        BackupRow{.name = "NoHandheld", .handheldServed = false, .boxes = {kNoDevice}},
-        BackupRow{.name = "NameWithSlash", .fileName = QStringLiteral("a/b"), .boxes = {kCreateFail},
-                  .nameSelected = true},
-        BackupRow{.name = "NameWithBackslash", .fileName = QStringLiteral("a\\b"), .boxes = {kCreateFail},
-                  .nameSelected = true},
-        BackupRow{.name = "SimOnlyWithoutSim", .device = false, .sim = true, .simAbsent = true, .boxes = {kSimAlone}},
-        BackupRow{.name = "BothWithoutSimCancelled",
-                  .sim = true,
-                  .simAbsent = true,
-                  .answers = {IDCANCEL},
-                  .boxes = {kSimWithCancel}},
-        BackupRow{.name = "BothWithoutSimGoesOn",
-                  .sim = true,
-                  .simAbsent = true,
-                  .answers = {IDOK},
-                  .boxes = {kSimWithCancel, kComplete},
-                  .fileMade = true}),
-    [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, BackupFailureTable,
+                         ::testing::Values(BackupRow{.name = "NoHandheld",
+                                                     .handheldServed = false,
+                                                     .boxes = {kNoDevice}},
+                                           BackupRow{.name = "NameWithSlash",
+                                                     .fileName = QStringLiteral("a/b"),
+                                                     .boxes = {kCreateFail},
+                                                     .nameSelected = true},
+                                           BackupRow{.name = "NameWithBackslash",
+                                                     .fileName = QStringLiteral("a\\b"),
+                                                     .boxes = {kCreateFail},
+                                                     .nameSelected = true},
+                                           BackupRow{.name = "SimOnlyWithoutSim",
+                                                     .device = false,
+                                                     .sim = true,
+                                                     .simAbsent = true,
+                                                     .boxes = {kSimAlone}},
+                                           BackupRow{.name = "BothWithoutSimCancelled",
+                                                     .sim = true,
+                                                     .simAbsent = true,
+                                                     .answers = {IDCANCEL},
+                                                     .boxes = {kSimWithCancel}},
+                                           BackupRow{.name = "BothWithoutSimGoesOn",
+                                                     .sim = true,
+                                                     .simAbsent = true,
+                                                     .answers = {IDOK},
+                                                     .boxes = {kSimWithCancel, kComplete},
+                                                     .fileMade = true}),
+                         [](const auto& param) { return param.param.name; });
 
 TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereEndsSilently) {
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());
     // The agent cannot be started on the handheld: the job fails.
-    ASSERT_EQ(handheld.Run(QStringLiteral("fault"), {QStringLiteral("set"), QStringLiteral("proc.startfail"),
-                                                     QStringLiteral("1000")}),
+    ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
+                           {QStringLiteral("set"), QStringLiteral("proc.startfail"),
+                            QStringLiteral("1000")}),
               0);
     ShownMainWindow w;
     MessageBoxRecorder boxes;
@@ -222,7 +237,8 @@ TEST_F(BackupPageTest, FailedJobWithTheHandheldGoneShowsTheNoDeviceBox) {
     // The handheld is taken away while the job runs, and the job fails.
     const ScopedProgressJobFactory jobs([&handheld](link::JobMode) -> link::JobFunction {
         return [&handheld](link::JobProgress& progress) {
-            QMetaObject::invokeMethod(qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
             progress.EndDialog(IDCANCEL);
         };
     });
@@ -238,12 +254,13 @@ TEST_F(BackupPageTest, ChooserSplitsTheChosenFileIntoLocationAndName) {
     SetName(*w, QStringLiteral("report"));
     FileDialogRequest asked;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    const ScopedFileDialogAnswerer answerer([&](const FileDialogRequest& request, QFileDialog& dialog) {
-        asked = request;
-        mode = dialog.acceptMode();
-        EXPECT_TRUE(dialog.isVisible());
-        return FileDialogResult(QStringList{QStringLiteral("/srv/Backups/Mine.CVS")});
-    });
+    const ScopedFileDialogAnswerer answerer(
+        [&](const FileDialogRequest& request, QFileDialog& dialog) {
+            asked = request;
+            mode = dialog.acceptMode();
+            EXPECT_TRUE(dialog.isVisible());
+            return FileDialogResult(QStringList{QStringLiteral("/srv/Backups/Mine.CVS")});
+        });
     w.Click(MainId::Change);
     EXPECT_EQ(mode, QFileDialog::AcceptSave);
     EXPECT_EQ(asked.initialName, QStringLiteral("report.cvs"));

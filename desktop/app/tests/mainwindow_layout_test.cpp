@@ -1,14 +1,14 @@
 // The main window's geometry without widgets: text measures and where the
 // layout puts every control for given text sizes.
 
-#include "MainDialogLayout.h"
-#include "MeasureText.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <set>
 #include <string>
+
+#include "MainDialogLayout.h"
+#include "MeasureText.h"
 
 namespace kelvo::app {
 namespace {
@@ -30,12 +30,14 @@ TEST_P(WrappedMeasure, CountsStartedRowsPlusOneSpare) {
     EXPECT_EQ(size.cx, c.extent.cx) << "the wrapped measure keeps the width";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, WrappedMeasure,
-    ::testing::Values(WrapCase{"Empty", {0, 16}, 16}, WrapCase{"Short", {100, 16}, 32},
-                      WrapCase{"ExactlyOneWidth", {364, 16}, 32}, WrapCase{"OnePixelOver", {365, 16}, 48},
-                      WrapCase{"ExactlyTwoWidths", {728, 16}, 48}, WrapCase{"TallerRows", {800, 19}, 76}),
-    [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Texts, WrappedMeasure,
+                         ::testing::Values(WrapCase{"Empty", {0, 16}, 16},
+                                           WrapCase{"Short", {100, 16}, 32},
+                                           WrapCase{"ExactlyOneWidth", {364, 16}, 32},
+                                           WrapCase{"OnePixelOver", {365, 16}, 48},
+                                           WrapCase{"ExactlyTwoWidths", {728, 16}, 48},
+                                           WrapCase{"TallerRows", {800, 19}, 76}),
+                         [](const auto& param) { return param.param.name; });
 
 TEST(OneLineMeasure, AddsSixAndFourPixels) {
     EXPECT_EQ(OneLineSize({40, 16}), (TextSize{46, 20}));
@@ -88,15 +90,15 @@ TEST(MainLayout, SharedPartsStandWhereTheWindowDrawsThem) {
 TEST(MainLayout, BackupPageStacksItsTextsWithTheirGaps) {
     const MainLayout layout = ComputeMainLayout(SampleInput());
     EXPECT_EQ(At(layout, MainId::BackupDescription), (PixelRect{246, 78, 366, 48}));
-    EXPECT_EQ(At(layout, MainId::DeviceCheck), (PixelRect{246, 146, 366, 32}));   // 78 + 48 + 20
-    EXPECT_EQ(At(layout, MainId::SimCheck), (PixelRect{246, 193, 366, 32}));      // + 32 + 15
-    EXPECT_EQ(At(layout, MainId::BackupCaption), (PixelRect{246, 255, 366, 32})); // + 32 + 30
+    EXPECT_EQ(At(layout, MainId::DeviceCheck), (PixelRect{246, 146, 366, 32}));    // 78 + 48 + 20
+    EXPECT_EQ(At(layout, MainId::SimCheck), (PixelRect{246, 193, 366, 32}));       // + 32 + 15
+    EXPECT_EQ(At(layout, MainId::BackupCaption), (PixelRect{246, 255, 366, 32}));  // + 32 + 30
     // Labels as wide as the wider one plus 2; edits fill the rest of 295.
-    EXPECT_EQ(At(layout, MainId::NameLabel), (PixelRect{230, 307, 82, 20}));      // + 32 + 20
+    EXPECT_EQ(At(layout, MainId::NameLabel), (PixelRect{230, 307, 82, 20}));  // + 32 + 20
     EXPECT_EQ(At(layout, MainId::NameEdit), (PixelRect{312, 307, 213, 20}));
     EXPECT_EQ(At(layout, MainId::LocationLabel), (PixelRect{230, 357, 82, 20}));  // + 20 + 30
     EXPECT_EQ(At(layout, MainId::LocationEdit), (PixelRect{312, 357, 213, 20}));
-    EXPECT_EQ(At(layout, MainId::Change), (PixelRect{535, 352, 93, 30}));         // centred on the row
+    EXPECT_EQ(At(layout, MainId::Change), (PixelRect{535, 352, 93, 30}));  // centred on the row
 }
 
 TEST(MainLayout, ChangeButtonCentringTruncatesTowardZero) {
@@ -106,13 +108,14 @@ TEST(MainLayout, ChangeButtonCentringTruncatesTowardZero) {
     const PixelRect row = At(layout, MainId::LocationEdit);
     EXPECT_EQ(row.height, 21);
     EXPECT_EQ(At(layout, MainId::Change).y, row.y - 4);  // (30 - 21) / 2 = 4
-    EXPECT_EQ(At(layout, MainId::NameLabel).height, 21) << "both rows take the location label's height";
+    EXPECT_EQ(At(layout, MainId::NameLabel).height, 21)
+        << "both rows take the location label's height";
 }
 
 TEST(MainLayout, ListAndTreeEndAtTheSameBottomEdge) {
     const MainLayout layout = ComputeMainLayout(SampleInput());
     EXPECT_EQ(At(layout, MainId::RestoreDescription), (PixelRect{246, 78, 366, 64}));
-    EXPECT_EQ(At(layout, MainId::RestoreNotice), (PixelRect{246, 142, 366, 48}));   // no gap
+    EXPECT_EQ(At(layout, MainId::RestoreNotice), (PixelRect{246, 142, 366, 48}));  // no gap
     EXPECT_EQ(At(layout, MainId::RestoreCaption), (PixelRect{246, 190, 366, 32}));
     EXPECT_EQ(At(layout, MainId::RestoreList), (PixelRect{246, 227, 285, 183}));
     EXPECT_EQ(At(layout, MainId::Add), (PixelRect{536, 227, 93, 30}));
@@ -136,8 +139,8 @@ TEST(MainPages, EveryPageControlBelongsToExactlyOnePage) {
         }
     }
     EXPECT_EQ(seen.size(), 11u + 7u + 5u);
-    for (const int shared : {MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
-                             MainId::Version}) {
+    for (const int shared : {MainId::BackupPageButton, MainId::RestorePageButton,
+                             MainId::NetworkPageButton, MainId::Version}) {
         EXPECT_EQ(PageOf(shared), -1) << shared;
     }
     // The action buttons share one place, so each must belong to its own page.

@@ -2,9 +2,6 @@
 // tree and the "Set" rule, "Set" for BeeLine against a served handheld and
 // the real agent, and an operator without a package under a language module.
 
-#include "CMainDialog.h"
-#include "mainwindow_test_support.h"
-
 #include <resources/LanguageModule.h>
 #include <resources/Texts.h>
 #include <skin/CheckTreeCtrl.h>
@@ -12,8 +9,10 @@
 
 #include <QApplication>
 #include <QTreeWidgetItem>
-
 #include <string>
+
+#include "CMainDialog.h"
+#include "mainwindow_test_support.h"
 
 namespace kelvo::app {
 namespace {
@@ -47,7 +46,8 @@ void ClickText(CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
     ASSERT_NE(item, nullptr);
     const QRect cell = tree.visualItemRect(item);
     const QRect box = tree.ItemIconRect(item);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(box.right() + 30, cell.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(box.right() + 30, cell.center().y()));
 }
 
 QString Listing(const ServedHandheld& handheld) {
@@ -77,7 +77,8 @@ TEST_F(NetworkPageTest, SetFollowsTheCheckedOperator) {
     EXPECT_TRUE(set->isEnabled());
 
     ClickText(tree, Operator(tree, 0, 3));
-    EXPECT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_0_0")) << "a click on a name checks nothing";
+    EXPECT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_0_0"))
+        << "a click on a name checks nothing";
     EXPECT_TRUE(set->isEnabled());
 
     ClickBox(tree, tree.topLevelItem(0));
@@ -93,7 +94,8 @@ TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());
     const QString before = Listing(handheld);
-    EXPECT_FALSE(before.contains(QStringLiteral("BeeLine"), Qt::CaseInsensitive)) << before.toStdString();
+    EXPECT_FALSE(before.contains(QStringLiteral("BeeLine"), Qt::CaseInsensitive))
+        << before.toStdString();
 
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
@@ -106,12 +108,14 @@ TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
         ExpectBoxes(boxes.Shown(), {kSetComplete});
     }
     const QString after = Listing(handheld);
-    EXPECT_TRUE(after.contains(QStringLiteral("BeeLine"), Qt::CaseInsensitive)) << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("BeeLine"), Qt::CaseInsensitive))
+        << after.toStdString();
     EXPECT_NE(after, before);
     EXPECT_TRUE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
     QString flag;
-    ASSERT_EQ(handheld.Run(QStringLiteral("reg"), {QStringLiteral("get"), QStringLiteral("HKLM\\SOFTWARE\\KelvoAssistant"),
-                                                 QStringLiteral("NetworkFlag")},
+    ASSERT_EQ(handheld.Run(QStringLiteral("reg"),
+                           {QStringLiteral("get"), QStringLiteral("HKLM\\SOFTWARE\\KelvoAssistant"),
+                            QStringLiteral("NetworkFlag")},
                            &flag),
               0);
     EXPECT_EQ(flag.trimmed(), QStringLiteral("0")) << "the flag is reset after the job";
@@ -135,11 +139,13 @@ TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
 // With the Italian module the catalogue reaches country 2, whose "TIM" has
 // no package: nothing is sent, the operator note comes before the notice.
 TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndShowsTheNote) {
-    std::unique_ptr<CLanguageModule> module =
-        CLanguageModule::LoadBeside(testing::ProgramFolder(), QStringLiteral("KelvoAssistant"), 0x0410);
+    std::unique_ptr<CLanguageModule> module = CLanguageModule::LoadBeside(
+        testing::ProgramFolder(), QStringLiteral("KelvoAssistant"), 0x0410);
     ASSERT_NE(module, nullptr);
     struct ModuleInUse {
-        explicit ModuleInUse(std::unique_ptr<CLanguageModule> m) { SetLanguageModule(std::move(m)); }
+        explicit ModuleInUse(std::unique_ptr<CLanguageModule> m) {
+            SetLanguageModule(std::move(m));
+        }
         ~ModuleInUse() { SetLanguageModule(nullptr); }
     } inUse(std::move(module));
     ASSERT_FALSE(LoadText(642).isEmpty());
@@ -163,7 +169,8 @@ TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndShowsTheNote) {
     ExpectBoxes(boxes.Shown(), {kOperatorNote, kSetComplete});
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].lines[1], LoadText(614));
-    EXPECT_FALSE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
+    EXPECT_FALSE(
+        QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
     EXPECT_FALSE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/Tolvane.exe")))
         << "the agent is not even copied";
 }

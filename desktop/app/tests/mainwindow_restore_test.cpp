@@ -2,11 +2,6 @@
 // handheld and the real agent: restores onto a small SIM card report what
 // did not fit, the rows of the page's failure table, and "Add...".
 
-#include "CMainDialog.h"
-#include "MainDialogFileDialogs.h"
-#include "ProgressJobs.h"
-#include "mainwindow_test_support.h"
-
 #include <link/DialogResult.h>
 #include <link/JobProgress.h>
 #include <skin/SkinButton.h>
@@ -19,11 +14,15 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
-
 #include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "CMainDialog.h"
+#include "MainDialogFileDialogs.h"
+#include "ProgressJobs.h"
+#include "mainwindow_test_support.h"
 
 namespace kelvo::app {
 namespace {
@@ -62,7 +61,8 @@ QByteArray ReadAll(const QString& path) {
 
 bool WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 // The backup files the restores use, made once through the backup page
@@ -97,8 +97,10 @@ protected:
         ShownMainWindow w;
         QLineEdit* edit = w->Edit(MainId::NameEdit);
         edit->setText(name);
-        if (w->CheckBox(MainId::DeviceCheck)->isChecked() != device) QTest::mouseClick(w->CheckBox(MainId::DeviceCheck), Qt::LeftButton);
-        if (w->CheckBox(MainId::SimCheck)->isChecked() != sim) QTest::mouseClick(w->CheckBox(MainId::SimCheck), Qt::LeftButton);
+        if (w->CheckBox(MainId::DeviceCheck)->isChecked() != device)
+            QTest::mouseClick(w->CheckBox(MainId::DeviceCheck), Qt::LeftButton);
+        if (w->CheckBox(MainId::SimCheck)->isChecked() != sim)
+            QTest::mouseClick(w->CheckBox(MainId::SimCheck), Qt::LeftButton);
         MessageBoxRecorder boxes;
         w.Click(MainId::Backup);
         const QString made = w->AppFolder() + name + QStringLiteral(".cvs");
@@ -129,7 +131,8 @@ struct OverflowCase {
 
 void PrintTo(const OverflowCase& c, std::ostream* out) { *out << c.name; }
 
-class RestoreOntoASmallSim : public RestorePageTest, public ::testing::WithParamInterface<OverflowCase> {};
+class RestoreOntoASmallSim : public RestorePageTest,
+                             public ::testing::WithParamInterface<OverflowCase> {};
 
 TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     const OverflowCase& c = GetParam();
@@ -164,13 +167,15 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     // The card is full, and the restore left the catalogue as it was.
     QString listing;
     ASSERT_EQ(handheld.Run(QStringLiteral("sim"), {QStringLiteral("list")}, &listing), 0);
-    EXPECT_TRUE(listing.contains(QStringLiteral("%1 of %1 places used").arg(c.simPlaces))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("%1 of %1 places used").arg(c.simPlaces)))
+        << listing.toStdString();
     EXPECT_EQ(w->RestoreList()->count(), 1);
 }
 
 // The demo backup holds 40 SIM entries.
 INSTANTIATE_TEST_SUITE_P(Cards, RestoreOntoASmallSim,
-                         ::testing::Values(OverflowCase{"TwoTooMany", 38, 2}, OverflowCase{"OneTooMany", 39, 1},
+                         ::testing::Values(OverflowCase{"TwoTooMany", 38, 2},
+                                           OverflowCase{"OneTooMany", 39, 1},
                                            OverflowCase{"AllFit", 40, 0}),
                          [](const auto& param) { return param.param.name; });
 
@@ -189,17 +194,21 @@ struct RestoreRow {
 
 void PrintTo(const RestoreRow& row, std::ostream* out) { *out << row.name; }
 
-class RestoreFailureTable : public RestorePageTest, public ::testing::WithParamInterface<RestoreRow> {};
+class RestoreFailureTable : public RestorePageTest,
+                            public ::testing::WithParamInterface<RestoreRow> {};
 
 TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
     const RestoreRow& row = GetParam();
     ServedHandheld handheld;
     if (row.simAbsent) {
-        ASSERT_EQ(handheld.Run(QStringLiteral("sim"), {QStringLiteral("state"), QStringLiteral("absent")}), 0);
+        ASSERT_EQ(handheld.Run(QStringLiteral("sim"),
+                               {QStringLiteral("state"), QStringLiteral("absent")}),
+                  0);
     }
     if (row.agentFails) {
-        ASSERT_EQ(handheld.Run(QStringLiteral("fault"), {QStringLiteral("set"), QStringLiteral("proc.startfail"),
-                                                         QStringLiteral("1000")}),
+        ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
+                               {QStringLiteral("set"), QStringLiteral("proc.startfail"),
+                                QStringLiteral("1000")}),
                   0);
     }
     if (row.served) {
@@ -209,7 +218,8 @@ TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
     if (row.handheldGoesAway) {
         jobs.emplace([&handheld](link::JobMode) -> link::JobFunction {
             return [&handheld](link::JobProgress& progress) {
-                QMetaObject::invokeMethod(qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
                 progress.EndDialog(IDCANCEL);
             };
         });
@@ -226,7 +236,10 @@ TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RestoreFailureTable,
     ::testing::Values(
-        RestoreRow{.name = "NoHandheld", .served = false, .file = &RestorePageTest::s_all, .boxes = {kNoDevice}},
+        RestoreRow{.name = "NoHandheld",
+                   .served = false,
+                   .file = &RestorePageTest::s_all,
+                   .boxes = {kNoDevice}},
         RestoreRow{.name = "SimUnusableWithDeviceContactsCancelled",
                    .file = &RestorePageTest::s_all,
                    .simAbsent = true,
@@ -281,11 +294,13 @@ TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
     w.Click(MainId::RestorePageButton);
     EXPECT_FALSE(w->Button(MainId::Restore)->isEnabled());
     FileDialogRequest asked;
-    const ScopedFileDialogAnswerer answerer([&](const FileDialogRequest& request, QFileDialog& dialog) {
-        asked = request;
-        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
-        return FileDialogResult(QStringList{first, s_files->path() + QStringLiteral("/Gone.cvs"), second});
-    });
+    const ScopedFileDialogAnswerer answerer(
+        [&](const FileDialogRequest& request, QFileDialog& dialog) {
+            asked = request;
+            EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+            return FileDialogResult(
+                QStringList{first, s_files->path() + QStringLiteral("/Gone.cvs"), second});
+        });
     w.Click(MainId::Add);
     EXPECT_EQ(asked.initialFolder, w->AppFolder());
     EXPECT_EQ(asked.filter, QStringLiteral("*.cvs"));
@@ -305,7 +320,8 @@ TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       list->visualItemRect(list->item(0)).center());
     EXPECT_FALSE(w->Button(MainId::Restore)->isEnabled());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
     EXPECT_TRUE(w->Button(MainId::Restore)->isEnabled());
     testing::SaveMainGrab(*w, QStringLiteral("page-restore-with-files"));
 }
@@ -320,7 +336,8 @@ TEST_F(RestorePageTest, AddingACataloguedFileAgainMovesItOnlyWhenRewritten) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto setTime = [](const QString& path, const QDateTime& time) {
         QFile file(path);
-        return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+        return file.open(QIODevice::ReadWrite) &&
+               file.setFileTime(time, QFileDevice::FileModificationTime);
     };
     ASSERT_TRUE(setTime(older, now.addSecs(-120)));
     ASSERT_TRUE(setTime(newer, now.addSecs(-60)));
@@ -338,7 +355,8 @@ TEST_F(RestorePageTest, AddingACataloguedFileAgainMovesItOnlyWhenRewritten) {
 
     // The user picks the older one; adding the newer one again, unchanged,
     // changes nothing, not even the selection.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
     ASSERT_TRUE(list->item(1)->isSelected());
     answer = {newer};
     w.Click(MainId::Add);

@@ -3,16 +3,10 @@
 // the data folder, a QApplication with the program's fonts and bitmaps, an
 // emulated handheld served on a socket of its own, and grabs of the window.
 
-#include "CMainDialog.h"
-#include "JobsRegistration.h"
-#include "MessageBoxAnswerer.h"
-#include "dialog_test_support.h"
-
+#include <gtest/gtest.h>
 #include <link/rapi.h>
 #include <resources/Texts.h>
 #include <skin/SkinButton.h>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,11 +15,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "CMainDialog.h"
+#include "JobsRegistration.h"
+#include "MessageBoxAnswerer.h"
+#include "dialog_test_support.h"
 
 namespace kelvo::app::testing {
 
@@ -38,7 +36,9 @@ inline void SaveMainGrab(QWidget& widget, const QString& name) {
 }
 
 // The folder of the built programs (KelvoAssistant, handheld, Tolvane).
-inline QString ProgramFolder() { return QFileInfo(QStringLiteral(KELVO_ASSISTANT_PATH)).absolutePath(); }
+inline QString ProgramFolder() {
+    return QFileInfo(QStringLiteral(KELVO_ASSISTANT_PATH)).absolutePath();
+}
 
 inline QString HandheldProgram() { return ProgramFolder() + QStringLiteral("/handheld"); }
 
@@ -66,7 +66,8 @@ public:
         m_folder = m_root.path() + QStringLiteral("/handheld");
         m_socket = m_root.path() + QStringLiteral("/handheld.sock");
         QString output;
-        m_made = RunHandheld(QStringList{QStringLiteral("new"), m_folder} + newOptions, &output) == 0;
+        m_made =
+            RunHandheld(QStringList{QStringLiteral("new"), m_folder} + newOptions, &output) == 0;
         EXPECT_TRUE(m_made) << output.toStdString();
     }
     ~ServedHandheld() { Stop(); }
@@ -80,7 +81,8 @@ public:
         }
         m_server = std::make_unique<QProcess>();
         m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server->start(HandheldProgram(), {QStringLiteral("serve"), m_folder, QStringLiteral("--socket"), m_socket});
+        m_server->start(HandheldProgram(),
+                        {QStringLiteral("serve"), m_folder, QStringLiteral("--socket"), m_socket});
         if (!m_server->waitForStarted(10000)) {
             return false;
         }
@@ -129,15 +131,16 @@ inline void UsePrivateHome() {
     for (const char* sub : {"config", "data", "runtime", "cache"}) {
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
     }
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", root.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toLocal8Bit());
     // No handheld until a test serves one.
-    qputenv("KELVO_HANDHELD_SOCKET", (root + QStringLiteral("/runtime/no-handheld.sock")).toLocal8Bit());
+    qputenv("KELVO_HANDHELD_SOCKET",
+            (root + QStringLiteral("/runtime/no-handheld.sock")).toLocal8Bit());
 }
 
 // A message box as a test expects it: caption, picture, first line and OK
@@ -150,7 +153,8 @@ struct ExpectedBox {
     bool cancel = false;
 };
 
-inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown, const std::vector<ExpectedBox>& expected) {
+inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown,
+                        const std::vector<ExpectedBox>& expected) {
     ASSERT_EQ(shown.size(), expected.size()) << "message boxes shown";
     for (std::size_t k = 0; k < expected.size(); ++k) {
         const ExpectedBox& want = expected[k];
@@ -183,7 +187,8 @@ public:
     void Click(int id) {
         QWidget* control = m_window.Control(id);
         ASSERT_NE(control, nullptr) << id;
-        ASSERT_TRUE(control->isVisible() && control->isEnabled()) << "control " << id << " cannot be clicked";
+        ASSERT_TRUE(control->isVisible() && control->isEnabled())
+            << "control " << id << " cannot be clicked";
         QTest::mouseClick(control, Qt::LeftButton);
     }
 
@@ -192,7 +197,8 @@ private:
 };
 
 inline void ClearCatalogueProfile() {
-    QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).remove(QStringLiteral("RestoreFiles"));
+    QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"))
+        .remove(QStringLiteral("RestoreFiles"));
 }
 
 // main() of a main window test: a dialog test in a private home, with the

@@ -2,11 +2,6 @@
 // put the controls, page switching, the keys that close it or do nothing,
 // and the clean-up when it closes.
 
-#include "CMainDialog.h"
-#include "MainDialogLayout.h"
-#include "MeasureText.h"
-#include "mainwindow_test_support.h"
-
 #include <link/DialogResult.h>
 #include <link/connect_device.h>
 #include <resources/Texts.h>
@@ -23,8 +18,12 @@
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QTimer>
-
 #include <set>
+
+#include "CMainDialog.h"
+#include "MainDialogLayout.h"
+#include "MeasureText.h"
+#include "mainwindow_test_support.h"
 
 namespace kelvo::app {
 namespace {
@@ -37,8 +36,8 @@ QRect ToQRect(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 // Every control of the window, by id.
 std::set<int> AllControlIds() {
-    std::set<int> ids{MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
-                      MainId::Version};
+    std::set<int> ids{MainId::BackupPageButton, MainId::RestorePageButton,
+                      MainId::NetworkPageButton, MainId::Version};
     for (const int page : {PageBackup, PageRestore, PageNetwork}) {
         for (const int id : PageControls(page)) {
             ids.insert(id);
@@ -58,8 +57,8 @@ std::set<int> VisibleControls(const CMainDialog& window) {
 }
 
 std::set<int> ExpectedVisible(int page) {
-    std::set<int> ids{MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
-                      MainId::Version};
+    std::set<int> ids{MainId::BackupPageButton, MainId::RestorePageButton,
+                      MainId::NetworkPageButton, MainId::Version};
     for (const int id : PageControls(page)) {
         ids.insert(id);
     }
@@ -89,7 +88,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // An empty catalogue unless a test fills the profile.
-        QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).remove(QStringLiteral("RestoreFiles"));
+        QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"))
+            .remove(QStringLiteral("RestoreFiles"));
         m_window = std::make_unique<CMainDialog>();
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -125,7 +125,8 @@ TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
 
     EXPECT_TRUE(w.CheckBox(MainId::DeviceCheck)->isChecked());
     EXPECT_FALSE(w.CheckBox(MainId::SimCheck)->isChecked());
-    EXPECT_EQ(w.Edit(MainId::NameEdit)->text(), QDate::currentDate().toString(QStringLiteral("'Contacts_'yyyyMMdd")));
+    EXPECT_EQ(w.Edit(MainId::NameEdit)->text(),
+              QDate::currentDate().toString(QStringLiteral("'Contacts_'yyyyMMdd")));
     EXPECT_TRUE(w.Edit(MainId::LocationEdit)->isReadOnly());
     EXPECT_EQ(w.Edit(MainId::LocationEdit)->text(), w.AppFolder());
     EXPECT_TRUE(w.AppFolder().endsWith(QStringLiteral("/Kelvo Assistant/")));
@@ -145,7 +146,8 @@ TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
 TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
     CMainDialog& w = *m_window;
     int previousBottom = 78;
-    for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck, MainId::BackupCaption}) {
+    for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck,
+                         MainId::BackupCaption}) {
         QWidget* control = w.Control(id);
         const TextSize wrapped = MeasureText(control, std::nullopt, kPageTextWrap);
         EXPECT_EQ(control->x(), 246) << id;
@@ -164,7 +166,8 @@ TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
     EXPECT_EQ(locationEdit.y(), nameEdit.y() + nameEdit.height() + 30);
     const QRect change = w.Control(MainId::Change)->geometry();
     EXPECT_EQ(change.size(), QSize(93, 30));
-    EXPECT_LE(std::abs(change.center().y() - locationEdit.center().y()), 1) << "centred on the location row";
+    EXPECT_LE(std::abs(change.center().y() - locationEdit.center().y()), 1)
+        << "centred on the location row";
 
     for (const int id : {MainId::RestoreList, MainId::OperatorTree}) {
         EXPECT_EQ(w.Control(id)->geometry().bottom() + 1, 410) << id;
@@ -192,13 +195,13 @@ TEST_F(MainWindowTest, StaticsAndCheckBoxesHaveTheirFontsAndColours) {
     const QColor version(234, 234, 234);
     const QColor text(Qt::black);
     const TextLook looks[] = {
-        {MainId::BackupTitle, 26, title},        {MainId::RestoreTitle, 26, title},
-        {MainId::NetworkTitle, 26, title},       {MainId::Version, 20, version},
-        {MainId::BackupDescription, 16, text},   {MainId::DeviceCheck, 16, text},
-        {MainId::SimCheck, 16, text},            {MainId::BackupCaption, 16, text},
-        {MainId::NameLabel, 16, text},           {MainId::LocationLabel, 16, text},
-        {MainId::RestoreDescription, 16, text},  {MainId::RestoreNotice, 16, text},
-        {MainId::RestoreCaption, 16, text},      {MainId::NetworkDescription, 16, text},
+        {MainId::BackupTitle, 26, title},       {MainId::RestoreTitle, 26, title},
+        {MainId::NetworkTitle, 26, title},      {MainId::Version, 20, version},
+        {MainId::BackupDescription, 16, text},  {MainId::DeviceCheck, 16, text},
+        {MainId::SimCheck, 16, text},           {MainId::BackupCaption, 16, text},
+        {MainId::NameLabel, 16, text},          {MainId::LocationLabel, 16, text},
+        {MainId::RestoreDescription, 16, text}, {MainId::RestoreNotice, 16, text},
+        {MainId::RestoreCaption, 16, text},     {MainId::NetworkDescription, 16, text},
         {MainId::OperatorCaption, 16, text},
     };
     for (const TextLook& look : looks) {
@@ -230,7 +233,8 @@ TEST_F(MainWindowTest, PageButtonsShowOnlyTheirPage) {
         EXPECT_EQ(w.CurrentPage(), step.page);
         EXPECT_EQ(VisibleControls(w), ExpectedVisible(step.page));
         for (int page = PageBackup; page <= PageNetwork; ++page) {
-            EXPECT_EQ(w.Button(kPageButtons.at(static_cast<std::size_t>(page)))->m_bLatched, page == step.page);
+            EXPECT_EQ(w.Button(kPageButtons.at(static_cast<std::size_t>(page)))->m_bLatched,
+                      page == step.page);
         }
         if (step.grab != nullptr) {
             SaveMainGrab(w, QString::fromLatin1(step.grab));

@@ -1,11 +1,6 @@
 // The message box as the pages show it: built from its template, laid out,
 // shown modally and answered through the seam or by real clicks.
 
-#include "CSkinMessageBox.h"
-#include "DialogTextExtent.h"
-#include "MessageBoxAnswerer.h"
-#include "dialog_test_support.h"
-
 #include <link/DialogResult.h>
 #include <resources/Texts.h>
 #include <skin/SkinButton.h>
@@ -13,9 +8,13 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
-
 #include <ostream>
 #include <string>
+
+#include "CSkinMessageBox.h"
+#include "DialogTextExtent.h"
+#include "MessageBoxAnswerer.h"
+#include "dialog_test_support.h"
 
 namespace kelvo::app {
 namespace {
@@ -85,46 +84,64 @@ TEST_P(MessageBoxKinds, ShowsWhatItWasGiven) {
     EXPECT_EQ(box.OkButton()->geometry(), ToQRect(layout.okButton));
     for (std::size_t k = 0; k < 3; ++k) {
         if (layout.lineShown[k]) {
-            EXPECT_EQ(box.TextLine(static_cast<int>(k))->geometry(), ToQRect(layout.lineRects[k])) << "line " << k;
+            EXPECT_EQ(box.TextLine(static_cast<int>(k))->geometry(), ToQRect(layout.lineRects[k]))
+                << "line " << k;
         }
     }
     EXPECT_GE(layout.okButton.y, 198);
     EXPECT_LE(layout.okButton.y, 207);
-    SaveGrab(shown.image, QStringLiteral("messagebox_%1").arg(QString::fromStdString(GetParam().name)));
+    SaveGrab(shown.image,
+             QStringLiteral("messagebox_%1").arg(QString::fromStdString(GetParam().name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, MessageBoxKinds,
-    ::testing::Values(
-        KindCase{"notice",
-                 [] { return Message{LoadText(554), false, LoadText(555), {}, {}, LoadText(533), false}; },
-                 MessageBoxPicture::Information},
-        KindCase{"warning",
-                 [] { return Message{LoadText(536), true, LoadText(535), {}, {}, LoadText(533), false}; },
-                 MessageBoxPicture::Warning},
-        KindCase{"question", [] { return Question(); }, MessageBoxPicture::Warning},
-        KindCase{"restore_question",
-                 [] {
-                     return Message{LoadText(581), true, LoadText(580), LoadText(582), LoadText(581), LoadText(576),
-                                    true};
-                 },
-                 MessageBoxPicture::Warning},
-        KindCase{"restore_report",
-                 [] {
-                     return Message{LoadText(585), false,         LoadText(586),
-                                    LoadText(587), LoadText(588).replace(QStringLiteral("%d"), QStringLiteral("12")),
-                                    LoadText(533), false};
-                 },
-                 MessageBoxPicture::Information},
-        KindCase{"restore_report_one",
-                 [] {
-                     return Message{LoadText(585), false, LoadText(586), LoadText(587), LoadText(589),
-                                    LoadText(533), false};
-                 },
-                 MessageBoxPicture::Information},
-        KindCase{"operator_note",
-                 [] { return Message{LoadText(611), true, LoadText(613), LoadText(614), {}, LoadText(533), false}; },
-                 MessageBoxPicture::Warning}),
+    ::testing::Values(KindCase{"notice",
+                               [] {
+                                   return Message{LoadText(554), false, LoadText(555), {}, {},
+                                                  LoadText(533), false};
+                               },
+                               MessageBoxPicture::Information},
+                      KindCase{"warning",
+                               [] {
+                                   return Message{LoadText(536), true, LoadText(535), {}, {},
+                                                  LoadText(533), false};
+                               },
+                               MessageBoxPicture::Warning},
+                      KindCase{"question", [] { return Question(); }, MessageBoxPicture::Warning},
+                      KindCase{"restore_question",
+                               [] {
+                                   return Message{LoadText(581), true,          LoadText(580),
+                                                  LoadText(582), LoadText(581), LoadText(576),
+                                                  true};
+                               },
+                               MessageBoxPicture::Warning},
+                      KindCase{"restore_report",
+                               [] {
+                                   return Message{LoadText(585),
+                                                  false,
+                                                  LoadText(586),
+                                                  LoadText(587),
+                                                  LoadText(588).replace(QStringLiteral("%d"),
+                                                                        QStringLiteral("12")),
+                                                  LoadText(533),
+                                                  false};
+                               },
+                               MessageBoxPicture::Information},
+                      KindCase{"restore_report_one",
+                               [] {
+                                   return Message{LoadText(585), false,         LoadText(586),
+                                                  LoadText(587), LoadText(589), LoadText(533),
+                                                  false};
+                               },
+                               MessageBoxPicture::Information},
+                      KindCase{"operator_note",
+                               [] {
+                                   return Message{LoadText(611), true, LoadText(613),
+                                                  LoadText(614), {},   LoadText(533),
+                                                  false};
+                               },
+                               MessageBoxPicture::Warning}),
     [](const ::testing::TestParamInfo<KindCase>& param) { return param.param.name; });
 
 // Measured in the 16-pixel default font, not in the smaller display font:
@@ -165,7 +182,8 @@ struct AnswerCase {
     friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MessageBoxAnswers : public MessageBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
+class MessageBoxAnswers : public MessageBoxTest,
+                          public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(MessageBoxAnswers, PressTheMatchingButton) {
     const AnswerCase& c = GetParam();
@@ -187,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxAnswers,
                                            AnswerCase{"QuestionCancel", true, IDCANCEL, 0, 1},
                                            AnswerCase{"NoticeOk", false, IDOK, 1, 0},
                                            AnswerCase{"NoticeClosed", false, IDCANCEL, 0, 0}),
-                         [](const ::testing::TestParamInfo<AnswerCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<AnswerCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(MessageBoxTest, RecorderAnswersBoxesInTurnThenOk) {
     MessageBoxRecorder recorder({IDCANCEL, IDOK});
@@ -228,17 +248,23 @@ TEST_P(MessageBoxClicks, EndTheModalRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, MessageBoxClicks,
-    ::testing::Values(
-        ClickCase{"Ok", [](CSkinMessageBox& box) { QTest::mouseClick(box.OkButton(), Qt::LeftButton); }, IDOK},
-        ClickCase{"Cancel", [](CSkinMessageBox& box) { QTest::mouseClick(box.CancelButton(), Qt::LeftButton); },
-                  IDCANCEL},
-        ClickCase{"CloseButton",
-                  [](CSkinMessageBox& box) {
-                      const QPoint close(292 + 10, 3 + 10);
-                      QTest::mousePress(&box, Qt::LeftButton, {}, close);
-                      QTest::mouseRelease(&box, Qt::LeftButton, {}, close);
-                  },
-                  IDCANCEL}),
+    ::testing::Values(ClickCase{"Ok",
+                                [](CSkinMessageBox& box) {
+                                    QTest::mouseClick(box.OkButton(), Qt::LeftButton);
+                                },
+                                IDOK},
+                      ClickCase{"Cancel",
+                                [](CSkinMessageBox& box) {
+                                    QTest::mouseClick(box.CancelButton(), Qt::LeftButton);
+                                },
+                                IDCANCEL},
+                      ClickCase{"CloseButton",
+                                [](CSkinMessageBox& box) {
+                                    const QPoint close(292 + 10, 3 + 10);
+                                    QTest::mousePress(&box, Qt::LeftButton, {}, close);
+                                    QTest::mouseRelease(&box, Qt::LeftButton, {}, close);
+                                },
+                                IDCANCEL}),
     [](const ::testing::TestParamInfo<ClickCase>& param) { return param.param.name; });
 
 // Enter reaches no default button; the box waits for a click.
@@ -260,6 +286,4 @@ TEST_F(MessageBoxTest, EnterDoesNotAnswer) {
 }  // namespace
 }  // namespace kelvo::app
 
-int main(int argc, char** argv) {
-    return kelvo::app::testing::RunDialogTests(argc, argv);
-}
+int main(int argc, char** argv) { return kelvo::app::testing::RunDialogTests(argc, argv); }

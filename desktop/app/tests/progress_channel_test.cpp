@@ -2,16 +2,14 @@
 // relay until it is detached and nothing afterwards; the end of the job is
 // seen by the window side.
 
-#include "ProgressChannel.h"
-
-#include <link/DialogResult.h>
-
 #include <gtest/gtest.h>
+#include <link/DialogResult.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-
 #include <thread>
+
+#include "ProgressChannel.h"
 
 namespace kelvo::app {
 namespace {
@@ -21,7 +19,8 @@ protected:
     ProgressRelay relay;
     QSignalSpy bars{&relay, &ProgressRelay::BarPosHanded};
     QSignalSpy ends{&relay, &ProgressRelay::EndRequested};
-    ProgressChannel channel{link::JobInputs{link::JobMode::Restore, u"", "/tmp/r.cvs", true, true}, &relay};
+    ProgressChannel channel{link::JobInputs{link::JobMode::Restore, u"", "/tmp/r.cvs", true, true},
+                            &relay};
 };
 
 TEST_F(ProgressChannelTest, HandsOverFromAnotherThreadUntilDetached) {

@@ -2,26 +2,24 @@
 // end requests, Cancel with its grace, a worker that outlives the dialog,
 // both layouts and the animation.
 
-#include "CProgressDialog.h"
-#include "ProgressJobs.h"
-
 #include <link/DialogResult.h>
 #include <link/JobProgress.h>
-#include "dialog_test_support.h"
-
 #include <resources/Texts.h>
 #include <skin/SkinButton.h>
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
-
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+
+#include "CProgressDialog.h"
+#include "ProgressJobs.h"
+#include "dialog_test_support.h"
 
 using kelvo::app::ScopedProgressJobFactory;
 using kelvo::link::IDCANCEL;
@@ -31,7 +29,9 @@ using kelvo::link::JobMode;
 using kelvo::link::JobProgress;
 
 namespace kelvo::link {
-void PrintTo(JobMode mode, std::ostream* os) { *os << (mode == JobMode::Backup ? "Backup" : "Restore"); }
+void PrintTo(JobMode mode, std::ostream* os) {
+    *os << (mode == JobMode::Backup ? "Backup" : "Restore");
+}
 }  // namespace kelvo::link
 
 namespace {
@@ -109,13 +109,13 @@ struct ResultCase {
     int result;
 };
 
-void PrintTo(const ResultCase& c, std::ostream* os)
-{
+void PrintTo(const ResultCase& c, std::ostream* os) {
     kelvo::link::PrintTo(c.mode, os);
     *os << (c.result == IDOK ? " IDOK" : c.result == IDCANCEL ? " IDCANCEL" : " other");
 }
 
-class ProgressDialogResults : public ProgressDialogTest, public ::testing::WithParamInterface<ResultCase> {};
+class ProgressDialogResults : public ProgressDialogTest,
+                              public ::testing::WithParamInterface<ResultCase> {};
 
 TEST_P(ProgressDialogResults, JobResultBecomesModalResult) {
     const int mode = static_cast<int>(GetParam().mode);
@@ -133,7 +133,8 @@ TEST_P(ProgressDialogResults, JobResultBecomesModalResult) {
         };
     });
     CProgressDialog dialog;
-    dialog.Setup(QStringLiteral("Working"), static_cast<JobMode>(mode), QStringLiteral("Contacts.cvs"),
+    dialog.Setup(QStringLiteral("Working"), static_cast<JobMode>(mode),
+                 QStringLiteral("Contacts.cvs"),
                  QStringLiteral("/tmp/Kelvo Assistant/Contacts.cvs"), true, false);
     EXPECT_EQ(dialog.DoModal(), result);
     EXPECT_EQ(askedMode.load(), mode);
@@ -171,8 +172,8 @@ TEST_F(ProgressDialogTest, BarFollowsTheJob) {
         progress.EndDialog(IDOK);
     });
     CProgressDialog dialog;
-    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true,
-                 true);
+    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+                 QStringLiteral("/tmp/a.cvs"), true, true);
     dialog.show();
     EXPECT_EQ(dialog.Bar()->minimum(), 0);
     EXPECT_EQ(dialog.Bar()->maximum(), 100);
@@ -188,13 +189,13 @@ TEST_F(ProgressDialogTest, BarFollowsTheJob) {
     EXPECT_EQ(dialog.result(), IDOK);
 }
 
-    // Cancel wins even though the job reports success while it is waited for.
+// Cancel wins even though the job reports success while it is waited for.
 TEST_F(ProgressDialogTest, CancelEndsWithCancelAndStopsTheJob) {
     auto log = std::make_shared<JobLog>();
     auto job = InstallJob(UntilCancelled(log));
     CProgressDialog dialog;
-    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true,
-                 false);
+    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+                 QStringLiteral("/tmp/a.cvs"), true, false);
     QTimer clicker;
     clicker.setInterval(10);
     QObject::connect(&clicker, &QTimer::timeout, &dialog, [&dialog, &clicker, log] {
@@ -215,9 +216,9 @@ TEST_F(ProgressDialogTest, CancelEndsWithCancelAndStopsTheJob) {
     EXPECT_EQ(dialog.Bar()->value(), 40);
 }
 
-    // A job that ignores the cancel flag: the dialog closes after the grace,
-    // the worker is neither killed nor waited for, and what it does later
-    // reaches no window.
+// A job that ignores the cancel flag: the dialog closes after the grace,
+// the worker is neither killed nor waited for, and what it does later
+// reaches no window.
 TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
     auto log = std::make_shared<JobLog>();
     auto gate = std::make_shared<Gate>();
@@ -234,8 +235,8 @@ TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
             *finished = true;
         });
         auto dialog = std::make_unique<CProgressDialog>();
-        dialog->Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"),
-                      true, false);
+        dialog->Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+                      QStringLiteral("/tmp/a.cvs"), true, false);
         dialog->show();
         EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
         shared = dialog->Progress();
@@ -255,7 +256,7 @@ TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
     QTest::qWait(50);  // anything it handed over would be delivered now
 }
 
-    // Destroying a dialog whose job still runs asks the job to stop.
+// Destroying a dialog whose job still runs asks the job to stop.
 TEST_F(ProgressDialogTest, DestructionCancelsTheJob) {
     auto log = std::make_shared<JobLog>();
     auto job = InstallJob(UntilCancelled(log));
@@ -280,8 +281,8 @@ TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
             }
         });
         CProgressDialog dialog;
-        dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true,
-                     true);
+        dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+                     QStringLiteral("/tmp/a.cvs"), true, true);
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << (throws ? "throws" : "returns");
     }
 }
@@ -289,12 +290,12 @@ TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
 TEST_F(ProgressDialogTest, WithoutAJobTheDialogFails) {
     ScopedProgressJobFactory none([](JobMode) { return JobFunction(); });
     CProgressDialog dialog;
-    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true,
-                 true);
+    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+                 QStringLiteral("/tmp/a.cvs"), true, true);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
-    // Restore offers no way to cancel: no button, and Escape does nothing.
+// Restore offers no way to cancel: no button, and Escape does nothing.
 TEST_F(ProgressDialogTest, RestoreCannotBeCancelled) {
     auto log = std::make_shared<JobLog>();
     auto job = InstallJob(UntilCancelled(log));
@@ -320,10 +321,11 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
     });
     {
         CProgressDialog backup;
-        backup.Setup(LoadText(552), JobMode::Backup, QStringLiteral("Contacts.cvs"), QStringLiteral("/tmp/c.cvs"),
-                     true, true);
+        backup.Setup(LoadText(552), JobMode::Backup, QStringLiteral("Contacts.cvs"),
+                     QStringLiteral("/tmp/c.cvs"), true, true);
         backup.show();
-        EXPECT_EQ(backup.BackupHeadline()->text(), QStringLiteral("Now backing up to \"Contacts.cvs\""));
+        EXPECT_EQ(backup.BackupHeadline()->text(),
+                  QStringLiteral("Now backing up to \"Contacts.cvs\""));
         EXPECT_TRUE(backup.BackupHeadline()->isVisible());
         EXPECT_TRUE(backup.BackupNotice()->isVisible());
         EXPECT_FALSE(backup.RestoreHeadline()->isVisible());
@@ -337,7 +339,8 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
         EXPECT_TRUE(backup.CancelButton()->geometry().bottom() < 240);
 
         CProgressDialog restore;
-        restore.Setup(LoadText(583), JobMode::Restore, {}, QStringLiteral("/tmp/c.cvs"), true, true);
+        restore.Setup(LoadText(583), JobMode::Restore, {}, QStringLiteral("/tmp/c.cvs"), true,
+                      true);
         restore.show();
         EXPECT_FALSE(restore.BackupHeadline()->isVisible());
         EXPECT_TRUE(restore.RestoreHeadline()->isVisible());
@@ -350,8 +353,8 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
     }
 }
 
-    // A long file name wraps the headline and pushes the bar down; the
-    // button never leaves the window.
+// A long file name wraps the headline and pushes the bar down; the
+// button never leaves the window.
 TEST_F(ProgressDialogTest, LongFileNameMovesTheBarDown) {
     auto gate = std::make_shared<Gate>();
     auto job = InstallJob([gate](JobProgress& progress) {
@@ -359,7 +362,8 @@ TEST_F(ProgressDialogTest, LongFileNameMovesTheBarDown) {
         progress.EndDialog(IDOK);
     });
     CProgressDialog dialog;
-    const QString name = QStringLiteral("A very long backup file name for all contacts of the whole family.cvs");
+    const QString name =
+        QStringLiteral("A very long backup file name for all contacts of the whole family.cvs");
     dialog.Setup(LoadText(552), JobMode::Backup, name, QStringLiteral("/tmp/x.cvs"), true, true);
     dialog.show();
     EXPECT_TRUE(dialog.Bar()->y() >= 176);
@@ -372,12 +376,14 @@ TEST_F(ProgressDialogTest, LongFileNameMovesTheBarDown) {
     EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
 }
 
-    // One frame at a time, every frame in turn, grabbed along the way.
-class ProgressAnimation : public ProgressDialogTest, public ::testing::WithParamInterface<JobMode> {};
+// One frame at a time, every frame in turn, grabbed along the way.
+class ProgressAnimation : public ProgressDialogTest,
+                          public ::testing::WithParamInterface<JobMode> {};
 
 TEST_P(ProgressAnimation, SweepsThroughTheFrames) {
     const int mode = static_cast<int>(GetParam());
-    const QString name = GetParam() == JobMode::Backup ? QStringLiteral("backup") : QStringLiteral("restore");
+    const QString name =
+        GetParam() == JobMode::Backup ? QStringLiteral("backup") : QStringLiteral("restore");
     auto gate = std::make_shared<Gate>();
     auto job = InstallJob([gate](JobProgress& progress) {
         progress.SetBarPos(35);
@@ -387,8 +393,8 @@ TEST_P(ProgressAnimation, SweepsThroughTheFrames) {
     CProgressDialog dialog;
     const bool backup = static_cast<JobMode>(mode) == JobMode::Backup;
     dialog.Setup(LoadText(backup ? 552 : 583), static_cast<JobMode>(mode),
-                 backup ? QStringLiteral("Contacts 2026-12-22.cvs") : QString(), QStringLiteral("/tmp/c.cvs"),
-                 true, true);
+                 backup ? QStringLiteral("Contacts 2026-12-22.cvs") : QString(),
+                 QStringLiteral("/tmp/c.cvs"), true, true);
     EXPECT_EQ(dialog.AnimationIndex(), 6);
     dialog.show();
     EXPECT_EQ(VisibleFrames(dialog), 0);
@@ -414,14 +420,14 @@ TEST_P(ProgressAnimation, SweepsThroughTheFrames) {
     EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
 }
 INSTANTIATE_TEST_SUITE_P(Modes, ProgressDialogResults,
-                         ::testing::Values(ResultCase{JobMode::Backup, IDOK}, ResultCase{JobMode::Backup, IDCANCEL},
+                         ::testing::Values(ResultCase{JobMode::Backup, IDOK},
+                                           ResultCase{JobMode::Backup, IDCANCEL},
                                            ResultCase{JobMode::Restore, IDOK},
                                            ResultCase{JobMode::Restore, IDCANCEL}));
 
-INSTANTIATE_TEST_SUITE_P(Modes, ProgressAnimation, ::testing::Values(JobMode::Backup, JobMode::Restore));
+INSTANTIATE_TEST_SUITE_P(Modes, ProgressAnimation,
+                         ::testing::Values(JobMode::Backup, JobMode::Restore));
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return kelvo::app::testing::RunDialogTests(argc, argv);
-}
+int main(int argc, char** argv) { return kelvo::app::testing::RunDialogTests(argc, argv); }

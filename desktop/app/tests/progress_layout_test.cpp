@@ -1,10 +1,10 @@
-#include "ProgressLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "ProgressLayout.h"
 
 namespace kelvo::app {
 namespace {
@@ -66,13 +66,13 @@ TEST_P(RestoreProgressLayout, PlacesTextsAndBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RestoreProgressLayout,
-    testing::Values(
-        ProgressCase{"Small", 16, 16, {25, 101, 270, 16}, {25, 127, 270, 16}, 166, 0},
-        // Just at the limit: 75 keeps everything.
-        ProgressCase{"AtLimit", 32, 23, {25, 90, 270, 32}, {25, 132, 270, 23}, 166, 0},
-        ProgressCase{"OneAndTwoRows", 32, 48, {25, 92, 270, 32}, {25, 124, 270, 48}, 176, 0},
-        // (75 - 118) / 2 = -21: the bar moves down by 21, not 22.
-        ProgressCase{"Tall", 64, 64, {25, 90, 270, 64}, {25, 154, 270, 64}, 197, 0}),
+    testing::Values(ProgressCase{"Small", 16, 16, {25, 101, 270, 16}, {25, 127, 270, 16}, 166, 0},
+                    // Just at the limit: 75 keeps everything.
+                    ProgressCase{"AtLimit", 32, 23, {25, 90, 270, 32}, {25, 132, 270, 23}, 166, 0},
+                    ProgressCase{
+                        "OneAndTwoRows", 32, 48, {25, 92, 270, 32}, {25, 124, 270, 48}, 176, 0},
+                    // (75 - 118) / 2 = -21: the bar moves down by 21, not 22.
+                    ProgressCase{"Tall", 64, 64, {25, 90, 270, 64}, {25, 154, 270, 64}, 197, 0}),
     [](const testing::TestParamInfo<ProgressCase>& param) { return param.param.name; });
 
 TEST(ProgressAnimation, FirstTickShowsFirstFrameAndSweepsInSevenTicks) {
@@ -94,7 +94,10 @@ TEST(ProgressAnimation, FramesRunLeftToRight) {
 }
 
 TEST(ProgressBarPosition, HeldInsideTheBarsRange) {
-    struct Case { int given; int shown; };
+    struct Case {
+        int given;
+        int shown;
+    };
     const Case cases[] = {{-5, 0}, {0, 0}, {57, 57}, {100, 100}, {150, 100}};
     for (const Case& c : cases) {
         EXPECT_EQ(ClampBarPosition(c.given), c.shown) << c.given;

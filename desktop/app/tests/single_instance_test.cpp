@@ -1,17 +1,16 @@
 // The real program started twice: the second copy ends by itself while the
 // first runs on, and a first copy that dies leaves no lock behind.
 
-#include "CDesktopApp.h"
-
-#include <resources/InstanceLock.h>
-
 #include <gtest/gtest.h>
+#include <resources/InstanceLock.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "CDesktopApp.h"
 
 namespace {
 
@@ -22,8 +21,7 @@ constexpr int kPatienceMs = 30000;
 class TwoStarts : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_runtimeDir.isValid()); }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (QProcess* process : {&m_first, &m_second, &m_third}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -32,8 +30,7 @@ protected:
         }
     }
 
-    void Start(QProcess& process)
-    {
+    void Start(QProcess& process) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir.path());
@@ -43,21 +40,18 @@ protected:
         ASSERT_TRUE(process.waitForStarted(kPatienceMs));
     }
 
-    CInstanceLock::Result Probe()
-    {
+    CInstanceLock::Result Probe() {
         std::unique_ptr<CInstanceLock> probe;
-        return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe, m_runtimeDir.path());
+        return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe,
+                                      m_runtimeDir.path());
     }
 
     // Waits until some copy holds the lock; false when the process ended first.
-    bool WaitUntilLocked(QProcess& holder)
-    {
+    bool WaitUntilLocked(QProcess& holder) {
         const QDeadlineTimer deadline(kPatienceMs);
         while (!deadline.hasExpired()) {
-            if (Probe() == CInstanceLock::Result::AlreadyHeld)
-                return true;
-            if (holder.state() == QProcess::NotRunning)
-                return false;
+            if (Probe() == CInstanceLock::Result::AlreadyHeld) return true;
+            if (holder.state() == QProcess::NotRunning) return false;
             QThread::msleep(20);
         }
         return false;
@@ -69,8 +63,7 @@ protected:
     QProcess m_third;
 };
 
-TEST_F(TwoStarts, SecondCopyEndsAtOnceAndTheFirstRunsOn)
-{
+TEST_F(TwoStarts, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
     Start(m_first);
     ASSERT_TRUE(WaitUntilLocked(m_first)) << "the first copy never took the lock";
 
@@ -82,11 +75,10 @@ TEST_F(TwoStarts, SecondCopyEndsAtOnceAndTheFirstRunsOn)
     EXPECT_EQ(Probe(), CInstanceLock::Result::AlreadyHeld);
 }
 
-TEST_F(TwoStarts, LockDiesWithItsHolder)
-{
+TEST_F(TwoStarts, LockDiesWithItsHolder) {
     Start(m_first);
     ASSERT_TRUE(WaitUntilLocked(m_first));
-    m_first.kill(); // no clean exit: the system must release the lock
+    m_first.kill();  // no clean exit: the system must release the lock
     ASSERT_TRUE(m_first.waitForFinished(kPatienceMs));
     EXPECT_EQ(Probe(), CInstanceLock::Result::Acquired);
 
@@ -96,4 +88,4 @@ TEST_F(TwoStarts, LockDiesWithItsHolder)
     EXPECT_EQ(m_third.state(), QProcess::Running);
 }
 
-} // namespace
+}  // namespace

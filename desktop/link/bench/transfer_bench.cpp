@@ -2,10 +2,9 @@
 // Unix socket pair, and the time of one ConnectDevice.
 //
 //   kelvo_link_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,113 +26,117 @@ constexpr std::size_t kTotal = 256 * kBlock;
 
 // One served handheld for the whole run.
 class ServedHandheld {
- public:
-  ServedHandheld() {
-    // In memory when the machine has a tmpfs, so that the disk's write-back
-    // does not hide the cost of the calls themselves.
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/kelvo-bench-XXXXXX"
-                                                                    : "/tmp/kelvo-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    base_ = pattern;
-    device_ = handheld::Handheld::Create(base_ / "handheld");
-    server_ = handheld::remote::Server::Start({base_ / "handheld", base_ / "handheld.sock", {}});
-    if (!device_ || !server_) std::abort();
-    SetDeviceSocketPath(base_ / "handheld.sock");
-  }
-  ~ServedHandheld() {
-    CeRapiUninit();
-    server_.reset();
-    device_.reset();
-    std::filesystem::remove_all(base_);
-  }
+public:
+    ServedHandheld() {
+        // In memory when the machine has a tmpfs, so that the disk's write-back
+        // does not hide the cost of the calls themselves.
+        std::string pattern = std::filesystem::is_directory("/dev/shm")
+                                  ? "/dev/shm/kelvo-bench-XXXXXX"
+                                  : "/tmp/kelvo-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        base_ = pattern;
+        device_ = handheld::Handheld::Create(base_ / "handheld");
+        server_ =
+            handheld::remote::Server::Start({base_ / "handheld", base_ / "handheld.sock", {}});
+        if (!device_ || !server_) std::abort();
+        SetDeviceSocketPath(base_ / "handheld.sock");
+    }
+    ~ServedHandheld() {
+        CeRapiUninit();
+        server_.reset();
+        device_.reset();
+        std::filesystem::remove_all(base_);
+    }
 
- private:
-  std::filesystem::path base_;
-  std::unique_ptr<handheld::Handheld> device_;
-  std::unique_ptr<handheld::remote::Server> server_;
+private:
+    std::filesystem::path base_;
+    std::unique_ptr<handheld::Handheld> device_;
+    std::unique_ptr<handheld::remote::Server> server_;
 };
 
 ServedHandheld& Handheld() {
-  static ServedHandheld served;
-  return served;
+    static ServedHandheld served;
+    return served;
 }
 
 std::vector<std::uint8_t>& Block() {
-  static std::vector<std::uint8_t> block(kBlock, 0x5A);
-  return block;
+    static std::vector<std::uint8_t> block(kBlock, 0x5A);
+    return block;
 }
 
 void WriteFile(benchmark::State& state) {
-  ScopedCeHandle file(CeCreateFile(u"\\Windows\\Bench.bin", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-  if (!file.valid()) state.SkipWithError("CeCreateFile failed");
-  for (std::size_t done = 0; done < kTotal; done += kBlock) {
-    std::uint32_t written = 0;
-    if (!CeWriteFile(file.get(), Block().data(), kBlock, &written) || written != kBlock) {
-      state.SkipWithError("CeWriteFile failed");
-      return;
+    ScopedCeHandle file(CeCreateFile(u"\\Windows\\Bench.bin", GENERIC_WRITE, 0, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL));
+    if (!file.valid()) state.SkipWithError("CeCreateFile failed");
+    for (std::size_t done = 0; done < kTotal; done += kBlock) {
+        std::uint32_t written = 0;
+        if (!CeWriteFile(file.get(), Block().data(), kBlock, &written) || written != kBlock) {
+            state.SkipWithError("CeWriteFile failed");
+            return;
+        }
     }
-  }
 }
 
 void BM_SocketPairCopy(benchmark::State& state) {
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) state.SkipWithError("socketpair");
-  std::vector<std::uint8_t> in(kBlock);
-  for (auto _ : state) {
-    std::thread writer([&] {
-      for (std::size_t done = 0; done < kTotal;) {
-        const ssize_t n = write(fds[0], Block().data(), kBlock);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-      }
-    });
-    for (std::size_t done = 0; done < kTotal;) {
-      const ssize_t n = read(fds[1], in.data(), in.size());
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) state.SkipWithError("socketpair");
+    std::vector<std::uint8_t> in(kBlock);
+    for (auto _ : state) {
+        std::thread writer([&] {
+            for (std::size_t done = 0; done < kTotal;) {
+                const ssize_t n = write(fds[0], Block().data(), kBlock);
+                if (n <= 0) return;
+                done += static_cast<std::size_t>(n);
+            }
+        });
+        for (std::size_t done = 0; done < kTotal;) {
+            const ssize_t n = read(fds[1], in.data(), in.size());
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        writer.join();
     }
-    writer.join();
-  }
-  close(fds[0]);
-  close(fds[1]);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kTotal));
+    close(fds[0]);
+    close(fds[1]);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kTotal));
 }
 BENCHMARK(BM_SocketPairCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_CeWriteFile(benchmark::State& state) {
-  Handheld();
-  if (!ConnectDevice()) state.SkipWithError("no handheld");
-  for (auto _ : state) WriteFile(state);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kTotal));
+    Handheld();
+    if (!ConnectDevice()) state.SkipWithError("no handheld");
+    for (auto _ : state) WriteFile(state);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kTotal));
 }
 BENCHMARK(BM_CeWriteFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_CeReadFile(benchmark::State& state) {
-  Handheld();
-  if (!ConnectDevice()) state.SkipWithError("no handheld");
-  WriteFile(state);
-  std::vector<std::uint8_t> in(kBlock);
-  for (auto _ : state) {
-    ScopedCeHandle file(CeCreateFile(u"\\Windows\\Bench.bin", GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
-    std::uint32_t read = 0;
-    std::size_t total = 0;
-    do {
-      if (!CeReadFile(file.get(), in.data(), kBlock, &read)) {
-        state.SkipWithError("CeReadFile failed");
-        break;
-      }
-      total += read;
-    } while (read != 0);
-    if (total != kTotal) state.SkipWithError("short file");
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kTotal));
+    Handheld();
+    if (!ConnectDevice()) state.SkipWithError("no handheld");
+    WriteFile(state);
+    std::vector<std::uint8_t> in(kBlock);
+    for (auto _ : state) {
+        ScopedCeHandle file(CeCreateFile(u"\\Windows\\Bench.bin", GENERIC_READ, 0, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL));
+        std::uint32_t read = 0;
+        std::size_t total = 0;
+        do {
+            if (!CeReadFile(file.get(), in.data(), kBlock, &read)) {
+                state.SkipWithError("CeReadFile failed");
+                break;
+            }
+            total += read;
+        } while (read != 0);
+        if (total != kTotal) state.SkipWithError("short file");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kTotal));
 }
 BENCHMARK(BM_CeReadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ConnectDevice(benchmark::State& state) {
-  Handheld();
-  for (auto _ : state)
-    if (!ConnectDevice()) state.SkipWithError("no handheld");
+    Handheld();
+    for (auto _ : state)
+        if (!ConnectDevice()) state.SkipWithError("no handheld");
 }
 BENCHMARK(BM_ConnectDevice)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -5,13 +5,13 @@
 namespace kelvo::link {
 
 bool ConnectDevice() {
-  CeRapiUninit();
-  if (CeGetDeviceId() == 0) return false;
-  RapiInit init;
-  init.cbSize = kRapiInitSize;
-  if (CeRapiInitEx(&init) < 0) return false;
-  if (WaitForRapiEvent(init.heRapiInit, kConnectLimitMs) != WAIT_OBJECT_0) return false;
-  return init.hrRapiInit == S_OK;
+    CeRapiUninit();
+    if (CeGetDeviceId() == 0) return false;
+    RapiInit init;
+    init.cbSize = kRapiInitSize;
+    if (CeRapiInitEx(&init) < 0) return false;
+    if (WaitForRapiEvent(init.heRapiInit, kConnectLimitMs) != WAIT_OBJECT_0) return false;
+    return init.hrRapiInit == S_OK;
 }
 
 }  // namespace kelvo::link

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "kelvo/base/unique_fd.h"
 #include "kelvo/wire/frame_io.h"
 #include "kelvo/wire/socket_path.h"
-#include "kelvo/base/unique_fd.h"
 
 namespace kelvo::link {
 
@@ -26,179 +26,190 @@ constexpr std::chrono::milliseconds kProbeLimit{1000};
 // functions wait with poll). Invalid when nobody listens or the listener
 // is another user's.
 UniqueFd ConnectTo(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string& text = path.native();
-  if (text.empty() || text.size() >= sizeof(address.sun_path)) return {};
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.valid() || connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-    return {};
-  ucred peer{};
-  socklen_t size = sizeof(peer);
-  if (getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) return {};
-  return fd;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string& text = path.native();
+    if (text.empty() || text.size() >= sizeof(address.sun_path)) return {};
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.valid() ||
+        connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return {};
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    if (getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
+        return {};
+    return fd;
 }
 
-std::optional<wire::Greeting> ExchangeHello(int fd, wire::Purpose purpose, wire::Clock::time_point deadline) {
-  wire::OutFrame frame;
-  wire::EncodeHello(wire::Hello{wire::kProtocolVersion, purpose}, frame);
-  if (wire::SendFrame(fd, frame, deadline) != wire::IoResult::Ok) return std::nullopt;
-  std::vector<std::uint8_t> payload;
-  if (wire::ReceiveFrame(fd, payload, wire::kMaxFramePayload, deadline) != wire::IoResult::Ok) return std::nullopt;
-  std::optional<wire::Greeting> greeting = wire::DecodeGreeting(payload);
-  if (!greeting || greeting->version != wire::kProtocolVersion || greeting->result != wire::kGreetingOk)
-    return std::nullopt;
-  return greeting;
+std::optional<wire::Greeting> ExchangeHello(int fd, wire::Purpose purpose,
+                                            wire::Clock::time_point deadline) {
+    wire::OutFrame frame;
+    wire::EncodeHello(wire::Hello{wire::kProtocolVersion, purpose}, frame);
+    if (wire::SendFrame(fd, frame, deadline) != wire::IoResult::Ok) return std::nullopt;
+    std::vector<std::uint8_t> payload;
+    if (wire::ReceiveFrame(fd, payload, wire::kMaxFramePayload, deadline) != wire::IoResult::Ok)
+        return std::nullopt;
+    std::optional<wire::Greeting> greeting = wire::DecodeGreeting(payload);
+    if (!greeting || greeting->version != wire::kProtocolVersion ||
+        greeting->result != wire::kGreetingOk)
+        return std::nullopt;
+    return greeting;
 }
 
 }  // namespace
 
 struct RemoteConnection::Attempt {
-  std::uint64_t eventId = 0;
-  std::uint32_t generation = 0;
-  UniqueFd fd;
-  RapiInit* record = nullptr;
+    std::uint64_t eventId = 0;
+    std::uint32_t generation = 0;
+    UniqueFd fd;
+    RapiInit* record = nullptr;
 
-  std::mutex mutex;  // the four below
-  std::condition_variable ended;
-  bool finished = false;
-  bool connected = false;
-  bool broken = false;
-  std::int32_t result = E_FAIL;
+    std::mutex mutex;  // the four below
+    std::condition_variable ended;
+    bool finished = false;
+    bool connected = false;
+    bool broken = false;
+    std::int32_t result = E_FAIL;
 
-  std::uint32_t nextSequence = 1;  // under the call mutex
+    std::uint32_t nextSequence = 1;  // under the call mutex
 
-  void Finish(bool ok) {
-    {
-      std::lock_guard lock(mutex);
-      finished = true;
-      connected = ok;
-      result = ok ? S_OK : E_FAIL;
+    void Finish(bool ok) {
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+            connected = ok;
+            result = ok ? S_OK : E_FAIL;
+        }
+        ended.notify_all();
     }
-    ended.notify_all();
-  }
 };
 
 RemoteConnection& RemoteConnection::Instance() {
-  static RemoteConnection connection;
-  return connection;
+    static RemoteConnection connection;
+    return connection;
 }
 
 RemoteConnection::~RemoteConnection() { Shutdown(); }
 
 void RemoteConnection::SetSocketPath(std::optional<std::filesystem::path> path) {
-  std::lock_guard lock(mutex_);
-  socketPath_ = std::move(path);
+    std::lock_guard lock(mutex_);
+    socketPath_ = std::move(path);
 }
 
 std::optional<std::filesystem::path> RemoteConnection::SocketPath() {
-  if (socketPath_) return socketPath_;
-  return wire::ResolveSocketPath(false, nullptr);
+    if (socketPath_) return socketPath_;
+    return wire::ResolveSocketPath(false, nullptr);
 }
 
 std::uint32_t RemoteConnection::ProbeDeviceId() {
-  std::optional<std::filesystem::path> path;
-  {
-    std::lock_guard lock(mutex_);
-    path = SocketPath();
-  }
-  if (!path) return 0;
-  UniqueFd fd = ConnectTo(*path);
-  if (!fd.valid()) return 0;
-  std::optional<wire::Greeting> greeting = ExchangeHello(fd.get(), wire::Purpose::Probe, wire::Clock::now() + kProbeLimit);
-  return greeting ? greeting->deviceId : 0;
+    std::optional<std::filesystem::path> path;
+    {
+        std::lock_guard lock(mutex_);
+        path = SocketPath();
+    }
+    if (!path) return 0;
+    UniqueFd fd = ConnectTo(*path);
+    if (!fd.valid()) return 0;
+    std::optional<wire::Greeting> greeting =
+        ExchangeHello(fd.get(), wire::Purpose::Probe, wire::Clock::now() + kProbeLimit);
+    return greeting ? greeting->deviceId : 0;
 }
 
 std::int32_t RemoteConnection::StartInit(RapiInit* init) {
-  if (init == nullptr || init->cbSize != kRapiInitSize) return E_INVALIDARG;
-  std::lock_guard lock(mutex_);
-  if (attempt_) return CERAPI_E_ALREADYINITIALIZED;
-  auto attempt = std::make_shared<Attempt>();
-  attempt->eventId = nextEventId_++;
-  if (++generation_ == 0) ++generation_;
-  attempt->generation = generation_;
-  attempt->record = init;
-  init->heRapiInit = RapiEvent{attempt->eventId};
-  init->hrRapiInit = E_FAIL;
-  attempt_ = attempt;
-  std::optional<std::filesystem::path> path = SocketPath();
-  if (path) attempt->fd = ConnectTo(*path);
-  if (!attempt->fd.valid()) {
-    attempt->Finish(false);  // the start-up has ended: nobody answers
+    if (init == nullptr || init->cbSize != kRapiInitSize) return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (attempt_) return CERAPI_E_ALREADYINITIALIZED;
+    auto attempt = std::make_shared<Attempt>();
+    attempt->eventId = nextEventId_++;
+    if (++generation_ == 0) ++generation_;
+    attempt->generation = generation_;
+    attempt->record = init;
+    init->heRapiInit = RapiEvent{attempt->eventId};
+    init->hrRapiInit = E_FAIL;
+    attempt_ = attempt;
+    std::optional<std::filesystem::path> path = SocketPath();
+    if (path) attempt->fd = ConnectTo(*path);
+    if (!attempt->fd.valid()) {
+        attempt->Finish(false);  // the start-up has ended: nobody answers
+        return S_OK;
+    }
+    initThread_ = std::thread([this, attempt] { Handshake(attempt); });
     return S_OK;
-  }
-  initThread_ = std::thread([this, attempt] { Handshake(attempt); });
-  return S_OK;
 }
 
 void RemoteConnection::Handshake(const std::shared_ptr<Attempt>& attempt) {
-  const bool ok = ExchangeHello(attempt->fd.get(), wire::Purpose::Session, wire::Clock::now() + kStartupLimit).has_value();
-  attempt->Finish(ok);
+    const bool ok =
+        ExchangeHello(attempt->fd.get(), wire::Purpose::Session, wire::Clock::now() + kStartupLimit)
+            .has_value();
+    attempt->Finish(ok);
 }
 
 std::uint32_t RemoteConnection::WaitForInit(RapiEvent event, std::uint32_t timeoutMs) {
-  std::shared_ptr<Attempt> attempt;
-  {
-    std::lock_guard lock(mutex_);
-    attempt = attempt_;
-  }
-  if (!attempt || attempt->eventId != event.id) return WAIT_FAILED;
-  std::unique_lock lock(attempt->mutex);
-  if (!attempt->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return attempt->finished; }))
-    return WAIT_TIMEOUT;
-  // The result reaches the caller's record here, on the caller's thread, so
-  // the start-up never writes into a record whose owner stopped waiting.
-  if (attempt->record != nullptr) attempt->record->hrRapiInit = attempt->result;
-  return WAIT_OBJECT_0;
+    std::shared_ptr<Attempt> attempt;
+    {
+        std::lock_guard lock(mutex_);
+        attempt = attempt_;
+    }
+    if (!attempt || attempt->eventId != event.id) return WAIT_FAILED;
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return attempt->finished; }))
+        return WAIT_TIMEOUT;
+    // The result reaches the caller's record here, on the caller's thread, so
+    // the start-up never writes into a record whose owner stopped waiting.
+    if (attempt->record != nullptr) attempt->record->hrRapiInit = attempt->result;
+    return WAIT_OBJECT_0;
 }
 
 void RemoteConnection::Shutdown() {
-  std::shared_ptr<Attempt> attempt;
-  std::thread initThread;
-  {
-    std::lock_guard lock(mutex_);
-    attempt = std::move(attempt_);
-    initThread = std::move(initThread_);
-  }
-  if (!attempt) return;
-  // Wakes the start-up and any call waiting on the socket.
-  if (attempt->fd.valid()) shutdown(attempt->fd.get(), SHUT_RDWR);
-  if (initThread.joinable()) initThread.join();
-  std::lock_guard callLock(callMutex_);  // a woken call has left
+    std::shared_ptr<Attempt> attempt;
+    std::thread initThread;
+    {
+        std::lock_guard lock(mutex_);
+        attempt = std::move(attempt_);
+        initThread = std::move(initThread_);
+    }
+    if (!attempt) return;
+    // Wakes the start-up and any call waiting on the socket.
+    if (attempt->fd.valid()) shutdown(attempt->fd.get(), SHUT_RDWR);
+    if (initThread.joinable()) initThread.join();
+    std::lock_guard callLock(callMutex_);  // a woken call has left
 }
 
 bool RemoteConnection::Call(std::uint32_t requiredGeneration, const wire::Request& request,
                             const ReplyHandler& onReply) {
-  std::lock_guard callLock(callMutex_);
-  std::shared_ptr<Attempt> attempt;
-  {
-    std::lock_guard lock(mutex_);
-    attempt = attempt_;
-  }
-  if (!attempt || (requiredGeneration != 0 && attempt->generation != requiredGeneration)) return false;
-  {
-    std::lock_guard lock(attempt->mutex);
-    if (!attempt->connected || attempt->broken) return false;
-  }
-  const std::uint32_t sequence = attempt->nextSequence++;
-  const auto deadline = wire::Clock::now() + kReplyLimit;
-  wire::EncodeRequest(sequence, request, frame_);
-  std::optional<wire::Reply> reply;
-  if (wire::SendFrame(attempt->fd.get(), frame_, deadline) == wire::IoResult::Ok &&
-      wire::ReceiveFrame(attempt->fd.get(), payload_, wire::kMaxFramePayload, deadline) == wire::IoResult::Ok)
-    reply = wire::DecodeReply(payload_);
-  frame_.tail = {};
-  if (!reply || reply->sequence != sequence || reply->op != wire::OpOf(request)) {
+    std::lock_guard callLock(callMutex_);
+    std::shared_ptr<Attempt> attempt;
     {
-      std::lock_guard lock(attempt->mutex);
-      attempt->broken = true;
+        std::lock_guard lock(mutex_);
+        attempt = attempt_;
     }
-    shutdown(attempt->fd.get(), SHUT_RDWR);
-    return false;
-  }
-  onReply(*reply, attempt->generation);
-  return true;
+    if (!attempt || (requiredGeneration != 0 && attempt->generation != requiredGeneration))
+        return false;
+    {
+        std::lock_guard lock(attempt->mutex);
+        if (!attempt->connected || attempt->broken) return false;
+    }
+    const std::uint32_t sequence = attempt->nextSequence++;
+    const auto deadline = wire::Clock::now() + kReplyLimit;
+    wire::EncodeRequest(sequence, request, frame_);
+    std::optional<wire::Reply> reply;
+    if (wire::SendFrame(attempt->fd.get(), frame_, deadline) == wire::IoResult::Ok &&
+        wire::ReceiveFrame(attempt->fd.get(), payload_, wire::kMaxFramePayload, deadline) ==
+            wire::IoResult::Ok)
+        reply = wire::DecodeReply(payload_);
+    frame_.tail = {};
+    if (!reply || reply->sequence != sequence || reply->op != wire::OpOf(request)) {
+        {
+            std::lock_guard lock(attempt->mutex);
+            attempt->broken = true;
+        }
+        shutdown(attempt->fd.get(), SHUT_RDWR);
+        return false;
+    }
+    onReply(*reply, attempt->generation);
+    return true;
 }
 
 }  // namespace kelvo::link

@@ -1,8 +1,7 @@
 #include "link/agent_deployment.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
@@ -16,8 +15,8 @@ namespace kelvo::link {
 namespace {
 
 std::vector<std::uint8_t> ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // The agent image: a real executable of this machine, as the desktop build
@@ -25,171 +24,173 @@ std::vector<std::uint8_t> ReadHostFile(const std::filesystem::path& path) {
 std::vector<std::uint8_t> AgentImage() { return ReadHostFile(AGENT_IMAGE); }
 
 std::vector<std::uint8_t> Filler(std::size_t size) {
-  std::vector<std::uint8_t> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 20));
-  return bytes;
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 20));
+    return bytes;
 }
 
 class AgentDeploymentTest : public DeviceTest {
- protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    Serve();
-    ASSERT_TRUE(ConnectDevice());
-    image_ = AgentImage();
-    ASSERT_FALSE(image_.empty());
-    resources_.Add("EXE", 230, image_);
-  }
-  std::optional<std::vector<std::uint8_t>> OnHandheld() {
-    return device_->fileSystem().ReadAll(kAgentDevicePath);
-  }
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        Serve();
+        ASSERT_TRUE(ConnectDevice());
+        image_ = AgentImage();
+        ASSERT_FALSE(image_.empty());
+        resources_.Add("EXE", 230, image_);
+    }
+    std::optional<std::vector<std::uint8_t>> OnHandheld() {
+        return device_->fileSystem().ReadAll(kAgentDevicePath);
+    }
 
-  std::vector<std::uint8_t> image_;
-  TestResources resources_;
+    std::vector<std::uint8_t> image_;
+    TestResources resources_;
 };
 
 TEST_F(AgentDeploymentTest, MissingAgentIsCopiedAndThenLeftAlone) {
-  EXPECT_FALSE(IsAgentPresent(resources_));
-  ASSERT_TRUE(EnsureAgent(resources_));
-  EXPECT_EQ(OnHandheld(), image_);
-  EXPECT_TRUE(TempFolderEmpty()) << "the temporary copy outlived the deployment";
-
-  // Present and identical: nothing is written (a write would fail now).
-  ASSERT_TRUE(device_->faults().Set("fs.writefail:\\Windows\\Tolvane.exe"));
-  EXPECT_TRUE(IsAgentPresent(resources_));
-  EXPECT_TRUE(EnsureAgent(resources_));
-  EXPECT_EQ(OnHandheld(), image_);
-}
-
-TEST_F(AgentDeploymentTest, ForeignOrPartialAgentCountsAsAbsentAndIsReplaced) {
-  std::vector<std::uint8_t> longer = image_;
-  longer.push_back(0);
-  const std::vector<std::vector<std::uint8_t>> foreign = {
-      {},
-      std::vector<std::uint8_t>(image_.begin(), image_.begin() + static_cast<std::ptrdiff_t>(image_.size() / 2)),
-      longer,
-      Filler(image_.size()),
-  };
-  for (const auto& bytes : foreign) {
-    SCOPED_TRACE(bytes.size());
-    ASSERT_EQ(device_->fileSystem().WriteAll(kAgentDevicePath, bytes), 0u);
     EXPECT_FALSE(IsAgentPresent(resources_));
     ASSERT_TRUE(EnsureAgent(resources_));
     EXPECT_EQ(OnHandheld(), image_);
-  }
+    EXPECT_TRUE(TempFolderEmpty()) << "the temporary copy outlived the deployment";
+
+    // Present and identical: nothing is written (a write would fail now).
+    ASSERT_TRUE(device_->faults().Set("fs.writefail:\\Windows\\Tolvane.exe"));
+    EXPECT_TRUE(IsAgentPresent(resources_));
+    EXPECT_TRUE(EnsureAgent(resources_));
+    EXPECT_EQ(OnHandheld(), image_);
+}
+
+TEST_F(AgentDeploymentTest, ForeignOrPartialAgentCountsAsAbsentAndIsReplaced) {
+    std::vector<std::uint8_t> longer = image_;
+    longer.push_back(0);
+    const std::vector<std::vector<std::uint8_t>> foreign = {
+        {},
+        std::vector<std::uint8_t>(image_.begin(),
+                                  image_.begin() + static_cast<std::ptrdiff_t>(image_.size() / 2)),
+        longer,
+        Filler(image_.size()),
+    };
+    for (const auto& bytes : foreign) {
+        SCOPED_TRACE(bytes.size());
+        ASSERT_EQ(device_->fileSystem().WriteAll(kAgentDevicePath, bytes), 0u);
+        EXPECT_FALSE(IsAgentPresent(resources_));
+        ASSERT_TRUE(EnsureAgent(resources_));
+        EXPECT_EQ(OnHandheld(), image_);
+    }
 }
 
 TEST_F(AgentDeploymentTest, ImageLargerThanABlockGoesInSeveralBlocks) {
-  const std::vector<std::uint8_t> big = Filler(3 * kTransferBlockBytes + 17);
-  resources_.Add("EXE", 230, big);
-  ASSERT_TRUE(DeployAgent(resources_));
-  EXPECT_EQ(OnHandheld(), big);
-  EXPECT_TRUE(IsAgentPresent(resources_));
+    const std::vector<std::uint8_t> big = Filler(3 * kTransferBlockBytes + 17);
+    resources_.Add("EXE", 230, big);
+    ASSERT_TRUE(DeployAgent(resources_));
+    EXPECT_EQ(OnHandheld(), big);
+    EXPECT_TRUE(IsAgentPresent(resources_));
 }
 
 TEST_F(AgentDeploymentTest, CancelBeforeTheStartDoesNothing) {
-  std::atomic<bool> cancel{true};
-  EXPECT_FALSE(DeployAgent(resources_, &cancel));
-  EXPECT_FALSE(OnHandheld());
-  EXPECT_TRUE(TempFolderEmpty());
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(DeployAgent(resources_, &cancel));
+    EXPECT_FALSE(OnHandheld());
+    EXPECT_TRUE(TempFolderEmpty());
 }
 
 TEST_F(AgentDeploymentTest, CancelDuringTheCopyLeavesNoPartialAgent) {
-  const std::vector<std::uint8_t> big = Filler(64 * kTransferBlockBytes);
-  resources_.Add("EXE", 230, big);
-  std::atomic<bool> cancel{false};
-  // Cancels as soon as the first block reached the handheld.
-  const auto hostFile = dir_ / "fs" / "Windows" / "Tolvane.exe";
-  std::thread canceller([&] {
-    std::error_code ignored;
-    while (!cancel && std::filesystem::file_size(hostFile, ignored) == static_cast<std::uintmax_t>(-1)) {
-    }
-    while (!cancel && std::filesystem::file_size(hostFile, ignored) < kTransferBlockBytes) {
-    }
+    const std::vector<std::uint8_t> big = Filler(64 * kTransferBlockBytes);
+    resources_.Add("EXE", 230, big);
+    std::atomic<bool> cancel{false};
+    // Cancels as soon as the first block reached the handheld.
+    const auto hostFile = dir_ / "fs" / "Windows" / "Tolvane.exe";
+    std::thread canceller([&] {
+        std::error_code ignored;
+        while (!cancel &&
+               std::filesystem::file_size(hostFile, ignored) == static_cast<std::uintmax_t>(-1)) {
+        }
+        while (!cancel && std::filesystem::file_size(hostFile, ignored) < kTransferBlockBytes) {
+        }
+        cancel = true;
+    });
+    const bool deployed = DeployAgent(resources_, &cancel);
     cancel = true;
-  });
-  const bool deployed = DeployAgent(resources_, &cancel);
-  cancel = true;
-  canceller.join();
-  EXPECT_FALSE(deployed);
-  EXPECT_FALSE(OnHandheld()) << "a partial agent stayed on the handheld";
-  EXPECT_TRUE(TempFolderEmpty());
+    canceller.join();
+    EXPECT_FALSE(deployed);
+    EXPECT_FALSE(OnHandheld()) << "a partial agent stayed on the handheld";
+    EXPECT_TRUE(TempFolderEmpty());
 }
 
 TEST_F(AgentDeploymentTest, FailedCopyRemovesThePartialAgent) {
-  ASSERT_TRUE(device_->faults().Set("fs.writefail:\\Windows\\Tolvane.exe"));
-  EXPECT_FALSE(DeployAgent(resources_));
-  ASSERT_TRUE(device_->faults().Clear("fs.writefail:\\Windows\\Tolvane.exe"));
-  EXPECT_FALSE(OnHandheld());
-  EXPECT_TRUE(TempFolderEmpty());
+    ASSERT_TRUE(device_->faults().Set("fs.writefail:\\Windows\\Tolvane.exe"));
+    EXPECT_FALSE(DeployAgent(resources_));
+    ASSERT_TRUE(device_->faults().Clear("fs.writefail:\\Windows\\Tolvane.exe"));
+    EXPECT_FALSE(OnHandheld());
+    EXPECT_TRUE(TempFolderEmpty());
 }
 
 TEST_F(AgentDeploymentTest, NoImageNoDeployment) {
-  TestResources none;
-  EXPECT_FALSE(DeployAgent(none));
-  EXPECT_FALSE(IsAgentPresent(none));
-  EXPECT_FALSE(OnHandheld());
+    TestResources none;
+    EXPECT_FALSE(DeployAgent(none));
+    EXPECT_FALSE(IsAgentPresent(none));
+    EXPECT_FALSE(OnHandheld());
 }
 
 TEST_F(AgentDeploymentTest, RemovalDeletesTheAgent) {
-  ASSERT_TRUE(DeployAgent(resources_));
-  RemoveAgent();
-  EXPECT_FALSE(OnHandheld());
-  RemoveAgent();  // nothing there: no harm
+    ASSERT_TRUE(DeployAgent(resources_));
+    RemoveAgent();
+    EXPECT_FALSE(OnHandheld());
+    RemoveAgent();  // nothing there: no harm
 }
 
 TEST_F(AgentDeploymentTest, TheDeployedAgentRuns) {
-  ASSERT_TRUE(EnsureAgent(resources_));
-  ProcessInformation info;
-  EXPECT_TRUE(CeCreateProcess(kAgentDevicePath, u"BackupAll", &info));
+    ASSERT_TRUE(EnsureAgent(resources_));
+    ProcessInformation info;
+    EXPECT_TRUE(CeCreateProcess(kAgentDevicePath, u"BackupAll", &info));
 }
 
 class WriteResourceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto temp = PrivateTempDir::Create();
-    ASSERT_TRUE(temp);
-    temp_.emplace(std::move(*temp));
-    resources_.Add("CPF", 1728, {1, 2, 3});
-  }
-  std::optional<PrivateTempDir> temp_;
-  TestResources resources_;
+protected:
+    void SetUp() override {
+        auto temp = PrivateTempDir::Create();
+        ASSERT_TRUE(temp);
+        temp_.emplace(std::move(*temp));
+        resources_.Add("CPF", 1728, {1, 2, 3});
+    }
+    std::optional<PrivateTempDir> temp_;
+    TestResources resources_;
 };
 
 TEST_F(WriteResourceTest, WritesTheBytesAndReplacesAnOldFile) {
-  const auto path = temp_->path() / "TempTarvikCPF.cpf";
-  std::ofstream(path) << "an older and longer file";
-  ASSERT_TRUE(WriteResourceToFile(resources_, path, 1728, "CPF"));
-  EXPECT_EQ(ReadHostFile(path), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_FALSE(WriteResourceToFile(resources_, path, 1762, "CPF"));
-  EXPECT_FALSE(WriteResourceToFile(resources_, path, 1728, "EXE"));
-  EXPECT_FALSE(WriteResourceToFile(resources_, temp_->path() / "missing" / "x", 1728, "CPF"));
+    const auto path = temp_->path() / "TempTarvikCPF.cpf";
+    std::ofstream(path) << "an older and longer file";
+    ASSERT_TRUE(WriteResourceToFile(resources_, path, 1728, "CPF"));
+    EXPECT_EQ(ReadHostFile(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(WriteResourceToFile(resources_, path, 1762, "CPF"));
+    EXPECT_FALSE(WriteResourceToFile(resources_, path, 1728, "EXE"));
+    EXPECT_FALSE(WriteResourceToFile(resources_, temp_->path() / "missing" / "x", 1728, "CPF"));
 }
 
 TEST_F(WriteResourceTest, NeverWritesThroughALink) {
-  const auto victim = temp_->path() / "victim";
-  std::ofstream(victim) << "keep";
-  const auto path = temp_->path() / "Tolvane.exe";
-  std::filesystem::create_symlink(victim, path);
-  ASSERT_TRUE(WriteResourceToFile(resources_, path, 1728, "CPF"));
-  EXPECT_FALSE(std::filesystem::is_symlink(path));
-  EXPECT_EQ(ReadHostFile(victim), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    const auto victim = temp_->path() / "victim";
+    std::ofstream(victim) << "keep";
+    const auto path = temp_->path() / "Tolvane.exe";
+    std::filesystem::create_symlink(victim, path);
+    ASSERT_TRUE(WriteResourceToFile(resources_, path, 1728, "CPF"));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadHostFile(victim), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 TEST(PrivateTempDirTest, IsPrivateFreshAndRemovedWithItsContent) {
-  std::filesystem::path path;
-  {
-    auto a = PrivateTempDir::Create();
-    auto b = PrivateTempDir::Create();
-    ASSERT_TRUE(a && b);
-    EXPECT_NE(a->path(), b->path());
-    struct stat info{};
-    ASSERT_EQ(stat(a->path().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    path = a->path();
-    std::ofstream(path / "Tolvane.exe") << "x";
-  }
-  EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::path path;
+    {
+        auto a = PrivateTempDir::Create();
+        auto b = PrivateTempDir::Create();
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a->path(), b->path());
+        struct stat info {};
+        ASSERT_EQ(stat(a->path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        path = a->path();
+        std::ofstream(path / "Tolvane.exe") << "x";
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

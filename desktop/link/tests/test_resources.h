@@ -11,18 +11,19 @@
 namespace kelvo::link {
 
 class TestResources : public IResourceSource {
- public:
-  void Add(std::string type, int id, std::vector<std::uint8_t> bytes) {
-    resources_[{std::move(type), id}] = std::move(bytes);
-  }
-  std::optional<std::span<const std::uint8_t>> Find(std::string_view type, int id) const override {
-    auto it = resources_.find({std::string(type), id});
-    if (it == resources_.end()) return std::nullopt;
-    return std::span<const std::uint8_t>(it->second);
-  }
+public:
+    void Add(std::string type, int id, std::vector<std::uint8_t> bytes) {
+        resources_[{std::move(type), id}] = std::move(bytes);
+    }
+    std::optional<std::span<const std::uint8_t>> Find(std::string_view type,
+                                                      int id) const override {
+        auto it = resources_.find({std::string(type), id});
+        if (it == resources_.end()) return std::nullopt;
+        return std::span<const std::uint8_t>(it->second);
+    }
 
- private:
-  std::map<std::pair<std::string, int>, std::vector<std::uint8_t>> resources_;
+private:
+    std::map<std::pair<std::string, int>, std::vector<std::uint8_t>> resources_;
 };
 
 }  // namespace kelvo::link

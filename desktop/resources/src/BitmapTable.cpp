@@ -6,9 +6,12 @@
 namespace {
 
 constexpr std::array kBitmaps{
-    BitmapInfo{191, 217, 110, 8, "Backup Contacts page button, normal: grey handheld, arrow, computer"},
+    BitmapInfo{191, 217, 110, 8,
+               "Backup Contacts page button, normal: grey handheld, arrow, computer"},
     BitmapInfo{192, 217, 110, 8, "Backup Contacts page button, disabled: faded icon"},
-    BitmapInfo{193, 217, 110, 24, "Backup Contacts page button, latched and pressed: coloured icon on a darker framed panel"},
+    BitmapInfo{
+        193, 217, 110, 24,
+        "Backup Contacts page button, latched and pressed: coloured icon on a darker framed panel"},
     BitmapInfo{194, 217, 110, 24, "Backup Contacts page button, hover: coloured icon"},
     BitmapInfo{195, 93, 30, 24, "Action capsule, normal: mid-grey with a glossy upper half"},
     BitmapInfo{196, 93, 30, 24, "Action capsule, disabled: light grey"},
@@ -36,7 +39,8 @@ constexpr std::array kBitmaps{
     BitmapInfo{221, 19, 15, 24, "Flying sheet, frame 5"},
     BitmapInfo{222, 14, 18, 24, "Flying sheet, frame 6"},
     BitmapInfo{223, 14, 19, 24, "Flying sheet, frame 7"},
-    BitmapInfo{225, 217, 110, 8, "Restore Contacts page button, normal: grey computer, arrow, handheld"},
+    BitmapInfo{225, 217, 110, 8,
+               "Restore Contacts page button, normal: grey computer, arrow, handheld"},
     BitmapInfo{226, 217, 110, 8, "Restore Contacts page button, disabled"},
     BitmapInfo{227, 217, 110, 24, "Restore Contacts page button, latched and pressed"},
     BitmapInfo{231, 16, 17, 4, "Network: two grey squares joined by a yellow square"},
@@ -44,14 +48,12 @@ constexpr std::array kBitmaps{
     BitmapInfo{233, 16, 16, 4, "Empty box"},
 };
 
-} // namespace
+}  // namespace
 
 std::span<const BitmapInfo> AllBitmaps() { return kBitmaps; }
 
-const BitmapInfo* FindBitmapInfo(int id)
-{
+const BitmapInfo* FindBitmapInfo(int id) {
     const auto it = std::find_if(kBitmaps.begin(), kBitmaps.end(),
                                  [id](const BitmapInfo& info) { return info.id == id; });
     return it == kBitmaps.end() ? nullptr : &*it;
 }
-

@@ -28,20 +28,23 @@ constexpr std::array kMainControls{
     DialogControl{1014, K::Static, AlignRight, "Name:", 0, 115, 128, 30, 10},
     DialogControl{1016, K::Edit, TabStop | Border | AutoHScroll, "", 0, 147, 127, 115, 12},
     DialogControl{1015, K::Static, AlignRight, "Location:", 0, 115, 150, 30, 10},
-    DialogControl{1017, K::Edit, TabStop | Border | AutoHScroll | ReadOnly, "", 0, 147, 149, 115, 12},
+    DialogControl{1017, K::Edit, TabStop | Border | AutoHScroll | ReadOnly, "", 0, 147, 149, 115,
+                  12},
     DialogControl{1018, K::SkinButton, kButton, "Change...", 0, 267, 146, 46, 15},
     DialogControl{1019, K::SkinButton, kButton, "Backup", 0, 254, 212, 46, 15},
     DialogControl{1026, K::Static, kStatic, "Restore description", 0, 123, 39, 183, 28},
     DialogControl{1007, K::Static, kStatic, "Restore notice", 0, 123, 68, 183, 20},
     DialogControl{1020, K::Static, kStatic, "Restore from this file:", 0, 123, 90, 183, 10},
-    DialogControl{1021, K::ListBox, TabStop | Border | Notify | NoIntegralHeight | HScroll | VScroll, "", 0,
-                  123, 102, 142, 103},
+    DialogControl{1021, K::ListBox,
+                  TabStop | Border | Notify | NoIntegralHeight | HScroll | VScroll, "", 0, 123, 102,
+                  142, 103},
     DialogControl{1024, K::SkinButton, kButton, "Add...", 0, 268, 102, 46, 15},
     DialogControl{1022, K::SkinButton, kButton, "Restore", 0, 254, 212, 46, 15},
     DialogControl{1027, K::Static, kStatic, "Network description", 0, 123, 39, 183, 28},
     DialogControl{1028, K::Static, kStatic, "Select your mobile operator:", 0, 123, 78, 183, 10},
     DialogControl{1025, K::TreeView,
-                  TabStop | Border | HasButtons | HasLines | LinesAtRoot | ShowSelAlways | DisableDragDrop | NoToolTips,
+                  TabStop | Border | HasButtons | HasLines | LinesAtRoot | ShowSelAlways |
+                      DisableDragDrop | NoToolTips,
                   "", 0, 123, 90, 184, 115},
     DialogControl{1023, K::SkinButton, kButton, "Set", 0, 254, 212, 46, 15},
     DialogControl{1, K::PushButton, kHiddenOff | DefaultButton, "OK", 0, 200, 225, 50, 14},
@@ -76,32 +79,33 @@ constexpr std::array kProgressControls{
     DialogControl{1042, K::Picture, Hidden, "", 222, 98, 26, 7, 9},
     DialogControl{1043, K::Picture, Hidden, "", 223, 108, 28, 7, 9},
     DialogControl{1044, K::Static, kStatic, "Now backing up to", 0, 12, 45, 135, 10},
-    DialogControl{1045, K::Static, kStatic, "Please do not use the device until backup is finished.", 0, 12, 58, 135, 10},
+    DialogControl{1045, K::Static, kStatic,
+                  "Please do not use the device until backup is finished.", 0, 12, 58, 135, 10},
     DialogControl{1046, K::Static, kStatic, "Now restoring...", 0, 12, 45, 135, 10},
-    DialogControl{1047, K::Static, kStatic, "Please do not use the device until restore is finished.", 0, 12, 58, 135, 10},
+    DialogControl{1047, K::Static, kStatic,
+                  "Please do not use the device until restore is finished.", 0, 12, 58, 135, 10},
     DialogControl{1050, K::ProgressBar, Border, "", 0, 8, 83, 142, 7},
 };
 
 constexpr std::array kTemplates{
-    DialogTemplate{kMainDialogId, 320, 242, DialogStyle::Popup | DialogStyle::Visible | DialogStyle::AppWindow,
-                   "System", 9, kMainControls},
-    DialogTemplate{kMessageBoxDialogId, 160, 120, DialogStyle::Popup | DialogStyle::Borderless, "System", 10,
-                   kMessageBoxControls},
-    DialogTemplate{kProgressDialogId, 160, 120, DialogStyle::Popup | DialogStyle::Borderless, "System", 10,
-                   kProgressControls},
+    DialogTemplate{kMainDialogId, 320, 242,
+                   DialogStyle::Popup | DialogStyle::Visible | DialogStyle::AppWindow, "System", 9,
+                   kMainControls},
+    DialogTemplate{kMessageBoxDialogId, 160, 120, DialogStyle::Popup | DialogStyle::Borderless,
+                   "System", 10, kMessageBoxControls},
+    DialogTemplate{kProgressDialogId, 160, 120, DialogStyle::Popup | DialogStyle::Borderless,
+                   "System", 10, kProgressControls},
 };
 
-} // namespace
+}  // namespace
 
-const DialogControl* DialogTemplate::Find(int controlId) const
-{
+const DialogControl* DialogTemplate::Find(int controlId) const {
     const auto it = std::find_if(controls.begin(), controls.end(),
                                  [controlId](const DialogControl& c) { return c.id == controlId; });
     return it == controls.end() ? nullptr : &*it;
 }
 
-const DialogTemplate* FindDialogTemplate(int id)
-{
+const DialogTemplate* FindDialogTemplate(int id) {
     const auto it = std::find_if(kTemplates.begin(), kTemplates.end(),
                                  [id](const DialogTemplate& t) { return t.id == id; });
     return it == kTemplates.end() ? nullptr : &*it;

@@ -2,16 +2,14 @@
 
 #include <QGuiApplication>
 
-void InstallStandInFonts()
-{
+void InstallStandInFonts() {
     QFont::insertSubstitution(QStringLiteral("Arial"), QString::fromLatin1(kStandInFace));
     QFont font(QString::fromLatin1(kStandInFace));
     font.setPixelSize(12);
     QGuiApplication::setFont(font);
 }
 
-QFont SkinFont(int pixelHeight, int weight)
-{
+QFont SkinFont(int pixelHeight, int weight) {
     QFont font(QString::fromLatin1(kStandInFace));
     font.setPixelSize(pixelHeight);
     font.setWeight(static_cast<QFont::Weight>(weight));

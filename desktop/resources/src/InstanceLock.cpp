@@ -1,29 +1,25 @@
+#include <fcntl.h>
 #include <resources/InstanceLock.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-QString CInstanceLock::DefaultFolder()
-{
+QString CInstanceLock::DefaultFolder() {
     // $XDG_RUNTIME_DIR (or Qt's private per-user fallback, mode 0700).
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-CInstanceLock::Result CInstanceLock::Acquire(const QString& name, std::unique_ptr<CInstanceLock>& lock,
-                                             const QString& folder)
-{
+CInstanceLock::Result CInstanceLock::Acquire(const QString& name,
+                                             std::unique_ptr<CInstanceLock>& lock,
+                                             const QString& folder) {
     lock.reset();
-    if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
-        return Result::Failed;
+    if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.')) return Result::Failed;
     const QString dir = folder.isEmpty() ? DefaultFolder() : folder;
-    if (dir.isEmpty())
-        return Result::Failed;
+    if (dir.isEmpty()) return Result::Failed;
     const QString path = QDir(dir).filePath(name + QStringLiteral(".lock"));
 
     // The kernel drops an flock when its holder's last descriptor closes,
@@ -33,8 +29,7 @@ CInstanceLock::Result CInstanceLock::Acquire(const QString& name, std::unique_pt
     do {
         fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return Result::Failed;
+    if (fd < 0) return Result::Failed;
 
     int rc = -1;
     do {
@@ -51,8 +46,7 @@ CInstanceLock::Result CInstanceLock::Acquire(const QString& name, std::unique_pt
 
 CInstanceLock::CInstanceLock(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
 
-CInstanceLock::~CInstanceLock()
-{
+CInstanceLock::~CInstanceLock() {
     // The file stays: removing it would let a third copy lock a fresh file
     // while a second one still holds the old, unlinked one.
     ::close(m_fd);

@@ -4,15 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
-
 #include <atomic>
 
 namespace {
 
 // Each loaded module gets its own place in the resource tree, so that two
 // modules (or a module loaded twice) never shadow each other.
-QString NextMapRoot()
-{
+QString NextMapRoot() {
     static std::atomic<int> counter{0};
     return QStringLiteral("/kelvo_language_module_%1").arg(counter.fetch_add(1));
 }
@@ -20,22 +18,18 @@ QString NextMapRoot()
 // Larger than any real module; a bigger table is not a string table of ours.
 constexpr qint64 kMaxTableBytes = 4 * 1024 * 1024;
 
-} // namespace
+}  // namespace
 
-QString CLanguageModule::TableResourcePath(const QString& mapRoot)
-{
+QString CLanguageModule::TableResourcePath(const QString& mapRoot) {
     return QLatin1Char(':') + mapRoot + QStringLiteral("/strings");
 }
 
-std::unique_ptr<CLanguageModule> CLanguageModule::Load(const QString& modulePath)
-{
+std::unique_ptr<CLanguageModule> CLanguageModule::Load(const QString& modulePath) {
     const QFileInfo info(modulePath);
-    if (!info.isFile())
-        return nullptr;
+    if (!info.isFile()) return nullptr;
     const QString path = info.absoluteFilePath();
     const QString mapRoot = NextMapRoot();
-    if (!QResource::registerResource(path, mapRoot))
-        return nullptr;
+    if (!QResource::registerResource(path, mapRoot)) return nullptr;
 
     std::optional<CStringTable> strings;
     QFile table(TableResourcePath(mapRoot));
@@ -46,19 +40,17 @@ std::unique_ptr<CLanguageModule> CLanguageModule::Load(const QString& modulePath
         QResource::unregisterResource(path, mapRoot);
         return nullptr;
     }
-    return std::unique_ptr<CLanguageModule>(new CLanguageModule(path, mapRoot, std::move(*strings)));
+    return std::unique_ptr<CLanguageModule>(
+        new CLanguageModule(path, mapRoot, std::move(*strings)));
 }
 
 std::unique_ptr<CLanguageModule> CLanguageModule::LoadBeside(const QString& programFolder,
                                                              const QString& programFileName,
-                                                             LanguageId languageId)
-{
+                                                             LanguageId languageId) {
     return Load(QDir(programFolder).filePath(LanguageModuleName(programFileName, languageId)));
 }
 
 CLanguageModule::CLanguageModule(QString path, QString mapRoot, CStringTable strings)
-    : m_path(std::move(path)), m_mapRoot(std::move(mapRoot)), m_strings(std::move(strings))
-{
-}
+    : m_path(std::move(path)), m_mapRoot(std::move(mapRoot)), m_strings(std::move(strings)) {}
 
 CLanguageModule::~CLanguageModule() { QResource::unregisterResource(m_path, m_mapRoot); }

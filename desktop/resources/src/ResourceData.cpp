@@ -1,13 +1,12 @@
 #include <resources/ResourceData.h>
 
-#include "ProgramResources.h"
-
 #include <QFile>
+
+#include "ProgramResources.h"
 
 // The resources are compiled into this library by rcc; a static library's
 // resource initialiser runs only when something refers to it.
-static void InitProgramResources()
-{
+static void InitProgramResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(kelvo_resources);
         return true;
@@ -18,44 +17,35 @@ static void InitProgramResources()
 namespace {
 
 // Types are plain words ("EXE", "CPF"); anything else names no resource.
-bool IsResourceType(QStringView type)
-{
-    if (type.isEmpty())
-        return false;
+bool IsResourceType(QStringView type) {
+    if (type.isEmpty()) return false;
     for (QChar c : type)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
+        if (!(c.isLetterOrNumber() && c.unicode() < 128)) return false;
     return true;
 }
 
-QString ResourcePath(QStringView type, int id)
-{
+QString ResourcePath(QStringView type, int id) {
     return QStringLiteral("%1/%2").arg(type.toString().toUpper()).arg(id);
 }
 
-} // namespace
+}  // namespace
 
-QByteArray ReadProgramResource(const QString& relativePath)
-{
+QByteArray ReadProgramResource(const QString& relativePath) {
     InitProgramResources();
     QFile file(QStringLiteral(":/kelvo/") + relativePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
-bool ProgramResourceExists(const QString& relativePath)
-{
+bool ProgramResourceExists(const QString& relativePath) {
     InitProgramResources();
     return QFile::exists(QStringLiteral(":/kelvo/") + relativePath);
 }
 
-QByteArray LoadResourceData(QStringView type, int id)
-{
+QByteArray LoadResourceData(QStringView type, int id) {
     return IsResourceType(type) ? ReadProgramResource(ResourcePath(type, id)) : QByteArray();
 }
 
-bool HasResource(QStringView type, int id)
-{
+bool HasResource(QStringView type, int id) {
     return IsResourceType(type) && ProgramResourceExists(ResourcePath(type, id));
 }

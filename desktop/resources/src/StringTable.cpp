@@ -8,27 +8,22 @@ namespace {
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 
 // One "id "text"" line; false when it is malformed.
-bool ParseEntry(QStringView line, int& id, QString& text)
-{
+bool ParseEntry(QStringView line, int& id, QString& text) {
     qsizetype pos = 0;
     const qsizetype end = line.size();
     long long value = 0;
     const qsizetype digitsStart = pos;
     while (pos < end && line[pos].isDigit() && line[pos].unicode() < 128) {
         value = value * 10 + (line[pos].unicode() - u'0');
-        if (value > kLastTextId)
-            return false;
+        if (value > kLastTextId) return false;
         ++pos;
     }
-    if (pos == digitsStart || value < kFirstTextId)
-        return false;
+    if (pos == digitsStart || value < kFirstTextId) return false;
     id = static_cast<int>(value);
 
     const qsizetype blanksStart = pos;
-    while (pos < end && IsBlank(line[pos]))
-        ++pos;
-    if (pos == blanksStart || pos >= end || line[pos] != u'"')
-        return false;
+    while (pos < end && IsBlank(line[pos])) ++pos;
+    if (pos == blanksStart || pos >= end || line[pos] != u'"') return false;
     ++pos;
 
     text.clear();
@@ -43,8 +38,7 @@ bool ParseEntry(QStringView line, int& id, QString& text)
             text.append(c);
             continue;
         }
-        if (pos >= end)
-            return false;
+        if (pos >= end) return false;
         const QChar escaped = line[pos++];
         if (escaped == u'n')
             text.append(u'\n');
@@ -55,47 +49,36 @@ bool ParseEntry(QStringView line, int& id, QString& text)
         else
             return false;
     }
-    if (!closed)
-        return false;
-    while (pos < end && IsBlank(line[pos]))
-        ++pos;
-    if (pos != end)
-        return false;
-    if (text.size() > kMaxTextLength)
-        text.truncate(kMaxTextLength);
+    if (!closed) return false;
+    while (pos < end && IsBlank(line[pos])) ++pos;
+    if (pos != end) return false;
+    if (text.size() > kMaxTextLength) text.truncate(kMaxTextLength);
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<CStringTable> CStringTable::Parse(const QByteArray& source)
-{
+std::optional<CStringTable> CStringTable::Parse(const QByteArray& source) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder(source);
-    if (decoder.hasError())
-        return std::nullopt;
+    if (decoder.hasError()) return std::nullopt;
 
     CStringTable table;
     const QStringList lines = decoded.split(u'\n');
     for (const QString& rawLine : lines) {
         QStringView line(rawLine);
-        while (!line.isEmpty() && IsBlank(line.front()))
-            line = line.mid(1);
-        while (!line.isEmpty() && IsBlank(line.back()))
-            line.chop(1);
-        if (line.isEmpty() || line.front() == u'#')
-            continue;
+        while (!line.isEmpty() && IsBlank(line.front())) line = line.mid(1);
+        while (!line.isEmpty() && IsBlank(line.back())) line.chop(1);
+        if (line.isEmpty() || line.front() == u'#') continue;
         int id = 0;
         QString text;
-        if (!ParseEntry(line, id, text))
-            return std::nullopt;
+        if (!ParseEntry(line, id, text)) return std::nullopt;
         table.m_texts[id] = text;
     }
     return table;
 }
 
-QString CStringTable::Text(int id) const
-{
+QString CStringTable::Text(int id) const {
     const auto it = m_texts.find(id);
     return it == m_texts.end() ? QString() : it->second;
 }

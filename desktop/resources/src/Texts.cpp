@@ -1,20 +1,17 @@
 #include <resources/Texts.h>
+
 #include "ProgramResources.h"
-
-
 
 namespace {
 
-std::unique_ptr<CLanguageModule>& LanguageModuleSlot()
-{
+std::unique_ptr<CLanguageModule>& LanguageModuleSlot() {
     static std::unique_ptr<CLanguageModule> module;
     return module;
 }
 
-} // namespace
+}  // namespace
 
-const CStringTable& ProgramStrings()
-{
+const CStringTable& ProgramStrings() {
     static const CStringTable table = [] {
         std::optional<CStringTable> parsed =
             CStringTable::Parse(ReadProgramResource(QStringLiteral("STRINGS/program")));
@@ -25,24 +22,20 @@ const CStringTable& ProgramStrings()
     return table;
 }
 
-QString ResolveText(const CStringTable* module, const CStringTable& program, int id)
-{
+QString ResolveText(const CStringTable* module, const CStringTable& program, int id) {
     if (module) {
         QString text = module->Text(id);
-        if (!text.isEmpty())
-            return text;
+        if (!text.isEmpty()) return text;
     }
     return program.Text(id);
 }
 
-QString LoadText(int id)
-{
+QString LoadText(int id) {
     const CLanguageModule* module = CurrentLanguageModule();
     return ResolveText(module ? &module->Strings() : nullptr, ProgramStrings(), id);
 }
 
-std::unique_ptr<CLanguageModule> SetLanguageModule(std::unique_ptr<CLanguageModule> module)
-{
+std::unique_ptr<CLanguageModule> SetLanguageModule(std::unique_ptr<CLanguageModule> module) {
     std::swap(LanguageModuleSlot(), module);
     return module;
 }

@@ -1,12 +1,10 @@
 // The skin bitmaps at their stated sizes and depths, as stored and as loaded.
 
+#include <gtest/gtest.h>
 #include <resources/Bitmaps.h>
 #include <resources/ResourceData.h>
 
-#include <gtest/gtest.h>
-
 #include <QtEndian>
-
 #include <set>
 #include <utility>
 
@@ -21,31 +19,28 @@ struct Expected {
 
 // Typed in from the skin's picture list.
 constexpr Expected kExpected[] = {
-    {191, 217, 110, 8},  {192, 217, 110, 8},  {193, 217, 110, 24}, {194, 217, 110, 24},
-    {195, 93, 30, 24},   {196, 93, 30, 24},   {197, 93, 30, 24},   {198, 93, 30, 24},
-    {199, 320, 240, 24}, {200, 29, 24, 24},   {201, 21, 21, 24},   {202, 217, 110, 24},
-    {204, 21, 21, 24},   {205, 32, 30, 24},   {206, 43, 45, 24},   {207, 640, 480, 24},
-    {208, 21, 21, 24},   {211, 21, 21, 24},   {212, 217, 110, 8},  {213, 217, 110, 8},
-    {214, 217, 110, 24}, {215, 39, 39, 24},   {216, 217, 110, 24}, {217, 18, 18, 24},
-    {218, 18, 17, 24},   {219, 19, 17, 24},   {220, 20, 15, 24},   {221, 19, 15, 24},
-    {222, 14, 18, 24},   {223, 14, 19, 24},   {225, 217, 110, 8},  {226, 217, 110, 8},
-    {227, 217, 110, 24}, {231, 16, 17, 4},    {232, 16, 16, 4},    {233, 16, 16, 4},
+    {191, 217, 110, 8},  {192, 217, 110, 8}, {193, 217, 110, 24}, {194, 217, 110, 24},
+    {195, 93, 30, 24},   {196, 93, 30, 24},  {197, 93, 30, 24},   {198, 93, 30, 24},
+    {199, 320, 240, 24}, {200, 29, 24, 24},  {201, 21, 21, 24},   {202, 217, 110, 24},
+    {204, 21, 21, 24},   {205, 32, 30, 24},  {206, 43, 45, 24},   {207, 640, 480, 24},
+    {208, 21, 21, 24},   {211, 21, 21, 24},  {212, 217, 110, 8},  {213, 217, 110, 8},
+    {214, 217, 110, 24}, {215, 39, 39, 24},  {216, 217, 110, 24}, {217, 18, 18, 24},
+    {218, 18, 17, 24},   {219, 19, 17, 24},  {220, 20, 15, 24},   {221, 19, 15, 24},
+    {222, 14, 18, 24},   {223, 14, 19, 24},  {225, 217, 110, 8},  {226, 217, 110, 8},
+    {227, 217, 110, 24}, {231, 16, 17, 4},   {232, 16, 16, 4},    {233, 16, 16, 4},
 };
 
 constexpr int kPageButtons[] = {191, 192, 193, 194, 202, 212, 213, 214, 216, 225, 226, 227};
 constexpr int kCapsules[] = {195, 196, 197, 198};
 
-std::uint16_t U16(const QByteArray& bytes, int offset)
-{
+std::uint16_t U16(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<std::uint16_t>(bytes.constData() + offset);
 }
-std::int32_t I32(const QByteArray& bytes, int offset)
-{
+std::int32_t I32(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<std::int32_t>(bytes.constData() + offset);
 }
 
-TEST(Bitmaps, StoredAsDibsOfTheirSizeAndDepth)
-{
+TEST(Bitmaps, StoredAsDibsOfTheirSizeAndDepth) {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(e.id);
         const QByteArray dib = LoadResourceData(kResourceTypeBitmap, e.id);
@@ -54,12 +49,11 @@ TEST(Bitmaps, StoredAsDibsOfTheirSizeAndDepth)
         EXPECT_EQ(I32(dib, 18), e.width);
         EXPECT_EQ(I32(dib, 22), e.height);
         EXPECT_EQ(U16(dib, 28), e.bits);
-        EXPECT_EQ(I32(dib, 30), 0); // uncompressed
+        EXPECT_EQ(I32(dib, 30), 0);  // uncompressed
     }
 }
 
-TEST(Bitmaps, LoadAtTheirSizeAndDepth)
-{
+TEST(Bitmaps, LoadAtTheirSizeAndDepth) {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(e.id);
         const QImage image = LoadBitmapImage(e.id);
@@ -78,24 +72,20 @@ TEST(Bitmaps, LoadAtTheirSizeAndDepth)
     EXPECT_EQ(AllBitmaps().size(), std::size(kExpected));
 }
 
-TEST(Bitmaps, UnknownIdsHaveNoBitmap)
-{
+TEST(Bitmaps, UnknownIdsHaveNoBitmap) {
     for (int id : {0, 190, 203, 209, 210, 224, 228, 229, 230, 234})
         EXPECT_TRUE(LoadBitmapImage(id).isNull()) << id;
 }
 
-std::set<std::pair<int, int>> TransparentPixels(const QImage& image)
-{
+std::set<std::pair<int, int>> TransparentPixels(const QImage& image) {
     std::set<std::pair<int, int>> pixels;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == kTransparentColour)
-                pixels.insert({x, y});
+            if (image.pixel(x, y) == kTransparentColour) pixels.insert({x, y});
     return pixels;
 }
 
-TEST(Bitmaps, CapsulesShareTheirTransparentCorners)
-{
+TEST(Bitmaps, CapsulesShareTheirTransparentCorners) {
     const auto corners = TransparentPixels(LoadBitmapImage(195));
     EXPECT_EQ(corners.size(), 127u);
     for (const auto& [x, y] : corners) {
@@ -105,21 +95,17 @@ TEST(Bitmaps, CapsulesShareTheirTransparentCorners)
     }
     for (int corner : {0, 1})
         EXPECT_TRUE(corners.count({corner * 92, 0}) && corners.count({corner * 92, 29}));
-    for (int id : kCapsules)
-        EXPECT_EQ(TransparentPixels(LoadBitmapImage(id)), corners) << id;
+    for (int id : kCapsules) EXPECT_EQ(TransparentPixels(LoadBitmapImage(id)), corners) << id;
 }
 
-TEST(Bitmaps, PicturesOtherThanCapsulesHaveNoTransparentPixels)
-{
+TEST(Bitmaps, PicturesOtherThanCapsulesHaveNoTransparentPixels) {
     for (const BitmapInfo& info : AllBitmaps()) {
-        if (info.id >= 195 && info.id <= 198)
-            continue;
+        if (info.id >= 195 && info.id <= 198) continue;
         EXPECT_TRUE(TransparentPixels(LoadBitmapImage(info.id)).empty()) << info.id;
     }
 }
 
-TEST(Bitmaps, PageButtonStatesDiffer)
-{
+TEST(Bitmaps, PageButtonStatesDiffer) {
     // Each state of a page button is a picture of its own.
     for (int a : kPageButtons) {
         for (int b : kPageButtons) {
@@ -132,8 +118,7 @@ TEST(Bitmaps, PageButtonStatesDiffer)
     }
 }
 
-TEST(Bitmaps, NormalAndDisabledPagePicturesAreGrey)
-{
+TEST(Bitmaps, NormalAndDisabledPagePicturesAreGrey) {
     for (int id : {191, 192, 212, 213, 225, 226}) {
         const QImage image = LoadBitmapImage(id);
         for (int i = 0; i < image.colorCount(); ++i) {
@@ -143,15 +128,13 @@ TEST(Bitmaps, NormalAndDisabledPagePicturesAreGrey)
     }
 }
 
-TEST(Bitmaps, TreePicturesLieOnTheMaskColour)
-{
+TEST(Bitmaps, TreePicturesLieOnTheMaskColour) {
     for (int id : {231, 232, 233}) {
         const QImage image = LoadBitmapImage(id);
         EXPECT_EQ(image.pixel(0, image.height() - 1), kTreeMaskColour) << id;
         int black = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                black += image.pixel(x, y) == qRgb(0, 0, 0);
+            for (int x = 0; x < image.width(); ++x) black += image.pixel(x, y) == qRgb(0, 0, 0);
         EXPECT_GT(black, 10) << id;
     }
     // The ticked box is the empty box with a tick in it.
@@ -161,21 +144,21 @@ TEST(Bitmaps, TreePicturesLieOnTheMaskColour)
     EXPECT_NE(ticked, empty);
 }
 
-TEST(Bitmaps, WindowBackgroundsHaveTheirCaptionBand)
-{
+TEST(Bitmaps, WindowBackgroundsHaveTheirCaptionBand) {
     for (int id : {199, 207}) {
         const QImage image = LoadBitmapImage(id);
         const int mid = image.width() / 2;
-        EXPECT_EQ(image.pixel(mid, 0), image.pixel(mid, 1)) << id;           // outline
+        EXPECT_EQ(image.pixel(mid, 0), image.pixel(mid, 1)) << id;  // outline
         EXPECT_LT(qGray(image.pixel(mid, 0)), 24) << id;
-        EXPECT_EQ(qGray(image.pixel(mid, 25)), 0) << id;                     // black rows 25-26
+        EXPECT_EQ(qGray(image.pixel(mid, 25)), 0) << id;  // black rows 25-26
         EXPECT_EQ(qGray(image.pixel(mid, 26)), 0) << id;
-        EXPECT_GT(qGray(image.pixel(mid + 100, 30)), qGray(image.pixel(mid + 100, image.height() - 10))) << id;
+        EXPECT_GT(qGray(image.pixel(mid + 100, 30)),
+                  qGray(image.pixel(mid + 100, image.height() - 10)))
+            << id;
     }
 }
 
-TEST(AppIcon, HasThreeSizes)
-{
+TEST(AppIcon, HasThreeSizes) {
     for (int size : {16, 32, 48}) {
         const QImage image = LoadAppIconImage(size);
         ASSERT_FALSE(image.isNull()) << size;
@@ -186,4 +169,4 @@ TEST(AppIcon, HasThreeSizes)
     EXPECT_FALSE(LoadResourceData(kResourceTypeIcon, kAppIconId).isEmpty());
 }
 
-} // namespace
+}  // namespace

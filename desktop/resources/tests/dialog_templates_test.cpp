@@ -1,6 +1,5 @@
-#include <resources/DialogTemplates.h>
-
 #include <gtest/gtest.h>
+#include <resources/DialogTemplates.h>
 
 #include <set>
 
@@ -13,8 +12,7 @@ struct ControlCase {
     ControlKind kind;
 };
 
-TEST(DialogTemplates, MainWindowHoldsEveryControl)
-{
+TEST(DialogTemplates, MainWindowHoldsEveryControl) {
     const DialogTemplate* main = FindDialogTemplate(kMainDialogId);
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->cx, 320);
@@ -23,16 +21,21 @@ TEST(DialogTemplates, MainWindowHoldsEveryControl)
     EXPECT_EQ(main->fontPointSize, 9);
     EXPECT_TRUE(main->style & DialogStyle::AppWindow);
     const ControlCase controls[] = {
-        {1000, ControlKind::SkinButton}, {1001, ControlKind::SkinButton}, {1002, ControlKind::SkinButton},
-        {1003, ControlKind::Static},     {1005, ControlKind::Static},     {1029, ControlKind::Static},
-        {1030, ControlKind::Static},     {1006, ControlKind::Static},     {1010, ControlKind::CheckBox},
-        {1011, ControlKind::CheckBox},   {1013, ControlKind::Static},     {1014, ControlKind::Static},
-        {1016, ControlKind::Edit},       {1015, ControlKind::Static},     {1017, ControlKind::Edit},
-        {1018, ControlKind::SkinButton}, {1019, ControlKind::SkinButton}, {1026, ControlKind::Static},
-        {1007, ControlKind::Static},     {1020, ControlKind::Static},     {1021, ControlKind::ListBox},
-        {1024, ControlKind::SkinButton}, {1022, ControlKind::SkinButton}, {1027, ControlKind::Static},
-        {1028, ControlKind::Static},     {1025, ControlKind::TreeView},   {1023, ControlKind::SkinButton},
-        {1, ControlKind::PushButton},    {2, ControlKind::PushButton},
+        {1000, ControlKind::SkinButton}, {1001, ControlKind::SkinButton},
+        {1002, ControlKind::SkinButton}, {1003, ControlKind::Static},
+        {1005, ControlKind::Static},     {1029, ControlKind::Static},
+        {1030, ControlKind::Static},     {1006, ControlKind::Static},
+        {1010, ControlKind::CheckBox},   {1011, ControlKind::CheckBox},
+        {1013, ControlKind::Static},     {1014, ControlKind::Static},
+        {1016, ControlKind::Edit},       {1015, ControlKind::Static},
+        {1017, ControlKind::Edit},       {1018, ControlKind::SkinButton},
+        {1019, ControlKind::SkinButton}, {1026, ControlKind::Static},
+        {1007, ControlKind::Static},     {1020, ControlKind::Static},
+        {1021, ControlKind::ListBox},    {1024, ControlKind::SkinButton},
+        {1022, ControlKind::SkinButton}, {1027, ControlKind::Static},
+        {1028, ControlKind::Static},     {1025, ControlKind::TreeView},
+        {1023, ControlKind::SkinButton}, {1, ControlKind::PushButton},
+        {2, ControlKind::PushButton},
     };
     for (const ControlCase& c : controls) {
         const DialogControl* control = main->Find(c.id);
@@ -47,7 +50,8 @@ TEST(DialogTemplates, MainWindowHoldsEveryControl)
     EXPECT_FALSE(main->Find(1016)->style & ReadOnly);
     constexpr std::uint32_t list = Notify | NoIntegralHeight | HScroll | VScroll;
     EXPECT_EQ(main->Find(1021)->style & list, list);
-    constexpr std::uint32_t tree = HasButtons | HasLines | LinesAtRoot | ShowSelAlways | DisableDragDrop | NoToolTips;
+    constexpr std::uint32_t tree =
+        HasButtons | HasLines | LinesAtRoot | ShowSelAlways | DisableDragDrop | NoToolTips;
     EXPECT_EQ(main->Find(1025)->style & tree, tree);
     // The standard OK and Cancel are there but hidden and disabled, so Enter does nothing.
     for (int id : {1, 2})
@@ -55,8 +59,7 @@ TEST(DialogTemplates, MainWindowHoldsEveryControl)
     EXPECT_TRUE(main->Find(1)->style & DefaultButton);
 }
 
-TEST(DialogTemplates, MessageBoxHoldsItsButtonsLinesAndPictures)
-{
+TEST(DialogTemplates, MessageBoxHoldsItsButtonsLinesAndPictures) {
     const DialogTemplate* box = FindDialogTemplate(kMessageBoxDialogId);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->fontPointSize, 10);
@@ -72,8 +75,7 @@ TEST(DialogTemplates, MessageBoxHoldsItsButtonsLinesAndPictures)
     EXPECT_EQ(box->Find(1)->style & (Hidden | Disabled), Hidden | Disabled);
 }
 
-TEST(DialogTemplates, ProgressDialogHoldsItsAnimation)
-{
+TEST(DialogTemplates, ProgressDialogHoldsItsAnimation) {
     const DialogTemplate* progress = FindDialogTemplate(kProgressDialogId);
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->Find(1035)->bitmapId, 205);
@@ -91,17 +93,17 @@ TEST(DialogTemplates, ProgressDialogHoldsItsAnimation)
     EXPECT_EQ(progress->Find(1034)->kind, ControlKind::SkinButton);
 }
 
-TEST(DialogTemplates, IdsAreUniqueAndUnknownOnesAbsent)
-{
+TEST(DialogTemplates, IdsAreUniqueAndUnknownOnesAbsent) {
     for (int id : {kMainDialogId, kMessageBoxDialogId, kProgressDialogId}) {
         const DialogTemplate* t = FindDialogTemplate(id);
         ASSERT_NE(t, nullptr);
         std::set<int> ids;
         for (const DialogControl& control : t->controls)
-            EXPECT_TRUE(ids.insert(control.id).second) << "template " << id << " repeats " << control.id;
+            EXPECT_TRUE(ids.insert(control.id).second)
+                << "template " << id << " repeats " << control.id;
         EXPECT_EQ(t->Find(4242), nullptr);
     }
     EXPECT_EQ(FindDialogTemplate(230), nullptr);
 }
 
-} // namespace
+}  // namespace

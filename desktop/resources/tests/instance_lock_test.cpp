@@ -1,14 +1,12 @@
-#include <resources/InstanceLock.h>
-
 #include <gtest/gtest.h>
+#include <resources/InstanceLock.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
 
-TEST(InstanceLock, OneHolderAtATime)
-{
+TEST(InstanceLock, OneHolderAtATime) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::unique_ptr<CInstanceLock> first;
@@ -25,25 +23,27 @@ TEST(InstanceLock, OneHolderAtATime)
 
     // Another name is another lock.
     std::unique_ptr<CInstanceLock> other;
-    EXPECT_EQ(CInstanceLock::Acquire(QStringLiteral("Tarvik_KelvoAssistant_Agent"), other, dir.path()),
-              CInstanceLock::Result::Acquired);
+    EXPECT_EQ(
+        CInstanceLock::Acquire(QStringLiteral("Tarvik_KelvoAssistant_Agent"), other, dir.path()),
+        CInstanceLock::Result::Acquired);
 
     first.reset();
     EXPECT_EQ(CInstanceLock::Acquire(QStringLiteral("KelvoAssistant_Tarvik"), second, dir.path()),
               CInstanceLock::Result::Acquired);
 }
 
-TEST(InstanceLock, BadNamesAndFoldersFail)
-{
+TEST(InstanceLock, BadNamesAndFoldersFail) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::unique_ptr<CInstanceLock> lock;
     for (const char* name : {"", "../escape", "a/b", ".hidden"})
-        EXPECT_EQ(CInstanceLock::Acquire(QString::fromLatin1(name), lock, dir.path()), CInstanceLock::Result::Failed)
+        EXPECT_EQ(CInstanceLock::Acquire(QString::fromLatin1(name), lock, dir.path()),
+                  CInstanceLock::Result::Failed)
             << name;
-    EXPECT_EQ(CInstanceLock::Acquire(QStringLiteral("x"), lock, dir.filePath(QStringLiteral("missing/folder"))),
+    EXPECT_EQ(CInstanceLock::Acquire(QStringLiteral("x"), lock,
+                                     dir.filePath(QStringLiteral("missing/folder"))),
               CInstanceLock::Result::Failed);
     EXPECT_EQ(lock, nullptr);
 }
 
-} // namespace
+}  // namespace

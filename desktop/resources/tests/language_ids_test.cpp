@@ -1,74 +1,90 @@
-#include <resources/LanguageIds.h>
-
 #include <gtest/gtest.h>
+#include <resources/LanguageIds.h>
 
 #include <QtGlobal>
 
 namespace {
 
-TEST(MapUserLanguageId, FollowsTheLanguageTable)
-{
+TEST(MapUserLanguageId, FollowsTheLanguageTable) {
     struct Case {
         LanguageId user;
         LanguageId module;
     };
     constexpr Case cases[] = {
-        {0x0804, 0x0804}, // Chinese (PRC) keeps its own module
-        {0x0404, 0x0404}, // Chinese (Taiwan)
-        {0x0C04, 0x0404}, // Chinese (Hong Kong)
-        {0x1004, 0x0404}, // Chinese (Singapore)
-        {0x1404, 0x0404}, // Chinese (Macao)
-        {0x0406, 0x0406}, // Danish
-        {0x0407, 0x0407}, {0x0807, 0x0407}, {0x0C07, 0x0407}, // German variants
-        {0x040A, 0x0C0A}, {0x080A, 0x0C0A}, {0x0C0A, 0x0C0A}, // Spanish variants
-        {0x040C, 0x040C}, {0x080C, 0x040C}, {0x0C0C, 0x040C}, // French variants
-        {0x0410, 0x0410}, {0x0810, 0x0410},                   // Italian
-        {0x0413, 0x0413}, {0x0813, 0x0413},                   // Dutch
-        {0x0416, 0x0816}, {0x0816, 0x0816},                   // Portuguese
-        {0x041D, 0x041D}, {0x081D, 0x041D},                   // Swedish
-        {0x0409, 0x0409}, {0x0809, 0x0409},                   // English
-        {0x040B, 0x0409},                                     // Finnish
-        {0x0414, 0x0409}, {0x0814, 0x0409},                   // Norwegian
-        {0x0419, 0x0409}, {0x0411, 0x0409}, {0x0000, 0x0409}, {0xFFFF, 0x0409},
-        {0x0004, 0x0404}, // a neutral Chinese id is not the PRC one
+        {0x0804, 0x0804},                                      // Chinese (PRC) keeps its own module
+        {0x0404, 0x0404},                                      // Chinese (Taiwan)
+        {0x0C04, 0x0404},                                      // Chinese (Hong Kong)
+        {0x1004, 0x0404},                                      // Chinese (Singapore)
+        {0x1404, 0x0404},                                      // Chinese (Macao)
+        {0x0406, 0x0406},                                      // Danish
+        {0x0407, 0x0407}, {0x0807, 0x0407}, {0x0C07, 0x0407},  // German variants
+        {0x040A, 0x0C0A}, {0x080A, 0x0C0A}, {0x0C0A, 0x0C0A},  // Spanish variants
+        {0x040C, 0x040C}, {0x080C, 0x040C}, {0x0C0C, 0x040C},  // French variants
+        {0x0410, 0x0410}, {0x0810, 0x0410},                    // Italian
+        {0x0413, 0x0413}, {0x0813, 0x0413},                    // Dutch
+        {0x0416, 0x0816}, {0x0816, 0x0816},                    // Portuguese
+        {0x041D, 0x041D}, {0x081D, 0x041D},                    // Swedish
+        {0x0409, 0x0409}, {0x0809, 0x0409},                    // English
+        {0x040B, 0x0409},                                      // Finnish
+        {0x0414, 0x0409}, {0x0814, 0x0409},                    // Norwegian
+        {0x0419, 0x0409}, {0x0411, 0x0409}, {0x0000, 0x0409},
+        {0xFFFF, 0x0409}, {0x0004, 0x0404},  // a neutral Chinese id is not the PRC one
     };
     for (const Case& c : cases)
         EXPECT_EQ(MapUserLanguageId(c.user), c.module) << std::hex << "user 0x" << c.user;
 }
 
-TEST(WindowsLanguageId, FromLocaleNames)
-{
+TEST(WindowsLanguageId, FromLocaleNames) {
     struct Case {
         const char* name;
         LanguageId id;
     };
     constexpr Case cases[] = {
-        {"de_DE.UTF-8", 0x0407}, {"de_AT", 0x0C07},       {"de_CH.UTF-8@euro", 0x0807},
-        {"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04},       {"zh_CN.UTF-8", 0x0804},
-        {"zh_SG", 0x1004},       {"fi_FI.UTF-8", 0x040B}, {"nb_NO.UTF-8", 0x0414},
-        {"nn_NO", 0x0814},       {"da_DK", 0x0406},       {"es_ES.UTF-8", 0x0C0A},
-        {"es_MX", 0x080A},       {"fr_FR", 0x040C},       {"fr_CA", 0x0C0C},
-        {"it_IT", 0x0410},       {"nl_NL", 0x0413},       {"nl_BE", 0x0813},
-        {"pt_PT", 0x0816},       {"pt_BR", 0x0416},       {"sv_SE", 0x041D},
-        {"sv_FI", 0x081D},       {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809},
-        {"ru_RU.UTF-8", 0x0419}, {"C", 0x0409},           {"C.UTF-8", 0x0409},
-        {"POSIX", 0x0409},       {"", 0x0409},
+        {"de_DE.UTF-8", 0x0407},
+        {"de_AT", 0x0C07},
+        {"de_CH.UTF-8@euro", 0x0807},
+        {"zh_TW.UTF-8", 0x0404},
+        {"zh_HK", 0x0C04},
+        {"zh_CN.UTF-8", 0x0804},
+        {"zh_SG", 0x1004},
+        {"fi_FI.UTF-8", 0x040B},
+        {"nb_NO.UTF-8", 0x0414},
+        {"nn_NO", 0x0814},
+        {"da_DK", 0x0406},
+        {"es_ES.UTF-8", 0x0C0A},
+        {"es_MX", 0x080A},
+        {"fr_FR", 0x040C},
+        {"fr_CA", 0x0C0C},
+        {"it_IT", 0x0410},
+        {"nl_NL", 0x0413},
+        {"nl_BE", 0x0813},
+        {"pt_PT", 0x0816},
+        {"pt_BR", 0x0416},
+        {"sv_SE", 0x041D},
+        {"sv_FI", 0x081D},
+        {"en_US.UTF-8", 0x0409},
+        {"en_GB", 0x0809},
+        {"ru_RU.UTF-8", 0x0419},
+        {"C", 0x0409},
+        {"C.UTF-8", 0x0409},
+        {"POSIX", 0x0409},
+        {"", 0x0409},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WindowsLanguageIdFromLocaleName(QString::fromLatin1(c.name)), c.id) << c.name;
 }
 
-TEST(LanguageModuleName, IsFileNameAndFourLowerCaseHexDigits)
-{
-    EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0407), QStringLiteral("KelvoAssistant.0407.MUI"));
-    EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0C0A), QStringLiteral("KelvoAssistant.0c0a.MUI"));
+TEST(LanguageModuleName, IsFileNameAndFourLowerCaseHexDigits) {
+    EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0407),
+              QStringLiteral("KelvoAssistant.0407.MUI"));
+    EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0C0A),
+              QStringLiteral("KelvoAssistant.0c0a.MUI"));
     EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant.exe"), 0x041D),
               QStringLiteral("KelvoAssistant.exe.041d.MUI"));
     EXPECT_EQ(LanguageModuleName(QStringLiteral("a"), 0x0009), QStringLiteral("a.0009.MUI"));
 }
 
-TEST(LanguageModuleName, OfTheDesktopProgramIsTheNameTheModulesAreBuiltWith)
-{
+TEST(LanguageModuleName, OfTheDesktopProgramIsTheNameTheModulesAreBuiltWith) {
     EXPECT_EQ(LanguageModuleName(QString::fromUtf16(kDesktopProgramFileName), 0x0407),
               QStringLiteral("KelvoAssistant.0407.MUI"));
 }
@@ -76,15 +92,13 @@ TEST(LanguageModuleName, OfTheDesktopProgramIsTheNameTheModulesAreBuiltWith)
 // The environment of the user's session, set for one test and put back.
 class UserLocale : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* name : kVariables) {
             m_saved.push_back(qgetenv(name));
             qunsetenv(name);
         }
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (std::size_t i = 0; i < std::size(kVariables); ++i) {
             if (m_saved[i].isNull())
                 qunsetenv(kVariables[i]);
@@ -96,8 +110,7 @@ protected:
     std::vector<QByteArray> m_saved;
 };
 
-TEST_F(UserLocale, ChooseTheModuleOfTheUsersLanguage)
-{
+TEST_F(UserLocale, ChooseTheModuleOfTheUsersLanguage) {
     struct Case {
         const char* lang;
         const char* module;
@@ -117,8 +130,7 @@ TEST_F(UserLocale, ChooseTheModuleOfTheUsersLanguage)
     }
 }
 
-TEST_F(UserLocale, MessagesLocaleOutranksLangAndAllOutranksBoth)
-{
+TEST_F(UserLocale, MessagesLocaleOutranksLangAndAllOutranksBoth) {
     qputenv("LANG", "fr_FR.UTF-8");
     EXPECT_EQ(UserDefaultLanguageId(), 0x040C);
     qputenv("LC_MESSAGES", "it_IT.UTF-8");
@@ -127,4 +139,4 @@ TEST_F(UserLocale, MessagesLocaleOutranksLangAndAllOutranksBoth)
     EXPECT_EQ(UserDefaultLanguageId(), 0x041D);
 }
 
-} // namespace
+}  // namespace

@@ -1,11 +1,10 @@
 // Language modules: binary resource files beside the program that replace
 // the program's texts, falling back to them text by text.
 
+#include <gtest/gtest.h>
 #include <resources/LanguageModule.h>
 #include <resources/OperatorCatalogue.h>
 #include <resources/Texts.h>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,37 +22,37 @@ protected:
     void TearDown() override { SetLanguageModule(nullptr); }
 };
 
-TEST_F(TextModule, MissingOrEmptyTextComesFromTheProgram)
-{
-    auto module = CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI")));
+TEST_F(TextModule, MissingOrEmptyTextComesFromTheProgram) {
+    auto module =
+        CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI")));
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->Strings().Size(), 3u);
     SetLanguageModule(std::move(module));
 
-    EXPECT_EQ(LoadText(528), QStringLiteral("Kontakte sichern"));                   // from the module
-    EXPECT_EQ(LoadText(534), QStringLiteral("Cancel"));                             // missing there
-    EXPECT_EQ(LoadText(535), QStringLiteral("Device is not connected, please try again.")); // empty there
-    EXPECT_EQ(LoadText(641), QStringLiteral("Deutschland"));                        // only the module has it
-    EXPECT_TRUE(LoadText(642).isEmpty());                                           // nobody has it
+    EXPECT_EQ(LoadText(528), QStringLiteral("Kontakte sichern"));  // from the module
+    EXPECT_EQ(LoadText(534), QStringLiteral("Cancel"));            // missing there
+    EXPECT_EQ(LoadText(535),
+              QStringLiteral("Device is not connected, please try again."));  // empty there
+    EXPECT_EQ(LoadText(641), QStringLiteral("Deutschland"));  // only the module has it
+    EXPECT_TRUE(LoadText(642).isEmpty());                     // nobody has it
 
     SetLanguageModule(nullptr);
     EXPECT_EQ(LoadText(528), QStringLiteral("Backup Contacts"));
     EXPECT_TRUE(LoadText(641).isEmpty());
 }
 
-TEST_F(TextModule, BesideTheProgramByLanguage)
-{
+TEST_F(TextModule, BesideTheProgramByLanguage) {
     auto german = CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x0407);
     ASSERT_NE(german, nullptr);
     EXPECT_TRUE(german->Path().endsWith(QStringLiteral("/KelvoAssistant.0407.MUI")));
     // No English module ships: the program's own texts serve English.
-    EXPECT_EQ(CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x0409), nullptr);
+    EXPECT_EQ(CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x0409),
+              nullptr);
     // A program of another name has no modules.
     EXPECT_EQ(CLanguageModule::LoadBeside(kModules, QStringLiteral("kelvo"), 0x0407), nullptr);
 }
 
-TEST_F(TextModule, UnusableModulesAreNotLoaded)
-{
+TEST_F(TextModule, UnusableModulesAreNotLoaded) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString garbage = dir.filePath(QStringLiteral("garbage.0407.MUI"));
@@ -64,14 +63,15 @@ TEST_F(TextModule, UnusableModulesAreNotLoaded)
     }
     EXPECT_EQ(CLanguageModule::Load(garbage), nullptr);
     EXPECT_EQ(CLanguageModule::Load(dir.filePath(QStringLiteral("absent.0407.MUI"))), nullptr);
-    EXPECT_EQ(CLanguageModule::Load(dir.path()), nullptr); // a folder
-    EXPECT_EQ(CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("broken-0407.MUI"))), nullptr);
+    EXPECT_EQ(CLanguageModule::Load(dir.path()), nullptr);  // a folder
+    EXPECT_EQ(CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("broken-0407.MUI"))),
+              nullptr);
     // A refused module leaves nothing registered behind: a good one still loads.
-    EXPECT_NE(CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI"))), nullptr);
+    EXPECT_NE(CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI"))),
+              nullptr);
 }
 
-TEST_F(TextModule, TwoModulesDoNotShadowEachOther)
-{
+TEST_F(TextModule, TwoModulesDoNotShadowEachOther) {
     auto german = CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x0407);
     auto french = CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x040C);
     ASSERT_NE(german, nullptr);
@@ -83,31 +83,29 @@ TEST_F(TextModule, TwoModulesDoNotShadowEachOther)
 }
 
 // The placeholders a text carries, in order.
-QStringList Placeholders(const QString& text)
-{
+QStringList Placeholders(const QString& text) {
     QStringList found;
     static const QRegularExpression field(QStringLiteral("%[sd]"));
-    for (auto it = field.globalMatch(text); it.hasNext();)
-        found << it.next().captured();
+    for (auto it = field.globalMatch(text); it.hasNext();) found << it.next().captured();
     return found;
 }
 
 // A program other than the desktop one (the command line) finds the
 // desktop program's modules by its file name.
-TEST(ShippedModules, AreFoundByTheDesktopProgramsFileName)
-{
-    const auto german = CLanguageModule::LoadBeside(kModules, QString::fromUtf16(kDesktopProgramFileName), 0x0407);
+TEST(ShippedModules, AreFoundByTheDesktopProgramsFileName) {
+    const auto german =
+        CLanguageModule::LoadBeside(kModules, QString::fromUtf16(kDesktopProgramFileName), 0x0407);
     ASSERT_NE(german, nullptr);
     EXPECT_EQ(german->Strings().Text(CountryTextId(1)), QStringLiteral("Deutschland"));
 }
 
-TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders)
-{
+TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders) {
     constexpr LanguageId languages[] = {0x0804, 0x0404, 0x0406, 0x0407, 0x0C0A,
                                         0x040C, 0x0410, 0x0413, 0x0816, 0x041D};
     for (LanguageId language : languages) {
         SCOPED_TRACE(LanguageModuleName(QStringLiteral("KelvoAssistant"), language).toStdString());
-        const auto module = CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), language);
+        const auto module =
+            CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), language);
         ASSERT_NE(module, nullptr);
         const CStringTable& strings = module->Strings();
         // Eleven countries, so that the operator catalogue shows all of them.
@@ -126,4 +124,4 @@ TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,17 +1,15 @@
-#include <resources/OperatorCatalogue.h>
-
 #include <gtest/gtest.h>
+#include <resources/OperatorCatalogue.h>
 
 namespace {
 
-TEST(OperatorCatalogue, NumbersTextsAndPackages)
-{
+TEST(OperatorCatalogue, NumbersTextsAndPackages) {
     struct Case {
         int country, op, text, package;
     };
     constexpr Case cases[] = {
-        {0, 0, 704, 1728}, {0, 5, 709, 1733}, {2, 2, 738, 1762}, {4, 0, 768, 1792},
-        {10, 1, 865, 1889}, {63, 15, 1727, 2751},
+        {0, 0, 704, 1728}, {0, 5, 709, 1733},  {2, 2, 738, 1762},
+        {4, 0, 768, 1792}, {10, 1, 865, 1889}, {63, 15, 1727, 2751},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OperatorTextId(c.country, c.op), c.text);
@@ -21,8 +19,7 @@ TEST(OperatorCatalogue, NumbersTextsAndPackages)
     EXPECT_EQ(CountryTextId(63), 703);
 }
 
-TEST(OperatorCatalogue, KeysRoundTrip)
-{
+TEST(OperatorCatalogue, KeysRoundTrip) {
     EXPECT_EQ(OperatorKey(2, 2), QStringLiteral("Item_2_2"));
     EXPECT_EQ(OperatorKey(10, 15), QStringLiteral("Item_10_15"));
     for (int country : {0, 7, 63})
@@ -34,13 +31,13 @@ TEST(OperatorCatalogue, KeysRoundTrip)
         }
 }
 
-TEST(OperatorCatalogue, MalformedKeysAreRefused)
-{
-    for (const char* key : {"", "Item", "Item_", "Item_2", "Item_2_", "Item__2", "Item_x_2", "Item_2_y", "Item_64_0",
-                            "Item_2_16", "Item_-1_2", "Item_99999999999_1"}) {
+TEST(OperatorCatalogue, MalformedKeysAreRefused) {
+    for (const char* key :
+         {"", "Item", "Item_", "Item_2", "Item_2_", "Item__2", "Item_x_2", "Item_2_y", "Item_64_0",
+          "Item_2_16", "Item_-1_2", "Item_99999999999_1"}) {
         int c = -1, o = -1;
         EXPECT_FALSE(ParseOperatorKey(QString::fromLatin1(key), c, o)) << key;
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,5 @@
-#include <resources/ResourceData.h>
-
 #include <gtest/gtest.h>
+#include <resources/ResourceData.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,39 +7,36 @@
 
 namespace {
 
-QByteArray FileBytes(const QString& path)
-{
+QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(ResourceData, AgentImageIsTheAgentsBuild)
-{
+TEST(ResourceData, AgentImageIsTheAgentsBuild) {
     const QByteArray image = LoadResourceData(kResourceTypeExe, kAgentImageId);
     ASSERT_FALSE(image.isEmpty());
-    EXPECT_EQ(image.left(4), QByteArray("\x7f" "ELF"));
+    EXPECT_EQ(image.left(4), QByteArray("\x7f"
+                                        "ELF"));
     EXPECT_EQ(image, FileBytes(QStringLiteral(KELVO_AGENT_IMAGE)));
     // Without its symbols, and so no larger than the agent's build.
     EXPECT_LE(image.size(), QFileInfo(QStringLiteral(KELVO_AGENT_PATH)).size());
-    EXPECT_TRUE(HasResource(u"exe", kAgentImageId)); // types compare without case
+    EXPECT_TRUE(HasResource(u"exe", kAgentImageId));  // types compare without case
 }
 
-TEST(ResourceData, PackagesAreTheCommittedFiles)
-{
+TEST(ResourceData, PackagesAreTheCommittedFiles) {
     const QString list = QStringLiteral(KELVO_PACKAGE_FILES);
     const QStringList files = list.split(u',', Qt::SkipEmptyParts);
-    if (files.isEmpty())
-        GTEST_SKIP() << "no provisioning packages committed yet";
+    if (files.isEmpty()) GTEST_SKIP() << "no provisioning packages committed yet";
     static const QRegularExpression id(QStringLiteral("(\\d+)"));
     for (const QString& file : files) {
         const int packageId = id.match(QFileInfo(file).completeBaseName()).captured(1).toInt();
-        EXPECT_EQ(LoadResourceData(kResourceTypeCpf, packageId), FileBytes(file)) << file.toStdString();
+        EXPECT_EQ(LoadResourceData(kResourceTypeCpf, packageId), FileBytes(file))
+            << file.toStdString();
     }
 }
 
-TEST(ResourceData, AbsentResourcesAreEmpty)
-{
-    EXPECT_TRUE(LoadResourceData(kResourceTypeCpf, 1762).isEmpty()); // TIM has no package
+TEST(ResourceData, AbsentResourcesAreEmpty) {
+    EXPECT_TRUE(LoadResourceData(kResourceTypeCpf, 1762).isEmpty());  // TIM has no package
     EXPECT_FALSE(HasResource(kResourceTypeCpf, 1762));
     EXPECT_TRUE(LoadResourceData(u"NOSUCHTYPE", 230).isEmpty());
     EXPECT_TRUE(LoadResourceData(kResourceTypeExe, 231).isEmpty());
@@ -50,10 +46,9 @@ TEST(ResourceData, AbsentResourcesAreEmpty)
     EXPECT_TRUE(LoadResourceData(u"", 0).isEmpty());
 }
 
-TEST(ResourceData, BitmapsByTypeAndNumber)
-{
+TEST(ResourceData, BitmapsByTypeAndNumber) {
     EXPECT_TRUE(HasResource(kResourceTypeBitmap, 207));
     EXPECT_FALSE(HasResource(kResourceTypeBitmap, 203));
 }
 
-} // namespace
+}  // namespace

@@ -1,11 +1,9 @@
-#include <resources/StringTable.h>
-
 #include <gtest/gtest.h>
+#include <resources/StringTable.h>
 
 namespace {
 
-TEST(StringTable, ReadsEntriesWithEscapesAndKeepsBlanks)
-{
+TEST(StringTable, ReadsEntriesWithEscapesAndKeepsBlanks) {
     const auto table = CStringTable::Parse(
         "# comment\n"
         "\n"
@@ -23,33 +21,30 @@ TEST(StringTable, ReadsEntriesWithEscapesAndKeepsBlanks)
     EXPECT_TRUE(table->Text(513).isEmpty());
 }
 
-TEST(StringTable, EmptyTextIsAnEntry)
-{
+TEST(StringTable, EmptyTextIsAnEntry) {
     const auto table = CStringTable::Parse("535 \"\"\n");
     ASSERT_TRUE(table.has_value());
     EXPECT_TRUE(table->Contains(535));
     EXPECT_TRUE(table->Text(535).isEmpty());
 }
 
-TEST(StringTable, LaterEntryOfAnIdWins)
-{
+TEST(StringTable, LaterEntryOfAnIdWins) {
     const auto table = CStringTable::Parse("528 \"first\"\n528 \"second\"\n");
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->Text(528), QStringLiteral("second"));
 }
 
-TEST(StringTable, DamagedTablesAreRefused)
-{
+TEST(StringTable, DamagedTablesAreRefused) {
     const char* const damaged[] = {
-        "528 Backup\n",                 // no quotes
-        "528 \"unterminated\n",         // no closing quote
-        "528\"no blank\"\n",            // id and text run together
-        "\"no id\"\n",                  // no id
+        "528 Backup\n",          // no quotes
+        "528 \"unterminated\n",  // no closing quote
+        "528\"no blank\"\n",     // id and text run together
+        "\"no id\"\n",           // no id
         "abc \"letters\"\n",
         "511 \"below the range\"\n",
         "1728 \"above the range\"\n",
         "99999999999999999999 \"huge\"\n",
-        "528 \"text\" trailing\n",      // junk after the text
+        "528 \"text\" trailing\n",  // junk after the text
         "528 \"bad \\q escape\"\n",
         "528 \"ends in a backslash\\",
         "528 \"bad utf-8 \xff\xfe\"\n",
@@ -59,19 +54,17 @@ TEST(StringTable, DamagedTablesAreRefused)
         EXPECT_FALSE(CStringTable::Parse(source).has_value()) << source;
 }
 
-TEST(StringTable, LongTextIsCutToTheLoadBuffer)
-{
+TEST(StringTable, LongTextIsCutToTheLoadBuffer) {
     const QByteArray longText(5000, 'x');
     const auto table = CStringTable::Parse("700 \"" + longText + "\"\n");
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->Text(700).size(), kMaxTextLength);
 }
 
-TEST(StringTable, EmptySourceIsAnEmptyTable)
-{
+TEST(StringTable, EmptySourceIsAnEmptyTable) {
     const auto table = CStringTable::Parse("");
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->Size(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -1,16 +1,15 @@
 // The program's own string table: every text the program is known to show
 // by id, exactly (trailing blanks and line breaks included).
 
+#include <gtest/gtest.h>
 #include <resources/OperatorCatalogue.h>
 #include <resources/Texts.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 struct QuotedText {
     int id;
-    const char* text; // UTF-8
+    const char* text;  // UTF-8
 };
 
 // Typed in by hand from the product's text list, not generated from it.
@@ -43,8 +42,10 @@ constexpr QuotedText kQuotedTexts[] = {
     {563, "Failed to read SIM card."},
     {576, "Restore"},
     {577, "Add..."},
-    {580, "Use Restore Contacts to remove all current contacts data from your mobile device (or SIM card) and "
-          "replace it with the contacts data stored in the backup file."},
+    {580,
+     "Use Restore Contacts to remove all current contacts data from your mobile device (or SIM "
+     "card) and "
+     "replace it with the contacts data stored in the backup file."},
     {581, "Proceed with Restore?"},
     {582, "Note: You cannot cancel restore after it has been started."},
     {583, "Restore In Progress"},
@@ -60,9 +61,13 @@ constexpr QuotedText kQuotedTexts[] = {
     {608, "Set"},
     {611, "Set Complete"},
     {612, "Update network settings complete."},
-    {613, "To access the GPRS service on TIM, please contact TIM to obtain your username and password. "},
-    {614, "Then, configure Username/Password \n at (Start->Settings->Connections->\nConnections->Manage existing "
-          "\nconnections->Edit->Next->Next)"},
+    {613,
+     "To access the GPRS service on TIM, please contact TIM to obtain your username and "
+     "password. "},
+    {614,
+     "Then, configure Username/Password \n at (Start->Settings->Connections->\nConnections->Manage "
+     "existing "
+     "\nconnections->Edit->Next->Next)"},
     {640, "Russia"},
     {704, "BeeLine"},
     {705, "Megafon Moscow"},
@@ -103,32 +108,31 @@ constexpr QuotedText kQuotedTexts[] = {
     {865, "Telenor"},
 };
 
-TEST(ProgramTexts, EveryKnownTextIsVerbatim)
-{
+TEST(ProgramTexts, EveryKnownTextIsVerbatim) {
     for (const QuotedText& quoted : kQuotedTexts) {
-        EXPECT_EQ(ProgramStrings().Text(quoted.id), QString::fromUtf8(quoted.text)) << "text " << quoted.id;
+        EXPECT_EQ(ProgramStrings().Text(quoted.id), QString::fromUtf8(quoted.text))
+            << "text " << quoted.id;
         // With no language module, LoadText gives the same.
         EXPECT_EQ(LoadText(quoted.id), QString::fromUtf8(quoted.text)) << "text " << quoted.id;
     }
 }
 
-TEST(ProgramTexts, DescribedTextsAreWritten)
-{
+TEST(ProgramTexts, DescribedTextsAreWritten) {
     // Page descriptions, captions, the restore notice and the version label.
     for (int id : {531, 548, 551, 578, 579, 580, 609, 610})
         EXPECT_FALSE(ProgramStrings().Text(id).trimmed().isEmpty()) << "text " << id;
 
     // The backup headline: "Now backing up to", then the name in double quotes.
     const QString headline = ProgramStrings().Text(553);
-    EXPECT_TRUE(headline.startsWith(QStringLiteral("Now backing up to "))) << headline.toStdString();
+    EXPECT_TRUE(headline.startsWith(QStringLiteral("Now backing up to ")))
+        << headline.toStdString();
     EXPECT_TRUE(headline.endsWith(QStringLiteral("\"%s\""))) << headline.toStdString();
     EXPECT_EQ(headline.count(QStringLiteral("%s")), 1);
     EXPECT_EQ(QString(headline).replace(QStringLiteral("%s"), QStringLiteral("Mine.cvs")),
               QStringLiteral("Now backing up to \"Mine.cvs\""));
 }
 
-TEST(ProgramTexts, EveryIdLiesInTheProgramsRange)
-{
+TEST(ProgramTexts, EveryIdLiesInTheProgramsRange) {
     ASSERT_GT(ProgramStrings().Size(), 80u);
     for (const auto& [id, text] : ProgramStrings().Entries()) {
         EXPECT_GE(id, 512);
@@ -137,8 +141,7 @@ TEST(ProgramTexts, EveryIdLiesInTheProgramsRange)
     }
 }
 
-TEST(ProgramTexts, OwnCatalogueIsRussiaAlone)
-{
+TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
     // Countries 1-10 appear only when a language module names them.
     EXPECT_EQ(ProgramStrings().Text(CountryTextId(0)), QStringLiteral("Russia"));
     for (int country = 1; country < kMaxCountries; ++country)
@@ -147,11 +150,10 @@ TEST(ProgramTexts, OwnCatalogueIsRussiaAlone)
     EXPECT_FALSE(ProgramStrings().Contains(OperatorTextId(0, 6)));
 }
 
-TEST(ProgramTexts, MissingTextIsEmpty)
-{
+TEST(ProgramTexts, MissingTextIsEmpty) {
     EXPECT_TRUE(LoadText(513).isEmpty());
     EXPECT_TRUE(LoadText(9999).isEmpty());
     EXPECT_TRUE(LoadText(-1).isEmpty());
 }
 
-} // namespace
+}  // namespace

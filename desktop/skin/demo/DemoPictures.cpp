@@ -6,8 +6,7 @@
 
 namespace {
 
-QImage Frame(int width, int height)
-{
+QImage Frame(int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     QPainter p(&image);
     p.fillRect(image.rect(), Qt::black);
@@ -22,8 +21,7 @@ QImage Frame(int width, int height)
     return image;
 }
 
-QImage CaptionButton(bool minimise, bool lit)
-{
+QImage CaptionButton(bool minimise, bool lit) {
     QImage image(21, 21, QImage::Format_RGB888);
     QPainter p(&image);
     const int base = lit ? 150 : 100;
@@ -39,8 +37,7 @@ QImage CaptionButton(bool minimise, bool lit)
     return image;
 }
 
-QImage Capsule(QColor top, QColor bottom, bool reversed)
-{
+QImage Capsule(QColor top, QColor bottom, bool reversed) {
     QImage image(93, 30, QImage::Format_RGB888);
     image.fill(QColor(0, 240, 255));
     QPainter p(&image);
@@ -53,8 +50,7 @@ QImage Capsule(QColor top, QColor bottom, bool reversed)
     return image;
 }
 
-QImage Page(QColor panel, QColor icon)
-{
+QImage Page(QColor panel, QColor icon) {
     QImage image(217, 110, QImage::Format_RGB888);
     QPainter p(&image);
     QLinearGradient fill(0, 0, 217, 0);
@@ -67,8 +63,7 @@ QImage Page(QColor panel, QColor icon)
     return image;
 }
 
-QImage TreePicture(int id)
-{
+QImage TreePicture(int id) {
     QImage image(16, id == 231 ? 17 : 16, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -90,26 +85,41 @@ QImage TreePicture(int id)
 
 }  // namespace
 
-QImage DemoPicture(int bitmapId)
-{
+QImage DemoPicture(int bitmapId) {
     switch (bitmapId) {
-    case 199: return Frame(320, 240);
-    case 207: return Frame(640, 480);
-    case 201: return CaptionButton(false, false);
-    case 204: return CaptionButton(false, true);
-    case 208: return CaptionButton(true, false);
-    case 211: return CaptionButton(true, true);
-    case 195: return Capsule(QColor(170, 170, 170), QColor(90, 90, 90), false);
-    case 196: return Capsule(QColor(220, 220, 220), QColor(190, 190, 190), false);
-    case 197: return Capsule(QColor(80, 80, 80), QColor(10, 10, 10), true);
-    case 198: return Capsule(QColor(80, 80, 80), QColor(10, 10, 10), false);
-    case 191: return Page(QColor(200, 200, 200), QColor(120, 120, 120));
-    case 194: return Page(QColor(200, 200, 200), QColor(40, 120, 220));
-    case 193: return Page(QColor(120, 120, 120), QColor(40, 120, 220));
-    case 192: return Page(QColor(200, 200, 200), QColor(190, 190, 190));
-    case 231:
-    case 232:
-    case 233: return TreePicture(bitmapId);
-    default: return {};
+        case 199:
+            return Frame(320, 240);
+        case 207:
+            return Frame(640, 480);
+        case 201:
+            return CaptionButton(false, false);
+        case 204:
+            return CaptionButton(false, true);
+        case 208:
+            return CaptionButton(true, false);
+        case 211:
+            return CaptionButton(true, true);
+        case 195:
+            return Capsule(QColor(170, 170, 170), QColor(90, 90, 90), false);
+        case 196:
+            return Capsule(QColor(220, 220, 220), QColor(190, 190, 190), false);
+        case 197:
+            return Capsule(QColor(80, 80, 80), QColor(10, 10, 10), true);
+        case 198:
+            return Capsule(QColor(80, 80, 80), QColor(10, 10, 10), false);
+        case 191:
+            return Page(QColor(200, 200, 200), QColor(120, 120, 120));
+        case 194:
+            return Page(QColor(200, 200, 200), QColor(40, 120, 220));
+        case 193:
+            return Page(QColor(120, 120, 120), QColor(40, 120, 220));
+        case 192:
+            return Page(QColor(200, 200, 200), QColor(190, 190, 190));
+        case 231:
+        case 232:
+        case 233:
+            return TreePicture(bitmapId);
+        default:
+            return {};
     }
 }

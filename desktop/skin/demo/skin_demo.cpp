@@ -3,8 +3,6 @@
 //   skin_demo             shows the windows
 //   skin_demo --grab DIR  saves pictures of them and of every button state
 
-#include "DemoPictures.h"
-
 #include <skin/BDialog.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/SkinBitmaps.h>
@@ -16,13 +14,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
-
 #include <cstdio>
+
+#include "DemoPictures.h"
 
 namespace {
 
-CSkinButton* ActionButton(QWidget* parent, const QString& text, QRect where)
-{
+CSkinButton* ActionButton(QWidget* parent, const QString& text, QRect where) {
     auto* button = new CSkinButton(parent);
     button->SetDrawStyle(skin::kActionButtonStyle);
     button->m_nNormalId = 195;
@@ -34,8 +32,7 @@ CSkinButton* ActionButton(QWidget* parent, const QString& text, QRect where)
     return button;
 }
 
-CSkinButton* PageButton(QWidget* parent, const QString& text, int y, const int ids[5])
-{
+CSkinButton* PageButton(QWidget* parent, const QString& text, int y, const int ids[5]) {
     auto* button = new CSkinButton(parent);
     button->SetDrawStyle(skin::kPageButtonStyle);
     button->m_nNormalId = ids[0];
@@ -50,8 +47,7 @@ CSkinButton* PageButton(QWidget* parent, const QString& text, int y, const int i
 
 class MessageFrame : public CBDialog {
 public:
-    MessageFrame() : CBDialog(228)
-    {
+    MessageFrame() : CBDialog(228) {
         SetDialogSize(320, 240);
         SetCaptionButtonPos(292, 3);
         SetBackgroundBitmap(skin::kBitmapDialogBackground);
@@ -67,8 +63,7 @@ public:
 
 class MainFrame : public CBDialog {
 public:
-    MainFrame() : CBDialog(102)
-    {
+    MainFrame() : CBDialog(102) {
         m_bMinimize = true;
         SetDialogSize(640, 480);
         SetCaptionButtonPos(612, 3);
@@ -83,13 +78,14 @@ public:
         m_pages[2]->m_bLatched = true;
         m_set = ActionButton(this, QStringLiteral("Set"), {509, 424, 93, 30});
 
-        const char* operators[] = {"BeeLine", "Megafon Moscow", "Megafon Moscow Lite", "Megafon SPB", "MTS Moscow",
-                                   "MTS SPB"};
+        const char* operators[] = {"BeeLine",     "Megafon Moscow", "Megafon Moscow Lite",
+                                   "Megafon SPB", "MTS Moscow",     "MTS SPB"};
         m_store.AddItem(QStringLiteral("Russia"), 231, 231);
         for (int i = 0; i < 6; ++i) {
             const QString key = QStringLiteral("Item_0_%1").arg(i);
             m_store.m_checkMap[key] = 0;
-            m_store.AddItem(key, QStringLiteral("\t") + QString::fromLatin1(operators[i]), 232, 233);
+            m_store.AddItem(key, QStringLiteral("\t") + QString::fromLatin1(operators[i]), 232,
+                            233);
         }
         m_tree = new CCheckTreeCtrl(this);
         m_tree->setGeometry(246, 105, 368, 305);
@@ -105,16 +101,15 @@ public:
     CCheckTreeCtrl* m_tree;
 };
 
-void Send(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button)
-{
+void Send(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
     QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button,
-                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons(Qt::NoButton),
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                       : Qt::MouseButtons(Qt::NoButton),
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
-bool RestOn(CSkinButton* button)
-{
+bool RestOn(CSkinButton* button) {
     Send(button, QEvent::MouseMove, button->rect().center(), Qt::NoButton);
     const QDeadlineTimer deadline(2000);
     while (!button->IsHovering() && !deadline.hasExpired())
@@ -122,8 +117,7 @@ bool RestOn(CSkinButton* button)
     return button->IsHovering();
 }
 
-void Leave(CSkinButton* button)
-{
+void Leave(CSkinButton* button) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
 }
@@ -132,8 +126,7 @@ class Grabber {
 public:
     explicit Grabber(const QString& folder) : m_dir(folder) { m_dir.mkpath(QStringLiteral(".")); }
 
-    void Save(QWidget& window, const QRect& area, const QString& name)
-    {
+    void Save(QWidget& window, const QRect& area, const QString& name) {
         const QImage image = window.grab(area).toImage();
         const QString path = m_dir.filePath(name + QStringLiteral(".png"));
         if (image.isNull() || !image.save(path)) {
@@ -141,8 +134,7 @@ public:
             m_bOk = false;
         }
     }
-    void Fail(const char* what)
-    {
+    void Fail(const char* what) {
         std::fprintf(stderr, "%s\n", what);
         m_bOk = false;
     }
@@ -153,8 +145,7 @@ private:
     bool m_bOk = true;
 };
 
-int GrabAll(const QString& folder)
-{
+int GrabAll(const QString& folder) {
     Grabber grabber(folder);
     MessageFrame message;
     message.show();
@@ -164,8 +155,7 @@ int GrabAll(const QString& folder)
     CSkinButton* ok = message.m_ok;
     const QRect area = ok->geometry();
     grabber.Save(message, area, QStringLiteral("button-normal"));
-    if (!RestOn(ok))
-        grabber.Fail("the button did not light up");
+    if (!RestOn(ok)) grabber.Fail("the button did not light up");
     grabber.Save(message, area, QStringLiteral("button-hover"));
     Send(ok, QEvent::MouseButtonPress, ok->rect().center(), Qt::LeftButton);
     grabber.Save(message, area, QStringLiteral("button-pressed"));
@@ -184,8 +174,7 @@ int GrabAll(const QString& folder)
     grabber.Save(main, main.rect(), QStringLiteral("main-640x480"));
     CSkinButton* page = main.m_pages[0];
     grabber.Save(main, page->geometry(), QStringLiteral("page-normal"));
-    if (!RestOn(page))
-        grabber.Fail("the page button did not light up");
+    if (!RestOn(page)) grabber.Fail("the page button did not light up");
     grabber.Save(main, page->geometry(), QStringLiteral("page-hover"));
     Leave(page);
     page->m_bLatched = true;
@@ -206,8 +195,7 @@ int GrabAll(const QString& folder)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Without the program's own bitmaps, plain stand-ins show the layout.
     if (skin::LoadSkinBitmap(skin::kBitmapDialogBackground).isNull())

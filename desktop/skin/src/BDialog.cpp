@@ -1,5 +1,4 @@
 #include <skin/BDialog.h>
-
 #include <skin/DialogCodes.h>
 #include <skin/SkinBitmaps.h>
 #include <skin/SkinFont.h>
@@ -12,15 +11,11 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
-
 #include <algorithm>
 
 namespace {
 
-QRect ToQRect(const skin::SkinRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
+QRect ToQRect(const skin::SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 constexpr QRgb kCaptionColour = 0xffeaeaeau;  // RGB(234, 234, 234)
 constexpr int kCaptionFontHeight = 18;
@@ -33,8 +28,7 @@ CBDialog::CBDialog(int templateId, QWidget* parent)
       m_bmpClose(skin::LoadSkinBitmap(skin::kBitmapClose)),
       m_bmpCloseHover(skin::LoadSkinBitmap(skin::kBitmapCloseHover)),
       m_bmpMinimize(skin::LoadSkinBitmap(skin::kBitmapMinimise)),
-      m_bmpMinimizeHover(skin::LoadSkinBitmap(skin::kBitmapMinimiseHover))
-{
+      m_bmpMinimizeHover(skin::LoadSkinBitmap(skin::kBitmapMinimiseHover)) {
     // Moves over the caption band arrive without a button held.
     setMouseTracking(true);
     setSizeGripEnabled(false);
@@ -42,55 +36,42 @@ CBDialog::CBDialog(int templateId, QWidget* parent)
 
 CBDialog::~CBDialog() = default;
 
-void CBDialog::SetDialogSize(int width, int height)
-{
+void CBDialog::SetDialogSize(int width, int height) {
     m_geometry.width = width;
     m_geometry.height = height;
     setFixedSize(width, height);
 }
 
-void CBDialog::SetCaptionButtonPos(int x, int y)
-{
+void CBDialog::SetCaptionButtonPos(int x, int y) {
     m_geometry.minimise = m_bMinimize;
     m_geometry.SetCaptionButtonPos(x, y);
 }
 
-void CBDialog::SetBackgroundBitmap(int bitmapId)
-{
+void CBDialog::SetBackgroundBitmap(int bitmapId) {
     // Resource ids are 16-bit.
     m_nBackgroundId = bitmapId & 0xffff;
 }
 
-void CBDialog::SetCaption(const QString& caption)
-{
+void CBDialog::SetCaption(const QString& caption) {
     m_strCaption = caption;
     update(ToQRect(m_geometry.caption));
 }
 
-skin::FrameGeometry CBDialog::Geometry() const
-{
+skin::FrameGeometry CBDialog::Geometry() const {
     skin::FrameGeometry geometry = m_geometry;
     geometry.minimise = m_bMinimize;
     return geometry;
 }
 
-int CBDialog::HitTest(const QPoint& client) const
-{
+int CBDialog::HitTest(const QPoint& client) const {
     return skin::FrameHitTest(Geometry(), client.x(), client.y(), isMaximized());
 }
 
-void CBDialog::accept()
-{
-    done(skin::IDOK);
-}
+void CBDialog::accept() { done(skin::IDOK); }
 
-void CBDialog::reject()
-{
-    done(skin::IDCANCEL);
-}
+void CBDialog::reject() { done(skin::IDCANCEL); }
 
-void CBDialog::setVisible(bool visible)
-{
+void CBDialog::setVisible(bool visible) {
     if (visible && !m_bInitialised) {
         m_bInitialised = true;
         OnInitDialog();
@@ -98,8 +79,7 @@ void CBDialog::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-bool CBDialog::OnInitDialog()
-{
+bool CBDialog::OnInitDialog() {
     ApplyWindowShape();
     setFixedSize(m_geometry.width, m_geometry.height);
     move(0, 0);
@@ -107,22 +87,19 @@ bool CBDialog::OnInitDialog()
     return true;
 }
 
-void CBDialog::ApplyWindowShape()
-{
+void CBDialog::ApplyWindowShape() {
     QRegion shape;
-    const auto rows = skin::RoundedRectRows(m_geometry.width, m_geometry.height, skin::kCornerEllipseWidth,
-                                            skin::kCornerEllipseHeight);
+    const auto rows = skin::RoundedRectRows(m_geometry.width, m_geometry.height,
+                                            skin::kCornerEllipseWidth, skin::kCornerEllipseHeight);
     int y = 0;
     for (const skin::RowSpan& row : rows) {
-        if (row.right > row.left)
-            shape += QRect(row.left, y, row.right - row.left, 1);
+        if (row.right > row.left) shape += QRect(row.left, y, row.right - row.left, 1);
         ++y;
     }
     setMask(shape);
 }
 
-void CBDialog::CentreOverOwner()
-{
+void CBDialog::CentreOverOwner() {
     QRect area;
     QScreen* screen = nullptr;
     if (QWidget* owner = parentWidget(); owner != nullptr && owner->window()->isVisible()) {
@@ -130,24 +107,23 @@ void CBDialog::CentreOverOwner()
         screen = owner->window()->screen();
     } else {
         screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-        if (screen != nullptr)
-            area = screen->availableGeometry();
+        if (screen != nullptr) area = screen->availableGeometry();
     }
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     QPoint topLeft(area.x() + (area.width() - m_geometry.width) / 2,
                    area.y() + (area.height() - m_geometry.height) / 2);
     // Keep the window on the screen's work area, as centring does there.
     if (screen != nullptr) {
         const QRect work = screen->availableGeometry();
-        topLeft.setX(std::max(work.left(), std::min(topLeft.x(), work.x() + work.width() - m_geometry.width)));
-        topLeft.setY(std::max(work.top(), std::min(topLeft.y(), work.y() + work.height() - m_geometry.height)));
+        topLeft.setX(std::max(work.left(),
+                              std::min(topLeft.x(), work.x() + work.width() - m_geometry.width)));
+        topLeft.setY(std::max(work.top(),
+                              std::min(topLeft.y(), work.y() + work.height() - m_geometry.height)));
     }
     move(topLeft);
 }
 
-void CBDialog::paintEvent(QPaintEvent* /*event*/)
-{
+void CBDialog::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (m_bmpBackground.isNull() && m_nBackgroundId != 0)
         m_bmpBackground = skin::LoadSkinBitmap(m_nBackgroundId);
@@ -176,8 +152,9 @@ void CBDialog::paintEvent(QPaintEvent* /*event*/)
     if (!m_strCaption.isEmpty() && captionRect.width() > 0 && captionRect.height() > 0) {
         const QFont font = skin::MakeSkinFont(kCaptionFontHeight, true);
         const QFontMetrics metrics(font);
-        const QString shown = skin::FitWithEllipsis(m_strCaption, captionRect.width(),
-                                                    [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
+        const QString shown = skin::FitWithEllipsis(
+            m_strCaption, captionRect.width(),
+            [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
         painter.setFont(font);
         painter.setPen(QColor::fromRgb(kCaptionColour));
         painter.setClipRect(captionRect);
@@ -185,31 +162,23 @@ void CBDialog::paintEvent(QPaintEvent* /*event*/)
     }
 }
 
-void CBDialog::RefreshCaptionButtons(int hitCode, const QPoint& client)
-{
-    if (!m_hitTracker.Update(hitCode))
-        return;
+void CBDialog::RefreshCaptionButtons(int hitCode, const QPoint& client) {
+    if (!m_hitTracker.Update(hitCode)) return;
     m_buttonLook = skin::CaptionButtonsFor(Geometry(), client.x(), client.y());
     QRegion dirty;
-    if (m_geometry.close.Width() > 0)
-        dirty += ToQRect(m_geometry.close);
-    if (m_bMinimize)
-        dirty += ToQRect(m_geometry.minimiseRect);
-    if (!dirty.isEmpty())
-        update(dirty);
+    if (m_geometry.close.Width() > 0) dirty += ToQRect(m_geometry.close);
+    if (m_bMinimize) dirty += ToQRect(m_geometry.minimiseRect);
+    if (!dirty.isEmpty()) update(dirty);
 }
 
-void CBDialog::mouseMoveEvent(QMouseEvent* event)
-{
+void CBDialog::mouseMoveEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
     const int hit = HitTest(client);
-    if (hit == skin::HTCAPTION || hit == skin::HTBORDER)
-        RefreshCaptionButtons(hit, client);
+    if (hit == skin::HTCAPTION || hit == skin::HTBORDER) RefreshCaptionButtons(hit, client);
     QDialog::mouseMoveEvent(event);
 }
 
-void CBDialog::mousePressEvent(QMouseEvent* event)
-{
+void CBDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const QPoint client = event->position().toPoint();
         const int hit = HitTest(client);
@@ -221,8 +190,7 @@ void CBDialog::mousePressEvent(QMouseEvent* event)
         }
         if (hit == skin::HTCAPTION) {
             emit CaptionDragStarted();
-            if (QWindow* handle = windowHandle())
-                handle->startSystemMove();
+            if (QWindow* handle = windowHandle()) handle->startSystemMove();
             event->accept();
             return;
         }
@@ -230,27 +198,25 @@ void CBDialog::mousePressEvent(QMouseEvent* event)
     QDialog::mousePressEvent(event);
 }
 
-void CBDialog::mouseReleaseEvent(QMouseEvent* event)
-{
+void CBDialog::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const QPoint client = event->position().toPoint();
         const int hit = HitTest(client);
         switch (skin::ReleaseAction(Geometry(), hit, client.x(), client.y())) {
-        case skin::FrameAction::Close:
-            done(skin::IDCANCEL);
-            return;
-        case skin::FrameAction::Minimise:
-            showMinimized();
-            return;
-        case skin::FrameAction::None:
-            break;
+            case skin::FrameAction::Close:
+                done(skin::IDCANCEL);
+                return;
+            case skin::FrameAction::Minimise:
+                showMinimized();
+                return;
+            case skin::FrameAction::None:
+                break;
         }
     }
     QDialog::mouseReleaseEvent(event);
 }
 
-void CBDialog::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void CBDialog::mouseDoubleClickEvent(QMouseEvent* event) {
     const int hit = HitTest(event->position().toPoint());
     if (hit == skin::HTCAPTION || hit == skin::HTBORDER) {
         // Never maximises or restores, and does not start a second drag.

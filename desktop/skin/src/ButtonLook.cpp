@@ -2,49 +2,38 @@
 
 namespace skin {
 
-int ChooseButtonImage(int drawStyle, const ButtonImageIds& ids, const ButtonState& state)
-{
+int ChooseButtonImage(int drawStyle, const ButtonImageIds& ids, const ButtonState& state) {
     if (drawStyle == kPageButtonStyle) {
-        if (state.latched)
-            return ids.latched;
-        if (state.hover && ids.hover != 0)
-            return ids.hover;
+        if (state.latched) return ids.latched;
+        if (state.hover && ids.hover != 0) return ids.hover;
         return ids.normal;
     }
-    if (state.disabled)
-        return ids.disabled;
-    if (state.pressed)
-        return ids.pressed;
-    if (state.hover)
-        return ids.hover;
+    if (state.disabled) return ids.disabled;
+    if (state.pressed) return ids.pressed;
+    if (state.hover) return ids.hover;
     return ids.normal;
 }
 
-QRgb ButtonTextColour(int drawStyle, const ButtonState& state)
-{
+QRgb ButtonTextColour(int drawStyle, const ButtonState& state) {
     // A disabled action button keeps its light grey text whatever the
     // pointer does.
-    const bool lit = drawStyle == kPageButtonStyle ? (state.hover || state.latched)
-                                                   : (!state.disabled && (state.hover || state.pressed));
+    const bool lit = drawStyle == kPageButtonStyle
+                         ? (state.hover || state.latched)
+                         : (!state.disabled && (state.hover || state.pressed));
     return lit ? kButtonTextLit : kButtonTextNormal;
 }
 
-QRect ButtonTextRect(int drawStyle, const QRect& item, const ButtonState& state)
-{
+QRect ButtonTextRect(int drawStyle, const QRect& item, const ButtonState& state) {
     QRect rect = item;
     if (drawStyle == kPageButtonStyle) {
         // Band from 25 to 5 pixels above the bottom edge (bottom exclusive).
         const int bottomEdge = item.y() + item.height();
         rect = QRect(item.x(), bottomEdge - 25, item.width(), 20);
     }
-    if (state.pressed)
-        rect.translate(1, 1);
+    if (state.pressed) rect.translate(1, 1);
     return rect;
 }
 
-int ButtonFontHeight(int drawStyle)
-{
-    return drawStyle == kPageButtonStyle ? 18 : 16;
-}
+int ButtonFontHeight(int drawStyle) { return drawStyle == kPageButtonStyle ? 18 : 16; }
 
 }  // namespace skin

@@ -1,5 +1,4 @@
 #include <skin/CheckTreeCtrl.h>
-
 #include <skin/CheckTreeRules.h>
 #include <skin/TreeItemStore.h>
 
@@ -18,21 +17,19 @@ class CheckTreeWidgetItem : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
 
-    explicit CheckTreeWidgetItem(CheckTreeItem* record) : QTreeWidgetItem(kType), m_pRecord(record) {}
+    explicit CheckTreeWidgetItem(CheckTreeItem* record)
+        : QTreeWidgetItem(kType), m_pRecord(record) {}
 
     CheckTreeItem* Record() const { return m_pRecord; }
 
-    QVariant data(int column, int role) const override
-    {
-        if (column != 0 || m_pRecord == nullptr)
-            return QTreeWidgetItem::data(column, role);
-        if (role == Qt::DisplayRole)
-            return skin::DisplayText(m_pRecord->m_strText);
+    QVariant data(int column, int role) const override {
+        if (column != 0 || m_pRecord == nullptr) return QTreeWidgetItem::data(column, role);
+        if (role == Qt::DisplayRole) return skin::DisplayText(m_pRecord->m_strText);
         if (role == Qt::DecorationRole) {
             auto* tree = qobject_cast<CCheckTreeCtrl*>(treeWidget());
-            if (tree == nullptr || tree->m_pStore == nullptr)
-                return {};
-            const skin::DisplayImages images = skin::DisplayImagesFor(*m_pRecord, tree->m_pStore->m_checkMap);
+            if (tree == nullptr || tree->m_pStore == nullptr) return {};
+            const skin::DisplayImages images =
+                skin::DisplayImagesFor(*m_pRecord, tree->m_pStore->m_checkMap);
             const QIcon icon = tree->IconFor(images.image, images.selectedImage);
             return icon.isNull() ? QVariant() : QVariant(icon);
         }
@@ -48,11 +45,9 @@ class CheckTreeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QRect DecorationRect(QStyleOptionViewItem option, const QModelIndex& index) const
-    {
+    QRect DecorationRect(QStyleOptionViewItem option, const QModelIndex& index) const {
         initStyleOption(&option, index);
-        if (!(option.features & QStyleOptionViewItem::HasDecoration))
-            return {};
+        if (!(option.features & QStyleOptionViewItem::HasDecoration)) return {};
         const QWidget* widget = option.widget;
         const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
         return style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, widget);
@@ -62,21 +57,18 @@ public:
 // The classic look draws the dotted lines and the +/- buttons of the
 // tree; one instance serves every tree and lives as long as the
 // application.
-QStyle* LinedTreeStyle()
-{
+QStyle* LinedTreeStyle() {
     static QPointer<QStyle> style;
     if (style.isNull() && qApp != nullptr) {
         style = QStyleFactory::create(QStringLiteral("Windows"));
-        if (!style.isNull())
-            style->setParent(qApp);
+        if (!style.isNull()) style->setParent(qApp);
     }
     return style.data();
 }
 
 }  // namespace
 
-CCheckTreeCtrl::CCheckTreeCtrl(QWidget* parent) : QTreeWidget(parent)
-{
+CCheckTreeCtrl::CCheckTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -86,29 +78,23 @@ CCheckTreeCtrl::CCheckTreeCtrl(QWidget* parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(CTreeItemStore::kImageSize, CTreeItemStore::kImageSize));
     setItemDelegate(new CheckTreeDelegate(this));
-    if (QStyle* lined = LinedTreeStyle())
-        setStyle(lined);
+    if (QStyle* lined = LinedTreeStyle()) setStyle(lined);
 }
 
 CCheckTreeCtrl::~CCheckTreeCtrl() = default;
 
-CheckTreeItem* CCheckTreeCtrl::RecordOf(const QTreeWidgetItem* item)
-{
-    if (item == nullptr || item->type() != CheckTreeWidgetItem::kType)
-        return nullptr;
+CheckTreeItem* CCheckTreeCtrl::RecordOf(const QTreeWidgetItem* item) {
+    if (item == nullptr || item->type() != CheckTreeWidgetItem::kType) return nullptr;
     return static_cast<const CheckTreeWidgetItem*>(item)->Record();
 }
 
-QIcon CCheckTreeCtrl::IconFor(int image, int selectedImage) const
-{
-    if (m_pStore == nullptr)
-        return {};
+QIcon CCheckTreeCtrl::IconFor(int image, int selectedImage) const {
+    if (m_pStore == nullptr) return {};
     const std::vector<QImage>& list = m_pStore->ImageList();
     if (m_pixmaps.size() != list.size()) {
         m_pixmaps.clear();
         m_pixmaps.reserve(list.size());
-        for (const QImage& picture : list)
-            m_pixmaps.push_back(QPixmap::fromImage(picture));
+        for (const QImage& picture : list) m_pixmaps.push_back(QPixmap::fromImage(picture));
     }
     const auto pixmapAt = [this](int index) {
         return index >= 0 && static_cast<std::size_t>(index) < m_pixmaps.size()
@@ -118,8 +104,7 @@ QIcon CCheckTreeCtrl::IconFor(int image, int selectedImage) const
     const QPixmap normal = pixmapAt(image);
     const QPixmap selected = pixmapAt(selectedImage);
     QIcon icon;
-    if (!normal.isNull())
-        icon.addPixmap(normal, QIcon::Normal);
+    if (!normal.isNull()) icon.addPixmap(normal, QIcon::Normal);
     // Given explicitly so the style does not tint the selected picture.
     if (!selected.isNull())
         icon.addPixmap(selected, QIcon::Selected);
@@ -128,16 +113,13 @@ QIcon CCheckTreeCtrl::IconFor(int image, int selectedImage) const
     return icon;
 }
 
-void CCheckTreeCtrl::BuildTree()
-{
-    if (m_pStore == nullptr)
-        return;
+void CCheckTreeCtrl::BuildTree() {
+    if (m_pStore == nullptr) return;
     m_pixmaps.clear();
     const auto& records = m_pStore->Items();
     std::vector<int> depths;
     depths.reserve(records.size());
-    for (const auto& record : records)
-        depths.push_back(skin::TabDepth(record->m_strText));
+    for (const auto& record : records) depths.push_back(skin::TabDepth(record->m_strText));
 
     QTreeWidgetItem* firstRoot = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
     const std::vector<int> parents = skin::TreeParents(depths, firstRoot != nullptr);
@@ -155,23 +137,18 @@ void CCheckTreeCtrl::BuildTree()
             addTopLevelItem(item);
         created.push_back(item);
     }
-    if (topLevelItemCount() == 0)
-        return;
+    if (topLevelItemCount() == 0) return;
     expandAll();
     scrollToItem(topLevelItem(0), QAbstractItemView::PositionAtTop);
 }
 
-QRect CCheckTreeCtrl::ItemIconRect(QTreeWidgetItem* item) const
-{
-    if (item == nullptr)
-        return {};
+QRect CCheckTreeCtrl::ItemIconRect(QTreeWidgetItem* item) const {
+    if (item == nullptr) return {};
     const QModelIndex index = indexFromItem(item);
     const QRect cell = visualRect(index);
-    if (cell.isEmpty())
-        return {};
+    if (cell.isEmpty()) return {};
     const auto* delegate = dynamic_cast<const CheckTreeDelegate*>(itemDelegate());
-    if (delegate == nullptr)
-        return {};
+    if (delegate == nullptr) return {};
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = cell;
@@ -180,11 +157,9 @@ QRect CCheckTreeCtrl::ItemIconRect(QTreeWidgetItem* item) const
     return delegate->DecorationRect(option, index);
 }
 
-void CCheckTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
-{
+void CCheckTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
+    if (event->button() != Qt::LeftButton) return;
     if (m_bSkipNextRelease) {
         // The second click of a double click is the tree's own.
         m_bSkipNextRelease = false;
@@ -194,29 +169,24 @@ void CCheckTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
     emit TreeClicked();
 }
 
-void CCheckTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_bSkipNextRelease = true;
+void CCheckTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_bSkipNextRelease = true;
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-void CCheckTreeCtrl::OnClick(const QPoint& viewportPos)
-{
+void CCheckTreeCtrl::OnClick(const QPoint& viewportPos) {
     QTreeWidgetItem* item = itemAt(viewportPos);
-    if (item == nullptr || m_pStore == nullptr)
-        return;
+    if (item == nullptr || m_pStore == nullptr) return;
     if (!ItemIconRect(item).contains(viewportPos))
         return;  // label, expand button or empty space: the tree's own business
     CheckTreeItem* record = RecordOf(item);
-    if (record == nullptr || record->m_strKey.isEmpty())
-        return;
+    if (record == nullptr || record->m_strKey.isEmpty()) return;
 
     QTreeWidgetItem* previous = m_hCheckedItem;
-    const skin::CheckClick click = skin::BeginCheckClick(m_pStore->m_checkMap, m_strCheckedKey, record->m_strKey);
+    const skin::CheckClick click =
+        skin::BeginCheckClick(m_pStore->m_checkMap, m_strCheckedKey, record->m_strKey);
     if (!click.wasChecked) {
-        if (!click.previousKey.isEmpty() && previous != nullptr)
-            RedrawItem(previous);
+        if (!click.previousKey.isEmpty() && previous != nullptr) RedrawItem(previous);
         m_hCheckedItem = item;
     } else {
         m_hCheckedItem = nullptr;
@@ -226,23 +196,19 @@ void CCheckTreeCtrl::OnClick(const QPoint& viewportPos)
     RedrawItem(item);
 }
 
-void CCheckTreeCtrl::InvalidateRow(QTreeWidgetItem* item)
-{
+void CCheckTreeCtrl::InvalidateRow(QTreeWidgetItem* item) {
     const QRect cell = visualItemRect(item);
-    if (cell.isEmpty())
-        return;
+    if (cell.isEmpty()) return;
     viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
 }
 
-void CCheckTreeCtrl::RedrawItem(QTreeWidgetItem* item)
-{
+void CCheckTreeCtrl::RedrawItem(QTreeWidgetItem* item) {
     InvalidateRow(item);
     const QModelIndex index = indexFromItem(item);
     const int children = model()->rowCount(index);
     for (int i = 0; i < children; ++i) {
         QTreeWidgetItem* child = itemFromIndex(model()->index(i, 0, index));
-        if (child == nullptr)
-            continue;
+        if (child == nullptr) continue;
         if (child->childCount() > 0 && child->isExpanded())
             RedrawItem(child);
         else

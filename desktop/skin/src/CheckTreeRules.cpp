@@ -1,34 +1,24 @@
 #include <skin/CheckTreeRules.h>
-
 #include <skin/TreeItemStore.h>
 
 namespace skin {
 
-QString TruncateUnits(const QString& text, qsizetype maxUnits)
-{
-    if (text.size() <= maxUnits)
-        return text;
+QString TruncateUnits(const QString& text, qsizetype maxUnits) {
+    if (text.size() <= maxUnits) return text;
     qsizetype cut = maxUnits;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-        --cut;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
     return text.left(cut);
 }
 
-int TabDepth(const QString& text)
-{
+int TabDepth(const QString& text) {
     int depth = 0;
-    while (depth < text.size() && text.at(depth) == QLatin1Char('\t'))
-        ++depth;
+    while (depth < text.size() && text.at(depth) == QLatin1Char('\t')) ++depth;
     return depth;
 }
 
-QString DisplayText(const QString& text)
-{
-    return text.mid(TabDepth(text));
-}
+QString DisplayText(const QString& text) { return text.mid(TabDepth(text)); }
 
-std::vector<int> TreeParents(const std::vector<int>& depths, bool treeHasRootItem)
-{
+std::vector<int> TreeParents(const std::vector<int>& depths, bool treeHasRootItem) {
     std::vector<int> parents;
     parents.reserve(depths.size());
     const auto parentOf = [&parents](int node) {
@@ -46,8 +36,7 @@ std::vector<int> TreeParents(const std::vector<int>& depths, bool treeHasRootIte
             ++level;
         } else {
             parent = parentOf(last);
-            for (int step = 0; step < level - depth; ++step)
-                parent = parentOf(parent);
+            for (int step = 0; step < level - depth; ++step) parent = parentOf(parent);
             level = depth;
         }
         parents.push_back(parent);
@@ -56,21 +45,18 @@ std::vector<int> TreeParents(const std::vector<int>& depths, bool treeHasRootIte
     return parents;
 }
 
-DisplayImages DisplayImagesFor(const CheckTreeItem& item, const std::map<QString, int>& checkMap)
-{
-    if (item.m_strKey.isEmpty())
-        return {item.m_nCheckedImage, item.m_nUncheckedImage};
+DisplayImages DisplayImagesFor(const CheckTreeItem& item, const std::map<QString, int>& checkMap) {
+    if (item.m_strKey.isEmpty()) return {item.m_nCheckedImage, item.m_nUncheckedImage};
     const auto found = checkMap.find(item.m_strKey);
     const bool checked = found != checkMap.end() && found->second == -1;
     const int picture = checked ? item.m_nCheckedImage : item.m_nUncheckedImage;
     return {picture, picture};
 }
 
-CheckClick BeginCheckClick(std::map<QString, int>& checkMap, QString& checkedKey, const QString& itemKey)
-{
+CheckClick BeginCheckClick(std::map<QString, int>& checkMap, QString& checkedKey,
+                           const QString& itemKey) {
     CheckClick click;
-    if (itemKey.isEmpty())
-        return click;
+    if (itemKey.isEmpty()) return click;
     click.effective = true;
     const auto found = checkMap.find(itemKey);
     click.wasChecked = found != checkMap.end() && found->second == -1;
@@ -86,10 +72,9 @@ CheckClick BeginCheckClick(std::map<QString, int>& checkMap, QString& checkedKey
     return click;
 }
 
-void FinishCheckClick(std::map<QString, int>& checkMap, const QString& itemKey, const CheckClick& click)
-{
-    if (!click.effective)
-        return;
+void FinishCheckClick(std::map<QString, int>& checkMap, const QString& itemKey,
+                      const CheckClick& click) {
+    if (!click.effective) return;
     checkMap[itemKey] = click.wasChecked ? 0 : -1;
 }
 

@@ -4,8 +4,7 @@
 
 namespace skin {
 
-void FrameGeometry::SetCaptionButtonPos(int x, int y)
-{
+void FrameGeometry::SetCaptionButtonPos(int x, int y) {
     close = {x, y, x + kCaptionButtonSize, y + kCaptionButtonSize};
     caption = {12, 2, x - 10, 24};
     if (minimise) {
@@ -14,52 +13,39 @@ void FrameGeometry::SetCaptionButtonPos(int x, int y)
     }
 }
 
-int FrameHitTest(const FrameGeometry& geometry, int x, int y, bool maximised)
-{
-    if (x < 0 || y < 0 || x >= geometry.width || y >= geometry.height)
-        return HTNOWHERE;
+int FrameHitTest(const FrameGeometry& geometry, int x, int y, bool maximised) {
+    if (x < 0 || y < 0 || x >= geometry.width || y >= geometry.height) return HTNOWHERE;
     if (y < kCaptionBandHeight) {
-        if (geometry.InClose(x, y) || geometry.InMinimise(x, y))
-            return HTBORDER;
+        if (geometry.InClose(x, y) || geometry.InMinimise(x, y)) return HTBORDER;
         return HTCAPTION;
     }
-    if (maximised || y > kCaptionBandHeight)
-        return HTCLIENT;
+    if (maximised || y > kCaptionBandHeight) return HTCLIENT;
     return HTCAPTION;
 }
 
-CaptionButtonLook CaptionButtonsFor(const FrameGeometry& geometry, int x, int y)
-{
+CaptionButtonLook CaptionButtonsFor(const FrameGeometry& geometry, int x, int y) {
     CaptionButtonLook look;
     look.closeHot = geometry.close.Width() > 0 && geometry.InClose(x, y);
     look.minimiseHot = geometry.InMinimise(x, y);
     return look;
 }
 
-FrameAction ReleaseAction(const FrameGeometry& geometry, int hitCode, int x, int y)
-{
-    if (hitCode != HTBORDER)
-        return FrameAction::None;
-    if (geometry.InClose(x, y))
-        return FrameAction::Close;
-    if (geometry.InMinimise(x, y))
-        return FrameAction::Minimise;
+FrameAction ReleaseAction(const FrameGeometry& geometry, int hitCode, int x, int y) {
+    if (hitCode != HTBORDER) return FrameAction::None;
+    if (geometry.InClose(x, y)) return FrameAction::Close;
+    if (geometry.InMinimise(x, y)) return FrameAction::Minimise;
     return FrameAction::None;
 }
 
-bool CaptionHitTracker::Update(int hitCode)
-{
-    if (hitCode == m_nLastHit)
-        return false;
+bool CaptionHitTracker::Update(int hitCode) {
+    if (hitCode == m_nLastHit) return false;
     m_nLastHit = hitCode;
     return true;
 }
 
-std::vector<RowSpan> RoundedRectRows(int width, int height, int ellipseWidth, int ellipseHeight)
-{
+std::vector<RowSpan> RoundedRectRows(int width, int height, int ellipseWidth, int ellipseHeight) {
     std::vector<RowSpan> rows;
-    if (width <= 0 || height <= 0)
-        return rows;
+    if (width <= 0 || height <= 0) return rows;
     rows.reserve(static_cast<std::size_t>(height));
     const double a = ellipseWidth / 2.0;
     const double b = ellipseHeight / 2.0;
@@ -78,13 +64,11 @@ std::vector<RowSpan> RoundedRectRows(int width, int height, int ellipseWidth, in
             const double half = t >= 1.0 ? 0.0 : a * std::sqrt(1.0 - t * t);
             // First pixel whose centre lies within the ellipse.
             inset = static_cast<int>(std::ceil(a - half - 0.5));
-            if (inset < 0)
-                inset = 0;
+            if (inset < 0) inset = 0;
         }
         int left = inset;
         int right = width - inset;
-        if (right < left)
-            right = left;
+        if (right < left) right = left;
         rows.push_back({left, right});
     }
     return rows;

@@ -1,14 +1,12 @@
+#include <resources/Bitmaps.h>
 #include <skin/SkinBitmaps.h>
 
 #include <utility>
 
-#include <resources/Bitmaps.h>
-
 namespace skin {
 namespace {
 
-BitmapLoader& CurrentLoader()
-{
+BitmapLoader& CurrentLoader() {
     // The program's own bitmaps, unless a test or tool sets another loader.
     static BitmapLoader loader = [](int bitmapId) { return LoadBitmapImage(bitmapId); };
     return loader;
@@ -16,27 +14,19 @@ BitmapLoader& CurrentLoader()
 
 }  // namespace
 
-void SetBitmapLoader(BitmapLoader loader)
-{
-    CurrentLoader() = std::move(loader);
-}
+void SetBitmapLoader(BitmapLoader loader) { CurrentLoader() = std::move(loader); }
 
-QImage LoadSkinBitmap(int bitmapId)
-{
+QImage LoadSkinBitmap(int bitmapId) {
     const BitmapLoader& loader = CurrentLoader();
-    if (!loader)
-        return {};
+    if (!loader) return {};
     return loader(bitmapId);
 }
 
-ScopedBitmapLoader::ScopedBitmapLoader(BitmapLoader loader) : m_previous(std::move(CurrentLoader()))
-{
+ScopedBitmapLoader::ScopedBitmapLoader(BitmapLoader loader)
+    : m_previous(std::move(CurrentLoader())) {
     CurrentLoader() = std::move(loader);
 }
 
-ScopedBitmapLoader::~ScopedBitmapLoader()
-{
-    CurrentLoader() = std::move(m_previous);
-}
+ScopedBitmapLoader::~ScopedBitmapLoader() { CurrentLoader() = std::move(m_previous); }
 
 }  // namespace skin

@@ -1,6 +1,5 @@
-#include <skin/SkinButton.h>
-
 #include <skin/SkinBitmaps.h>
+#include <skin/SkinButton.h>
 #include <skin/SkinFont.h>
 #include <skin/SkinImage.h>
 #include <skin/TextFit.h>
@@ -9,8 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent)
-{
+CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent) {
     // Moves without a button held start the hover timing.
     setMouseTracking(true);
     // An owner-drawn button is never a dialog's default button.
@@ -22,14 +20,12 @@ CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent)
 
 CSkinButton::~CSkinButton() = default;
 
-void CSkinButton::SetDrawStyle(int style)
-{
+void CSkinButton::SetDrawStyle(int style) {
     m_nDrawStyle = style;
     update();
 }
 
-skin::ButtonState CSkinButton::CurrentState() const
-{
+skin::ButtonState CSkinButton::CurrentState() const {
     skin::ButtonState state;
     state.disabled = !isEnabled();
     state.pressed = isDown();
@@ -38,25 +34,20 @@ skin::ButtonState CSkinButton::CurrentState() const
     return state;
 }
 
-void CSkinButton::mouseMoveEvent(QMouseEvent* event)
-{
+void CSkinButton::mouseMoveEvent(QMouseEvent* event) {
     m_bTracking = true;
     // The pointer has not rested yet: hover waits for a pause this long.
-    if (!m_bHover)
-        m_hoverTimer.start(kHoverTimeMs);
+    if (!m_bHover) m_hoverTimer.start(kHoverTimeMs);
     QPushButton::mouseMoveEvent(event);
 }
 
-void CSkinButton::OnHover()
-{
-    if (!m_bTracking)
-        return;
+void CSkinButton::OnHover() {
+    if (!m_bTracking) return;
     m_bHover = true;
     update();
 }
 
-void CSkinButton::leaveEvent(QEvent* event)
-{
+void CSkinButton::leaveEvent(QEvent* event) {
     m_hoverTimer.stop();
     m_bTracking = false;
     m_bHover = false;
@@ -64,8 +55,7 @@ void CSkinButton::leaveEvent(QEvent* event)
     QPushButton::leaveEvent(event);
 }
 
-void CSkinButton::changeEvent(QEvent* event)
-{
+void CSkinButton::changeEvent(QEvent* event) {
     // A disabled button gets no leave report; start the next visit afresh.
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         m_hoverTimer.stop();
@@ -75,27 +65,25 @@ void CSkinButton::changeEvent(QEvent* event)
     QPushButton::changeEvent(event);
 }
 
-void CSkinButton::paintEvent(QPaintEvent* /*event*/)
-{
-    if (!isVisible())
-        return;
+void CSkinButton::paintEvent(QPaintEvent* /*event*/) {
+    if (!isVisible()) return;
     const QString caption = text();
     const skin::ButtonState state = CurrentState();
-    const skin::ButtonImageIds ids{m_nNormalId, m_nLatchedId, m_nHoverId, m_nPressedId, m_nDisabledId};
+    const skin::ButtonImageIds ids{m_nNormalId, m_nLatchedId, m_nHoverId, m_nPressedId,
+                                   m_nDisabledId};
     const QImage bitmap = skin::LoadSkinBitmap(skin::ChooseButtonImage(m_nDrawStyle, ids, state));
-    if (bitmap.isNull())
-        return;  // neither picture nor text
+    if (bitmap.isNull()) return;  // neither picture nor text
 
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), skin::WithTransparentColour(bitmap, skin::kButtonTransparent));
-    if (caption.isEmpty())
-        return;
+    if (caption.isEmpty()) return;
 
     const QRect textRect = skin::ButtonTextRect(m_nDrawStyle, rect(), state);
     const QFont font = skin::MakeSkinFont(skin::ButtonFontHeight(m_nDrawStyle), true);
     const QFontMetrics metrics(font);
-    const QString shown = skin::FitWithEllipsis(caption, textRect.width(),
-                                                [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
+    const QString shown = skin::FitWithEllipsis(
+        caption, textRect.width(),
+        [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(skin::ButtonTextColour(m_nDrawStyle, state)));
     painter.setClipRect(textRect);

@@ -4,8 +4,7 @@
 
 namespace skin {
 
-QFont MakeSkinFont(int cellHeight, bool bold, const QString& family)
-{
+QFont MakeSkinFont(int cellHeight, bool bold, const QString& family) {
     QFont font(family);
     font.setBold(bold);
     font.setStyleStrategy(QFont::PreferDefault);

@@ -2,10 +2,8 @@
 
 namespace skin {
 
-QImage WithTransparentColour(const QImage& picture, QRgb colour)
-{
-    if (picture.isNull())
-        return {};
+QImage WithTransparentColour(const QImage& picture, QRgb colour) {
+    if (picture.isNull()) return {};
     QImage result = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = colour & 0x00ffffffu;
     for (int y = 0; y < result.height(); ++y) {

@@ -2,10 +2,8 @@
 
 namespace skin {
 
-QString FitWithEllipsis(const QString& text, int maxWidth, const TextWidth& width)
-{
-    if (width(text) <= maxWidth)
-        return text;
+QString FitWithEllipsis(const QString& text, int maxWidth, const TextWidth& width) {
+    if (width(text) <= maxWidth) return text;
     const QString dots = QString::fromLatin1(kEllipsis);
     // Longest beginning that fits together with the dots: widths grow with
     // length, so a binary search over the cut position finds it.
@@ -19,14 +17,11 @@ QString FitWithEllipsis(const QString& text, int maxWidth, const TextWidth& widt
             high = mid - 1;
     }
     qsizetype cut = low;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-        --cut;
-    if (cut > 0)
-        return text.left(cut) + dots;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+    if (cut > 0) return text.left(cut) + dots;
     // Not even one character fits: as many dots as fit.
     QString fitting = dots;
-    while (!fitting.isEmpty() && width(fitting) > maxWidth)
-        fitting.chop(1);
+    while (!fitting.isEmpty() && width(fitting) > maxWidth) fitting.chop(1);
     return fitting;
 }
 

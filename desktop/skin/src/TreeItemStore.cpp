@@ -1,19 +1,14 @@
-#include <skin/TreeItemStore.h>
-
 #include <skin/CheckTreeRules.h>
 #include <skin/SkinBitmaps.h>
 #include <skin/SkinImage.h>
+#include <skin/TreeItemStore.h>
 
-CTreeItemStore::CTreeItemStore()
-{
-    m_images.reserve(5);
-}
+CTreeItemStore::CTreeItemStore() { m_images.reserve(5); }
 
 CTreeItemStore::~CTreeItemStore() = default;
 
 CheckTreeItem* CTreeItemStore::AddItem(const QString& key, const QString& text, int checkedBitmapId,
-                                       int uncheckedBitmapId)
-{
+                                       int uncheckedBitmapId) {
     auto item = std::make_unique<CheckTreeItem>();
     item->m_strText = skin::TruncateUnits(text, CheckTreeItem::kMaxText);
     item->m_strKey = skin::TruncateUnits(key, CheckTreeItem::kMaxKey);
@@ -23,49 +18,42 @@ CheckTreeItem* CTreeItemStore::AddItem(const QString& key, const QString& text, 
     return m_items.back().get();
 }
 
-CheckTreeItem* CTreeItemStore::AddItem(const QString& text, int checkedBitmapId, int uncheckedBitmapId)
-{
+CheckTreeItem* CTreeItemStore::AddItem(const QString& text, int checkedBitmapId,
+                                       int uncheckedBitmapId) {
     return AddItem(QString(), text, checkedBitmapId, uncheckedBitmapId);
 }
 
-int CTreeItemStore::ImageIndex(int bitmapId)
-{
-    if (bitmapId == 0)
-        return -1;
+int CTreeItemStore::ImageIndex(int bitmapId) {
+    if (bitmapId == 0) return -1;
     if (const auto cached = m_imageCache.find(bitmapId); cached != m_imageCache.end())
         return cached->second;
     const QImage bitmap = skin::LoadSkinBitmap(bitmapId);
-    if (bitmap.isNull())
-        return -1;
+    if (bitmap.isNull()) return -1;
     const int index = AddToImageList(bitmap);
-    if (index < 0)
-        return -1;
+    if (index < 0) return -1;
     m_imageCache.emplace(bitmapId, index);
     return index;
 }
 
-bool CTreeItemStore::IsChecked(const QString& key) const
-{
+bool CTreeItemStore::IsChecked(const QString& key) const {
     const auto found = m_checkMap.find(key);
     return found != m_checkMap.end() && found->second == -1;
 }
 
-int CTreeItemStore::AddToImageList(const QImage& bitmap)
-{
+int CTreeItemStore::AddToImageList(const QImage& bitmap) {
     // A bitmap holds as many pictures side by side as 16-pixel columns fit;
     // rows below the 16th are cut, as the list's pictures are 16 high.
     const int count = bitmap.width() / kImageSize;
-    if (count <= 0)
-        return -1;
+    if (count <= 0) return -1;
     const QImage masked = skin::WithTransparentColour(bitmap, kMaskColour);
     const int first = static_cast<int>(m_images.size());
     for (int i = 0; i < count; ++i) {
         QImage picture(kImageSize, kImageSize, QImage::Format_ARGB32);
         picture.fill(0u);
-        const QImage part = masked.copy(i * kImageSize, 0, kImageSize, std::min(kImageSize, masked.height()));
+        const QImage part =
+            masked.copy(i * kImageSize, 0, kImageSize, std::min(kImageSize, masked.height()));
         for (int y = 0; y < part.height(); ++y)
-            for (int x = 0; x < part.width(); ++x)
-                picture.setPixel(x, y, part.pixel(x, y));
+            for (int x = 0; x < part.width(); ++x) picture.setPixel(x, y, part.pixel(x, y));
         m_images.push_back(picture);
     }
     return first;

@@ -6,8 +6,7 @@
 namespace skintest {
 
 // The text in quotes, tabs and non-ASCII bytes escaped.
-inline std::string Quoted(const char* text)
-{
+inline std::string Quoted(const char* text) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out = "\"";
     for (const char* p = text; *p != 0; ++p) {

@@ -1,6 +1,3 @@
-#include "PixelChecks.h"
-#include "TestPictures.h"
-
 #include <skin/BDialog.h>
 #include <skin/DialogCodes.h>
 #include <skin/SkinBitmaps.h>
@@ -9,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include "PixelChecks.h"
+#include "TestPictures.h"
 
 using namespace skintest;
 
@@ -22,22 +22,19 @@ constexpr QRgb kMinimise = 0xff0000c8u;
 constexpr QRgb kMinimiseHover = 0xff7878ffu;
 constexpr QRgb kCaptionText = 0xffeaeaeau;
 
-QImage Background(int width, int height)
-{
+QImage Background(int width, int height) {
     QImage image = Solid(width, height, kBody);
     for (int y = 0; y < 27; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, kBand);
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, kBand);
     return image;
 }
 
 // A frame configured the way the program's windows configure theirs.
 class TestFrame : public CBDialog {
 public:
-    TestFrame(int width, int height, QPoint buttons, bool minimise, const QString& caption = QString(),
-              QWidget* parent = nullptr)
-        : CBDialog(228, parent)
-    {
+    TestFrame(int width, int height, QPoint buttons, bool minimise,
+              const QString& caption = QString(), QWidget* parent = nullptr)
+        : CBDialog(228, parent) {
         m_bMinimize = minimise;
         SetDialogSize(width, height);
         SetCaptionButtonPos(buttons.x(), buttons.y());
@@ -47,8 +44,7 @@ public:
     int initRuns = 0;
 
 protected:
-    bool OnInitDialog() override
-    {
+    bool OnInitDialog() override {
         ++initRuns;
         return CBDialog::OnInitDialog();
     }
@@ -63,25 +59,23 @@ private:
     PictureTable table;
     std::unique_ptr<skin::ScopedBitmapLoader> loader;
 
-    static void Show(QWidget& w)
-    {
+    static void Show(QWidget& w) {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         table = {};
-        table.pictures = {{199, Background(320, 240)}, {207, Background(640, 480)}, {201, Solid(21, 21, kClose)},
-                          {204, Solid(21, 21, kCloseHover)}, {208, Solid(21, 21, kMinimise)},
-                          {211, Solid(21, 21, kMinimiseHover)}};
-        loader = std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
+        table.pictures = {{199, Background(320, 240)},     {207, Background(640, 480)},
+                          {201, Solid(21, 21, kClose)},    {204, Solid(21, 21, kCloseHover)},
+                          {208, Solid(21, 21, kMinimise)}, {211, Solid(21, 21, kMinimiseHover)}};
+        loader =
+            std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
     }
     void cleanup() { loader.reset(); }
 
-    void paintsBackgroundButtonsAndCaption()
-    {
+    void paintsBackgroundButtonsAndCaption() {
         TestFrame frame(640, 480, {612, 3}, true, QStringLiteral("Handwell"));
         Show(frame);
         const QImage image = Grab(frame);
@@ -96,8 +90,7 @@ private slots:
         QCOMPARE(frame.height(), 480);
     }
 
-    void longCaptionEndsWithDotsBeforeTheButtons()
-    {
+    void longCaptionEndsWithDotsBeforeTheButtons() {
         TestFrame frame(320, 240, {292, 3}, false, QString(60, QLatin1Char('W')));
         Show(frame);
         const QImage image = Grab(frame);
@@ -106,8 +99,7 @@ private slots:
         QVERIFY(EndsWithDots(image, QRect(12, 2, 270, 22)));
     }
 
-    void progressFrameHasNoVisibleOrClickableClose()
-    {
+    void progressFrameHasNoVisibleOrClickableClose() {
         TestFrame frame(320, 240, {320, 3}, false, QStringLiteral("Backup"));
         Show(frame);
         const QImage image = Grab(frame);
@@ -117,8 +109,7 @@ private slots:
         QVERIFY(frame.isVisible());
     }
 
-    void windowIsCutToRoundedCorners()
-    {
+    void windowIsCutToRoundedCorners() {
         TestFrame frame(320, 240, {292, 3}, false);
         Show(frame);
         const QRegion shape = frame.mask();
@@ -133,8 +124,7 @@ private slots:
         QCOMPARE(shape.boundingRect(), QRect(0, 0, 320, 240));
     }
 
-    void initialisationRunsOnceAndCentres()
-    {
+    void initialisationRunsOnceAndCentres() {
         TestFrame frame(320, 240, {292, 3}, false);
         Show(frame);
         frame.hide();
@@ -145,8 +135,7 @@ private slots:
         QVERIFY(qAbs(frame.geometry().center().y() - screen.center().y()) <= 1);
     }
 
-    void centresOverItsOwner()
-    {
+    void centresOverItsOwner() {
         QWidget owner;
         owner.setGeometry(40, 30, 640, 480);
         Show(owner);
@@ -157,8 +146,7 @@ private slots:
         QVERIFY(qAbs(frame.geometry().center().y() - ownerCentre.y()) <= 1);
     }
 
-    void hoverPictureFollowsHitCodeChanges()
-    {
+    void hoverPictureFollowsHitCodeChanges() {
         TestFrame frame(640, 480, {612, 3}, true);
         Show(frame);
         Move(&frame, {620, 10});
@@ -184,8 +172,7 @@ private slots:
         QCOMPARE(At(image, 600, 10), kMinimiseHover);
     }
 
-    void hoverStaysWhenLeavingDownIntoClientArea()
-    {
+    void hoverStaysWhenLeavingDownIntoClientArea() {
         TestFrame frame(320, 240, {292, 3}, false);
         Show(frame);
         Move(&frame, {300, 10});
@@ -196,8 +183,7 @@ private slots:
         QCOMPARE(At(Grab(frame), 300, 10), kClose);
     }
 
-    void closeButtonEndsModalRunWithCancel()
-    {
+    void closeButtonEndsModalRunWithCancel() {
         TestFrame frame(320, 240, {292, 3}, false);
         QTimer::singleShot(0, &frame, [&frame] {
             Move(&frame, {300, 10});
@@ -208,20 +194,21 @@ private slots:
         QVERIFY(!frame.isVisible());
     }
 
-    void releaseAloneDecides_data()
-    {
+    void releaseAloneDecides_data() {
         QTest::addColumn<QPoint>("press");
         QTest::addColumn<QPoint>("release");
         QTest::addColumn<bool>("closes");
         QTest::newRow("press and release on close") << QPoint(300, 10) << QPoint(300, 10) << true;
-        QTest::newRow("press on close, release on band") << QPoint(300, 10) << QPoint(100, 10) << false;
-        QTest::newRow("press on close, release in client") << QPoint(300, 10) << QPoint(300, 100) << false;
-        QTest::newRow("press in client, release on close") << QPoint(100, 100) << QPoint(300, 10) << true;
+        QTest::newRow("press on close, release on band")
+            << QPoint(300, 10) << QPoint(100, 10) << false;
+        QTest::newRow("press on close, release in client")
+            << QPoint(300, 10) << QPoint(300, 100) << false;
+        QTest::newRow("press in client, release on close")
+            << QPoint(100, 100) << QPoint(300, 10) << true;
         QTest::newRow("release just left of close") << QPoint(291, 10) << QPoint(291, 10) << false;
         QTest::newRow("release just below close") << QPoint(300, 24) << QPoint(300, 24) << false;
     }
-    void releaseAloneDecides()
-    {
+    void releaseAloneDecides() {
         QFETCH(QPoint, press);
         QFETCH(QPoint, release);
         QFETCH(bool, closes);
@@ -230,12 +217,10 @@ private slots:
         Press(&frame, press);
         Release(&frame, release);
         QCOMPARE(!frame.isVisible(), closes);
-        if (closes)
-            QCOMPARE(frame.result(), skin::IDCANCEL);
+        if (closes) QCOMPARE(frame.result(), skin::IDCANCEL);
     }
 
-    void minimiseButtonMinimises()
-    {
+    void minimiseButtonMinimises() {
         TestFrame frame(640, 480, {612, 3}, true);
         Show(frame);
         Click(&frame, {600, 10});
@@ -243,8 +228,7 @@ private slots:
         QVERIFY(frame.isVisible());
     }
 
-    void minimiseRectangleIsInertWithoutTheFlag()
-    {
+    void minimiseRectangleIsInertWithoutTheFlag() {
         TestFrame frame(320, 240, {292, 3}, false);
         Show(frame);
         Click(&frame, {280, 10});
@@ -252,8 +236,7 @@ private slots:
         QVERIFY(frame.isVisible());
     }
 
-    void captionBandDragsTheWindow_data()
-    {
+    void captionBandDragsTheWindow_data() {
         QTest::addColumn<QPoint>("point");
         QTest::addColumn<bool>("drags");
         QTest::newRow("top row") << QPoint(100, 0) << true;
@@ -263,8 +246,7 @@ private slots:
         QTest::newRow("close button") << QPoint(300, 10) << false;
         QTest::newRow("gap left of close") << QPoint(291, 10) << true;
     }
-    void captionBandDragsTheWindow()
-    {
+    void captionBandDragsTheWindow() {
         QFETCH(QPoint, point);
         QFETCH(bool, drags);
         TestFrame frame(320, 240, {292, 3}, false);
@@ -276,8 +258,7 @@ private slots:
         QVERIFY(frame.isVisible() || !drags);
     }
 
-    void doubleClickOnBandIsSwallowed()
-    {
+    void doubleClickOnBandIsSwallowed() {
         TestFrame frame(640, 480, {612, 3}, true);
         Show(frame);
         QSignalSpy drag(&frame, &CBDialog::CaptionDragStarted);
@@ -288,15 +269,13 @@ private slots:
         QVERIFY(frame.isVisible());
     }
 
-    void escapeEndsWithCancel()
-    {
+    void escapeEndsWithCancel() {
         TestFrame frame(320, 240, {292, 3}, false);
         QTimer::singleShot(0, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
         QCOMPARE(frame.exec(), skin::IDCANCEL);
     }
 
-    void missingBackgroundIsRetriedThenKept()
-    {
+    void missingBackgroundIsRetriedThenKept() {
         const QImage background = table.pictures[199];
         table.pictures.erase(199);
         TestFrame frame(320, 240, {292, 3}, false);
@@ -310,8 +289,7 @@ private slots:
         QCOMPARE(table.loads[199], failedLoads + 1);
     }
 
-    void missingCaptionPictureStillCloses()
-    {
+    void missingCaptionPictureStillCloses() {
         table.pictures.erase(201);
         TestFrame frame(320, 240, {292, 3}, false);
         Show(frame);
@@ -321,15 +299,13 @@ private slots:
         QCOMPARE(frame.result(), skin::IDCANCEL);
     }
 
-    void captionButtonPicturesLoadedOnce()
-    {
+    void captionButtonPicturesLoadedOnce() {
         TestFrame frame(640, 480, {612, 3}, true);
         Show(frame);
         Move(&frame, {620, 10});
         Move(&frame, {100, 10});
         Grab(frame);
-        for (int id : {201, 204, 208, 211})
-            QCOMPARE(table.loads[id], 1);
+        for (int id : {201, 204, 208, 211}) QCOMPARE(table.loads[id], 1);
     }
 };
 

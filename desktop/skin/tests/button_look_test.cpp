@@ -1,6 +1,5 @@
-#include <skin/ButtonLook.h>
-
 #include <gtest/gtest.h>
+#include <skin/ButtonLook.h>
 
 using namespace skin;
 
@@ -23,8 +22,7 @@ void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonLookTable : public testing::TestWithParam<LookCase> {};
 
-TEST_P(ButtonLookTable, PictureAndTextColour)
-{
+TEST_P(ButtonLookTable, PictureAndTextColour) {
     const LookCase& c = GetParam();
     EXPECT_EQ(ChooseButtonImage(c.style, c.ids, c.state), c.image);
     EXPECT_EQ(ButtonTextColour(c.style, c.state), c.colour);
@@ -36,37 +34,71 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"action_normal", 4, kAction, {}, 195, kButtonTextNormal},
         LookCase{"action_hover", 4, kAction, {false, false, true, false}, 198, kButtonTextLit},
         LookCase{"action_pressed", 4, kAction, {false, true, false, false}, 197, kButtonTextLit},
-        LookCase{"action_pressed_hover", 4, kAction, {false, true, true, false}, 197, kButtonTextLit},
-        LookCase{"action_disabled", 4, kAction, {true, false, false, false}, 196, kButtonTextNormal},
-        LookCase{"action_disabled_hover", 4, kAction, {true, false, true, false}, 196, kButtonTextNormal},
-        LookCase{"action_disabled_pressed", 4, kAction, {true, true, false, false}, 196, kButtonTextNormal},
-        LookCase{"action_latched_ignored", 4, kAction, {false, false, false, true}, 195, kButtonTextNormal},
+        LookCase{
+            "action_pressed_hover", 4, kAction, {false, true, true, false}, 197, kButtonTextLit},
+        LookCase{
+            "action_disabled", 4, kAction, {true, false, false, false}, 196, kButtonTextNormal},
+        LookCase{"action_disabled_hover",
+                 4,
+                 kAction,
+                 {true, false, true, false},
+                 196,
+                 kButtonTextNormal},
+        LookCase{"action_disabled_pressed",
+                 4,
+                 kAction,
+                 {true, true, false, false},
+                 196,
+                 kButtonTextNormal},
+        LookCase{"action_latched_ignored",
+                 4,
+                 kAction,
+                 {false, false, false, true},
+                 195,
+                 kButtonTextNormal},
         LookCase{"page_normal", 5, kBackupPage, {}, 191, kButtonTextNormal},
         LookCase{"page_hover", 5, kBackupPage, {false, false, true, false}, 194, kButtonTextLit},
-        LookCase{"page_pressed_keeps_normal", 5, kBackupPage, {false, true, false, false}, 191, kButtonTextNormal},
-        LookCase{"page_disabled_keeps_normal", 5, kBackupPage, {true, false, false, false}, 191, kButtonTextNormal},
+        LookCase{"page_pressed_keeps_normal",
+                 5,
+                 kBackupPage,
+                 {false, true, false, false},
+                 191,
+                 kButtonTextNormal},
+        LookCase{"page_disabled_keeps_normal",
+                 5,
+                 kBackupPage,
+                 {true, false, false, false},
+                 191,
+                 kButtonTextNormal},
         LookCase{"page_latched", 5, kBackupPage, {false, false, false, true}, 193, kButtonTextLit},
-        LookCase{"page_latched_hover_pressed", 5, kBackupPage, {false, true, true, true}, 193, kButtonTextLit},
-        LookCase{"page_no_hover_picture", 5, kNoHoverPage, {false, false, true, false}, 191, kButtonTextLit}),
+        LookCase{"page_latched_hover_pressed",
+                 5,
+                 kBackupPage,
+                 {false, true, true, true},
+                 193,
+                 kButtonTextLit},
+        LookCase{"page_no_hover_picture",
+                 5,
+                 kNoHoverPage,
+                 {false, false, true, false},
+                 191,
+                 kButtonTextLit}),
     [](const testing::TestParamInfo<LookCase>& param) { return std::string(param.param.name); });
 
-TEST(ButtonTextRect, ActionCaptionUsesWholeButtonShiftedWhilePressed)
-{
+TEST(ButtonTextRect, ActionCaptionUsesWholeButtonShiftedWhilePressed) {
     const QRect item(0, 0, 93, 30);
     EXPECT_EQ(ButtonTextRect(4, item, {}), item);
     EXPECT_EQ(ButtonTextRect(4, item, {false, false, true, false}), item);
     EXPECT_EQ(ButtonTextRect(4, item, {false, true, false, false}), QRect(1, 1, 93, 30));
 }
 
-TEST(ButtonTextRect, PageCaptionRunsAlongTheBottom)
-{
+TEST(ButtonTextRect, PageCaptionRunsAlongTheBottom) {
     const QRect item(0, 0, 217, 110);
     EXPECT_EQ(ButtonTextRect(5, item, {}), QRect(0, 85, 217, 20));
     EXPECT_EQ(ButtonTextRect(5, item, {false, true, false, true}), QRect(1, 86, 217, 20));
 }
 
-TEST(ButtonFontHeight, ByStyle)
-{
+TEST(ButtonFontHeight, ByStyle) {
     EXPECT_EQ(ButtonFontHeight(4), 16);
     EXPECT_EQ(ButtonFontHeight(5), 18);
 }

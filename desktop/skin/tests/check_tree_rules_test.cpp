@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <skin/CheckTreeRules.h>
 #include <skin/TreeItemStore.h>
-
-#include <gtest/gtest.h>
 
 #include "QuotedText.h"
 
@@ -20,8 +19,7 @@ void PrintTo(const DepthCase& c, std::ostream* os) { *os << Quoted(c.text); }
 
 class TabDepthTable : public testing::TestWithParam<DepthCase> {};
 
-TEST_P(TabDepthTable, CountsLeadingTabsOnly)
-{
+TEST_P(TabDepthTable, CountsLeadingTabsOnly) {
     const DepthCase& c = GetParam();
     EXPECT_EQ(TabDepth(QString::fromUtf8(c.text)), c.depth);
     EXPECT_EQ(DisplayText(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
@@ -29,7 +27,8 @@ TEST_P(TabDepthTable, CountsLeadingTabsOnly)
 
 INSTANTIATE_TEST_SUITE_P(Texts, TabDepthTable,
                          testing::Values(DepthCase{"", 0, ""}, DepthCase{"Russia", 0, "Russia"},
-                                         DepthCase{"\tBeeLine", 1, "BeeLine"}, DepthCase{"\t\tDeep", 2, "Deep"},
+                                         DepthCase{"\tBeeLine", 1, "BeeLine"},
+                                         DepthCase{"\t\tDeep", 2, "Deep"},
                                          DepthCase{"a\tb", 0, "a\tb"}, DepthCase{"\t", 1, ""},
                                          DepthCase{"\tMovistar ", 1, "Movistar "}));
 
@@ -44,8 +43,7 @@ void PrintTo(const ParentsCase& c, std::ostream* os) { *os << c.name; }
 
 class TreeParentsTable : public testing::TestWithParam<ParentsCase> {};
 
-TEST_P(TreeParentsTable, FollowsDepthRule)
-{
+TEST_P(TreeParentsTable, FollowsDepthRule) {
     const ParentsCase& c = GetParam();
     EXPECT_EQ(TreeParents(c.depths, c.treeHasRoot), c.parents);
 }
@@ -67,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParentsCase{"beside_existing_root", {0, 1}, true, {R, 0}}),
     [](const testing::TestParamInfo<ParentsCase>& param) { return std::string(param.param.name); });
 
-CheckTreeItem Item(const char* key, int checkedImage, int uncheckedImage)
-{
+CheckTreeItem Item(const char* key, int checkedImage, int uncheckedImage) {
     CheckTreeItem item;
     item.m_strKey = QString::fromUtf8(key);
     item.m_nCheckedImage = checkedImage;
@@ -76,19 +73,21 @@ CheckTreeItem Item(const char* key, int checkedImage, int uncheckedImage)
     return item;
 }
 
-TEST(DisplayImagesFor, CheckableItemShowsItsStateSelectedOrNot)
-{
-    const std::map<QString, int> map{{QStringLiteral("Item_0_0"), -1}, {QStringLiteral("Item_0_1"), 0},
-                                     {QStringLiteral("Item_0_2"), 1}, {QStringLiteral("item_0_3"), -1}};
+TEST(DisplayImagesFor, CheckableItemShowsItsStateSelectedOrNot) {
+    const std::map<QString, int> map{{QStringLiteral("Item_0_0"), -1},
+                                     {QStringLiteral("Item_0_1"), 0},
+                                     {QStringLiteral("Item_0_2"), 1},
+                                     {QStringLiteral("item_0_3"), -1}};
     EXPECT_EQ(DisplayImagesFor(Item("Item_0_0", 3, 4), map), (DisplayImages{3, 3}));
     EXPECT_EQ(DisplayImagesFor(Item("Item_0_1", 3, 4), map), (DisplayImages{4, 4}));
-    EXPECT_EQ(DisplayImagesFor(Item("Item_0_2", 3, 4), map), (DisplayImages{4, 4}));  // only -1 is checked
-    EXPECT_EQ(DisplayImagesFor(Item("Item_0_3", 3, 4), map), (DisplayImages{4, 4}));  // keys are case-sensitive
+    EXPECT_EQ(DisplayImagesFor(Item("Item_0_2", 3, 4), map),
+              (DisplayImages{4, 4}));  // only -1 is checked
+    EXPECT_EQ(DisplayImagesFor(Item("Item_0_3", 3, 4), map),
+              (DisplayImages{4, 4}));  // keys are case-sensitive
     EXPECT_EQ(DisplayImagesFor(Item("Missing", 3, 4), map), (DisplayImages{4, 4}));
 }
 
-TEST(DisplayImagesFor, HeaderShowsNormalAndSelectedPictures)
-{
+TEST(DisplayImagesFor, HeaderShowsNormalAndSelectedPictures) {
     EXPECT_EQ(DisplayImagesFor(Item("", 7, 8), {}), (DisplayImages{7, 8}));
     EXPECT_EQ(DisplayImagesFor(Item("", 0, -1), {}), (DisplayImages{0, -1}));
 }
@@ -102,8 +101,7 @@ struct Clicker {
     QString keySeenByOwner;
     std::map<QString, int> mapSeenByOwner;
 
-    CheckClick Click(const char* key)
-    {
+    CheckClick Click(const char* key) {
         const QString itemKey = QString::fromUtf8(key);
         const CheckClick click = BeginCheckClick(map, checkedKey, itemKey);
         if (click.effective) {
@@ -114,15 +112,13 @@ struct Clicker {
         FinishCheckClick(map, itemKey, click);
         return click;
     }
-    int At(const char* key) const
-    {
+    int At(const char* key) const {
         const auto found = map.find(QString::fromUtf8(key));
         return found == map.end() ? 99 : found->second;
     }
 };
 
-TEST(CheckClick, CheckingAnotherUnchecksThePrevious)
-{
+TEST(CheckClick, CheckingAnotherUnchecksThePrevious) {
     Clicker c;
     c.map = {{QStringLiteral("A"), 0}, {QStringLiteral("B"), 0}};
     const CheckClick first = c.Click("A");
@@ -143,8 +139,7 @@ TEST(CheckClick, CheckingAnotherUnchecksThePrevious)
     EXPECT_EQ(c.mapSeenByOwner.at(QStringLiteral("A")), 0);
 }
 
-TEST(CheckClick, ClickingTheCheckedItemUnchecksIt)
-{
+TEST(CheckClick, ClickingTheCheckedItemUnchecksIt) {
     Clicker c;
     c.map = {{QStringLiteral("A"), 0}};
     c.Click("A");
@@ -157,8 +152,7 @@ TEST(CheckClick, ClickingTheCheckedItemUnchecksIt)
     EXPECT_EQ(c.notifications, 2);
 }
 
-TEST(CheckClick, HeaderChangesNothing)
-{
+TEST(CheckClick, HeaderChangesNothing) {
     Clicker c;
     c.map = {{QStringLiteral("A"), 0}};
     c.Click("A");
@@ -170,20 +164,17 @@ TEST(CheckClick, HeaderChangesNothing)
     EXPECT_EQ(c.notifications, 1);
 }
 
-TEST(CheckClick, KeyWithoutEntryCountsAsUncheckedAndGetsOne)
-{
+TEST(CheckClick, KeyWithoutEntryCountsAsUncheckedAndGetsOne) {
     Clicker c;
     c.Click("New");
     EXPECT_EQ(c.At("New"), -1);
     EXPECT_EQ(c.checkedKey, QStringLiteral("New"));
 }
 
-TEST(CheckClick, AtMostOneCheckedAfterAnySequence)
-{
+TEST(CheckClick, AtMostOneCheckedAfterAnySequence) {
     Clicker c;
     const char* keys[] = {"A", "B", "C"};
-    for (const char* k : keys)
-        c.map[QString::fromUtf8(k)] = 0;
+    for (const char* k : keys) c.map[QString::fromUtf8(k)] = 0;
     const char* sequence[] = {"A", "B", "B", "C", "A", "", "A", "C", "C", "B"};
     for (const char* k : sequence) {
         c.Click(k);
@@ -197,11 +188,12 @@ TEST(CheckClick, AtMostOneCheckedAfterAnySequence)
     }
 }
 
-TEST(TruncateUnits, KeepsSurrogatePairsWhole)
-{
+TEST(TruncateUnits, KeepsSurrogatePairsWhole) {
     EXPECT_EQ(TruncateUnits(QStringLiteral("abc"), 5), QStringLiteral("abc"));
     EXPECT_EQ(TruncateUnits(QStringLiteral("abcdef"), 3), QStringLiteral("abc"));
-    const QString pair = QString::fromUtf8("ab\xF0\x9F\x98\x80" "c");  // a b [hi lo] c
+    const QString pair = QString::fromUtf8(
+        "ab\xF0\x9F\x98\x80"
+        "c");  // a b [hi lo] c
     EXPECT_EQ(TruncateUnits(pair, 3), QStringLiteral("ab"));
     EXPECT_EQ(TruncateUnits(pair, 4), pair.left(4));
 }

@@ -1,12 +1,12 @@
-#include "PixelChecks.h"
-#include "TestPictures.h"
-
 #include <skin/CheckTreeCtrl.h>
 #include <skin/SkinBitmaps.h>
 #include <skin/TreeItemStore.h>
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include "PixelChecks.h"
+#include "TestPictures.h"
 
 using namespace skintest;
 
@@ -16,13 +16,10 @@ constexpr QRgb kTicked = 0xffd00000u;
 constexpr QRgb kEmpty = 0xff0000d0u;
 constexpr QRgb kNetwork = 0xffffdc00u;
 
-const char* const kOperators[] = {"BeeLine", "Megafon Moscow", "Megafon Moscow Lite",
-                                  "Megafon SPB", "MTS Moscow", "MTS SPB"};
+const char* const kOperators[] = {"BeeLine",     "Megafon Moscow", "Megafon Moscow Lite",
+                                  "Megafon SPB", "MTS Moscow",     "MTS SPB"};
 
-QString Key(int n, int i)
-{
-    return QStringLiteral("Item_%1_%2").arg(n).arg(i);
-}
+QString Key(int n, int i) { return QStringLiteral("Item_%1_%2").arg(n).arg(i); }
 
 }  // namespace
 
@@ -36,60 +33,57 @@ private:
     std::unique_ptr<CCheckTreeCtrl> tree;
 
     // The catalogue as the network page fills it: one country, six operators.
-    void FillCatalogue(int countries = 1)
-    {
+    void FillCatalogue(int countries = 1) {
         for (int n = 0; n < countries; ++n) {
             store->AddItem(QStringLiteral("Country %1").arg(n), 231, 231);
             for (int i = 0; i < 6; ++i) {
                 store->m_checkMap[Key(n, i)] = 0;
-                store->AddItem(Key(n, i), QStringLiteral("\t") + QString::fromLatin1(kOperators[i]), 232, 233);
+                store->AddItem(Key(n, i), QStringLiteral("\t") + QString::fromLatin1(kOperators[i]),
+                               232, 233);
             }
         }
     }
-    void Build()
-    {
+    void Build() {
         tree->m_pStore = store.get();
         tree->BuildTree();
         tree->show();
         QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
     }
     QTreeWidgetItem* Operator(int i) { return tree->topLevelItem(0)->child(i); }
-    void ClickIcon(QTreeWidgetItem* item) { Click(tree->viewport(), tree->ItemIconRect(item).center()); }
-    void ClickLabel(QTreeWidgetItem* item)
-    {
+    void ClickIcon(QTreeWidgetItem* item) {
+        Click(tree->viewport(), tree->ItemIconRect(item).center());
+    }
+    void ClickLabel(QTreeWidgetItem* item) {
         const QRect icon = tree->ItemIconRect(item);
         Click(tree->viewport(), {icon.right() + 20, icon.center().y()});
     }
-    QRgb IconPixel(QTreeWidgetItem* item)
-    {
+    QRgb IconPixel(QTreeWidgetItem* item) {
         const QImage image = Grab(*tree->viewport());
         const QPoint centre = tree->ItemIconRect(item).center();
         return At(image, centre.x(), centre.y());
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         table = {};
         QImage network = Solid(16, 17, 0xffffffffu);
         for (int y = 3; y < 13; ++y)
-            for (int x = 3; x < 13; ++x)
-                network.setPixel(x, y, kNetwork);
-        table.pictures = {{231, network}, {232, Solid(16, 16, kTicked)}, {233, Solid(16, 16, kEmpty)}};
-        loader = std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
+            for (int x = 3; x < 13; ++x) network.setPixel(x, y, kNetwork);
+        table.pictures = {
+            {231, network}, {232, Solid(16, 16, kTicked)}, {233, Solid(16, 16, kEmpty)}};
+        loader =
+            std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
         store = std::make_unique<CTreeItemStore>();
         tree = std::make_unique<CCheckTreeCtrl>();
         tree->resize(368, 300);
     }
-    void cleanup()
-    {
+    void cleanup() {
         tree.reset();
         store.reset();
         loader.reset();
     }
 
-    void buildsExpandedTreeWithTextsWithoutTabs()
-    {
+    void buildsExpandedTreeWithTextsWithoutTabs() {
         FillCatalogue();
         store->AddItem(Key(0, 6), QStringLiteral("\tMovistar "), 232, 233);
         Build();
@@ -106,8 +100,7 @@ private slots:
         QVERIFY(tree->m_strCheckedKey.isEmpty());
     }
 
-    void depthGrowsOneLevelPerRecord()
-    {
+    void depthGrowsOneLevelPerRecord() {
         store->AddItem(QStringLiteral("Top"), 231, 231);
         store->AddItem(QStringLiteral("k1"), QStringLiteral("\t\tTwo tabs"), 232, 233);
         store->AddItem(QStringLiteral("k2"), QStringLiteral("\t\tTwo tabs again"), 232, 233);
@@ -121,14 +114,12 @@ private slots:
         QVERIFY(first->isExpanded());
     }
 
-    void emptyStoreBuildsEmptyTree()
-    {
+    void emptyStoreBuildsEmptyTree() {
         Build();
         QCOMPARE(tree->topLevelItemCount(), 0);
     }
 
-    void checkingAnotherOperatorUnchecksThePrevious()
-    {
+    void checkingAnotherOperatorUnchecksThePrevious() {
         FillCatalogue();
         Build();
         QStringList keysWhenTold;
@@ -157,8 +148,7 @@ private slots:
         QCOMPARE(keysWhenTold, (QStringList{Key(0, 5), Key(0, 0), QString()}));
     }
 
-    void clicksOffThePictureCheckNothing()
-    {
+    void clicksOffThePictureCheckNothing() {
         FillCatalogue();
         Build();
         QSignalSpy notified(tree.get(), &CCheckTreeCtrl::SelChanged);
@@ -170,13 +160,11 @@ private slots:
         QCOMPARE(notified.count(), 0);
         QCOMPARE(clicked.count(), 3);
         QVERIFY(tree->m_strCheckedKey.isEmpty());
-        for (int i = 0; i < 6; ++i)
-            QCOMPARE(store->m_checkMap[Key(0, i)], 0);
+        for (int i = 0; i < 6; ++i) QCOMPARE(store->m_checkMap[Key(0, i)], 0);
         QCOMPARE(IconPixel(Operator(2)), kEmpty);
     }
 
-    void doubleClickOnPictureCountsAsOneClick()
-    {
+    void doubleClickOnPictureCountsAsOneClick() {
         FillCatalogue();
         Build();
         QSignalSpy notified(tree.get(), &CCheckTreeCtrl::SelChanged);
@@ -189,8 +177,7 @@ private slots:
         QCOMPARE(tree->m_strCheckedKey, Key(0, 1));
     }
 
-    void rightClickChecksNothing()
-    {
+    void rightClickChecksNothing() {
         FillCatalogue();
         Build();
         const QPoint icon = tree->ItemIconRect(Operator(1)).center();
@@ -199,22 +186,19 @@ private slots:
         QVERIFY(tree->m_strCheckedKey.isEmpty());
     }
 
-    void onlyOneCheckedAcrossCountries()
-    {
+    void onlyOneCheckedAcrossCountries() {
         FillCatalogue(2);
         Build();
         ClickIcon(Operator(3));
         ClickIcon(tree->topLevelItem(1)->child(2));
         QCOMPARE(tree->m_strCheckedKey, Key(1, 2));
         int checked = 0;
-        for (const auto& [key, value] : store->m_checkMap)
-            checked += value == -1 ? 1 : 0;
+        for (const auto& [key, value] : store->m_checkMap) checked += value == -1 ? 1 : 0;
         QCOMPARE(checked, 1);
         QCOMPARE(IconPixel(Operator(3)), kEmpty);
     }
 
-    void missingPictureShowsNoIcon()
-    {
+    void missingPictureShowsNoIcon() {
         table.pictures.erase(231);
         FillCatalogue();
         Build();

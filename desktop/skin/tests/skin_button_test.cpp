@@ -1,12 +1,12 @@
-#include "PixelChecks.h"
-#include "TestPictures.h"
-
 #include <skin/SkinBitmaps.h>
 #include <skin/SkinButton.h>
 
 #include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "PixelChecks.h"
+#include "TestPictures.h"
 
 using namespace skintest;
 
@@ -37,8 +37,7 @@ private:
     std::unique_ptr<skin::ScopedBitmapLoader> loader;
     std::unique_ptr<QWidget> host;
 
-    CSkinButton* MakeAction(const QString& text)
-    {
+    CSkinButton* MakeAction(const QString& text) {
         auto* button = new CSkinButton(host.get());
         button->SetDrawStyle(skin::kActionButtonStyle);
         button->m_nNormalId = 195;
@@ -50,8 +49,7 @@ private:
         button->show();
         return button;
     }
-    CSkinButton* MakePage(const QString& text, int hoverId)
-    {
+    CSkinButton* MakePage(const QString& text, int hoverId) {
         auto* button = new CSkinButton(host.get());
         button->SetDrawStyle(skin::kPageButtonStyle);
         button->m_nNormalId = 191;
@@ -65,21 +63,21 @@ private:
         return button;
     }
     QImage GrabButton(const QRect& where) { return Grab(*host).copy(where); }
-    static void RestOn(CSkinButton* button, QPoint p)
-    {
+    static void RestOn(CSkinButton* button, QPoint p) {
         Move(button, p);
         QTRY_VERIFY(button->IsHovering());
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         table = {};
-        table.pictures = {{195, Capsule(93, 30, kNormal)},      {196, Capsule(93, 30, kDisabled)},
-                          {197, Capsule(93, 30, kPressed)},     {198, Capsule(93, 30, kHover)},
-                          {191, Solid(217, 110, kPageNormal)},  {194, Solid(217, 110, kPageHover)},
-                          {193, Solid(217, 110, kPageLatched)}, {192, Solid(217, 110, kPageDisabled)}};
-        loader = std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
+        table.pictures = {
+            {195, Capsule(93, 30, kNormal)},      {196, Capsule(93, 30, kDisabled)},
+            {197, Capsule(93, 30, kPressed)},     {198, Capsule(93, 30, kHover)},
+            {191, Solid(217, 110, kPageNormal)},  {194, Solid(217, 110, kPageHover)},
+            {193, Solid(217, 110, kPageLatched)}, {192, Solid(217, 110, kPageDisabled)}};
+        loader =
+            std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
         host = std::make_unique<QWidget>();
         host->resize(240, 170);
         QPalette palette = host->palette();
@@ -89,14 +87,12 @@ private slots:
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
     }
-    void cleanup()
-    {
+    void cleanup() {
         host.reset();
         loader.reset();
     }
 
-    void transparentCornersShowWhatLiesUnder()
-    {
+    void transparentCornersShowWhatLiesUnder() {
         MakeAction(QStringLiteral("OK"));
         const QImage image = GrabButton(kAction);
         QCOMPARE(At(image, 0, 0), kHost);
@@ -105,8 +101,7 @@ private slots:
         QCOMPARE(At(image, 4, 15), kNormal);
     }
 
-    void normalActionButtonHasLightGreyText()
-    {
+    void normalActionButtonHasLightGreyText() {
         CSkinButton* button = MakeAction(QStringLiteral("OK"));
         QVERIFY(!button->IsHovering());
         const QImage image = GrabButton(kAction);
@@ -114,8 +109,7 @@ private slots:
         QCOMPARE(CountColour(image, image.rect(), kWhite), 0);
     }
 
-    void restingPointerLightsTheButtonUntilItLeaves()
-    {
+    void restingPointerLightsTheButtonUntilItLeaves() {
         CSkinButton* button = MakeAction(QStringLiteral("OK"));
         RestOn(button, {40, 15});
         QImage image = GrabButton(kAction);
@@ -131,11 +125,9 @@ private slots:
         QCOMPARE(CountColour(image, image.rect(), kWhite), 0);
     }
 
-    void sweepingAcrossDoesNotLightUp()
-    {
+    void sweepingAcrossDoesNotLightUp() {
         CSkinButton* button = MakeAction(QStringLiteral("OK"));
-        for (int x = 0; x < 93; x += 6)
-            Move(button, {x, 15});
+        for (int x = 0; x < 93; x += 6) Move(button, {x, 15});
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
         QTest::qWait(20);
@@ -143,8 +135,7 @@ private slots:
         QCOMPARE(At(GrabButton(kAction), 4, 15), kNormal);
     }
 
-    void pressedShowsPressedPictureWithShiftedWhiteText()
-    {
+    void pressedShowsPressedPictureWithShiftedWhiteText() {
         CSkinButton* button = MakeAction(QStringLiteral("OK"));
         QSignalSpy clicked(button, &QPushButton::clicked);
         RestOn(button, {40, 15});
@@ -161,8 +152,7 @@ private slots:
         QCOMPARE(At(GrabButton(kAction), 4, 15), kHover);
     }
 
-    void disabledKeepsItsPictureAndLightGreyText()
-    {
+    void disabledKeepsItsPictureAndLightGreyText() {
         CSkinButton* button = MakeAction(QStringLiteral("OK"));
         RestOn(button, {40, 15});
         button->setEnabled(false);
@@ -174,23 +164,20 @@ private slots:
         QCOMPARE(CountColour(image, image.rect(), kWhite), 0);
     }
 
-    void longCaptionEndsWithDots()
-    {
+    void longCaptionEndsWithDots() {
         MakeAction(QString(20, QLatin1Char('W')));
         const QImage image = GrabButton(kAction);
         QVERIFY(EndsWithDots(image, image.rect()));
     }
 
-    void missingPictureDrawsNothing()
-    {
+    void missingPictureDrawsNothing() {
         CSkinButton* button = MakeAction(QStringLiteral("OK"));
         button->m_nNormalId = 999;
         const QImage image = GrabButton(kAction);
         QCOMPARE(CountColour(image, image.rect(), kHost), 93 * 30);
     }
 
-    void hiddenButtonDoesNotPaint()
-    {
+    void hiddenButtonDoesNotPaint() {
         CSkinButton* button = MakeAction(QStringLiteral("OK"));
         button->hide();
         const QImage image = button->grab().toImage();
@@ -198,8 +185,7 @@ private slots:
         QVERIFY(table.loads[195] == 0);
     }
 
-    void enterDoesNotPressIt()
-    {
+    void enterDoesNotPressIt() {
         QDialog dialog;
         auto* button = new CSkinButton(&dialog);
         button->setText(QStringLiteral("Set"));
@@ -213,8 +199,7 @@ private slots:
         QVERIFY(dialog.isVisible());
     }
 
-    void pagePictureByState_data()
-    {
+    void pagePictureByState_data() {
         QTest::addColumn<bool>("latched");
         QTest::addColumn<int>("hoverId");
         QTest::addColumn<bool>("hover");
@@ -223,14 +208,14 @@ private slots:
         QTest::addColumn<QRgb>("text");
         QTest::newRow("normal") << false << 194 << false << false << kPageNormal << kTextNormal;
         QTest::newRow("hover") << false << 194 << true << false << kPageHover << kWhite;
-        QTest::newRow("pressed keeps normal") << false << 194 << false << true << kPageNormal << kTextNormal;
+        QTest::newRow("pressed keeps normal")
+            << false << 194 << false << true << kPageNormal << kTextNormal;
         QTest::newRow("latched") << true << 194 << false << false << kPageLatched << kWhite;
         QTest::newRow("latched hovered") << true << 194 << true << false << kPageLatched << kWhite;
         QTest::newRow("latched pressed") << true << 194 << true << true << kPageLatched << kWhite;
         QTest::newRow("no hover picture") << false << 0 << true << false << kPageNormal << kWhite;
     }
-    void pagePictureByState()
-    {
+    void pagePictureByState() {
         QFETCH(bool, latched);
         QFETCH(int, hoverId);
         QFETCH(bool, hover);
@@ -240,33 +225,31 @@ private slots:
         CSkinButton* button = MakePage(QStringLiteral("Backup Contacts"), hoverId);
         button->m_bLatched = latched;
         button->update();
-        if (hover)
-            RestOn(button, {100, 40});
-        if (pressed)
-            Press(button, {100, 40});
+        if (hover) RestOn(button, {100, 40});
+        if (pressed) Press(button, {100, 40});
         const QImage image = GrabButton(kPage);
         QCOMPARE(At(image, 3, 3), picture);
         QVERIFY(CountColour(image, image.rect(), text) > 5);
         // Light grey text can never blend into pure white.
-        if (text == kTextNormal)
-            QCOMPARE(CountColour(image, image.rect(), kWhite), 0);
+        if (text == kTextNormal) QCOMPARE(CountColour(image, image.rect(), kWhite), 0);
         // The caption runs along the bottom, 25 to 5 pixels above the edge.
         const int shift = pressed ? 1 : 0;
         const QRect band(0, 85 + shift, 217, 20);
         const QRect lit = Extent(image, image.rect(), Bright);
         QVERIFY2(band.contains(lit), qPrintable(QStringLiteral("text at %1,%2 %3x%4")
-                                                     .arg(lit.x()).arg(lit.y()).arg(lit.width()).arg(lit.height())));
+                                                    .arg(lit.x())
+                                                    .arg(lit.y())
+                                                    .arg(lit.width())
+                                                    .arg(lit.height())));
     }
 
-    void pageButtonDisabledKeepsNormalPicture()
-    {
+    void pageButtonDisabledKeepsNormalPicture() {
         CSkinButton* button = MakePage(QStringLiteral("Network Settings"), 216);
         button->setEnabled(false);
         QCOMPARE(At(GrabButton(kPage), 3, 3), kPageNormal);
     }
 
-    void eachPaintLoadsItsPictureAgain()
-    {
+    void eachPaintLoadsItsPictureAgain() {
         MakeAction(QStringLiteral("OK"));
         GrabButton(kAction);
         const int loads = table.loads[195];

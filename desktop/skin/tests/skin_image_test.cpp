@@ -1,11 +1,9 @@
-#include <skin/SkinImage.h>
-
 #include <gtest/gtest.h>
+#include <skin/SkinImage.h>
 
 namespace {
 
-TEST(WithTransparentColour, OnlyTheKeyColourBecomesTransparent)
-{
+TEST(WithTransparentColour, OnlyTheKeyColourBecomesTransparent) {
     QImage picture(3, 1, QImage::Format_RGB888);
     picture.setPixelColor(0, 0, QColor(0, 240, 255));
     picture.setPixelColor(1, 0, QColor(0, 240, 254));  // one step off: stays
@@ -16,8 +14,7 @@ TEST(WithTransparentColour, OnlyTheKeyColourBecomesTransparent)
     EXPECT_EQ(result.pixel(2, 0), qRgba(10, 20, 30, 255));
 }
 
-TEST(WithTransparentColour, PaletteImagesAreConverted)
-{
+TEST(WithTransparentColour, PaletteImagesAreConverted) {
     QImage picture(2, 1, QImage::Format_Indexed8);
     picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     picture.setPixel(0, 0, 0);
@@ -27,8 +24,7 @@ TEST(WithTransparentColour, PaletteImagesAreConverted)
     EXPECT_EQ(result.pixel(1, 0), qRgba(0, 0, 0, 255));
 }
 
-TEST(WithTransparentColour, NullStaysNull)
-{
+TEST(WithTransparentColour, NullStaysNull) {
     EXPECT_TRUE(skin::WithTransparentColour(QImage(), 0).isNull());
 }
 

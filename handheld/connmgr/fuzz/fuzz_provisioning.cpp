@@ -6,6 +6,6 @@
 #include "handheld/connmgr/provisioning.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  handheld::connmgr::ParseProvisioningDocument(std::span<const std::uint8_t>(data, size));
-  return 0;
+    handheld::connmgr::ParseProvisioningDocument(std::span<const std::uint8_t>(data, size));
+    return 0;
 }

@@ -9,17 +9,17 @@
 #include "handheld/core/text.h"
 
 int main(int argc, char** argv) {
-  using namespace handheld::connmgr;
-  const std::u16string package = handheld::CommandLineFromArgs(argc, argv);
-  std::string error;
-  auto device = handheld::Handheld::FromEnvironment(&error);
-  if (!device || package.empty()) {
-    std::cerr << "handheld-provision: " << (device ? "no package given" : error) << '\n';
-    return kBadArguments;
-  }
-  std::string why;
-  const ProvisionResult result = ProvisionPackage(*device, package, &why);
-  if (result != kProvisioned)
-    std::cerr << "handheld-provision: " << handheld::ToUtf8(package) << ": " << why << '\n';
-  return result;
+    using namespace handheld::connmgr;
+    const std::u16string package = handheld::CommandLineFromArgs(argc, argv);
+    std::string error;
+    auto device = handheld::Handheld::FromEnvironment(&error);
+    if (!device || package.empty()) {
+        std::cerr << "handheld-provision: " << (device ? "no package given" : error) << '\n';
+        return kBadArguments;
+    }
+    std::string why;
+    const ProvisionResult result = ProvisionPackage(*device, package, &why);
+    if (result != kProvisioned)
+        std::cerr << "handheld-provision: " << handheld::ToUtf8(package) << ": " << why << '\n';
+    return result;
 }

@@ -2,18 +2,19 @@
 #pragma once
 
 #include <glib-object.h>
+
 #include <memory>
 
 namespace handheld::connmgr::detail {
 
 struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { g_object_unref(object); }
 };
 struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
+    void operator()(GError* error) const { g_error_free(error); }
 };
 struct GBytesUnref {
-  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 
 template <typename T>

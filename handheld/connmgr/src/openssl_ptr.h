@@ -12,8 +12,10 @@ namespace handheld::connmgr::detail {
 
 template <auto Free>
 struct OpenSslFree {
-  template <typename T>
-  void operator()(T* object) const { Free(object); }
+    template <typename T>
+    void operator()(T* object) const {
+        Free(object);
+    }
 };
 
 using BioPtr = std::unique_ptr<BIO, OpenSslFree<BIO_free_all>>;
@@ -23,7 +25,7 @@ using X509StorePtr = std::unique_ptr<X509_STORE, OpenSslFree<X509_STORE_free>>;
 using Asn1ObjectPtr = std::unique_ptr<ASN1_OBJECT, OpenSslFree<ASN1_OBJECT_free>>;
 
 struct X509StackFree {
-  void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }
+    void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }
 };
 using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackFree>;
 

@@ -12,65 +12,68 @@ namespace handheld::connmgr::testing {
 namespace fs = std::filesystem;
 
 TestHandheld::TestHandheld() {
-  std::random_device random;
-  dir_ = fs::temp_directory_path() / ("connmgr-handheld-" + std::to_string(random()));
-  std::string error;
-  handheld_ = Handheld::Create(dir_, &error);
-  if (!handheld_) throw std::runtime_error("cannot make a handheld: " + error);
-  if (!SetUpConnectionManager(*handheld_)) throw std::runtime_error("cannot set up connmgr");
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("connmgr-handheld-" + std::to_string(random()));
+    std::string error;
+    handheld_ = Handheld::Create(dir_, &error);
+    if (!handheld_) throw std::runtime_error("cannot make a handheld: " + error);
+    if (!SetUpConnectionManager(*handheld_)) throw std::runtime_error("cannot set up connmgr");
 }
 
 TestHandheld::~TestHandheld() {
-  handheld_.reset();
-  std::error_code ignored;
-  fs::remove_all(dir_, ignored);
+    handheld_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
 }
 
 void TestHandheld::PutFile(std::u16string_view devicePath, const std::vector<std::uint8_t>& bytes) {
-  auto file = handheld_->fileSystem().CreateAlways(devicePath);
-  if (!file) throw std::runtime_error("cannot create " + ToUtf8(devicePath));
-  std::size_t written = 0;
-  if (!file->Write(bytes, written) || written != bytes.size())
-    throw std::runtime_error("cannot write " + ToUtf8(devicePath));
+    auto file = handheld_->fileSystem().CreateAlways(devicePath);
+    if (!file) throw std::runtime_error("cannot create " + ToUtf8(devicePath));
+    std::size_t written = 0;
+    if (!file->Write(bytes, written) || written != bytes.size())
+        throw std::runtime_error("cannot write " + ToUtf8(devicePath));
 }
 
 namespace {
 void DumpKey(const RegKey& key, const std::string& path, std::map<std::string, std::string>& out) {
-  out[path + "|"] = "";
-  std::u16string name;
-  RegValue value;
-  for (std::uint32_t i = 0; key.EnumValue(i, name, &value) == ERROR_SUCCESS; ++i) {
-    std::string hex = std::to_string(value.type) + ":";
-    for (std::uint8_t b : value.data) {
-      char buffer[3];
-      std::snprintf(buffer, sizeof buffer, "%02x", b);
-      hex += buffer;
+    out[path + "|"] = "";
+    std::u16string name;
+    RegValue value;
+    for (std::uint32_t i = 0; key.EnumValue(i, name, &value) == ERROR_SUCCESS; ++i) {
+        std::string hex = std::to_string(value.type) + ":";
+        for (std::uint8_t b : value.data) {
+            char buffer[3];
+            std::snprintf(buffer, sizeof buffer, "%02x", b);
+            hex += buffer;
+        }
+        out[path + "|" + ToUtf8(FoldCase(name))] = hex;
     }
-    out[path + "|" + ToUtf8(FoldCase(name))] = hex;
-  }
-  for (std::uint32_t i = 0; key.EnumKey(i, name) == ERROR_SUCCESS; ++i) {
-    RegKey child;
-    if (key.OpenKey(name, child) == ERROR_SUCCESS) DumpKey(child, path + "\\" + ToUtf8(name), out);
-  }
+    for (std::uint32_t i = 0; key.EnumKey(i, name) == ERROR_SUCCESS; ++i) {
+        RegKey child;
+        if (key.OpenKey(name, child) == ERROR_SUCCESS)
+            DumpKey(child, path + "\\" + ToUtf8(name), out);
+    }
 }
 }  // namespace
 
 std::map<std::string, std::string> DumpRegistry(Registry& registry) {
-  std::map<std::string, std::string> out;
-  for (const auto& [hive, label] : {std::pair{HKEY_LOCAL_MACHINE, "HKLM"}, std::pair{HKEY_CURRENT_USER, "HKCU"}}) {
-    RegKey root;
-    if (registry.OpenKey(hive, u"", root) == ERROR_SUCCESS) DumpKey(root, label, out);
-  }
-  return out;
+    std::map<std::string, std::string> out;
+    for (const auto& [hive, label] :
+         {std::pair{HKEY_LOCAL_MACHINE, "HKLM"}, std::pair{HKEY_CURRENT_USER, "HKCU"}}) {
+        RegKey root;
+        if (registry.OpenKey(hive, u"", root) == ERROR_SUCCESS) DumpKey(root, label, out);
+    }
+    return out;
 }
 
-std::vector<std::u16string> SubkeysOf(Registry& registry, std::uint32_t hive, std::u16string_view key) {
-  std::vector<std::u16string> names;
-  RegKey open;
-  if (registry.OpenKey(hive, key, open) != ERROR_SUCCESS) return names;
-  std::u16string name;
-  for (std::uint32_t i = 0; open.EnumKey(i, name) == ERROR_SUCCESS; ++i) names.push_back(name);
-  return names;
+std::vector<std::u16string> SubkeysOf(Registry& registry, std::uint32_t hive,
+                                      std::u16string_view key) {
+    std::vector<std::u16string> names;
+    RegKey open;
+    if (registry.OpenKey(hive, key, open) != ERROR_SUCCESS) return names;
+    std::u16string name;
+    for (std::uint32_t i = 0; open.EnumKey(i, name) == ERROR_SUCCESS; ++i) names.push_back(name);
+    return names;
 }
 
 }  // namespace handheld::connmgr::testing

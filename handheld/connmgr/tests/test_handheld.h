@@ -13,19 +13,19 @@
 namespace handheld::connmgr::testing {
 
 class TestHandheld {
- public:
-  TestHandheld();  // a new handheld with the connection manager set up
-  ~TestHandheld();
-  TestHandheld(const TestHandheld&) = delete;
-  TestHandheld& operator=(const TestHandheld&) = delete;
+public:
+    TestHandheld();  // a new handheld with the connection manager set up
+    ~TestHandheld();
+    TestHandheld(const TestHandheld&) = delete;
+    TestHandheld& operator=(const TestHandheld&) = delete;
 
-  Handheld& device() { return *handheld_; }
-  const std::filesystem::path& dir() const { return dir_; }
-  void PutFile(std::u16string_view devicePath, const std::vector<std::uint8_t>& bytes);
+    Handheld& device() { return *handheld_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    void PutFile(std::u16string_view devicePath, const std::vector<std::uint8_t>& bytes);
 
- private:
-  std::filesystem::path dir_;
-  std::unique_ptr<Handheld> handheld_;
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<Handheld> handheld_;
 };
 
 // "HKLM\path|name" → "type:hex data", every key of both hives ("HKLM\path|"
@@ -33,6 +33,7 @@ class TestHandheld {
 std::map<std::string, std::string> DumpRegistry(Registry& registry);
 
 // The subkey names of a key (empty when it cannot be opened).
-std::vector<std::u16string> SubkeysOf(Registry& registry, std::uint32_t hive, std::u16string_view key);
+std::vector<std::u16string> SubkeysOf(Registry& registry, std::uint32_t hive,
+                                      std::u16string_view key);
 
 }  // namespace handheld::connmgr::testing

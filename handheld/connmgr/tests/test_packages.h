@@ -20,20 +20,20 @@ std::vector<std::uint8_t> CommittedPackage(int id);
 // A key and self-signed code-signing certificate in a fresh temp folder,
 // removed with the object.
 class ThrowawaySigner {
- public:
-  ThrowawaySigner();
-  ~ThrowawaySigner();
-  ThrowawaySigner(const ThrowawaySigner&) = delete;
-  ThrowawaySigner& operator=(const ThrowawaySigner&) = delete;
+public:
+    ThrowawaySigner();
+    ~ThrowawaySigner();
+    ThrowawaySigner(const ThrowawaySigner&) = delete;
+    ThrowawaySigner& operator=(const ThrowawaySigner&) = delete;
 
-  std::string CertificatePem() const;
-  // A package holding `xml` as "_setup.xml", signed with this key.
-  std::vector<std::uint8_t> SignedPackage(const std::string& xml) const;
-  // The same cabinet without a signature.
-  std::vector<std::uint8_t> UnsignedCabinet(const std::string& xml) const;
+    std::string CertificatePem() const;
+    // A package holding `xml` as "_setup.xml", signed with this key.
+    std::vector<std::uint8_t> SignedPackage(const std::string& xml) const;
+    // The same cabinet without a signature.
+    std::vector<std::uint8_t> UnsignedCabinet(const std::string& xml) const;
 
- private:
-  std::filesystem::path dir_;
+private:
+    std::filesystem::path dir_;
 };
 
 }  // namespace handheld::connmgr::testing

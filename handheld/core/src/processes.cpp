@@ -20,8 +20,8 @@
 #include "handheld/core/program_folder.h"
 #include "handheld/core/text.h"
 #include "handheld/core/win32.h"
-#include "process_table.h"
 #include "kelvo/base/unique_fd.h"
+#include "process_table.h"
 
 extern char** environ;
 

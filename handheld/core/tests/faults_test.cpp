@@ -8,7 +8,6 @@
 
 #include "handheld/core/processes.h"
 #include "handheld/core/text.h"
-
 #include "test_handheld.h"
 
 namespace handheld {

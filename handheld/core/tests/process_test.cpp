@@ -112,8 +112,10 @@ TEST_F(ProcessTest, ProcessLearnsWhereTheHandheldsProgramsAre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inherited ? c.inherited : "(none)");
-        if (c.inherited) setenv(kProgramFolderEnv, c.inherited, 1);
-        else unsetenv(kProgramFolderEnv);
+        if (c.inherited)
+            setenv(kProgramFolderEnv, c.inherited, 1);
+        else
+            unsetenv(kProgramFolderEnv);
         auto process = procs().Start(u"\\Windows\\Tolvane.exe", u"report");
         unsetenv(kProgramFolderEnv);
         ASSERT_TRUE(process);

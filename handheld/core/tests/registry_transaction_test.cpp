@@ -58,8 +58,8 @@ protected:
         sql::Statement keys(*db, "SELECT id, parent, name, fold FROM keys ORDER BY id");
         while (keys.Step()) {
             out += "key " + std::to_string(keys.Int(0)) + " " +
-                   (keys.IsNull(1) ? "-" : std::to_string(keys.Int(1))) + " " + keys.Text(2) +
-                   " " + keys.Text(3) + "\n";
+                   (keys.IsNull(1) ? "-" : std::to_string(keys.Int(1))) + " " + keys.Text(2) + " " +
+                   keys.Text(3) + "\n";
         }
         sql::Statement vals(*db, "SELECT seq, key, name, fold, type, data FROM vals ORDER BY seq");
         while (vals.Step()) {
@@ -226,7 +226,8 @@ TEST_F(RegistryTransactionTest, RefusedRequestsDoNotDoomIt) {
     ASSERT_EQ(reg().OpenKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Settings", settings), ERROR_SUCCESS);
     ASSERT_EQ(settings.SetString(u"Name", u"after"), ERROR_SUCCESS);
     EXPECT_EQ(settings.DeleteValue(u"NoSuchValue"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(reg().DeleteKeyTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\NoSuchKey"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(reg().DeleteKeyTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\NoSuchKey"),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(reg().CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\\\Empty", missing),
               ERROR_INVALID_PARAMETER);
     ASSERT_EQ(tx.Commit(), ERROR_SUCCESS);

@@ -18,48 +18,48 @@ using handheld::sql::Statement;
 using handheld::sql::Transaction;
 
 std::string TextColumn(std::size_t field) {
-  std::string name = "t";
-  if (field < 10) name += '0';
-  return name + std::to_string(field);
+    std::string name = "t";
+    if (field < 10) name += '0';
+    return name + std::to_string(field);
 }
 
 std::string TextColumnList() {
-  std::string list;
-  for (std::size_t k = 1; k <= kTextCount; ++k) list += ", " + TextColumn(k);
-  return list;
+    std::string list;
+    for (std::size_t k = 1; k <= kTextCount; ++k) list += ", " + TextColumn(k);
+    return list;
 }
 
 bool CreateVersion1(Database& db) {
-  std::string contact =
-      "CREATE TABLE contact ("
-      "  oid INTEGER PRIMARY KEY AUTOINCREMENT,"
-      "  pos INTEGER NOT NULL,"
-      "  date1 TEXT,"
-      "  date2 TEXT";
-  for (std::size_t k = 1; k <= kTextCount; ++k) contact += ", " + TextColumn(k) + " BLOB";
-  contact += ")";
-  return db.Exec(contact.c_str()) && db.Exec("CREATE INDEX contact_pos ON contact(pos)") &&
-         db.Exec(
-             "CREATE TABLE property ("
-             "  oid INTEGER NOT NULL REFERENCES contact(oid) ON DELETE CASCADE,"
-             "  id INTEGER NOT NULL,"
-             "  value BLOB NOT NULL,"
-             "  PRIMARY KEY (oid, id)) WITHOUT ROWID");
+    std::string contact =
+        "CREATE TABLE contact ("
+        "  oid INTEGER PRIMARY KEY AUTOINCREMENT,"
+        "  pos INTEGER NOT NULL,"
+        "  date1 TEXT,"
+        "  date2 TEXT";
+    for (std::size_t k = 1; k <= kTextCount; ++k) contact += ", " + TextColumn(k) + " BLOB";
+    contact += ")";
+    return db.Exec(contact.c_str()) && db.Exec("CREATE INDEX contact_pos ON contact(pos)") &&
+           db.Exec(
+               "CREATE TABLE property ("
+               "  oid INTEGER NOT NULL REFERENCES contact(oid) ON DELETE CASCADE,"
+               "  id INTEGER NOT NULL,"
+               "  value BLOB NOT NULL,"
+               "  PRIMARY KEY (oid, id)) WITHOUT ROWID");
 }
 
 // Resets a cached statement before and after use, so a finished or
 // abandoned read never keeps the database's read snapshot open.
 class Use {
- public:
-  explicit Use(Statement& statement) : statement_(statement) { statement_.Reset(); }
-  ~Use() { statement_.Reset(); }
-  Use(const Use&) = delete;
-  Use& operator=(const Use&) = delete;
-  Statement* operator->() { return &statement_; }
-  Statement& operator*() { return statement_; }
+public:
+    explicit Use(Statement& statement) : statement_(statement) { statement_.Reset(); }
+    ~Use() { statement_.Reset(); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    Statement* operator->() { return &statement_; }
+    Statement& operator*() { return statement_; }
 
- private:
-  Statement& statement_;
+private:
+    Statement& statement_;
 };
 
 const std::string kSelectColumns = "SELECT oid, date1, date2" + TextColumnList() + " FROM contact";
@@ -74,112 +74,113 @@ constexpr int kJoinedPropertyId = static_cast<int>(3 + kTextCount);
 constexpr int kJoinedPropertyValue = kJoinedPropertyId + 1;
 
 std::string InsertSql() {
-  std::string sql = "INSERT INTO contact (pos, date1, date2" + TextColumnList() + ") VALUES (?, ?, ?";
-  for (std::size_t k = 1; k <= kTextCount; ++k) sql += ", ?";
-  return sql + ")";
+    std::string sql =
+        "INSERT INTO contact (pos, date1, date2" + TextColumnList() + ") VALUES (?, ?, ?";
+    for (std::size_t k = 1; k <= kTextCount; ++k) sql += ", ?";
+    return sql + ")";
 }
 
 std::string UpdateSql() {
-  std::string sql = "UPDATE contact SET date1 = ?, date2 = ?";
-  for (std::size_t k = 1; k <= kTextCount; ++k) sql += ", " + TextColumn(k) + " = ?";
-  return sql + " WHERE oid = ?";
+    std::string sql = "UPDATE contact SET date1 = ?, date2 = ?";
+    for (std::size_t k = 1; k <= kTextCount; ++k) sql += ", " + TextColumn(k) + " = ?";
+    return sql + " WHERE oid = ?";
 }
 
 // Dates are kept as the shortest decimal text that reads back to the same
 // double, so they survive exactly and stay readable in the file.
 std::string DateText(double date) {
-  std::array<char, 32> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), date);
-  return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
+    std::array<char, 32> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), date);
+    return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
 }
 
 double DateFromText(const std::string& text) {
-  double date = kNoDate;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), date);
-  return (ec == std::errc() && end == text.data() + text.size()) ? date : kNoDate;
+    double date = kNoDate;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), date);
+    return (ec == std::errc() && end == text.data() + text.size()) ? date : kNoDate;
 }
 
 std::vector<std::uint8_t> PropertyBytes(const PropertyData& data) {
-  if (const auto* text = std::get_if<std::u16string>(&data)) return Utf16Bytes(*text);
-  return std::get<std::vector<std::uint8_t>>(data);
+    if (const auto* text = std::get_if<std::u16string>(&data)) return Utf16Bytes(*text);
+    return std::get<std::vector<std::uint8_t>>(data);
 }
 
 }  // namespace
 
 struct ContactStore::Impl {
-  explicit Impl(Database database) : db(std::move(database)) {}
+    explicit Impl(Database database) : db(std::move(database)) {}
 
-  Database db;
-  Statement count{db, "SELECT COUNT(*) FROM contact"};
-  Statement byPos{db, (kSelectWithProperties + " WHERE contact.pos = ?").c_str()};
-  Statement byOid{db, (kSelectWithProperties + " WHERE contact.oid = ?").c_str()};
-  Statement all{db, (kSelectColumns + " ORDER BY pos").c_str()};
-  Statement props{db, "SELECT id, value FROM property WHERE oid = ? ORDER BY id"};
-  Statement nextPos{db, "SELECT COALESCE(MAX(pos), 0) + 1 FROM contact"};
-  Statement insert{db, InsertSql().c_str()};
-  Statement update{db, UpdateSql().c_str()};
-  Statement deleteProps{db, "DELETE FROM property WHERE oid = ?"};
-  Statement insertProp{db, "INSERT INTO property (oid, id, value) VALUES (?, ?, ?)"};
-  Statement removeAt{db, "DELETE FROM contact WHERE pos = ?"};
-  Statement closeGap{db, "UPDATE contact SET pos = pos - 1 WHERE pos > ?"};
+    Database db;
+    Statement count{db, "SELECT COUNT(*) FROM contact"};
+    Statement byPos{db, (kSelectWithProperties + " WHERE contact.pos = ?").c_str()};
+    Statement byOid{db, (kSelectWithProperties + " WHERE contact.oid = ?").c_str()};
+    Statement all{db, (kSelectColumns + " ORDER BY pos").c_str()};
+    Statement props{db, "SELECT id, value FROM property WHERE oid = ? ORDER BY id"};
+    Statement nextPos{db, "SELECT COALESCE(MAX(pos), 0) + 1 FROM contact"};
+    Statement insert{db, InsertSql().c_str()};
+    Statement update{db, UpdateSql().c_str()};
+    Statement deleteProps{db, "DELETE FROM property WHERE oid = ?"};
+    Statement insertProp{db, "INSERT INTO property (oid, id, value) VALUES (?, ?, ?)"};
+    Statement removeAt{db, "DELETE FROM contact WHERE pos = ?"};
+    Statement closeGap{db, "UPDATE contact SET pos = pos - 1 WHERE pos > ?"};
 
-  bool Prepared() const {
-    for (const Statement* s :
-         {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update, &deleteProps, &insertProp,
-          &removeAt, &closeGap}) {
-      if (!s->ok()) return false;
+    bool Prepared() const {
+        for (const Statement* s : {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update,
+                                   &deleteProps, &insertProp, &removeAt, &closeGap}) {
+            if (!s->ok()) return false;
+        }
+        return true;
     }
-    return true;
-  }
 
-  // The contact's own columns from the row the statement stands on.
-  static ContactRecord ReadColumns(Statement& row) {
-    ContactRecord record;
-    record.oid = row.Int(0);
-    for (std::size_t d = 0; d < kDateCount; ++d) {
-      const int column = static_cast<int>(1 + d);
-      if (!row.IsNull(column)) record.dates[d] = DateFromText(row.Text(column));
+    // The contact's own columns from the row the statement stands on.
+    static ContactRecord ReadColumns(Statement& row) {
+        ContactRecord record;
+        record.oid = row.Int(0);
+        for (std::size_t d = 0; d < kDateCount; ++d) {
+            const int column = static_cast<int>(1 + d);
+            if (!row.IsNull(column)) record.dates[d] = DateFromText(row.Text(column));
+        }
+        for (std::size_t k = 1; k <= kTextCount; ++k) {
+            const int column = static_cast<int>(2 + k);
+            if (!row.IsNull(column)) record.text(k) = Utf16FromBytes(row.Blob(column));
+        }
+        return record;
     }
-    for (std::size_t k = 1; k <= kTextCount; ++k) {
-      const int column = static_cast<int>(2 + k);
-      if (!row.IsNull(column)) record.text(k) = Utf16FromBytes(row.Blob(column));
+
+    static void AddProperty(ContactRecord& record, std::int64_t id,
+                            std::vector<std::uint8_t> bytes) {
+        const auto key = static_cast<std::uint32_t>(id);
+        if (IsTextProperty(key)) {
+            record.properties.emplace(key, Utf16FromBytes(bytes));
+        } else {
+            record.properties.emplace(key, std::move(bytes));
+        }
     }
-    return record;
-  }
 
-  static void AddProperty(ContactRecord& record, std::int64_t id, std::vector<std::uint8_t> bytes) {
-    const auto key = static_cast<std::uint32_t>(id);
-    if (IsTextProperty(key)) {
-      record.properties.emplace(key, Utf16FromBytes(bytes));
-    } else {
-      record.properties.emplace(key, std::move(bytes));
+    // Reads the row the statement stands on, then its properties.
+    std::optional<ContactRecord> ReadRow(Statement& row) {
+        ContactRecord record = ReadColumns(row);
+        Use p(props);
+        p->Bind(1, record.oid);
+        while (p->Step()) AddProperty(record, p->Int(0), p->Blob(1));
+        if (p->failed()) return std::nullopt;
+        return record;
     }
-  }
 
-  // Reads the row the statement stands on, then its properties.
-  std::optional<ContactRecord> ReadRow(Statement& row) {
-    ContactRecord record = ReadColumns(row);
-    Use p(props);
-    p->Bind(1, record.oid);
-    while (p->Step()) AddProperty(record, p->Int(0), p->Blob(1));
-    if (p->failed()) return std::nullopt;
-    return record;
-  }
-
-  // Reads one contact from a bound kSelectWithProperties statement not yet
-  // stepped. Rows of the first contact only, should a lookup ever match more.
-  static std::optional<ContactRecord> ReadJoined(Statement& rows) {
-    if (!rows.Step()) return std::nullopt;
-    ContactRecord record = ReadColumns(rows);
-    do {
-      if (rows.Int(0) != record.oid) break;
-      if (!rows.IsNull(kJoinedPropertyId)) {
-        AddProperty(record, rows.Int(kJoinedPropertyId), rows.Blob(kJoinedPropertyValue));
-      }
-    } while (rows.Step());
-    if (rows.failed()) return std::nullopt;
-    return record;
-  }
+    // Reads one contact from a bound kSelectWithProperties statement not yet
+    // stepped. Rows of the first contact only, should a lookup ever match more.
+    static std::optional<ContactRecord> ReadJoined(Statement& rows) {
+        if (!rows.Step()) return std::nullopt;
+        ContactRecord record = ReadColumns(rows);
+        do {
+            if (rows.Int(0) != record.oid) break;
+            if (!rows.IsNull(kJoinedPropertyId)) {
+                AddProperty(record, rows.Int(kJoinedPropertyId), rows.Blob(kJoinedPropertyValue));
+            }
+        } while (rows.Step());
+        if (rows.failed()) return std::nullopt;
+        return record;
+    }
 };
 
 }  // namespace handheld::pim
@@ -189,159 +190,161 @@ namespace handheld::pim {
 namespace {
 
 void BindRecordColumns(Statement& statement, int first, const ContactRecord& record) {
-  for (std::size_t d = 0; d < kDateCount; ++d) {
-    const int index = first + static_cast<int>(d);
-    if (record.dates[d] == kNoDate) {
-      statement.BindNull(index);
-    } else {
-      statement.Bind(index, std::string_view(DateText(record.dates[d])));
+    for (std::size_t d = 0; d < kDateCount; ++d) {
+        const int index = first + static_cast<int>(d);
+        if (record.dates[d] == kNoDate) {
+            statement.BindNull(index);
+        } else {
+            statement.Bind(index, std::string_view(DateText(record.dates[d])));
+        }
     }
-  }
-  for (std::size_t k = 1; k <= kTextCount; ++k) {
-    const int index = first + static_cast<int>(kDateCount + k - 1);
-    const auto& text = record.text(k);
-    if (text) {
-      statement.BindBlob(index, Utf16Bytes(*text));
-    } else {
-      statement.BindNull(index);
+    for (std::size_t k = 1; k <= kTextCount; ++k) {
+        const int index = first + static_cast<int>(kDateCount + k - 1);
+        const auto& text = record.text(k);
+        if (text) {
+            statement.BindBlob(index, Utf16Bytes(*text));
+        } else {
+            statement.BindNull(index);
+        }
     }
-  }
 }
 
 }  // namespace
 
 std::filesystem::path ContactStore::FileIn(const std::filesystem::path& handheldDir) {
-  return handheldDir / "contacts.db";
+    return handheldDir / "contacts.db";
 }
 
 std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& dbFile, bool create,
                                                  std::string* error) {
-  const auto fail = [&](const char* why) -> std::unique_ptr<ContactStore> {
-    if (error != nullptr) *error = why;
-    return nullptr;
-  };
-  if (!create && !std::filesystem::exists(dbFile)) return fail("there is no contact store");
-  auto db = Database::Open(dbFile, create);
-  if (!db) return fail("the contact store cannot be opened");
-  if (!handheld::sql::Migrate(*db, {CreateVersion1})) {
-    return fail("the contact store is damaged or newer than this program");
-  }
-  auto impl = std::make_unique<Impl>(std::move(*db));
-  if (!impl->Prepared()) return fail("the contact store is not one this program knows");
-  return std::unique_ptr<ContactStore>(new ContactStore(std::move(impl)));
+    const auto fail = [&](const char* why) -> std::unique_ptr<ContactStore> {
+        if (error != nullptr) *error = why;
+        return nullptr;
+    };
+    if (!create && !std::filesystem::exists(dbFile)) return fail("there is no contact store");
+    auto db = Database::Open(dbFile, create);
+    if (!db) return fail("the contact store cannot be opened");
+    if (!handheld::sql::Migrate(*db, {CreateVersion1})) {
+        return fail("the contact store is damaged or newer than this program");
+    }
+    auto impl = std::make_unique<Impl>(std::move(*db));
+    if (!impl->Prepared()) return fail("the contact store is not one this program knows");
+    return std::unique_ptr<ContactStore>(new ContactStore(std::move(impl)));
 }
 
 ContactStore::ContactStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ContactStore::~ContactStore() = default;
 
 std::optional<std::uint32_t> ContactStore::Count() {
-  Use count(impl_->count);
-  if (!count->Step()) return std::nullopt;
-  return static_cast<std::uint32_t>(count->Int(0));
+    Use count(impl_->count);
+    if (!count->Step()) return std::nullopt;
+    return static_cast<std::uint32_t>(count->Int(0));
 }
 
 std::optional<ContactRecord> ContactStore::LoadAt(std::uint32_t position) {
-  Use rows(impl_->byPos);
-  rows->Bind(1, static_cast<std::int64_t>(position));
-  return Impl::ReadJoined(*rows);
+    Use rows(impl_->byPos);
+    rows->Bind(1, static_cast<std::int64_t>(position));
+    return Impl::ReadJoined(*rows);
 }
 
 std::optional<ContactRecord> ContactStore::Load(std::int64_t oid) {
-  Use rows(impl_->byOid);
-  rows->Bind(1, oid);
-  return Impl::ReadJoined(*rows);
+    Use rows(impl_->byOid);
+    rows->Bind(1, oid);
+    return Impl::ReadJoined(*rows);
 }
 
 bool ContactStore::SaveLocked(ContactRecord& record) {
-  NormaliseForSave(record);
-  if (record.oid == 0) {
-    std::int64_t position = 0;
-    {
-      Use next(impl_->nextPos);
-      if (!next->Step()) return false;
-      position = next->Int(0);
+    NormaliseForSave(record);
+    if (record.oid == 0) {
+        std::int64_t position = 0;
+        {
+            Use next(impl_->nextPos);
+            if (!next->Step()) return false;
+            position = next->Int(0);
+        }
+        Use insert(impl_->insert);
+        insert->Bind(1, position);
+        BindRecordColumns(*insert, 2, record);
+        if (!insert->Run()) return false;
+        record.oid = impl_->db.LastInsertRowId();
+    } else {
+        Use update(impl_->update);
+        BindRecordColumns(*update, 1, record);
+        update->Bind(static_cast<int>(1 + kDateCount + kTextCount), record.oid);
+        if (!update->Run() || impl_->db.Changes() == 0) return false;
+        Use clear(impl_->deleteProps);
+        clear->Bind(1, record.oid);
+        if (!clear->Run()) return false;
     }
-    Use insert(impl_->insert);
-    insert->Bind(1, position);
-    BindRecordColumns(*insert, 2, record);
-    if (!insert->Run()) return false;
-    record.oid = impl_->db.LastInsertRowId();
-  } else {
-    Use update(impl_->update);
-    BindRecordColumns(*update, 1, record);
-    update->Bind(static_cast<int>(1 + kDateCount + kTextCount), record.oid);
-    if (!update->Run() || impl_->db.Changes() == 0) return false;
-    Use clear(impl_->deleteProps);
-    clear->Bind(1, record.oid);
-    if (!clear->Run()) return false;
-  }
-  for (const auto& [id, data] : record.properties) {
-    Use insert(impl_->insertProp);
-    insert->Bind(1, record.oid).Bind(2, static_cast<std::int64_t>(id)).BindBlob(3, PropertyBytes(data));
-    if (!insert->Run()) return false;
-  }
-  return true;
+    for (const auto& [id, data] : record.properties) {
+        Use insert(impl_->insertProp);
+        insert->Bind(1, record.oid)
+            .Bind(2, static_cast<std::int64_t>(id))
+            .BindBlob(3, PropertyBytes(data));
+        if (!insert->Run()) return false;
+    }
+    return true;
 }
 
 bool ContactStore::Save(ContactRecord& record) {
-  Transaction transaction(impl_->db);
-  if (!transaction.ok()) return false;
-  const std::int64_t oldOid = record.oid;
-  if (!SaveLocked(record) || !transaction.Commit()) {
-    record.oid = oldOid;
-    return false;
-  }
-  return true;
+    Transaction transaction(impl_->db);
+    if (!transaction.ok()) return false;
+    const std::int64_t oldOid = record.oid;
+    if (!SaveLocked(record) || !transaction.Commit()) {
+        record.oid = oldOid;
+        return false;
+    }
+    return true;
 }
 
 bool ContactStore::Append(std::span<ContactRecord> records) {
-  Transaction transaction(impl_->db);
-  if (!transaction.ok()) return false;
-  bool saved = true;
-  for (auto& record : records) {
-    record.oid = 0;
-    if (!SaveLocked(record)) {
-      saved = false;
-      break;
+    Transaction transaction(impl_->db);
+    if (!transaction.ok()) return false;
+    bool saved = true;
+    for (auto& record : records) {
+        record.oid = 0;
+        if (!SaveLocked(record)) {
+            saved = false;
+            break;
+        }
     }
-  }
-  if (saved && transaction.Commit()) return true;
-  for (auto& record : records) record.oid = 0;  // rolled back: none of them exists
-  return false;
+    if (saved && transaction.Commit()) return true;
+    for (auto& record : records) record.oid = 0;  // rolled back: none of them exists
+    return false;
 }
 
 bool ContactStore::RemoveAt(std::uint32_t position) {
-  Transaction transaction(impl_->db);
-  if (!transaction.ok()) return false;
-  {
-    Use remove(impl_->removeAt);
-    remove->Bind(1, static_cast<std::int64_t>(position));
-    if (!remove->Run() || impl_->db.Changes() == 0) return false;
-  }
-  {
-    Use close(impl_->closeGap);
-    close->Bind(1, static_cast<std::int64_t>(position));
-    if (!close->Run()) return false;
-  }
-  return transaction.Commit();
+    Transaction transaction(impl_->db);
+    if (!transaction.ok()) return false;
+    {
+        Use remove(impl_->removeAt);
+        remove->Bind(1, static_cast<std::int64_t>(position));
+        if (!remove->Run() || impl_->db.Changes() == 0) return false;
+    }
+    {
+        Use close(impl_->closeGap);
+        close->Bind(1, static_cast<std::int64_t>(position));
+        if (!close->Run()) return false;
+    }
+    return transaction.Commit();
 }
 
 bool ContactStore::Clear() {
-  Transaction transaction(impl_->db);
-  if (!transaction.ok()) return false;
-  Statement props(impl_->db, "DELETE FROM property");
-  Statement contacts(impl_->db, "DELETE FROM contact");
-  return props.Run() && contacts.Run() && transaction.Commit();
+    Transaction transaction(impl_->db);
+    if (!transaction.ok()) return false;
+    Statement props(impl_->db, "DELETE FROM property");
+    Statement contacts(impl_->db, "DELETE FROM contact");
+    return props.Run() && contacts.Run() && transaction.Commit();
 }
 
 bool ContactStore::ForEach(const std::function<void(const ContactRecord&)>& visit) {
-  Use all(impl_->all);
-  while (all->Step()) {
-    auto record = impl_->ReadRow(*all);
-    if (!record) return false;
-    visit(*record);
-  }
-  return !all->failed();
+    Use all(impl_->all);
+    while (all->Step()) {
+        auto record = impl_->ReadRow(*all);
+        if (!record) return false;
+        visit(*record);
+    }
+    return !all->failed();
 }
 
 }  // namespace handheld::pim

@@ -21,10 +21,10 @@ std::atomic<std::size_t> gLiveObjects{0};
 
 // Counts an object of the model for as long as it lives.
 struct Live {
-  Live() { ++gLiveObjects; }
-  Live(const Live&) { ++gLiveObjects; }
-  Live& operator=(const Live&) = default;
-  ~Live() { --gLiveObjects; }
+    Live() { ++gLiveObjects; }
+    Live(const Live&) { ++gLiveObjects; }
+    Live& operator=(const Live&) = default;
+    ~Live() { --gLiveObjects; }
 };
 
 // The longest text set-properties reads from a caller's pointer.
@@ -37,403 +37,422 @@ constexpr std::size_t kMaxPropertyText = 0xFFFF;
 // keeps the names of the faults that are set, refreshed by every collection
 // operation, and consumes a fault only when its name is among them.
 struct Session {
-  std::unique_ptr<ContactStore> store;
-  Faults* faults = nullptr;
-  std::vector<std::string> armed;  // sorted
+    std::unique_ptr<ContactStore> store;
+    Faults* faults = nullptr;
+    std::vector<std::string> armed;  // sorted
 
-  void Refresh() {
-    armed.clear();
-    if (faults == nullptr) return;
-    for (auto& fault : faults->List()) armed.push_back(std::move(fault.name));
-    std::sort(armed.begin(), armed.end());
-  }
+    void Refresh() {
+        armed.clear();
+        if (faults == nullptr) return;
+        for (auto& fault : faults->List()) armed.push_back(std::move(fault.name));
+        std::sort(armed.begin(), armed.end());
+    }
 
-  bool Fails(std::string_view fault) {
-    if (faults == nullptr || !std::binary_search(armed.begin(), armed.end(), fault)) return false;
-    return faults->Consume(fault);
-  }
+    bool Fails(std::string_view fault) {
+        if (faults == nullptr || !std::binary_search(armed.begin(), armed.end(), fault))
+            return false;
+        return faults->Consume(fault);
+    }
 
-  // A fault named from an argument (`name(argument)`), whose name is built
-  // only when some fault is set: a walk asks for over a dozen per contact,
-  // nearly always with none set.
-  template <typename Name, typename Argument>
-  bool Fails(Name name, Argument argument) {
-    return !armed.empty() && Fails(name(argument));
-  }
+    // A fault named from an argument (`name(argument)`), whose name is built
+    // only when some fault is set: a walk asks for over a dozen per contact,
+    // nearly always with none set.
+    template <typename Name, typename Argument>
+    bool Fails(Name name, Argument argument) {
+        return !armed.empty() && Fails(name(argument));
+    }
 };
 
 // The contact a ContactItem and its property interface share.
 struct ItemState {
-  ContactRecord record;
+    ContactRecord record;
 };
 
 class StreamImpl final : public Stream {
- public:
-  StreamImpl(std::shared_ptr<Session> session, std::shared_ptr<ItemState> item, std::uint32_t id,
-             bool writable, std::vector<std::uint8_t> data)
-      : session_(std::move(session)), item_(std::move(item)), id_(id), writable_(writable),
-        data_(std::move(data)) {}
+public:
+    StreamImpl(std::shared_ptr<Session> session, std::shared_ptr<ItemState> item, std::uint32_t id,
+               bool writable, std::vector<std::uint8_t> data)
+        : session_(std::move(session)),
+          item_(std::move(item)),
+          id_(id),
+          writable_(writable),
+          data_(std::move(data)) {}
 
-  HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* newPosition) override {
-    std::int64_t base = 0;
-    switch (origin) {
-      case kSeekSet: base = 0; break;
-      case kSeekCurrent: base = static_cast<std::int64_t>(position_); break;
-      case kSeekEnd: base = static_cast<std::int64_t>(data_.size()); break;
-      default: return STG_E_INVALIDFUNCTION;
+    HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* newPosition) override {
+        std::int64_t base = 0;
+        switch (origin) {
+            case kSeekSet:
+                base = 0;
+                break;
+            case kSeekCurrent:
+                base = static_cast<std::int64_t>(position_);
+                break;
+            case kSeekEnd:
+                base = static_cast<std::int64_t>(data_.size());
+                break;
+            default:
+                return STG_E_INVALIDFUNCTION;
+        }
+        if ((move < 0 && base + move < 0) ||
+            (move > 0 && static_cast<std::uint64_t>(base + move) > kMaxStreamBytes)) {
+            return STG_E_INVALIDFUNCTION;
+        }
+        position_ = static_cast<std::uint64_t>(base + move);
+        if (newPosition != nullptr) *newPosition = position_;
+        return S_OK;
     }
-    if ((move < 0 && base + move < 0) ||
-        (move > 0 && static_cast<std::uint64_t>(base + move) > kMaxStreamBytes)) {
-      return STG_E_INVALIDFUNCTION;
+
+    HRESULT Read(std::span<std::uint8_t> buffer, std::uint32_t* read) override {
+        std::uint64_t count = 0;
+        if (position_ < data_.size()) {
+            count = std::min<std::uint64_t>(buffer.size(), data_.size() - position_);
+            std::memcpy(buffer.data(), data_.data() + position_, static_cast<std::size_t>(count));
+            position_ += count;
+        }
+        if (read != nullptr) *read = static_cast<std::uint32_t>(count);
+        return S_OK;
     }
-    position_ = static_cast<std::uint64_t>(base + move);
-    if (newPosition != nullptr) *newPosition = position_;
-    return S_OK;
-  }
 
-  HRESULT Read(std::span<std::uint8_t> buffer, std::uint32_t* read) override {
-    std::uint64_t count = 0;
-    if (position_ < data_.size()) {
-      count = std::min<std::uint64_t>(buffer.size(), data_.size() - position_);
-      std::memcpy(buffer.data(), data_.data() + position_, static_cast<std::size_t>(count));
-      position_ += count;
+    HRESULT Write(std::span<const std::uint8_t> bytes, std::uint32_t* written) override {
+        if (written != nullptr) *written = 0;
+        if (!writable_) return STG_E_ACCESSDENIED;
+        if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
+        const std::uint64_t end = position_ + bytes.size();
+        if (end > kMaxStreamBytes) return STG_E_MEDIUMFULL;
+        if (end > data_.size()) data_.resize(static_cast<std::size_t>(end));
+        std::memcpy(data_.data() + position_, bytes.data(), bytes.size());
+        position_ = end;
+        if (written != nullptr) *written = static_cast<std::uint32_t>(bytes.size());
+        return S_OK;
     }
-    if (read != nullptr) *read = static_cast<std::uint32_t>(count);
-    return S_OK;
-  }
 
-  HRESULT Write(std::span<const std::uint8_t> bytes, std::uint32_t* written) override {
-    if (written != nullptr) *written = 0;
-    if (!writable_) return STG_E_ACCESSDENIED;
-    if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
-    const std::uint64_t end = position_ + bytes.size();
-    if (end > kMaxStreamBytes) return STG_E_MEDIUMFULL;
-    if (end > data_.size()) data_.resize(static_cast<std::size_t>(end));
-    std::memcpy(data_.data() + position_, bytes.data(), bytes.size());
-    position_ = end;
-    if (written != nullptr) *written = static_cast<std::uint32_t>(bytes.size());
-    return S_OK;
-  }
+    HRESULT SetSize(std::uint64_t size) override {
+        if (!writable_) return STG_E_ACCESSDENIED;
+        if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
+        if (size > kMaxStreamBytes) return STG_E_MEDIUMFULL;
+        data_.resize(static_cast<std::size_t>(size));
+        return S_OK;
+    }
 
-  HRESULT SetSize(std::uint64_t size) override {
-    if (!writable_) return STG_E_ACCESSDENIED;
-    if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
-    if (size > kMaxStreamBytes) return STG_E_MEDIUMFULL;
-    data_.resize(static_cast<std::size_t>(size));
-    return S_OK;
-  }
+    HRESULT Commit(std::uint32_t /*flags*/) override {
+        if (!writable_) return S_OK;  // nothing to hand over
+        if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
+        item_->record.properties[id_] = data_;
+        return S_OK;
+    }
 
-  HRESULT Commit(std::uint32_t /*flags*/) override {
-    if (!writable_) return S_OK;  // nothing to hand over
-    if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
-    item_->record.properties[id_] = data_;
-    return S_OK;
-  }
-
- private:
-  Live live_;
-  std::shared_ptr<Session> session_;
-  std::shared_ptr<ItemState> item_;
-  std::uint32_t id_;
-  bool writable_;
-  std::vector<std::uint8_t> data_;
-  std::uint64_t position_ = 0;
+private:
+    Live live_;
+    std::shared_ptr<Session> session_;
+    std::shared_ptr<ItemState> item_;
+    std::uint32_t id_;
+    bool writable_;
+    std::vector<std::uint8_t> data_;
+    std::uint64_t position_ = 0;
 };
 
 HRESULT SaveItem(Session& session, ItemState& item) {
-  if (session.Fails(faults::kSave)) return E_FAIL;
-  return session.store->Save(item.record) ? S_OK : E_FAIL;
+    if (session.Fails(faults::kSave)) return E_FAIL;
+    return session.store->Save(item.record) ? S_OK : E_FAIL;
 }
 
 class ItemPropertiesImpl final : public ItemProperties {
- public:
-  ItemPropertiesImpl(std::shared_ptr<Session> session, std::shared_ptr<ItemState> item)
-      : session_(std::move(session)), item_(std::move(item)) {}
+public:
+    ItemPropertiesImpl(std::shared_ptr<Session> session, std::shared_ptr<ItemState> item)
+        : session_(std::move(session)), item_(std::move(item)) {}
 
-  HRESULT GetProps(std::span<const std::uint32_t> ids, std::uint32_t /*flags*/,
-                   std::span<std::uint8_t> buffer, std::uint32_t& size) override {
-    if (ids.empty() || ids.size() > 0xFFFF) return E_INVALIDARG;
-    for (const std::uint32_t id : ids) {
-      if (session_->Fails(faults::GetProps, id)) return E_FAIL;
+    HRESULT GetProps(std::span<const std::uint32_t> ids, std::uint32_t /*flags*/,
+                     std::span<std::uint8_t> buffer, std::uint32_t& size) override {
+        if (ids.empty() || ids.size() > 0xFFFF) return E_INVALIDARG;
+        for (const std::uint32_t id : ids) {
+            if (session_->Fails(faults::GetProps, id)) return E_FAIL;
+        }
+        // Records first, then each present text with its terminating zero.
+        std::vector<const std::u16string*> texts;
+        std::uint64_t needed = ids.size() * sizeof(PropertyValue);
+        for (const std::uint32_t id : ids) {
+            const std::u16string* text = nullptr;
+            if (IsTextProperty(id)) {
+                const auto found = item_->record.properties.find(id);
+                if (found != item_->record.properties.end())
+                    text = std::get_if<std::u16string>(&found->second);
+            }
+            texts.push_back(text);
+            if (text != nullptr) needed += (text->size() + 1) * sizeof(char16_t);
+        }
+        if (needed > std::numeric_limits<std::uint32_t>::max()) return E_OUTOFMEMORY;
+        const auto total = static_cast<std::uint32_t>(needed);
+        if (buffer.size() < total) {
+            size = total;
+            return E_INSUFFICIENT_BUFFER;
+        }
+        std::memset(buffer.data(), 0, total);
+        std::size_t textOffset = ids.size() * sizeof(PropertyValue);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            PropertyValue value;
+            value.propId = ids[i];
+            if (texts[i] == nullptr) {
+                value.flags = kPropNotFound;
+            } else {
+                const std::size_t bytes = (texts[i]->size() + 1) * sizeof(char16_t);
+                std::memcpy(buffer.data() + textOffset, texts[i]->c_str(), bytes);
+                // The record points into the caller's own buffer, as the platform's does.
+                value.text = reinterpret_cast<const char16_t*>(buffer.data() + textOffset);
+                textOffset += bytes;
+            }
+            std::memcpy(buffer.data() + i * sizeof(PropertyValue), &value, sizeof value);
+        }
+        size = total;
+        return S_OK;
     }
-    // Records first, then each present text with its terminating zero.
-    std::vector<const std::u16string*> texts;
-    std::uint64_t needed = ids.size() * sizeof(PropertyValue);
-    for (const std::uint32_t id : ids) {
-      const std::u16string* text = nullptr;
-      if (IsTextProperty(id)) {
+
+    HRESULT SetProps(std::uint32_t /*flags*/, std::span<const PropertyValue> values) override {
+        if (values.empty()) return E_INVALIDARG;
+        std::vector<std::pair<std::uint32_t, std::optional<std::u16string>>> changes;
+        for (const PropertyValue& value : values) {
+            if (!IsTextProperty(value.propId)) return E_INVALIDARG;
+            if (session_->Fails(faults::SetProps, value.propId)) return E_FAIL;
+            if (value.text == nullptr || (value.flags & kPropDelete) != 0) {
+                changes.emplace_back(value.propId, std::nullopt);
+                continue;
+            }
+            std::size_t length = 0;
+            while (length <= kMaxPropertyText && value.text[length] != u'\0') ++length;
+            if (length > kMaxPropertyText) return E_INVALIDARG;
+            changes.emplace_back(value.propId, std::u16string(value.text, length));
+        }
+        for (auto& [id, text] : changes) {
+            if (text) {
+                item_->record.properties[id] = std::move(*text);
+            } else {
+                item_->record.properties.erase(id);
+            }
+        }
+        return S_OK;
+    }
+
+    HRESULT Save() override { return SaveItem(*session_, *item_); }
+
+    HRESULT OpenProperty(std::uint32_t id, std::uint32_t access,
+                         std::unique_ptr<Stream>& out) override {
+        out.reset();
+        if (!IsStreamProperty(id) || (access != kAccessRead && access != kAccessReadWrite))
+            return E_INVALIDARG;
+        if (session_->Fails(faults::OpenStream, id)) return E_FAIL;
+        const bool writable = access == kAccessReadWrite;
+        std::vector<std::uint8_t> data;
         const auto found = item_->record.properties.find(id);
-        if (found != item_->record.properties.end()) text = std::get_if<std::u16string>(&found->second);
-      }
-      texts.push_back(text);
-      if (text != nullptr) needed += (text->size() + 1) * sizeof(char16_t);
+        if (found != item_->record.properties.end()) {
+            if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&found->second))
+                data = *bytes;
+        } else if (!writable) {
+            return STG_E_FILENOTFOUND;
+        }
+        out = std::make_unique<StreamImpl>(session_, item_, id, writable, std::move(data));
+        return S_OK;
     }
-    if (needed > std::numeric_limits<std::uint32_t>::max()) return E_OUTOFMEMORY;
-    const auto total = static_cast<std::uint32_t>(needed);
-    if (buffer.size() < total) {
-      size = total;
-      return E_INSUFFICIENT_BUFFER;
-    }
-    std::memset(buffer.data(), 0, total);
-    std::size_t textOffset = ids.size() * sizeof(PropertyValue);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      PropertyValue value;
-      value.propId = ids[i];
-      if (texts[i] == nullptr) {
-        value.flags = kPropNotFound;
-      } else {
-        const std::size_t bytes = (texts[i]->size() + 1) * sizeof(char16_t);
-        std::memcpy(buffer.data() + textOffset, texts[i]->c_str(), bytes);
-        // The record points into the caller's own buffer, as the platform's does.
-        value.text = reinterpret_cast<const char16_t*>(buffer.data() + textOffset);
-        textOffset += bytes;
-      }
-      std::memcpy(buffer.data() + i * sizeof(PropertyValue), &value, sizeof value);
-    }
-    size = total;
-    return S_OK;
-  }
 
-  HRESULT SetProps(std::uint32_t /*flags*/, std::span<const PropertyValue> values) override {
-    if (values.empty()) return E_INVALIDARG;
-    std::vector<std::pair<std::uint32_t, std::optional<std::u16string>>> changes;
-    for (const PropertyValue& value : values) {
-      if (!IsTextProperty(value.propId)) return E_INVALIDARG;
-      if (session_->Fails(faults::SetProps, value.propId)) return E_FAIL;
-      if (value.text == nullptr || (value.flags & kPropDelete) != 0) {
-        changes.emplace_back(value.propId, std::nullopt);
-        continue;
-      }
-      std::size_t length = 0;
-      while (length <= kMaxPropertyText && value.text[length] != u'\0') ++length;
-      if (length > kMaxPropertyText) return E_INVALIDARG;
-      changes.emplace_back(value.propId, std::u16string(value.text, length));
-    }
-    for (auto& [id, text] : changes) {
-      if (text) {
-        item_->record.properties[id] = std::move(*text);
-      } else {
-        item_->record.properties.erase(id);
-      }
-    }
-    return S_OK;
-  }
-
-  HRESULT Save() override { return SaveItem(*session_, *item_); }
-
-  HRESULT OpenProperty(std::uint32_t id, std::uint32_t access, std::unique_ptr<Stream>& out) override {
-    out.reset();
-    if (!IsStreamProperty(id) || (access != kAccessRead && access != kAccessReadWrite)) return E_INVALIDARG;
-    if (session_->Fails(faults::OpenStream, id)) return E_FAIL;
-    const bool writable = access == kAccessReadWrite;
-    std::vector<std::uint8_t> data;
-    const auto found = item_->record.properties.find(id);
-    if (found != item_->record.properties.end()) {
-      if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&found->second)) data = *bytes;
-    } else if (!writable) {
-      return STG_E_FILENOTFOUND;
-    }
-    out = std::make_unique<StreamImpl>(session_, item_, id, writable, std::move(data));
-    return S_OK;
-  }
-
- private:
-  Live live_;
-  std::shared_ptr<Session> session_;
-  std::shared_ptr<ItemState> item_;
+private:
+    Live live_;
+    std::shared_ptr<Session> session_;
+    std::shared_ptr<ItemState> item_;
 };
 
 class ContactItemImpl final : public ContactItem {
- public:
-  ContactItemImpl(std::shared_ptr<Session> session, ContactRecord record)
-      : session_(std::move(session)), item_(std::make_shared<ItemState>(ItemState{std::move(record)})) {}
+public:
+    ContactItemImpl(std::shared_ptr<Session> session, ContactRecord record)
+        : session_(std::move(session)),
+          item_(std::make_shared<ItemState>(ItemState{std::move(record)})) {}
 
-  HRESULT GetDate(std::size_t which, double& date) override {
-    if (which < 1 || which > kDateCount) return E_INVALIDARG;
-    date = item_->record.dates[which - 1];
-    return S_OK;
-  }
-
-  HRESULT SetDate(std::size_t which, double date) override {
-    if (which < 1 || which > kDateCount) return E_INVALIDARG;
-    item_->record.dates[which - 1] = date;
-    return S_OK;
-  }
-
-  HRESULT GetText(std::size_t field, SysString& text) override {
-    text.Free();
-    if (field < 1 || field > kTextCount) return E_INVALIDARG;
-    if (const auto& value = item_->record.text(field)) text = SysString(*value);
-    return S_OK;
-  }
-
-  HRESULT SetText(std::size_t field, std::u16string_view text) override {
-    if (field < 1 || field > kTextCount) return E_INVALIDARG;
-    if (session_->Fails(faults::SetText, field)) return E_FAIL;
-    if (text.empty()) {
-      item_->record.text(field).reset();
-    } else {
-      item_->record.text(field) = std::u16string(text);
+    HRESULT GetDate(std::size_t which, double& date) override {
+        if (which < 1 || which > kDateCount) return E_INVALIDARG;
+        date = item_->record.dates[which - 1];
+        return S_OK;
     }
-    return S_OK;
-  }
 
-  HRESULT Save() override { return SaveItem(*session_, *item_); }
+    HRESULT SetDate(std::size_t which, double date) override {
+        if (which < 1 || which > kDateCount) return E_INVALIDARG;
+        item_->record.dates[which - 1] = date;
+        return S_OK;
+    }
 
-  HRESULT GetOid(std::int32_t& oid) override {
-    oid = static_cast<std::int32_t>(item_->record.oid);
-    return S_OK;
-  }
+    HRESULT GetText(std::size_t field, SysString& text) override {
+        text.Free();
+        if (field < 1 || field > kTextCount) return E_INVALIDARG;
+        if (const auto& value = item_->record.text(field)) text = SysString(*value);
+        return S_OK;
+    }
 
-  HRESULT QueryInterface(const Guid& iid, std::unique_ptr<ItemProperties>& out) override {
-    out.reset();
-    if (iid != IID_ItemProperties || session_->Fails(faults::kItemProperties)) return E_NOINTERFACE;
-    out = std::make_unique<ItemPropertiesImpl>(session_, item_);
-    return S_OK;
-  }
+    HRESULT SetText(std::size_t field, std::u16string_view text) override {
+        if (field < 1 || field > kTextCount) return E_INVALIDARG;
+        if (session_->Fails(faults::SetText, field)) return E_FAIL;
+        if (text.empty()) {
+            item_->record.text(field).reset();
+        } else {
+            item_->record.text(field) = std::u16string(text);
+        }
+        return S_OK;
+    }
 
- private:
-  Live live_;
-  std::shared_ptr<Session> session_;
-  std::shared_ptr<ItemState> item_;
+    HRESULT Save() override { return SaveItem(*session_, *item_); }
+
+    HRESULT GetOid(std::int32_t& oid) override {
+        oid = static_cast<std::int32_t>(item_->record.oid);
+        return S_OK;
+    }
+
+    HRESULT QueryInterface(const Guid& iid, std::unique_ptr<ItemProperties>& out) override {
+        out.reset();
+        if (iid != IID_ItemProperties || session_->Fails(faults::kItemProperties))
+            return E_NOINTERFACE;
+        out = std::make_unique<ItemPropertiesImpl>(session_, item_);
+        return S_OK;
+    }
+
+private:
+    Live live_;
+    std::shared_ptr<Session> session_;
+    std::shared_ptr<ItemState> item_;
 };
 
 class ItemCollectionImpl final : public ItemCollection {
- public:
-  explicit ItemCollectionImpl(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+public:
+    explicit ItemCollectionImpl(std::shared_ptr<Session> session) : session_(std::move(session)) {}
 
-  HRESULT Add(std::unique_ptr<ContactItem>& out) override {
-    out.reset();
-    session_->Refresh();
-    if (session_->Fails(faults::kAdd)) return E_FAIL;
-    out = std::make_unique<ContactItemImpl>(session_, ContactRecord{});
-    return S_OK;
-  }
+    HRESULT Add(std::unique_ptr<ContactItem>& out) override {
+        out.reset();
+        session_->Refresh();
+        if (session_->Fails(faults::kAdd)) return E_FAIL;
+        out = std::make_unique<ContactItemImpl>(session_, ContactRecord{});
+        return S_OK;
+    }
 
-  HRESULT GetCount(std::int32_t& count) override {
-    session_->Refresh();
-    if (session_->Fails(faults::kCount)) return E_FAIL;
-    const auto stored = session_->store->Count();
-    if (!stored) return E_FAIL;
-    count = static_cast<std::int32_t>(*stored);
-    return S_OK;
-  }
+    HRESULT GetCount(std::int32_t& count) override {
+        session_->Refresh();
+        if (session_->Fails(faults::kCount)) return E_FAIL;
+        const auto stored = session_->store->Count();
+        if (!stored) return E_FAIL;
+        count = static_cast<std::int32_t>(*stored);
+        return S_OK;
+    }
 
-  HRESULT Item(std::int32_t index, std::unique_ptr<ContactItem>& out) override {
-    out.reset();
-    session_->Refresh();
-    if (index < 1) return E_INVALIDARG;
-    if (session_->Fails(faults::kAnyItem) || session_->Fails(faults::Item, index)) return E_FAIL;
-    auto record = session_->store->LoadAt(static_cast<std::uint32_t>(index));
-    if (!record) return E_INVALIDARG;
-    out = std::make_unique<ContactItemImpl>(session_, std::move(*record));
-    return S_OK;
-  }
+    HRESULT Item(std::int32_t index, std::unique_ptr<ContactItem>& out) override {
+        out.reset();
+        session_->Refresh();
+        if (index < 1) return E_INVALIDARG;
+        if (session_->Fails(faults::kAnyItem) || session_->Fails(faults::Item, index))
+            return E_FAIL;
+        auto record = session_->store->LoadAt(static_cast<std::uint32_t>(index));
+        if (!record) return E_INVALIDARG;
+        out = std::make_unique<ContactItemImpl>(session_, std::move(*record));
+        return S_OK;
+    }
 
-  HRESULT Remove(std::int32_t index) override {
-    session_->Refresh();
-    if (index < 1) return E_INVALIDARG;
-    if (session_->Fails(faults::Remove, index)) return E_FAIL;
-    return session_->store->RemoveAt(static_cast<std::uint32_t>(index)) ? S_OK : E_INVALIDARG;
-  }
+    HRESULT Remove(std::int32_t index) override {
+        session_->Refresh();
+        if (index < 1) return E_INVALIDARG;
+        if (session_->Fails(faults::Remove, index)) return E_FAIL;
+        return session_->store->RemoveAt(static_cast<std::uint32_t>(index)) ? S_OK : E_INVALIDARG;
+    }
 
-  HRESULT QueryInterface(const Guid& iid, std::unique_ptr<ItemCollection>& out) override {
-    out.reset();
-    session_->Refresh();
-    if (iid != IID_Items2 || session_->Fails(faults::kItems2)) return E_NOINTERFACE;
-    out = std::make_unique<ItemCollectionImpl>(session_);
-    return S_OK;
-  }
+    HRESULT QueryInterface(const Guid& iid, std::unique_ptr<ItemCollection>& out) override {
+        out.reset();
+        session_->Refresh();
+        if (iid != IID_Items2 || session_->Fails(faults::kItems2)) return E_NOINTERFACE;
+        out = std::make_unique<ItemCollectionImpl>(session_);
+        return S_OK;
+    }
 
- private:
-  Live live_;
-  std::shared_ptr<Session> session_;
+private:
+    Live live_;
+    std::shared_ptr<Session> session_;
 };
 
 class FolderImpl final : public Folder {
- public:
-  explicit FolderImpl(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+public:
+    explicit FolderImpl(std::shared_ptr<Session> session) : session_(std::move(session)) {}
 
-  HRESULT GetItems(std::unique_ptr<ItemCollection>& out) override {
-    out.reset();
-    session_->Refresh();
-    if (session_->Fails(faults::kItems)) return E_FAIL;
-    out = std::make_unique<ItemCollectionImpl>(session_);
-    return S_OK;
-  }
+    HRESULT GetItems(std::unique_ptr<ItemCollection>& out) override {
+        out.reset();
+        session_->Refresh();
+        if (session_->Fails(faults::kItems)) return E_FAIL;
+        out = std::make_unique<ItemCollectionImpl>(session_);
+        return S_OK;
+    }
 
- private:
-  Live live_;
-  std::shared_ptr<Session> session_;
+private:
+    Live live_;
+    std::shared_ptr<Session> session_;
 };
 
 class ApplicationImpl final : public Application {
- public:
-  ApplicationImpl(std::filesystem::path storeFile, Faults* faults)
-      : storeFile_(std::move(storeFile)), faults_(faults) {}
+public:
+    ApplicationImpl(std::filesystem::path storeFile, Faults* faults)
+        : storeFile_(std::move(storeFile)), faults_(faults) {}
 
-  HRESULT Logon(std::uintptr_t /*window*/) override {
-    if (session_) return S_OK;
-    if (faults_ != nullptr && faults_->Consume(faults::kLogon)) return E_FAIL;
-    auto store = ContactStore::Open(storeFile_, false);
-    if (!store) return E_FAIL;
-    session_ = std::make_shared<Session>();
-    session_->store = std::move(store);
-    session_->faults = faults_;
-    return S_OK;
-  }
+    HRESULT Logon(std::uintptr_t /*window*/) override {
+        if (session_) return S_OK;
+        if (faults_ != nullptr && faults_->Consume(faults::kLogon)) return E_FAIL;
+        auto store = ContactStore::Open(storeFile_, false);
+        if (!store) return E_FAIL;
+        session_ = std::make_shared<Session>();
+        session_->store = std::move(store);
+        session_->faults = faults_;
+        return S_OK;
+    }
 
-  HRESULT Logoff() override {
-    if (!session_) return E_FAIL;
-    session_.reset();  // objects handed out keep their share
-    return S_OK;
-  }
+    HRESULT Logoff() override {
+        if (!session_) return E_FAIL;
+        session_.reset();  // objects handed out keep their share
+        return S_OK;
+    }
 
-  HRESULT GetDefaultFolder(std::int32_t kind, std::unique_ptr<Folder>& out) override {
-    out.reset();
-    if (!session_) return E_FAIL;
-    if (kind != kFolderContacts) return E_INVALIDARG;
-    session_->Refresh();
-    if (session_->Fails(faults::kFolder)) return E_FAIL;
-    out = std::make_unique<FolderImpl>(session_);
-    return S_OK;
-  }
+    HRESULT GetDefaultFolder(std::int32_t kind, std::unique_ptr<Folder>& out) override {
+        out.reset();
+        if (!session_) return E_FAIL;
+        if (kind != kFolderContacts) return E_INVALIDARG;
+        session_->Refresh();
+        if (session_->Fails(faults::kFolder)) return E_FAIL;
+        out = std::make_unique<FolderImpl>(session_);
+        return S_OK;
+    }
 
- private:
-  Live live_;
-  std::filesystem::path storeFile_;
-  Faults* faults_;
-  std::shared_ptr<Session> session_;
+private:
+    Live live_;
+    std::filesystem::path storeFile_;
+    Faults* faults_;
+    std::shared_ptr<Session> session_;
 };
 
 }  // namespace
 
 HRESULT ClsidFromProgId(std::u16string_view progId, Guid& clsid, Faults* faults) {
-  if (faults != nullptr && faults->Consume(faults::kProgId)) return CO_E_CLASSSTRING;
-  if (progId != kApplicationProgId) return CO_E_CLASSSTRING;
-  clsid = CLSID_Application;
-  return S_OK;
+    if (faults != nullptr && faults->Consume(faults::kProgId)) return CO_E_CLASSSTRING;
+    if (progId != kApplicationProgId) return CO_E_CLASSSTRING;
+    clsid = CLSID_Application;
+    return S_OK;
 }
 
 HRESULT ClsidFromProgId(Handheld& handheld, std::u16string_view progId, Guid& clsid) {
-  return ClsidFromProgId(progId, clsid, &handheld.faults());
+    return ClsidFromProgId(progId, clsid, &handheld.faults());
 }
 
 HRESULT CreateApplication(const std::filesystem::path& storeFile, Faults* faults, const Guid& clsid,
                           const Guid& iid, std::unique_ptr<Application>& out) {
-  out.reset();
-  if (clsid != CLSID_Application) return REGDB_E_CLASSNOTREG;
-  if (iid != IID_Application && iid != IID_Application2) return E_NOINTERFACE;
-  if (faults != nullptr && faults->Consume(faults::kCreate)) return REGDB_E_CLASSNOTREG;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(storeFile, error)) return REGDB_E_CLASSNOTREG;
-  out = std::make_unique<ApplicationImpl>(storeFile, faults);
-  return S_OK;
+    out.reset();
+    if (clsid != CLSID_Application) return REGDB_E_CLASSNOTREG;
+    if (iid != IID_Application && iid != IID_Application2) return E_NOINTERFACE;
+    if (faults != nullptr && faults->Consume(faults::kCreate)) return REGDB_E_CLASSNOTREG;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(storeFile, error)) return REGDB_E_CLASSNOTREG;
+    out = std::make_unique<ApplicationImpl>(storeFile, faults);
+    return S_OK;
 }
 
 HRESULT CreateApplication(Handheld& handheld, const Guid& clsid, const Guid& iid,
                           std::unique_ptr<Application>& out) {
-  return CreateApplication(ContactStore::FileIn(handheld.root()), &handheld.faults(), clsid, iid, out);
+    return CreateApplication(ContactStore::FileIn(handheld.root()), &handheld.faults(), clsid, iid,
+                             out);
 }
 
 std::size_t LiveObjectCount() { return gLiveObjects.load(); }

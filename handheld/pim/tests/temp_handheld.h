@@ -15,35 +15,35 @@
 namespace handheld::pim::testing {
 
 class TempHandheld : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("pim-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::string error;
-    handheld_ = Handheld::Create(dir_, &error);
-    ASSERT_NE(handheld_, nullptr) << error;
-    store_ = ContactStore::Open(ContactStore::FileIn(dir_), true, &error);
-    ASSERT_NE(store_, nullptr) << error;
-  }
+protected:
+    void SetUp() override {
+        std::random_device random;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("pim-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+        std::string error;
+        handheld_ = Handheld::Create(dir_, &error);
+        ASSERT_NE(handheld_, nullptr) << error;
+        store_ = ContactStore::Open(ContactStore::FileIn(dir_), true, &error);
+        ASSERT_NE(store_, nullptr) << error;
+    }
 
-  void TearDown() override {
-    store_.reset();
-    handheld_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+    void TearDown() override {
+        store_.reset();
+        handheld_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<Handheld> handheld_;
-  std::unique_ptr<ContactStore> store_;
+    std::filesystem::path dir_;
+    std::unique_ptr<Handheld> handheld_;
+    std::unique_ptr<ContactStore> store_;
 };
 
 inline ContactRecord Named(std::u16string first, std::u16string last) {
-  ContactRecord record;
-  if (!first.empty()) record.text(kFirstName) = std::move(first);
-  if (!last.empty()) record.text(kLastName) = std::move(last);
-  return record;
+    ContactRecord record;
+    if (!first.empty()) record.text(kFirstName) = std::move(first);
+    if (!last.empty()) record.text(kLastName) = std::move(last);
+    return record;
 }
 
 }  // namespace handheld::pim::testing

@@ -10,19 +10,22 @@
 #include "kelvo/wire/messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> payload(data, size);
-  if (auto hello = kelvo::wire::DecodeHello(payload)) {
+    const std::span<const std::uint8_t> payload(data, size);
+    if (auto hello = kelvo::wire::DecodeHello(payload)) {
+        kelvo::wire::OutFrame frame;
+        kelvo::wire::EncodeHello(*hello, frame);
+        if (frame.size() != size + kelvo::wire::kFrameHeaderBytes) std::abort();
+    }
+    auto request = kelvo::wire::DecodeRequest(payload);
+    if (!request) return 0;
     kelvo::wire::OutFrame frame;
-    kelvo::wire::EncodeHello(*hello, frame);
+    kelvo::wire::EncodeRequest(request->sequence, request->request, frame);
     if (frame.size() != size + kelvo::wire::kFrameHeaderBytes) std::abort();
-  }
-  auto request = kelvo::wire::DecodeRequest(payload);
-  if (!request) return 0;
-  kelvo::wire::OutFrame frame;
-  kelvo::wire::EncodeRequest(request->sequence, request->request, frame);
-  if (frame.size() != size + kelvo::wire::kFrameHeaderBytes) std::abort();
-  const std::size_t headPart = frame.head.size() - kelvo::wire::kFrameHeaderBytes;
-  if (std::memcmp(frame.head.data() + kelvo::wire::kFrameHeaderBytes, data, headPart) != 0) std::abort();
-  if (!frame.tail.empty() && std::memcmp(frame.tail.data(), data + headPart, frame.tail.size()) != 0) std::abort();
-  return 0;
+    const std::size_t headPart = frame.head.size() - kelvo::wire::kFrameHeaderBytes;
+    if (std::memcmp(frame.head.data() + kelvo::wire::kFrameHeaderBytes, data, headPart) != 0)
+        std::abort();
+    if (!frame.tail.empty() &&
+        std::memcmp(frame.tail.data(), data + headPart, frame.tail.size()) != 0)
+        std::abort();
+    return 0;
 }

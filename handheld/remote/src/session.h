@@ -9,13 +9,13 @@
 namespace handheld::remote {
 
 struct SessionSettings {
-  std::filesystem::path handheldDir;
-  std::uint32_t deviceId = 0;
-  std::chrono::milliseconds startupDelay{0};
-  // Waits up to the given time; false when the server is stopping.
-  std::function<bool(std::chrono::milliseconds)> waitUnlessStopping;
-  // Called just before a session's greeting goes out.
-  std::function<void()> onGreeted;
+    std::filesystem::path handheldDir;
+    std::uint32_t deviceId = 0;
+    std::chrono::milliseconds startupDelay{0};
+    // Waits up to the given time; false when the server is stopping.
+    std::function<bool(std::chrono::milliseconds)> waitUnlessStopping;
+    // Called just before a session's greeting goes out.
+    std::function<void()> onGreeted;
 };
 
 // Serves the connection on `fd` until the peer leaves, breaks the protocol

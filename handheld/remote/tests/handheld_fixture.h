@@ -12,24 +12,24 @@
 namespace handheld::remote {
 
 class HandheldFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kelvo-remote-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    dir_ = base_ / "handheld";
-    std::string error;
-    device_ = Handheld::Create(dir_, &error);
-    ASSERT_TRUE(device_) << error;
-  }
-  void TearDown() override {
-    device_.reset();
-    std::filesystem::remove_all(base_);
-  }
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvo-remote-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        dir_ = base_ / "handheld";
+        std::string error;
+        device_ = Handheld::Create(dir_, &error);
+        ASSERT_TRUE(device_) << error;
+    }
+    void TearDown() override {
+        device_.reset();
+        std::filesystem::remove_all(base_);
+    }
 
-  std::filesystem::path base_;  // holds the handheld folder and nothing of the handheld's
-  std::filesystem::path dir_;
-  std::unique_ptr<Handheld> device_;
+    std::filesystem::path base_;  // holds the handheld folder and nothing of the handheld's
+    std::filesystem::path dir_;
+    std::unique_ptr<Handheld> device_;
 };
 
 }  // namespace handheld::remote

@@ -16,212 +16,234 @@ using handheld::sql::Statement;
 using handheld::sql::Transaction;
 
 bool CreateVersion1(Database& db) {
-  return db.Exec(
-             "CREATE TABLE card ("
-             "  id INTEGER PRIMARY KEY CHECK (id = 1),"
-             "  state INTEGER NOT NULL,"
-             "  places INTEGER NOT NULL,"
-             "  max_text INTEGER NOT NULL,"
-             "  max_address INTEGER NOT NULL)") &&
-         db.Exec(
-             "CREATE TABLE entry ("
-             "  place INTEGER PRIMARY KEY,"
-             "  text BLOB NOT NULL,"
-             "  address BLOB NOT NULL,"
-             "  address_type INTEGER NOT NULL,"
-             "  numbering_plan INTEGER NOT NULL)");
+    return db.Exec(
+               "CREATE TABLE card ("
+               "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+               "  state INTEGER NOT NULL,"
+               "  places INTEGER NOT NULL,"
+               "  max_text INTEGER NOT NULL,"
+               "  max_address INTEGER NOT NULL)") &&
+           db.Exec(
+               "CREATE TABLE entry ("
+               "  place INTEGER PRIMARY KEY,"
+               "  text BLOB NOT NULL,"
+               "  address BLOB NOT NULL,"
+               "  address_type INTEGER NOT NULL,"
+               "  numbering_plan INTEGER NOT NULL)");
 }
 
 std::int64_t StateCode(CardState state) {
-  switch (state) {
-    case CardState::kReady: return 0;
-    case CardState::kAbsent: return 1;
-    case CardState::kLocked: return 2;
-  }
-  return 1;
+    switch (state) {
+        case CardState::kReady:
+            return 0;
+        case CardState::kAbsent:
+            return 1;
+        case CardState::kLocked:
+            return 2;
+    }
+    return 1;
 }
 
 std::optional<CardState> StateFromCode(std::int64_t code) {
-  switch (code) {
-    case 0: return CardState::kReady;
-    case 1: return CardState::kAbsent;
-    case 2: return CardState::kLocked;
-    default: return std::nullopt;
-  }
+    switch (code) {
+        case 0:
+            return CardState::kReady;
+        case 1:
+            return CardState::kAbsent;
+        case 2:
+            return CardState::kLocked;
+        default:
+            return std::nullopt;
+    }
 }
 
 std::uint32_t ClampLimit(std::uint32_t limit) {
-  return std::clamp<std::uint32_t>(limit, 1, static_cast<std::uint32_t>(kFieldUnits - 1));
+    return std::clamp<std::uint32_t>(limit, 1, static_cast<std::uint32_t>(kFieldUnits - 1));
 }
 
-std::optional<Database> OpenDatabase(const std::filesystem::path& file, bool create, std::string* error) {
-  const auto fail = [&](const char* why) -> std::optional<Database> {
-    if (error != nullptr) *error = why;
-    return std::nullopt;
-  };
-  if (!create && !std::filesystem::exists(file)) return fail("there is no SIM card file");
-  auto db = Database::Open(file, create);
-  if (!db) return fail("the SIM card file cannot be opened");
-  if (!handheld::sql::Migrate(*db, {CreateVersion1})) {
-    return fail("the SIM card file is damaged or newer than this program");
-  }
-  return db;
+std::optional<Database> OpenDatabase(const std::filesystem::path& file, bool create,
+                                     std::string* error) {
+    const auto fail = [&](const char* why) -> std::optional<Database> {
+        if (error != nullptr) *error = why;
+        return std::nullopt;
+    };
+    if (!create && !std::filesystem::exists(file)) return fail("there is no SIM card file");
+    auto db = Database::Open(file, create);
+    if (!db) return fail("the SIM card file cannot be opened");
+    if (!handheld::sql::Migrate(*db, {CreateVersion1})) {
+        return fail("the SIM card file is damaged or newer than this program");
+    }
+    return db;
 }
 
 }  // namespace
 
 std::string_view CardStateName(CardState state) {
-  switch (state) {
-    case CardState::kReady: return "ready";
-    case CardState::kAbsent: return "absent";
-    case CardState::kLocked: return "locked";
-  }
-  return "absent";
+    switch (state) {
+        case CardState::kReady:
+            return "ready";
+        case CardState::kAbsent:
+            return "absent";
+        case CardState::kLocked:
+            return "locked";
+    }
+    return "absent";
 }
 
 std::optional<CardState> CardStateFromName(std::string_view name) {
-  for (const CardState state : {CardState::kReady, CardState::kAbsent, CardState::kLocked}) {
-    if (CardStateName(state) == name) return state;
-  }
-  return std::nullopt;
+    for (const CardState state : {CardState::kReady, CardState::kAbsent, CardState::kLocked}) {
+        if (CardStateName(state) == name) return state;
+    }
+    return std::nullopt;
 }
 
 struct SimCard::Impl {
-  explicit Impl(Database database) : db(std::move(database)) {}
-  Database db;
+    explicit Impl(Database database) : db(std::move(database)) {}
+    Database db;
 };
 
-std::filesystem::path SimCard::FileIn(const std::filesystem::path& handheldDir) { return handheldDir / "sim.db"; }
+std::filesystem::path SimCard::FileIn(const std::filesystem::path& handheldDir) {
+    return handheldDir / "sim.db";
+}
 
-std::unique_ptr<SimCard> SimCard::Create(const std::filesystem::path& dbFile, CardConfig config, CardState state,
-                                         std::string* error) {
-  auto db = OpenDatabase(dbFile, true, error);
-  if (!db) return nullptr;
-  {
-    Transaction transaction(*db);
-    Statement clearEntries(*db, "DELETE FROM entry");
-    Statement clearCard(*db, "DELETE FROM card");
-    Statement insert(*db,
-                     "INSERT INTO card (id, state, places, max_text, max_address) VALUES (1, ?, ?, ?, ?)");
-    insert.Bind(1, StateCode(state))
-        .Bind(2, std::int64_t{std::max<std::uint32_t>(config.places, 1)})
-        .Bind(3, std::int64_t{ClampLimit(config.maxText)})
-        .Bind(4, std::int64_t{ClampLimit(config.maxAddress)});
-    if (!transaction.ok() || !clearEntries.Run() || !clearCard.Run() || !insert.Run() || !transaction.Commit()) {
-      if (error != nullptr) *error = "the SIM card cannot be written";
-      return nullptr;
+std::unique_ptr<SimCard> SimCard::Create(const std::filesystem::path& dbFile, CardConfig config,
+                                         CardState state, std::string* error) {
+    auto db = OpenDatabase(dbFile, true, error);
+    if (!db) return nullptr;
+    {
+        Transaction transaction(*db);
+        Statement clearEntries(*db, "DELETE FROM entry");
+        Statement clearCard(*db, "DELETE FROM card");
+        Statement insert(
+            *db,
+            "INSERT INTO card (id, state, places, max_text, max_address) VALUES (1, ?, ?, ?, ?)");
+        insert.Bind(1, StateCode(state))
+            .Bind(2, std::int64_t{std::max<std::uint32_t>(config.places, 1)})
+            .Bind(3, std::int64_t{ClampLimit(config.maxText)})
+            .Bind(4, std::int64_t{ClampLimit(config.maxAddress)});
+        if (!transaction.ok() || !clearEntries.Run() || !clearCard.Run() || !insert.Run() ||
+            !transaction.Commit()) {
+            if (error != nullptr) *error = "the SIM card cannot be written";
+            return nullptr;
+        }
     }
-  }
-  return std::unique_ptr<SimCard>(new SimCard(std::make_unique<Impl>(std::move(*db))));
+    return std::unique_ptr<SimCard>(new SimCard(std::make_unique<Impl>(std::move(*db))));
 }
 
 std::unique_ptr<SimCard> SimCard::Open(const std::filesystem::path& dbFile, std::string* error) {
-  auto db = OpenDatabase(dbFile, false, error);
-  if (!db) return nullptr;
-  auto card = std::unique_ptr<SimCard>(new SimCard(std::make_unique<Impl>(std::move(*db))));
-  if (!card->Config()) {
-    if (error != nullptr) *error = "the SIM card file holds no card";
-    return nullptr;
-  }
-  return card;
+    auto db = OpenDatabase(dbFile, false, error);
+    if (!db) return nullptr;
+    auto card = std::unique_ptr<SimCard>(new SimCard(std::make_unique<Impl>(std::move(*db))));
+    if (!card->Config()) {
+        if (error != nullptr) *error = "the SIM card file holds no card";
+        return nullptr;
+    }
+    return card;
 }
 
 SimCard::SimCard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SimCard::~SimCard() = default;
 
 std::optional<CardState> SimCard::State() {
-  Statement get(impl_->db, "SELECT state FROM card WHERE id = 1");
-  if (!get.Step()) return std::nullopt;
-  return StateFromCode(get.Int(0));
+    Statement get(impl_->db, "SELECT state FROM card WHERE id = 1");
+    if (!get.Step()) return std::nullopt;
+    return StateFromCode(get.Int(0));
 }
 
 bool SimCard::SetState(CardState state) {
-  Statement set(impl_->db, "UPDATE card SET state = ? WHERE id = 1");
-  return set.Bind(1, StateCode(state)).Run() && impl_->db.Changes() == 1;
+    Statement set(impl_->db, "UPDATE card SET state = ? WHERE id = 1");
+    return set.Bind(1, StateCode(state)).Run() && impl_->db.Changes() == 1;
 }
 
 std::optional<CardConfig> SimCard::Config() {
-  Statement get(impl_->db, "SELECT places, max_text, max_address FROM card WHERE id = 1");
-  if (!get.Step()) return std::nullopt;
-  return CardConfig{static_cast<std::uint32_t>(get.Int(0)), static_cast<std::uint32_t>(get.Int(1)),
-                    static_cast<std::uint32_t>(get.Int(2))};
+    Statement get(impl_->db, "SELECT places, max_text, max_address FROM card WHERE id = 1");
+    if (!get.Step()) return std::nullopt;
+    return CardConfig{static_cast<std::uint32_t>(get.Int(0)),
+                      static_cast<std::uint32_t>(get.Int(1)),
+                      static_cast<std::uint32_t>(get.Int(2))};
 }
 
 std::optional<std::uint32_t> SimCard::UsedCount() {
-  Statement count(impl_->db,
-                  "SELECT COUNT(*) FROM entry WHERE place BETWEEN 1 AND (SELECT places FROM card WHERE id = 1)");
-  if (!count.Step()) return std::nullopt;
-  return static_cast<std::uint32_t>(count.Int(0));
+    Statement count(impl_->db,
+                    "SELECT COUNT(*) FROM entry WHERE place BETWEEN 1 AND (SELECT places FROM card "
+                    "WHERE id = 1)");
+    if (!count.Step()) return std::nullopt;
+    return static_cast<std::uint32_t>(count.Int(0));
 }
 
 WriteResult SimCard::Write(SimEntry& entry) {
-  Transaction transaction(impl_->db);
-  if (!transaction.ok()) return WriteResult::kError;
-  const auto config = Config();
-  if (!config) return WriteResult::kError;
-  if (entry.text.size() > config->maxText) return WriteResult::kTextTooLong;
-  if (entry.address.size() > config->maxAddress) return WriteResult::kAddressTooLong;
-  std::uint32_t place = entry.place;
-  if (place == 0) {
-    // The lowest place that holds no entry.
-    Statement gap(impl_->db,
-                  "SELECT MIN(p) FROM (SELECT 1 AS p WHERE NOT EXISTS (SELECT 1 FROM entry WHERE place = 1)"
-                  " UNION ALL SELECT place + 1 FROM entry e WHERE NOT EXISTS"
-                  " (SELECT 1 FROM entry n WHERE n.place = e.place + 1))");
-    if (!gap.Step() || gap.IsNull(0)) return WriteResult::kError;
-    const std::int64_t free = gap.Int(0);
-    if (free > config->places) return WriteResult::kFull;
-    place = static_cast<std::uint32_t>(free);
-  } else if (place > config->places) {
-    return WriteResult::kBadPlace;
-  }
-  Statement put(impl_->db,
-                "INSERT OR REPLACE INTO entry (place, text, address, address_type, numbering_plan)"
-                " VALUES (?, ?, ?, ?, ?)");
-  put.Bind(1, std::int64_t{place})
-      .BindBlob(2, Utf16Bytes(entry.text))
-      .BindBlob(3, Utf16Bytes(entry.address))
-      .Bind(4, std::int64_t{entry.addressType})
-      .Bind(5, std::int64_t{entry.numberingPlan});
-  if (!put.Run() || !transaction.Commit()) return WriteResult::kError;
-  entry.place = place;
-  return WriteResult::kOk;
+    Transaction transaction(impl_->db);
+    if (!transaction.ok()) return WriteResult::kError;
+    const auto config = Config();
+    if (!config) return WriteResult::kError;
+    if (entry.text.size() > config->maxText) return WriteResult::kTextTooLong;
+    if (entry.address.size() > config->maxAddress) return WriteResult::kAddressTooLong;
+    std::uint32_t place = entry.place;
+    if (place == 0) {
+        // The lowest place that holds no entry.
+        Statement gap(impl_->db,
+                      "SELECT MIN(p) FROM (SELECT 1 AS p WHERE NOT EXISTS (SELECT 1 FROM entry "
+                      "WHERE place = 1)"
+                      " UNION ALL SELECT place + 1 FROM entry e WHERE NOT EXISTS"
+                      " (SELECT 1 FROM entry n WHERE n.place = e.place + 1))");
+        if (!gap.Step() || gap.IsNull(0)) return WriteResult::kError;
+        const std::int64_t free = gap.Int(0);
+        if (free > config->places) return WriteResult::kFull;
+        place = static_cast<std::uint32_t>(free);
+    } else if (place > config->places) {
+        return WriteResult::kBadPlace;
+    }
+    Statement put(
+        impl_->db,
+        "INSERT OR REPLACE INTO entry (place, text, address, address_type, numbering_plan)"
+        " VALUES (?, ?, ?, ?, ?)");
+    put.Bind(1, std::int64_t{place})
+        .BindBlob(2, Utf16Bytes(entry.text))
+        .BindBlob(3, Utf16Bytes(entry.address))
+        .Bind(4, std::int64_t{entry.addressType})
+        .Bind(5, std::int64_t{entry.numberingPlan});
+    if (!put.Run() || !transaction.Commit()) return WriteResult::kError;
+    entry.place = place;
+    return WriteResult::kOk;
 }
 
 ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
-  const auto config = Config();
-  if (!config) return ReadResult::kError;
-  if (place < 1 || place > config->places) return ReadResult::kBadPlace;
-  Statement get(impl_->db,
-                "SELECT text, address, address_type, numbering_plan FROM entry WHERE place = ?");
-  get.Bind(1, std::int64_t{place});
-  if (!get.Step()) return get.failed() ? ReadResult::kError : ReadResult::kEmpty;
-  entry = SimEntry{place, Utf16FromBytes(get.Blob(0)), Utf16FromBytes(get.Blob(1)),
-                   static_cast<std::uint32_t>(get.Int(2)), static_cast<std::uint32_t>(get.Int(3))};
-  return ReadResult::kOk;
+    const auto config = Config();
+    if (!config) return ReadResult::kError;
+    if (place < 1 || place > config->places) return ReadResult::kBadPlace;
+    Statement get(impl_->db,
+                  "SELECT text, address, address_type, numbering_plan FROM entry WHERE place = ?");
+    get.Bind(1, std::int64_t{place});
+    if (!get.Step()) return get.failed() ? ReadResult::kError : ReadResult::kEmpty;
+    entry =
+        SimEntry{place, Utf16FromBytes(get.Blob(0)), Utf16FromBytes(get.Blob(1)),
+                 static_cast<std::uint32_t>(get.Int(2)), static_cast<std::uint32_t>(get.Int(3))};
+    return ReadResult::kOk;
 }
 
 bool SimCard::Delete(std::uint32_t place) {
-  Statement remove(impl_->db, "DELETE FROM entry WHERE place = ?");
-  return remove.Bind(1, std::int64_t{place}).Run() && impl_->db.Changes() == 1;
+    Statement remove(impl_->db, "DELETE FROM entry WHERE place = ?");
+    return remove.Bind(1, std::int64_t{place}).Run() && impl_->db.Changes() == 1;
 }
 
 bool SimCard::Clear() {
-  Statement clear(impl_->db, "DELETE FROM entry");
-  return clear.Run();
+    Statement clear(impl_->db, "DELETE FROM entry");
+    return clear.Run();
 }
 
 std::optional<std::vector<SimEntry>> SimCard::Entries() {
-  Statement all(impl_->db,
-                "SELECT place, text, address, address_type, numbering_plan FROM entry ORDER BY place");
-  std::vector<SimEntry> entries;
-  while (all.Step()) {
-    entries.push_back(SimEntry{static_cast<std::uint32_t>(all.Int(0)), Utf16FromBytes(all.Blob(1)),
-                               Utf16FromBytes(all.Blob(2)), static_cast<std::uint32_t>(all.Int(3)),
-                               static_cast<std::uint32_t>(all.Int(4))});
-  }
-  if (all.failed()) return std::nullopt;
-  return entries;
+    Statement all(
+        impl_->db,
+        "SELECT place, text, address, address_type, numbering_plan FROM entry ORDER BY place");
+    std::vector<SimEntry> entries;
+    while (all.Step()) {
+        entries.push_back(SimEntry{static_cast<std::uint32_t>(all.Int(0)),
+                                   Utf16FromBytes(all.Blob(1)), Utf16FromBytes(all.Blob(2)),
+                                   static_cast<std::uint32_t>(all.Int(3)),
+                                   static_cast<std::uint32_t>(all.Int(4))});
+    }
+    if (all.failed()) return std::nullopt;
+    return entries;
 }
 
 }  // namespace handheld::sim

@@ -15,141 +15,144 @@ namespace handheld::sim {
 namespace {
 
 class SimTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() / ("sim-test-" + std::to_string(random()));
-    handheld_ = Handheld::Create(dir_);
-    ASSERT_NE(handheld_, nullptr);
-    MakeCard(CardConfig{10, 14, 20});
-  }
-  void TearDown() override {
-    sim_.reset();
-    card_.reset();
-    handheld_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+protected:
+    void SetUp() override {
+        std::random_device random;
+        dir_ = std::filesystem::temp_directory_path() / ("sim-test-" + std::to_string(random()));
+        handheld_ = Handheld::Create(dir_);
+        ASSERT_NE(handheld_, nullptr);
+        MakeCard(CardConfig{10, 14, 20});
+    }
+    void TearDown() override {
+        sim_.reset();
+        card_.reset();
+        handheld_.reset();
+        std::filesystem::remove_all(dir_);
+    }
 
-  void MakeCard(CardConfig config) {
-    card_ = SimCard::Create(SimCard::FileIn(dir_), config, CardState::kReady);
-    ASSERT_NE(card_, nullptr);
-    ASSERT_EQ(SimInitialize(*handheld_, 0, nullptr, 0, sim_), S_OK);
-    ASSERT_NE(sim_, nullptr);
-  }
+    void MakeCard(CardConfig config) {
+        card_ = SimCard::Create(SimCard::FileIn(dir_), config, CardState::kReady);
+        ASSERT_NE(card_, nullptr);
+        ASSERT_EQ(SimInitialize(*handheld_, 0, nullptr, 0, sim_), S_OK);
+        ASSERT_NE(sim_, nullptr);
+    }
 
-  static SimPhonebookEntry Entry(std::u16string_view name, std::u16string_view number) {
-    SimPhonebookEntry entry = EmptyEntry();
-    SetField(entry.text, name);
-    SetField(entry.address, number);
-    entry.addressType = kAddressInternational;
-    entry.numberingPlan = kPlanTelephone;
-    return entry;
-  }
+    static SimPhonebookEntry Entry(std::u16string_view name, std::u16string_view number) {
+        SimPhonebookEntry entry = EmptyEntry();
+        SetField(entry.text, name);
+        SetField(entry.address, number);
+        entry.addressType = kAddressInternational;
+        entry.numberingPlan = kPlanTelephone;
+        return entry;
+    }
 
-  HRESULT Write(std::u16string_view name, std::u16string_view number, std::uint32_t index = kFirstFreePlace) {
-    return sim_->WritePhonebookEntry(kStorageSim, index, Entry(name, number));
-  }
+    HRESULT Write(std::u16string_view name, std::u16string_view number,
+                  std::uint32_t index = kFirstFreePlace) {
+        return sim_->WritePhonebookEntry(kStorageSim, index, Entry(name, number));
+    }
 
-  std::vector<std::uint32_t> Places() {
-    std::vector<std::uint32_t> places;
-    const auto entries = card_->Entries();
-    EXPECT_TRUE(entries.has_value());
-    if (!entries) return places;
-    for (const auto& entry : *entries) places.push_back(entry.place);
-    return places;
-  }
+    std::vector<std::uint32_t> Places() {
+        std::vector<std::uint32_t> places;
+        const auto entries = card_->Entries();
+        EXPECT_TRUE(entries.has_value());
+        if (!entries) return places;
+        for (const auto& entry : *entries) places.push_back(entry.place);
+        return places;
+    }
 
-  std::uint32_t PhoneStatus() {
-    RegKey key;
-    std::uint32_t status = 0xDEAD;
-    EXPECT_EQ(handheld_->registry().OpenKey(HKEY_LOCAL_MACHINE, kPhoneStateKey, key), ERROR_SUCCESS);
-    EXPECT_EQ(key.QueryDword(kPhoneStatusValue, status), ERROR_SUCCESS);
-    return status;
-  }
+    std::uint32_t PhoneStatus() {
+        RegKey key;
+        std::uint32_t status = 0xDEAD;
+        EXPECT_EQ(handheld_->registry().OpenKey(HKEY_LOCAL_MACHINE, kPhoneStateKey, key),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(key.QueryDword(kPhoneStatusValue, status), ERROR_SUCCESS);
+        return status;
+    }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<Handheld> handheld_;
-  std::unique_ptr<SimCard> card_;
-  std::unique_ptr<Sim> sim_;
+    std::filesystem::path dir_;
+    std::unique_ptr<Handheld> handheld_;
+    std::unique_ptr<SimCard> card_;
+    std::unique_ptr<Sim> sim_;
 };
 
 TEST_F(SimTest, CapabilitiesCarryTheCardLimitsAtBytes20And24) {
-  std::uint8_t raw[124] = {};
-  SimCaps caps;
-  std::memcpy(&caps, raw, sizeof caps);
-  ASSERT_EQ(sim_->GetDevCaps(kCapsAll, caps), S_OK);
-  std::memcpy(raw, &caps, sizeof caps);
-  std::uint32_t longestAddress = 0;
-  std::uint32_t longestText = 0;
-  std::memcpy(&longestAddress, raw + 20, 4);
-  std::memcpy(&longestText, raw + 24, 4);
-  EXPECT_EQ(longestAddress, 20u);
-  EXPECT_EQ(longestText, 14u);
-  EXPECT_EQ(caps.maxPhonebookIndex, 10u);
+    std::uint8_t raw[124] = {};
+    SimCaps caps;
+    std::memcpy(&caps, raw, sizeof caps);
+    ASSERT_EQ(sim_->GetDevCaps(kCapsAll, caps), S_OK);
+    std::memcpy(raw, &caps, sizeof caps);
+    std::uint32_t longestAddress = 0;
+    std::uint32_t longestText = 0;
+    std::memcpy(&longestAddress, raw + 20, 4);
+    std::memcpy(&longestText, raw + 24, 4);
+    EXPECT_EQ(longestAddress, 20u);
+    EXPECT_EQ(longestText, 14u);
+    EXPECT_EQ(caps.maxPhonebookIndex, 10u);
 }
 
 TEST_F(SimTest, FirstFreePlaceFillsGapsAndAFullCardRefuses) {
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(Write(u"A", u"1"), S_OK);
-  ASSERT_EQ(sim_->DeletePhonebookEntry(kStorageSim, 2), S_OK);
-  ASSERT_EQ(Write(u"B", u"2", 7), S_OK);
-  ASSERT_EQ(Write(u"C", u"3"), S_OK);
-  EXPECT_EQ(Places(), (std::vector<std::uint32_t>{1, 2, 3, 4, 7}));
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(Write(u"D", u"4"), S_OK);
-  EXPECT_EQ(Write(u"E", u"5"), SIM_E_MEMORYFULL);
-  std::uint32_t used = 0;
-  std::uint32_t total = 0;
-  ASSERT_EQ(sim_->GetPhonebookStatus(kStorageSim, &used, &total), S_OK);
-  EXPECT_EQ(used, 10u);
-  EXPECT_EQ(total, 10u);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(Write(u"A", u"1"), S_OK);
+    ASSERT_EQ(sim_->DeletePhonebookEntry(kStorageSim, 2), S_OK);
+    ASSERT_EQ(Write(u"B", u"2", 7), S_OK);
+    ASSERT_EQ(Write(u"C", u"3"), S_OK);
+    EXPECT_EQ(Places(), (std::vector<std::uint32_t>{1, 2, 3, 4, 7}));
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Write(u"D", u"4"), S_OK);
+    EXPECT_EQ(Write(u"E", u"5"), SIM_E_MEMORYFULL);
+    std::uint32_t used = 0;
+    std::uint32_t total = 0;
+    ASSERT_EQ(sim_->GetPhonebookStatus(kStorageSim, &used, &total), S_OK);
+    EXPECT_EQ(used, 10u);
+    EXPECT_EQ(total, 10u);
 }
 
 TEST_F(SimTest, ReadFillsTheEntryOnlyForAUsedPlace) {
-  ASSERT_EQ(Write(u"Ana Müller", u"+4930123", 3), S_OK);
-  struct Case {
-    std::uint32_t index;
-    HRESULT expected;
-  };
-  for (const Case c : {Case{3, S_OK}, Case{1, SIM_E_NOTFOUND}, Case{0, SIM_E_INVALIDINDEX},
-                       Case{11, SIM_E_INVALIDINDEX}}) {
-    SimPhonebookEntry entry = EmptyEntry();
-    entry.addressType = 2;
-    entry.numberingPlan = 4;
-    EXPECT_EQ(sim_->ReadPhonebookEntry(kStorageSim, c.index, entry), c.expected) << c.index;
-    if (c.expected == S_OK) {
-      EXPECT_EQ(FieldText(entry.text), u"Ana Müller");
-      EXPECT_EQ(FieldText(entry.address), u"+4930123");
-      EXPECT_EQ(entry.addressType, kAddressInternational);
-      EXPECT_EQ(entry.numberingPlan, kPlanTelephone);
-      EXPECT_EQ(entry.params, kParamAll);
+    ASSERT_EQ(Write(u"Ana Müller", u"+4930123", 3), S_OK);
+    struct Case {
+        std::uint32_t index;
+        HRESULT expected;
+    };
+    for (const Case c : {Case{3, S_OK}, Case{1, SIM_E_NOTFOUND}, Case{0, SIM_E_INVALIDINDEX},
+                         Case{11, SIM_E_INVALIDINDEX}}) {
+        SimPhonebookEntry entry = EmptyEntry();
+        entry.addressType = 2;
+        entry.numberingPlan = 4;
+        EXPECT_EQ(sim_->ReadPhonebookEntry(kStorageSim, c.index, entry), c.expected) << c.index;
+        if (c.expected == S_OK) {
+            EXPECT_EQ(FieldText(entry.text), u"Ana Müller");
+            EXPECT_EQ(FieldText(entry.address), u"+4930123");
+            EXPECT_EQ(entry.addressType, kAddressInternational);
+            EXPECT_EQ(entry.numberingPlan, kPlanTelephone);
+            EXPECT_EQ(entry.params, kParamAll);
+        }
     }
-  }
-  SimPhonebookEntry wrongSize = EmptyEntry();
-  wrongSize.size = 1000;
-  EXPECT_LT(sim_->ReadPhonebookEntry(kStorageSim, 3, wrongSize), 0);
-  EXPECT_LT(sim_->ReadPhonebookEntry(0x01, 3, wrongSize), 0) << "only the card's own phonebook";
+    SimPhonebookEntry wrongSize = EmptyEntry();
+    wrongSize.size = 1000;
+    EXPECT_LT(sim_->ReadPhonebookEntry(kStorageSim, 3, wrongSize), 0);
+    EXPECT_LT(sim_->ReadPhonebookEntry(0x01, 3, wrongSize), 0) << "only the card's own phonebook";
 }
 
 TEST_F(SimTest, TheCardRefusesTextsAndAddressesBeyondItsLimits) {
-  struct Case {
-    std::size_t nameLength;
-    std::size_t numberLength;
-    HRESULT expected;
-  };
-  for (const Case c : {Case{14, 20, S_OK}, Case{15, 5, SIM_E_TEXTTOOLONG}, Case{5, 21, SIM_E_ADDRESSTOOLONG},
-                       Case{0, 0, S_OK}}) {
-    const HRESULT hr = Write(std::u16string(c.nameLength, u'n'), std::u16string(c.numberLength, u'5'));
-    EXPECT_EQ(hr, c.expected) << c.nameLength << "/" << c.numberLength;
-  }
-  EXPECT_EQ(card_->UsedCount(), 2u) << "a refused entry leaves nothing behind";
-  SimPhonebookEntry unterminated = Entry(u"x", u"1");
-  unterminated.text.fill(u'x');
-  EXPECT_LT(sim_->WritePhonebookEntry(kStorageSim, kFirstFreePlace, unterminated), 0);
+    struct Case {
+        std::size_t nameLength;
+        std::size_t numberLength;
+        HRESULT expected;
+    };
+    for (const Case c : {Case{14, 20, S_OK}, Case{15, 5, SIM_E_TEXTTOOLONG},
+                         Case{5, 21, SIM_E_ADDRESSTOOLONG}, Case{0, 0, S_OK}}) {
+        const HRESULT hr =
+            Write(std::u16string(c.nameLength, u'n'), std::u16string(c.numberLength, u'5'));
+        EXPECT_EQ(hr, c.expected) << c.nameLength << "/" << c.numberLength;
+    }
+    EXPECT_EQ(card_->UsedCount(), 2u) << "a refused entry leaves nothing behind";
+    SimPhonebookEntry unterminated = Entry(u"x", u"1");
+    unterminated.text.fill(u'x');
+    EXPECT_LT(sim_->WritePhonebookEntry(kStorageSim, kFirstFreePlace, unterminated), 0);
 }
 
 struct StateCase {
-  CardState state;
-  HRESULT expected;
-  std::uint32_t phoneStatus;
+    CardState state;
+    HRESULT expected;
+    std::uint32_t phoneStatus;
 };
 
 void PrintTo(const StateCase& c, std::ostream* os) { *os << CardStateName(c.state); }
@@ -157,68 +160,74 @@ void PrintTo(const StateCase& c, std::ostream* os) { *os << CardStateName(c.stat
 class SimStateTest : public SimTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(SimStateTest, TheCardStateDecidesEveryCardCallAndThePhoneStatus) {
-  ASSERT_EQ(Write(u"A", u"1"), S_OK);
-  {
-    // Other bits of the status value are kept.
-    RegKey key;
-    ASSERT_EQ(handheld_->registry().CreateKey(HKEY_LOCAL_MACHINE, kPhoneStateKey, key), ERROR_SUCCESS);
-    ASSERT_EQ(key.SetDword(kPhoneStatusValue, 0x100 | kPhoneStatusSimAbsent | kPhoneStatusSimLocked),
-              ERROR_SUCCESS);
-  }
-  ASSERT_TRUE(SetCardState(*handheld_, *card_, GetParam().state));
-  EXPECT_EQ(PhoneStatus(), 0x100 | GetParam().phoneStatus);
-  std::unique_ptr<Sim> sim;
-  ASSERT_EQ(SimInitialize(*handheld_, 0, nullptr, 0, sim), S_OK) << "initialise works without a card";
-  SimCaps caps{};
-  std::uint32_t used = 0;
-  std::uint32_t total = 0;
-  SimPhonebookEntry entry = EmptyEntry();
-  EXPECT_EQ(sim->GetDevCaps(kCapsAll, caps), GetParam().expected);
-  EXPECT_EQ(sim->GetPhonebookStatus(kStorageSim, &used, &total), GetParam().expected);
-  EXPECT_EQ(sim->ReadPhonebookEntry(kStorageSim, 1, entry), GetParam().expected);
-  EXPECT_EQ(sim->WritePhonebookEntry(kStorageSim, kFirstFreePlace, Entry(u"B", u"2")), GetParam().expected);
-  EXPECT_EQ(sim->DeletePhonebookEntry(kStorageSim, 1), GetParam().expected);
+    ASSERT_EQ(Write(u"A", u"1"), S_OK);
+    {
+        // Other bits of the status value are kept.
+        RegKey key;
+        ASSERT_EQ(handheld_->registry().CreateKey(HKEY_LOCAL_MACHINE, kPhoneStateKey, key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            key.SetDword(kPhoneStatusValue, 0x100 | kPhoneStatusSimAbsent | kPhoneStatusSimLocked),
+            ERROR_SUCCESS);
+    }
+    ASSERT_TRUE(SetCardState(*handheld_, *card_, GetParam().state));
+    EXPECT_EQ(PhoneStatus(), 0x100 | GetParam().phoneStatus);
+    std::unique_ptr<Sim> sim;
+    ASSERT_EQ(SimInitialize(*handheld_, 0, nullptr, 0, sim), S_OK)
+        << "initialise works without a card";
+    SimCaps caps{};
+    std::uint32_t used = 0;
+    std::uint32_t total = 0;
+    SimPhonebookEntry entry = EmptyEntry();
+    EXPECT_EQ(sim->GetDevCaps(kCapsAll, caps), GetParam().expected);
+    EXPECT_EQ(sim->GetPhonebookStatus(kStorageSim, &used, &total), GetParam().expected);
+    EXPECT_EQ(sim->ReadPhonebookEntry(kStorageSim, 1, entry), GetParam().expected);
+    EXPECT_EQ(sim->WritePhonebookEntry(kStorageSim, kFirstFreePlace, Entry(u"B", u"2")),
+              GetParam().expected);
+    EXPECT_EQ(sim->DeletePhonebookEntry(kStorageSim, 1), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SimStateTest,
-                         ::testing::Values(StateCase{CardState::kReady, S_OK, 0},
-                                           StateCase{CardState::kAbsent, SIM_E_NOTINSERTED, kPhoneStatusSimAbsent},
-                                           StateCase{CardState::kLocked, SIM_E_PINREQUIRED, kPhoneStatusSimLocked}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimStateTest,
+    ::testing::Values(StateCase{CardState::kReady, S_OK, 0},
+                      StateCase{CardState::kAbsent, SIM_E_NOTINSERTED, kPhoneStatusSimAbsent},
+                      StateCase{CardState::kLocked, SIM_E_PINREQUIRED, kPhoneStatusSimLocked}));
 
 TEST_F(SimTest, FaultsFailTheirCallOnly) {
-  ASSERT_EQ(Write(u"A", u"1", 7), S_OK);
-  ASSERT_TRUE(handheld_->faults().Set(faults::Read(7)));
-  SimPhonebookEntry entry = EmptyEntry();
-  EXPECT_LT(sim_->ReadPhonebookEntry(kStorageSim, 7, entry), 0);
-  EXPECT_EQ(sim_->ReadPhonebookEntry(kStorageSim, 6, entry), SIM_E_NOTFOUND);
+    ASSERT_EQ(Write(u"A", u"1", 7), S_OK);
+    ASSERT_TRUE(handheld_->faults().Set(faults::Read(7)));
+    SimPhonebookEntry entry = EmptyEntry();
+    EXPECT_LT(sim_->ReadPhonebookEntry(kStorageSim, 7, entry), 0);
+    EXPECT_EQ(sim_->ReadPhonebookEntry(kStorageSim, 6, entry), SIM_E_NOTFOUND);
 
-  ASSERT_TRUE(handheld_->faults().Set(faults::kCaps));
-  ASSERT_TRUE(handheld_->faults().Set(faults::kStatus, "1"));
-  SimCaps caps{};
-  std::uint32_t used = 0;
-  EXPECT_LT(sim_->GetDevCaps(kCapsAll, caps), 0);
-  EXPECT_LT(sim_->GetPhonebookStatus(kStorageSim, &used, nullptr), 0);
-  EXPECT_EQ(sim_->GetPhonebookStatus(kStorageSim, &used, nullptr), S_OK) << "counted fault used up";
-  EXPECT_EQ(used, 1u);
+    ASSERT_TRUE(handheld_->faults().Set(faults::kCaps));
+    ASSERT_TRUE(handheld_->faults().Set(faults::kStatus, "1"));
+    SimCaps caps{};
+    std::uint32_t used = 0;
+    EXPECT_LT(sim_->GetDevCaps(kCapsAll, caps), 0);
+    EXPECT_LT(sim_->GetPhonebookStatus(kStorageSim, &used, nullptr), 0);
+    EXPECT_EQ(sim_->GetPhonebookStatus(kStorageSim, &used, nullptr), S_OK)
+        << "counted fault used up";
+    EXPECT_EQ(used, 1u);
 
-  ASSERT_TRUE(handheld_->faults().Set(faults::kInitialize));
-  std::unique_ptr<Sim> other;
-  EXPECT_LT(SimInitialize(*handheld_, 0, nullptr, 0, other), 0);
-  EXPECT_EQ(other, nullptr);
+    ASSERT_TRUE(handheld_->faults().Set(faults::kInitialize));
+    std::unique_ptr<Sim> other;
+    EXPECT_LT(SimInitialize(*handheld_, 0, nullptr, 0, other), 0);
+    EXPECT_EQ(other, nullptr);
 }
 
 TEST_F(SimTest, ADeinitialisedSessionAnswersNothing) {
-  ASSERT_EQ(sim_->Deinitialize(), S_OK);
-  std::uint32_t used = 0;
-  EXPECT_EQ(sim_->GetPhonebookStatus(kStorageSim, &used, nullptr), E_HANDLE);
-  EXPECT_EQ(sim_->Deinitialize(), E_HANDLE);
+    ASSERT_EQ(sim_->Deinitialize(), S_OK);
+    std::uint32_t used = 0;
+    EXPECT_EQ(sim_->GetPhonebookStatus(kStorageSim, &used, nullptr), E_HANDLE);
+    EXPECT_EQ(sim_->Deinitialize(), E_HANDLE);
 }
 
 TEST_F(SimTest, AHandheldWithoutACardFileCannotInitialise) {
-  sim_.reset();
-  card_.reset();
-  std::filesystem::remove(SimCard::FileIn(dir_));
-  EXPECT_LT(SimInitialize(*handheld_, 0, nullptr, 0, sim_), 0);
+    sim_.reset();
+    card_.reset();
+    std::filesystem::remove(SimCard::FileIn(dir_));
+    EXPECT_LT(SimInitialize(*handheld_, 0, nullptr, 0, sim_), 0);
 }
 
 }  // namespace

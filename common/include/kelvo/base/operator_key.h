@@ -13,10 +13,10 @@ inline constexpr int kOperatorCountries = 64;
 inline constexpr int kOperatorsPerCountry = 16;
 
 struct OperatorNumbers {
-  int country = 0;
-  int op = 0;
+    int country = 0;
+    int op = 0;
 
-  friend bool operator==(const OperatorNumbers&, const OperatorNumbers&) = default;
+    friend bool operator==(const OperatorNumbers&, const OperatorNumbers&) = default;
 };
 
 namespace detail {
@@ -24,15 +24,15 @@ namespace detail {
 // The decimal number at the start of text; none when there is no digit or
 // the number reaches limit (so no length of digits can overflow).
 constexpr std::optional<int> LeadingNumberBelow(std::string_view text, int limit) {
-  int value = 0;
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-    value = value * 10 + (text[digits] - '0');
-    if (value >= limit) return std::nullopt;
-    ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  return value;
+    int value = 0;
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        value = value * 10 + (text[digits] - '0');
+        if (value >= limit) return std::nullopt;
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    return value;
 }
 
 }  // namespace detail
@@ -41,15 +41,16 @@ constexpr std::optional<int> LeadingNumberBelow(std::string_view text, int limit
 // None when either is missing or outside the catalogue's numbering, so a
 // damaged key can never stand for another operator.
 constexpr std::optional<OperatorNumbers> ParseOperatorKey(std::string_view key) {
-  const std::size_t first = key.find('_');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::size_t second = key.find('_', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  const std::optional<int> country =
-      detail::LeadingNumberBelow(key.substr(first + 1, second - first - 1), kOperatorCountries);
-  const std::optional<int> op = detail::LeadingNumberBelow(key.substr(second + 1), kOperatorsPerCountry);
-  if (!country || !op) return std::nullopt;
-  return OperatorNumbers{*country, *op};
+    const std::size_t first = key.find('_');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = key.find('_', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const std::optional<int> country =
+        detail::LeadingNumberBelow(key.substr(first + 1, second - first - 1), kOperatorCountries);
+    const std::optional<int> op =
+        detail::LeadingNumberBelow(key.substr(second + 1), kOperatorsPerCountry);
+    if (!country || !op) return std::nullopt;
+    return OperatorNumbers{*country, *op};
 }
 
 }  // namespace kelvo::base

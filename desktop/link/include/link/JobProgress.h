@@ -36,10 +36,10 @@ enum class JobMode : int {
 
 struct JobInputs {
     JobMode mode = JobMode::Backup;
-    std::u16string displayName;         // file name shown in the backup headline
-    std::filesystem::path targetPath;   // PC file: written by a backup, read by a restore
-    bool device = false;                // back up the handheld's own contacts
-    bool sim = false;                   // back up the SIM card's contacts
+    std::u16string displayName;        // file name shown in the backup headline
+    std::filesystem::path targetPath;  // PC file: written by a backup, read by a restore
+    bool device = false;               // back up the handheld's own contacts
+    bool sim = false;                  // back up the SIM card's contacts
 };
 
 class JobProgress {
@@ -61,8 +61,12 @@ public:
     // Last "CurItem" / "TotalItem" the job read; written only by the job.
     std::int32_t CurrentItem() const noexcept { return m_nCurItem.load(std::memory_order_relaxed); }
     std::int32_t TotalItem() const noexcept { return m_nTotalItem.load(std::memory_order_relaxed); }
-    void SetCurrentItem(std::int32_t value) noexcept { m_nCurItem.store(value, std::memory_order_relaxed); }
-    void SetTotalItem(std::int32_t value) noexcept { m_nTotalItem.store(value, std::memory_order_relaxed); }
+    void SetCurrentItem(std::int32_t value) noexcept {
+        m_nCurItem.store(value, std::memory_order_relaxed);
+    }
+    void SetTotalItem(std::int32_t value) noexcept {
+        m_nTotalItem.store(value, std::memory_order_relaxed);
+    }
     void SetItems(std::int32_t current, std::int32_t total) noexcept {
         SetTotalItem(total);
         SetCurrentItem(current);

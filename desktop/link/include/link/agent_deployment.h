@@ -24,8 +24,8 @@ inline constexpr std::uint32_t kTransferBlockBytes = 1'048'576;
 
 // Writes the resource's bytes to a new file at `path` (an old file there is
 // removed first, never written through). True when every byte was written.
-bool WriteResourceToFile(const IResourceSource& resources, const std::filesystem::path& path, int id,
-                         std::string_view type);
+bool WriteResourceToFile(const IResourceSource& resources, const std::filesystem::path& path,
+                         int id, std::string_view type);
 
 // The presence test: true when "\Windows\Tolvane.exe" exists and holds
 // exactly the agent image. A partial or foreign file counts as absent, so

@@ -9,21 +9,21 @@
 namespace kelvo::link {
 
 class PrivateTempDir {
- public:
-  // Made under $TMPDIR (or /tmp). Empty when it cannot be made.
-  static std::optional<PrivateTempDir> Create();
+public:
+    // Made under $TMPDIR (or /tmp). Empty when it cannot be made.
+    static std::optional<PrivateTempDir> Create();
 
-  PrivateTempDir(PrivateTempDir&& other) noexcept;
-  PrivateTempDir& operator=(PrivateTempDir&& other) noexcept;
-  PrivateTempDir(const PrivateTempDir&) = delete;
-  PrivateTempDir& operator=(const PrivateTempDir&) = delete;
-  ~PrivateTempDir();
+    PrivateTempDir(PrivateTempDir&& other) noexcept;
+    PrivateTempDir& operator=(PrivateTempDir&& other) noexcept;
+    PrivateTempDir(const PrivateTempDir&) = delete;
+    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+    ~PrivateTempDir();
 
-  const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
 
- private:
-  explicit PrivateTempDir(std::filesystem::path path) : path_(std::move(path)) {}
-  std::filesystem::path path_;
+private:
+    explicit PrivateTempDir(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
 };
 
 }  // namespace kelvo::link

@@ -16,8 +16,8 @@ inline constexpr std::uint32_t kPhoneStatusSimLocked = 0x10;
 bool IsSimReady();
 
 struct BackupCounts {
-  std::int32_t handheld = 0;
-  std::int32_t sim = 0;
+    std::int32_t handheld = 0;
+    std::int32_t sim = 0;
 };
 
 // From the head of a backup file on the PC: the leading total, and the

@@ -53,23 +53,23 @@ inline constexpr std::int32_t CERAPI_E_ALREADYINITIALIZED = static_cast<std::int
 
 // The completion event of one start-up.
 struct RapiEvent {
-  std::uint64_t id = 0;
+    std::uint64_t id = 0;
 };
 
 // The record's size field, as the platform's callers fill it in.
 inline constexpr std::uint32_t kRapiInitSize = 12;
 
 struct RapiInit {
-  std::uint32_t cbSize = 0;  // must be kRapiInitSize
-  RapiEvent heRapiInit;      // out: signalled when the start-up ends
-  std::int32_t hrRapiInit = 0;  // out: 0 when the start-up succeeded
+    std::uint32_t cbSize = 0;     // must be kRapiInitSize
+    RapiEvent heRapiInit;         // out: signalled when the start-up ends
+    std::int32_t hrRapiInit = 0;  // out: 0 when the start-up succeeded
 };
 
 struct ProcessInformation {
-  CeHandle hProcess = 0;
-  CeHandle hThread = 0;
-  std::uint32_t dwProcessId = 0;
-  std::uint32_t dwThreadId = 0;
+    CeHandle hProcess = 0;
+    CeHandle hThread = 0;
+    std::uint32_t dwProcessId = 0;
+    std::uint32_t dwThreadId = 0;
 };
 
 // Where the handheld's server listens. Unset: the shared default
@@ -98,16 +98,17 @@ bool CeReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t
 bool CeWriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite, std::uint32_t* written);
 bool CeCloseHandle(CeHandle handle);
 bool CeDeleteFile(std::u16string_view path);
-bool CeCreateProcess(std::u16string_view imagePath, std::u16string_view commandLine, ProcessInformation* info);
+bool CeCreateProcess(std::u16string_view imagePath, std::u16string_view commandLine,
+                     ProcessInformation* info);
 
 std::int32_t CeRegCreateKeyEx(HKey key, std::u16string_view subkey, HKey* result,
                               std::uint32_t* disposition = nullptr);
 std::int32_t CeRegOpenKeyEx(HKey key, std::u16string_view subkey, HKey* result);
 // `size` in: room in `data`; out: the value's size.
-std::int32_t CeRegQueryValueEx(HKey key, std::u16string_view name, std::uint32_t* type, std::uint8_t* data,
-                               std::uint32_t* size);
-std::int32_t CeRegSetValueEx(HKey key, std::u16string_view name, std::uint32_t type, const std::uint8_t* data,
-                             std::uint32_t size);
+std::int32_t CeRegQueryValueEx(HKey key, std::u16string_view name, std::uint32_t* type,
+                               std::uint8_t* data, std::uint32_t* size);
+std::int32_t CeRegSetValueEx(HKey key, std::u16string_view name, std::uint32_t type,
+                             const std::uint8_t* data, std::uint32_t size);
 std::int32_t CeRegCloseKey(HKey key);
 
 // The error of the calling thread's last failed call (a Win32 code).

@@ -12,11 +12,12 @@
 namespace kelvo::link {
 
 class IResourceSource {
- public:
-  virtual ~IResourceSource() = default;
-  // The resource's bytes, valid as long as the source; none when there is
-  // no such resource.
-  virtual std::optional<std::span<const std::uint8_t>> Find(std::string_view type, int id) const = 0;
+public:
+    virtual ~IResourceSource() = default;
+    // The resource's bytes, valid as long as the source; none when there is
+    // no such resource.
+    virtual std::optional<std::span<const std::uint8_t>> Find(std::string_view type,
+                                                              int id) const = 0;
 };
 
 }  // namespace kelvo::link

@@ -1,10 +1,9 @@
 #include <jobs/agent_run.h>
+#include <jobs/status_key.h>
+#include <link/agent_deployment.h>
 
 #include <algorithm>
 #include <cstdint>
-
-#include <jobs/status_key.h>
-#include <link/agent_deployment.h>
 
 #include "link_handles.h"
 #include "stall_watch.h"
@@ -14,67 +13,69 @@ namespace {
 
 // current × 100 / total as the agent's 32-bit counts give it, truncating.
 std::int32_t Percent(std::int32_t current, std::int32_t total) {
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(current) * 100 / total);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(current) * 100 / total);
 }
 
 }  // namespace
 
-AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device, std::u16string_view flag,
-                               std::u16string_view command, const JobTiming& timing) {
-  LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
-  if (!key.valid()) return AgentRunResult::Failed;
+AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
+                               std::u16string_view flag, std::u16string_view command,
+                               const JobTiming& timing) {
+    LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
+    if (!key.valid()) return AgentRunResult::Failed;
 
-  // A flag left at 2 by an earlier run would otherwise end this one before
-  // the agent has written anything, so these writes must succeed.
-  progress.SetItems(0, 0);
-  if (!device.WriteDword(key.get(), kTotalItem, 0) || !device.WriteDword(key.get(), kCurItem, 0) ||
-      !device.WriteDword(key.get(), flag, kFlagNotStarted))
-    return AgentRunResult::Failed;
+    // A flag left at 2 by an earlier run would otherwise end this one before
+    // the agent has written anything, so these writes must succeed.
+    progress.SetItems(0, 0);
+    if (!device.WriteDword(key.get(), kTotalItem, 0) ||
+        !device.WriteDword(key.get(), kCurItem, 0) ||
+        !device.WriteDword(key.get(), flag, kFlagNotStarted))
+        return AgentRunResult::Failed;
 
-  std::int32_t highWater = 0;
-  progress.SetBarPos(0);
+    std::int32_t highWater = 0;
+    progress.SetBarPos(0);
 
-  if (!device.CreateProcess(link::kAgentDevicePath, command)) return AgentRunResult::Failed;
+    if (!device.CreateProcess(link::kAgentDevicePath, command)) return AgentRunResult::Failed;
 
-  StallWatch watch(timing.poll, timing.stallLimit);
-  std::uint32_t flagValue = kFlagNotStarted;
-  // Wait for the agent to begin.
-  while (!progress.IsCancelled()) {
-    device.Sleep(timing.poll);
-    const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
-    if (!value) return AgentRunResult::Failed;
-    flagValue = *value;
-    if (flagValue != kFlagNotStarted) break;
-    if (watch.Stalled({flagValue, 0, 0})) return AgentRunResult::Failed;
-  }
-
-  // Follow its progress.
-  if (flagValue != kFlagFinished) {
-    std::uint32_t total = 0;
-    std::uint32_t current = 0;
+    StallWatch watch(timing.poll, timing.stallLimit);
+    std::uint32_t flagValue = kFlagNotStarted;
+    // Wait for the agent to begin.
     while (!progress.IsCancelled()) {
-      device.Sleep(timing.poll);
-      if (const auto value = device.ReadDword(key.get(), kTotalItem)) total = *value;
-      if (const auto value = device.ReadDword(key.get(), kCurItem)) current = *value;
-      const auto signedTotal = static_cast<std::int32_t>(total);
-      const auto signedCurrent = static_cast<std::int32_t>(current);
-      progress.SetItems(signedCurrent, signedTotal);
-      if (signedTotal > 0) {
-        highWater = std::max(highWater, Percent(signedCurrent, signedTotal));
-        progress.SetBarPos(std::clamp(highWater, 0, 100));
-      }
-      const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
-      if (!value) return AgentRunResult::Failed;
-      flagValue = *value;
-      if (flagValue == kFlagFinished) break;
-      if (watch.Stalled({flagValue, total, current})) return AgentRunResult::Failed;
+        device.Sleep(timing.poll);
+        const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
+        if (!value) return AgentRunResult::Failed;
+        flagValue = *value;
+        if (flagValue != kFlagNotStarted) break;
+        if (watch.Stalled({flagValue, 0, 0})) return AgentRunResult::Failed;
     }
-  }
 
-  progress.SetBarPos(100);
-  const bool cancelled = progress.IsCancelled();
-  if (!cancelled) device.WriteDword(key.get(), flag, kFlagNotStarted);
-  return cancelled ? AgentRunResult::Cancelled : AgentRunResult::Finished;
+    // Follow its progress.
+    if (flagValue != kFlagFinished) {
+        std::uint32_t total = 0;
+        std::uint32_t current = 0;
+        while (!progress.IsCancelled()) {
+            device.Sleep(timing.poll);
+            if (const auto value = device.ReadDword(key.get(), kTotalItem)) total = *value;
+            if (const auto value = device.ReadDword(key.get(), kCurItem)) current = *value;
+            const auto signedTotal = static_cast<std::int32_t>(total);
+            const auto signedCurrent = static_cast<std::int32_t>(current);
+            progress.SetItems(signedCurrent, signedTotal);
+            if (signedTotal > 0) {
+                highWater = std::max(highWater, Percent(signedCurrent, signedTotal));
+                progress.SetBarPos(std::clamp(highWater, 0, 100));
+            }
+            const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
+            if (!value) return AgentRunResult::Failed;
+            flagValue = *value;
+            if (flagValue == kFlagFinished) break;
+            if (watch.Stalled({flagValue, total, current})) return AgentRunResult::Failed;
+        }
+    }
+
+    progress.SetBarPos(100);
+    const bool cancelled = progress.IsCancelled();
+    if (!cancelled) device.WriteDword(key.get(), flag, kFlagNotStarted);
+    return cancelled ? AgentRunResult::Cancelled : AgentRunResult::Finished;
 }
 
 }  // namespace kelvo::jobs

@@ -8,50 +8,51 @@
 namespace kelvo::jobs {
 
 LocalFile& LocalFile::operator=(LocalFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
 }
 
 LocalFile::~LocalFile() {
-  if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) close(fd_);
 }
 
 LocalFile LocalFile::OpenForReading(const std::filesystem::path& path) {
-  return LocalFile(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return LocalFile(open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 LocalFile LocalFile::CreateExclusive(const std::filesystem::path& path) {
-  return LocalFile(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return LocalFile(
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 std::optional<std::size_t> LocalFile::Read(std::span<std::uint8_t> into) {
-  for (;;) {
-    const ssize_t count = read(fd_, into.data(), into.size());
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) return std::nullopt;
-  }
+    for (;;) {
+        const ssize_t count = read(fd_, into.data(), into.size());
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) return std::nullopt;
+    }
 }
 
 bool LocalFile::WriteAll(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(fd_, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    while (!bytes.empty()) {
+        const ssize_t count = write(fd_, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (count == 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
     }
-    if (count == 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(count));
-  }
-  return true;
+    return true;
 }
 
 bool LocalFile::SyncAndClose() {
-  const bool synced = fsync(fd_) == 0;
-  const bool closed = close(std::exchange(fd_, -1)) == 0;
-  return synced && closed;
+    const bool synced = fsync(fd_) == 0;
+    const bool closed = close(std::exchange(fd_, -1)) == 0;
+    return synced && closed;
 }
 
 }  // namespace kelvo::jobs

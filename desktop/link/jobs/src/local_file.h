@@ -11,31 +11,31 @@
 namespace kelvo::jobs {
 
 class LocalFile {
- public:
-  LocalFile() = default;
-  explicit LocalFile(int fd) : fd_(fd) {}
-  LocalFile(LocalFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  LocalFile& operator=(LocalFile&& other) noexcept;
-  LocalFile(const LocalFile&) = delete;
-  LocalFile& operator=(const LocalFile&) = delete;
-  ~LocalFile();
+public:
+    LocalFile() = default;
+    explicit LocalFile(int fd) : fd_(fd) {}
+    LocalFile(LocalFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    LocalFile& operator=(LocalFile&& other) noexcept;
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
+    ~LocalFile();
 
-  static LocalFile OpenForReading(const std::filesystem::path& path);
-  // A new file that must not exist yet, for this user only.
-  static LocalFile CreateExclusive(const std::filesystem::path& path);
+    static LocalFile OpenForReading(const std::filesystem::path& path);
+    // A new file that must not exist yet, for this user only.
+    static LocalFile CreateExclusive(const std::filesystem::path& path);
 
-  bool valid() const { return fd_ >= 0; }
-  int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int get() const { return fd_; }
 
-  // Up to into.size() bytes; 0 at the end; none on an error.
-  std::optional<std::size_t> Read(std::span<std::uint8_t> into);
-  // Every byte, or false.
-  bool WriteAll(std::span<const std::uint8_t> bytes);
-  // Flushes to the disk and closes; false when written bytes may be lost.
-  bool SyncAndClose();
+    // Up to into.size() bytes; 0 at the end; none on an error.
+    std::optional<std::size_t> Read(std::span<std::uint8_t> into);
+    // Every byte, or false.
+    bool WriteAll(std::span<const std::uint8_t> bytes);
+    // Flushes to the disk and closes; false when written bytes may be lost.
+    bool SyncAndClose();
 
- private:
-  int fd_ = -1;
+private:
+    int fd_ = -1;
 };
 
 }  // namespace kelvo::jobs

@@ -13,32 +13,36 @@
 namespace kelvo::jobs {
 
 std::optional<PendingFile> PendingFile::CreateBeside(const std::filesystem::path& target) {
-  if (target.filename().empty()) return std::nullopt;
-  const std::filesystem::path pattern = target.parent_path() / ("." + target.filename().string() + ".XXXXXX");
-  std::string name = pattern.string();
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  LocalFile file(mkostemp(buffer.data(), O_CLOEXEC));
-  if (!file.valid()) return std::nullopt;
-  // A backup that replaces a file keeps that file's permissions; a new one
-  // is for this user alone, as contacts are private.
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(file.get(), old.st_mode & 07777);
-  return PendingFile(target, std::filesystem::path(buffer.data()), std::move(file));
+    if (target.filename().empty()) return std::nullopt;
+    const std::filesystem::path pattern =
+        target.parent_path() / ("." + target.filename().string() + ".XXXXXX");
+    std::string name = pattern.string();
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    LocalFile file(mkostemp(buffer.data(), O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    // A backup that replaces a file keeps that file's permissions; a new one
+    // is for this user alone, as contacts are private.
+    struct stat old {};
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(file.get(), old.st_mode & 07777);
+    return PendingFile(target, std::filesystem::path(buffer.data()), std::move(file));
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})), file_(std::move(other.file_)) {}
+    : target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, {})),
+      file_(std::move(other.file_)) {}
 
 PendingFile::~PendingFile() {
-  if (!temp_.empty()) unlink(temp_.c_str());
+    if (!temp_.empty()) unlink(temp_.c_str());
 }
 
 bool PendingFile::Commit() {
-  if (!file_.SyncAndClose()) return false;
-  if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
-  temp_.clear();
-  return true;
+    if (!file_.SyncAndClose()) return false;
+    if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    temp_.clear();
+    return true;
 }
 
 }  // namespace kelvo::jobs

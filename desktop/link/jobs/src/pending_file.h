@@ -11,28 +11,28 @@
 namespace kelvo::jobs {
 
 class PendingFile {
- public:
-  static std::optional<PendingFile> CreateBeside(const std::filesystem::path& target);
+public:
+    static std::optional<PendingFile> CreateBeside(const std::filesystem::path& target);
 
-  PendingFile(PendingFile&& other) noexcept;
-  PendingFile& operator=(PendingFile&&) = delete;
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile();
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&&) = delete;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
 
-  LocalFile& file() { return file_; }
-  const std::filesystem::path& path() const { return temp_; }
-  // Flushes, closes and renames over the target. False (and the temporary
-  // file gone) when any of that fails.
-  bool Commit();
+    LocalFile& file() { return file_; }
+    const std::filesystem::path& path() const { return temp_; }
+    // Flushes, closes and renames over the target. False (and the temporary
+    // file gone) when any of that fails.
+    bool Commit();
 
- private:
-  PendingFile(std::filesystem::path target, std::filesystem::path temp, LocalFile file)
-      : target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file)) {}
+private:
+    PendingFile(std::filesystem::path target, std::filesystem::path temp, LocalFile file)
+        : target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file)) {}
 
-  std::filesystem::path target_;
-  std::filesystem::path temp_;
-  LocalFile file_;
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    LocalFile file_;
 };
 
 }  // namespace kelvo::jobs

@@ -1,66 +1,76 @@
 #include <jobs/rapi_device_link.h>
+#include <link/agent_deployment.h>
+#include <link/connect_device.h>
 
 #include <cstring>
 #include <thread>
 
-#include <link/agent_deployment.h>
-#include <link/connect_device.h>
-
 namespace kelvo::jobs {
 bool RapiDeviceLink::ConnectDevice() { return link::ConnectDevice(); }
 
-bool RapiDeviceLink::EnsureAgent(const std::atomic<bool>* cancel) { return link::EnsureAgent(resources_, cancel); }
-
-CeHandle RapiDeviceLink::CreateFile(std::u16string_view path, std::uint32_t access, std::uint32_t disposition) {
-  return link::CeCreateFile(path, access, 0, disposition, link::FILE_ATTRIBUTE_NORMAL);
+bool RapiDeviceLink::EnsureAgent(const std::atomic<bool>* cancel) {
+    return link::EnsureAgent(resources_, cancel);
 }
 
-bool RapiDeviceLink::ReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) {
-  return link::CeReadFile(file, buffer, toRead, read);
+CeHandle RapiDeviceLink::CreateFile(std::u16string_view path, std::uint32_t access,
+                                    std::uint32_t disposition) {
+    return link::CeCreateFile(path, access, 0, disposition, link::FILE_ATTRIBUTE_NORMAL);
 }
 
-bool RapiDeviceLink::WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite, std::uint32_t* written) {
-  return link::CeWriteFile(file, buffer, toWrite, written);
+bool RapiDeviceLink::ReadFile(CeHandle file, void* buffer, std::uint32_t toRead,
+                              std::uint32_t* read) {
+    return link::CeReadFile(file, buffer, toRead, read);
+}
+
+bool RapiDeviceLink::WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite,
+                               std::uint32_t* written) {
+    return link::CeWriteFile(file, buffer, toWrite, written);
 }
 
 void RapiDeviceLink::CloseHandle(CeHandle file) { link::CeCloseHandle(file); }
 
-bool RapiDeviceLink::ConnectionLost() { return link::CeGetLastError() == base::win32::ERROR_NOT_CONNECTED; }
+bool RapiDeviceLink::ConnectionLost() {
+    return link::CeGetLastError() == base::win32::ERROR_NOT_CONNECTED;
+}
 
 bool RapiDeviceLink::CreateProcess(std::u16string_view image, std::u16string_view commandLine) {
-  link::ProcessInformation info;
-  return link::CeCreateProcess(image, commandLine, &info);
+    link::ProcessInformation info;
+    return link::CeCreateProcess(image, commandLine, &info);
 }
 
 HKey RapiDeviceLink::CreateKey(HKey parent, std::u16string_view subkey) {
-  HKey key = 0;
-  return link::CeRegCreateKeyEx(parent, subkey, &key) == link::ERROR_SUCCESS ? key : 0;
+    HKey key = 0;
+    return link::CeRegCreateKeyEx(parent, subkey, &key) == link::ERROR_SUCCESS ? key : 0;
 }
 
 HKey RapiDeviceLink::OpenKey(HKey parent, std::u16string_view subkey) {
-  HKey key = 0;
-  return link::CeRegOpenKeyEx(parent, subkey, &key) == link::ERROR_SUCCESS ? key : 0;
+    HKey key = 0;
+    return link::CeRegOpenKeyEx(parent, subkey, &key) == link::ERROR_SUCCESS ? key : 0;
 }
 
 std::optional<std::uint32_t> RapiDeviceLink::ReadDword(HKey key, std::u16string_view name) {
-  std::uint8_t data[4] = {};
-  std::uint32_t type = 0;
-  std::uint32_t size = sizeof data;
-  if (link::CeRegQueryValueEx(key, name, &type, data, &size) != link::ERROR_SUCCESS || size != sizeof data)
-    return std::nullopt;
-  std::uint32_t value = 0;
-  std::memcpy(&value, data, sizeof value);
-  return value;
+    std::uint8_t data[4] = {};
+    std::uint32_t type = 0;
+    std::uint32_t size = sizeof data;
+    if (link::CeRegQueryValueEx(key, name, &type, data, &size) != link::ERROR_SUCCESS ||
+        size != sizeof data)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    std::memcpy(&value, data, sizeof value);
+    return value;
 }
 
 bool RapiDeviceLink::WriteDword(HKey key, std::u16string_view name, std::uint32_t value) {
-  std::uint8_t data[4];
-  std::memcpy(data, &value, sizeof data);
-  return link::CeRegSetValueEx(key, name, link::REG_DWORD, data, sizeof data) == link::ERROR_SUCCESS;
+    std::uint8_t data[4];
+    std::memcpy(data, &value, sizeof data);
+    return link::CeRegSetValueEx(key, name, link::REG_DWORD, data, sizeof data) ==
+           link::ERROR_SUCCESS;
 }
 
 void RapiDeviceLink::CloseKey(HKey key) { link::CeRegCloseKey(key); }
 
-void RapiDeviceLink::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void RapiDeviceLink::Sleep(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
 
 }  // namespace kelvo::jobs

@@ -1,5 +1,4 @@
 #include <jobs/restore_file_check.h>
-
 #include <kelvo/backupfile/check.h>
 #include <kelvo/backupfile/host_file.h>
 #include <link/probes.h>
@@ -7,14 +6,14 @@
 namespace kelvo::jobs {
 
 RestoreFileCheck CheckRestoreFile(const std::filesystem::path& path) {
-  RestoreFileCheck result;
-  const link::BackupCounts counts = link::ReadBackupCounts(path);
-  result.deviceCount = counts.handheld;
-  result.simCount = counts.sim;
-  backupfile::HostFileSource source;
-  if (!source.Open(path)) return result;
-  result.whole = backupfile::CheckBackupFile(source).whole();
-  return result;
+    RestoreFileCheck result;
+    const link::BackupCounts counts = link::ReadBackupCounts(path);
+    result.deviceCount = counts.handheld;
+    result.simCount = counts.sim;
+    backupfile::HostFileSource source;
+    if (!source.Open(path)) return result;
+    result.whole = backupfile::CheckBackupFile(source).whole();
+    return result;
 }
 
 }  // namespace kelvo::jobs

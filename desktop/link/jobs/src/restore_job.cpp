@@ -1,6 +1,5 @@
-#include <jobs/restore_job.h>
-
 #include <jobs/agent_run.h>
+#include <jobs/restore_job.h>
 #include <jobs/status_key.h>
 
 #include "link_handles.h"
@@ -12,46 +11,49 @@ namespace {
 // The agent may still hold the file from an earlier run; a handheld that
 // went away will not let go of it, so that ends the tries at once.
 CeHandle CreateRestoreFile(IDeviceLink& device, const JobTiming& timing) {
-  CeHandle file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
-  for (int attempt = 0; file == link::INVALID_HANDLE_VALUE && attempt < timing.createRetries; ++attempt) {
-    if (device.ConnectionLost()) break;
-    device.Sleep(timing.createRetryPause);
-    file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
-  }
-  return file;
+    CeHandle file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
+    for (int attempt = 0; file == link::INVALID_HANDLE_VALUE && attempt < timing.createRetries;
+         ++attempt) {
+        if (device.ConnectionLost()) break;
+        device.Sleep(timing.createRetryPause);
+        file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
+    }
+    return file;
 }
 
 bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
-  if (!device.ConnectDevice()) return false;
+    if (!device.ConnectDevice()) return false;
 
-  progress.SetItems(0, 0);
-  const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
-  if (!buffer) return false;
+    progress.SetItems(0, 0);
+    const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
+    if (!buffer) return false;
 
-  LinkFile target(device, CreateRestoreFile(device, timing));
-  if (!target.valid()) return false;
-  LocalFile source = LocalFile::OpenForReading(progress.Inputs().targetPath);
-  if (!source.valid()) return false;
-  const CopyEnd end = CopyLocalToHandheld(device, source, target.get(), buffer.get(), &progress.CancelFlag());
-  target.Close();
-  if (end == CopyEnd::Failed || progress.IsCancelled()) return false;
+    LinkFile target(device, CreateRestoreFile(device, timing));
+    if (!target.valid()) return false;
+    LocalFile source = LocalFile::OpenForReading(progress.Inputs().targetPath);
+    if (!source.valid()) return false;
+    const CopyEnd end =
+        CopyLocalToHandheld(device, source, target.get(), buffer.get(), &progress.CancelFlag());
+    target.Close();
+    if (end == CopyEnd::Failed || progress.IsCancelled()) return false;
 
-  if (!device.EnsureAgent(&progress.CancelFlag())) return false;
-  return RunAgentAndWait(progress, device, kRestoreFlag, kRestoreCommand, timing) == AgentRunResult::Finished;
+    if (!device.EnsureAgent(&progress.CancelFlag())) return false;
+    return RunAgentAndWait(progress, device, kRestoreFlag, kRestoreCommand, timing) ==
+           AgentRunResult::Finished;
 }
 
 }  // namespace
 
 void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
-  const bool done = Restore(progress, device, timing);
-  progress.EndDialog(done ? link::IDOK : link::IDCANCEL);
+    const bool done = Restore(progress, device, timing);
+    progress.EndDialog(done ? link::IDOK : link::IDCANCEL);
 }
 
 std::int32_t ReadOddCount(IDeviceLink& device) {
-  LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
-  if (!key.valid()) return 0;
-  const std::optional<std::uint32_t> count = device.ReadDword(key.get(), kOddCount);
-  return count ? static_cast<std::int32_t>(*count) : 0;
+    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
+    if (!key.valid()) return 0;
+    const std::optional<std::uint32_t> count = device.ReadDword(key.get(), kOddCount);
+    return count ? static_cast<std::int32_t>(*count) : 0;
 }
 
 }  // namespace kelvo::jobs

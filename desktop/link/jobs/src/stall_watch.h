@@ -10,26 +10,27 @@
 namespace kelvo::jobs {
 
 class StallWatch {
- public:
-  StallWatch(std::chrono::milliseconds poll, std::chrono::milliseconds limit) : poll_(poll), limit_(limit) {}
+public:
+    StallWatch(std::chrono::milliseconds poll, std::chrono::milliseconds limit)
+        : poll_(poll), limit_(limit) {}
 
-  // One reading after one pause; true once the values have stood still for
-  // the limit.
-  bool Stalled(const std::array<std::uint32_t, 3>& values) {
-    if (values != last_) {
-      last_ = values;
-      still_ = std::chrono::milliseconds::zero();
-      return false;
+    // One reading after one pause; true once the values have stood still for
+    // the limit.
+    bool Stalled(const std::array<std::uint32_t, 3>& values) {
+        if (values != last_) {
+            last_ = values;
+            still_ = std::chrono::milliseconds::zero();
+            return false;
+        }
+        still_ += poll_ > std::chrono::milliseconds::zero() ? poll_ : std::chrono::milliseconds(1);
+        return still_ >= limit_;
     }
-    still_ += poll_ > std::chrono::milliseconds::zero() ? poll_ : std::chrono::milliseconds(1);
-    return still_ >= limit_;
-  }
 
- private:
-  std::chrono::milliseconds poll_;
-  std::chrono::milliseconds limit_;
-  std::array<std::uint32_t, 3> last_{0, 0, 0};
-  std::chrono::milliseconds still_{0};
+private:
+    std::chrono::milliseconds poll_;
+    std::chrono::milliseconds limit_;
+    std::array<std::uint32_t, 3> last_{0, 0, 0};
+    std::chrono::milliseconds still_{0};
 };
 
 }  // namespace kelvo::jobs

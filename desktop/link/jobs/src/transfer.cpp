@@ -1,44 +1,50 @@
 #include "transfer.h"
 
+#include <link/agent_deployment.h>
+
 #include <new>
 #include <span>
-
-#include <link/agent_deployment.h>
 
 namespace kelvo::jobs {
 namespace {
 
-bool IsSet(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(std::memory_order_acquire); }
+bool IsSet(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_acquire);
+}
 
 }  // namespace
 
 std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer() {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[link::kTransferBlockBytes]);
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow)
+                                               std::uint8_t[link::kTransferBlockBytes]);
 }
 
 CopyEnd CopyHandheldToLocal(IDeviceLink& device, CeHandle from, LocalFile& to, std::uint8_t* buffer,
                             const std::atomic<bool>* cancel) {
-  for (;;) {
-    std::uint32_t read = 0;
-    if (!device.ReadFile(from, buffer, link::kTransferBlockBytes, &read) || read > link::kTransferBlockBytes)
-      return CopyEnd::Failed;
-    if (read == 0) return CopyEnd::Done;
-    if (!to.WriteAll(std::span<const std::uint8_t>(buffer, read))) return CopyEnd::Failed;
-    if (IsSet(cancel)) return CopyEnd::Cancelled;
-  }
+    for (;;) {
+        std::uint32_t read = 0;
+        if (!device.ReadFile(from, buffer, link::kTransferBlockBytes, &read) ||
+            read > link::kTransferBlockBytes)
+            return CopyEnd::Failed;
+        if (read == 0) return CopyEnd::Done;
+        if (!to.WriteAll(std::span<const std::uint8_t>(buffer, read))) return CopyEnd::Failed;
+        if (IsSet(cancel)) return CopyEnd::Cancelled;
+    }
 }
 
 CopyEnd CopyLocalToHandheld(IDeviceLink& device, LocalFile& from, CeHandle to, std::uint8_t* buffer,
                             const std::atomic<bool>* cancel) {
-  for (;;) {
-    const std::optional<std::size_t> read = from.Read(std::span<std::uint8_t>(buffer, link::kTransferBlockBytes));
-    if (!read) return CopyEnd::Failed;
-    if (*read == 0) return CopyEnd::Done;
-    const auto count = static_cast<std::uint32_t>(*read);
-    std::uint32_t written = 0;
-    if (!device.WriteFile(to, buffer, count, &written) || written != count) return CopyEnd::Failed;
-    if (IsSet(cancel)) return CopyEnd::Cancelled;
-  }
+    for (;;) {
+        const std::optional<std::size_t> read =
+            from.Read(std::span<std::uint8_t>(buffer, link::kTransferBlockBytes));
+        if (!read) return CopyEnd::Failed;
+        if (*read == 0) return CopyEnd::Done;
+        const auto count = static_cast<std::uint32_t>(*read);
+        std::uint32_t written = 0;
+        if (!device.WriteFile(to, buffer, count, &written) || written != count)
+            return CopyEnd::Failed;
+        if (IsSet(cancel)) return CopyEnd::Cancelled;
+    }
 }
 
 }  // namespace kelvo::jobs

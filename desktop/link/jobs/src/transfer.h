@@ -2,11 +2,11 @@
 // kTransferBlockBytes owned by the job.
 #pragma once
 
+#include <jobs/device_link.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
-
-#include <jobs/device_link.h>
 
 #include "local_file.h"
 

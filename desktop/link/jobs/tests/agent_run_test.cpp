@@ -1,12 +1,11 @@
 // The status-key exchange with a scripted agent: order of the desktop's
 // writes, bar positions and their high-water mark, the cancel points, the
 // flag reset, and the end of an agent that stopped.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <jobs/agent_run.h>
 
 #include <cstdint>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "fake_device.h"
 #include "fake_progress.h"
@@ -21,30 +20,33 @@ constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::millise
                             std::chrono::milliseconds(1'000)};
 
 AgentStep Running(std::uint32_t total, std::uint32_t current) {
-  return {{u"BackupFlag", 1}, {u"TotalItem", total}, {u"CurItem", current}};
+    return {{u"BackupFlag", 1}, {u"TotalItem", total}, {u"CurItem", current}};
 }
 const AgentStep kDone{{u"BackupFlag", 2}};
 // The flag the agent raises once it has counted; seen by the wait for it.
 const AgentStep kStarted{{u"BackupFlag", 1}};
 
 TEST(RunAgentAndWait, ResetsTheKeyBeforeStartingTheAgentAndTheFlagAfterIt) {
-  FakeDevice device;
-  device.status = {{u"BackupFlag", 2}, {u"TotalItem", 9}, {u"CurItem", 9}};  // an earlier run's end
-  device.agentScript = {{}, Running(4, 2), kDone};
-  FakeProgress progress;
-  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Finished);
-  EXPECT_THAT(device.log, ElementsAre("set TotalItem=0", "set CurItem=0", "set BackupFlag=0",
-                                      "start \\Windows\\Tolvane.exe BackupAll", "set BackupFlag=0"));
-  EXPECT_EQ(device.status[u"BackupFlag"], 0u);
-  EXPECT_EQ(device.openKeys, 0);
+    FakeDevice device;
+    device.status = {
+        {u"BackupFlag", 2}, {u"TotalItem", 9}, {u"CurItem", 9}};  // an earlier run's end
+    device.agentScript = {{}, Running(4, 2), kDone};
+    FakeProgress progress;
+    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+              AgentRunResult::Finished);
+    EXPECT_THAT(device.log,
+                ElementsAre("set TotalItem=0", "set CurItem=0", "set BackupFlag=0",
+                            "start \\Windows\\Tolvane.exe BackupAll", "set BackupFlag=0"));
+    EXPECT_EQ(device.status[u"BackupFlag"], 0u);
+    EXPECT_EQ(device.openKeys, 0);
 }
 
 struct BarCase {
-  const char* name;
-  std::vector<AgentStep> script;
-  std::vector<int> bars;
-  std::int32_t lastCurrent;
-  std::int32_t lastTotal;
+    const char* name;
+    std::vector<AgentStep> script;
+    std::vector<int> bars;
+    std::int32_t lastCurrent;
+    std::int32_t lastTotal;
 };
 
 void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
@@ -52,62 +54,80 @@ void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 class RunAgentBars : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(RunAgentBars, MovesTheBarToTheHighestPercentageSeen) {
-  FakeDevice device;
-  device.agentScript = GetParam().script;
-  FakeProgress progress;
-  ASSERT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupDevice, kTiming), AgentRunResult::Finished);
-  EXPECT_THAT(progress.bars, ElementsAreArray(GetParam().bars));
-  EXPECT_EQ(progress.CurrentItem(), GetParam().lastCurrent);
-  EXPECT_EQ(progress.TotalItem(), GetParam().lastTotal);
+    FakeDevice device;
+    device.agentScript = GetParam().script;
+    FakeProgress progress;
+    ASSERT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupDevice, kTiming),
+              AgentRunResult::Finished);
+    EXPECT_THAT(progress.bars, ElementsAreArray(GetParam().bars));
+    EXPECT_EQ(progress.CurrentItem(), GetParam().lastCurrent);
+    EXPECT_EQ(progress.TotalItem(), GetParam().lastTotal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RunAgentBars,
     ::testing::Values(
-        BarCase{"rising_then_falling", {kStarted, Running(10, 5), Running(10, 3), Running(10, 8), kDone}, {0, 50, 50, 80, 80, 100},
-                8, 10},
-        BarCase{"truncating", {kStarted, Running(3, 1), Running(3, 2), kDone}, {0, 33, 66, 66, 100}, 2, 3},
-        BarCase{"total_never_known", {kStarted, Running(0, 0), Running(0, 0), kDone}, {0, 100}, 0, 0},
+        BarCase{"rising_then_falling",
+                {kStarted, Running(10, 5), Running(10, 3), Running(10, 8), kDone},
+                {0, 50, 50, 80, 80, 100},
+                8,
+                10},
+        BarCase{"truncating",
+                {kStarted, Running(3, 1), Running(3, 2), kDone},
+                {0, 33, 66, 66, 100},
+                2,
+                3},
+        BarCase{
+            "total_never_known", {kStarted, Running(0, 0), Running(0, 0), kDone}, {0, 100}, 0, 0},
         BarCase{"finished_before_first_poll", {kDone}, {0, 100}, 0, 0},
         BarCase{"current_above_total", {kStarted, Running(4, 9), kDone}, {0, 100, 100, 100}, 9, 4},
         BarCase{"late_start", {{}, {}, kStarted, Running(2, 1), kDone}, {0, 50, 50, 100}, 1, 2},
         // The counts are signed: a current item below zero gives a negative
         // percentage, which never lowers the mark.
-        BarCase{"current_below_zero", {kStarted, Running(10, 5), Running(10, 0xFFFFFFFFu), kDone}, {0, 50, 50, 50, 100},
-                -1, 10},
+        BarCase{"current_below_zero",
+                {kStarted, Running(10, 5), Running(10, 0xFFFFFFFFu), kDone},
+                {0, 50, 50, 50, 100},
+                -1,
+                10},
         // A total below zero is no total: the bar is left alone.
-        BarCase{"total_below_zero", {kStarted, Running(0x80000000u, 5), kDone}, {0, 100}, 5, INT32_MIN},
+        BarCase{
+            "total_below_zero", {kStarted, Running(0x80000000u, 5), kDone}, {0, 100}, 5, INT32_MIN},
         // current × 100 does not fit in 32 bits; the quotient still does.
-        BarCase{"product_beyond_32_bits", {kStarted, Running(30'000'000, 25'000'000), kDone}, {0, 83, 83, 100},
-                25'000'000, 30'000'000}),
+        BarCase{"product_beyond_32_bits",
+                {kStarted, Running(30'000'000, 25'000'000), kDone},
+                {0, 83, 83, 100},
+                25'000'000,
+                30'000'000}),
     [](const ::testing::TestParamInfo<BarCase>& param) { return param.param.name; });
 
 TEST(RunAgentAndWait, CancelWhileTheAgentRunsKeepsTheAgentsFlag) {
-  FakeDevice device;
-  device.agentScript = {Running(10, 1), Running(10, 2), Running(10, 3), Running(10, 4)};
-  FakeProgress progress;
-  device.onSleep = [&](int number) {
-    if (number == 2) progress.RequestCancel();
-  };
-  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupSim, kTiming), AgentRunResult::Cancelled);
-  EXPECT_EQ(device.status[u"BackupFlag"], 1u);
-  EXPECT_EQ(device.sleeps, 3);  // the check before the next pause stopped it
-  EXPECT_EQ(progress.bars.back(), 100);
+    FakeDevice device;
+    device.agentScript = {Running(10, 1), Running(10, 2), Running(10, 3), Running(10, 4)};
+    FakeProgress progress;
+    device.onSleep = [&](int number) {
+        if (number == 2) progress.RequestCancel();
+    };
+    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupSim, kTiming),
+              AgentRunResult::Cancelled);
+    EXPECT_EQ(device.status[u"BackupFlag"], 1u);
+    EXPECT_EQ(device.sleeps, 3);  // the check before the next pause stopped it
+    EXPECT_EQ(progress.bars.back(), 100);
 }
 
 TEST(RunAgentAndWait, CancelBeforeTheAgentBeginsStopsWithoutAPause) {
-  FakeDevice device;
-  FakeProgress progress;
-  progress.RequestCancel();
-  EXPECT_EQ(RunAgentAndWait(progress, device, kRestoreFlag, kRestoreCommand, kTiming), AgentRunResult::Cancelled);
-  EXPECT_EQ(device.sleeps, 0);
-  EXPECT_EQ(device.commands.size(), 1u);
+    FakeDevice device;
+    FakeProgress progress;
+    progress.RequestCancel();
+    EXPECT_EQ(RunAgentAndWait(progress, device, kRestoreFlag, kRestoreCommand, kTiming),
+              AgentRunResult::Cancelled);
+    EXPECT_EQ(device.sleeps, 0);
+    EXPECT_EQ(device.commands.size(), 1u);
 }
 
 struct FailureCase {
-  const char* name;
-  std::function<void(FakeDevice&)> arrange;
-  bool agentStarted;
+    const char* name;
+    std::function<void(FakeDevice&)> arrange;
+    bool agentStarted;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -115,12 +135,13 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class RunAgentFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(RunAgentFailures, EndsFailedAndClosesTheKey) {
-  FakeDevice device;
-  GetParam().arrange(device);
-  FakeProgress progress;
-  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Failed);
-  EXPECT_EQ(!device.commands.empty(), GetParam().agentStarted);
-  EXPECT_EQ(device.openKeys, 0);
+    FakeDevice device;
+    GetParam().arrange(device);
+    FakeProgress progress;
+    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+              AgentRunResult::Failed);
+    EXPECT_EQ(!device.commands.empty(), GetParam().agentStarted);
+    EXPECT_EQ(device.openKeys, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,44 +149,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"key_cannot_be_opened", [](FakeDevice& d) { d.keyCreates = false; }, false},
         FailureCase{"agent_cannot_start", [](FakeDevice& d) { d.processStarts = false; }, false},
-        FailureCase{"flag_unreadable", [](FakeDevice& d) { d.unreadable.insert(u"BackupFlag"); }, true},
+        FailureCase{"flag_unreadable", [](FakeDevice& d) { d.unreadable.insert(u"BackupFlag"); },
+                    true},
         FailureCase{"flag_unreadable_while_running",
                     [](FakeDevice& d) {
-                      d.agentScript = {Running(5, 1)};
-                      d.onSleep = [&d](int n) {
-                        if (n == 2) d.unreadable.insert(u"BackupFlag");
-                      };
+                        d.agentScript = {Running(5, 1)};
+                        d.onSleep = [&d](int n) {
+                            if (n == 2) d.unreadable.insert(u"BackupFlag");
+                        };
                     },
                     true},
         FailureCase{"agent_never_begins", [](FakeDevice&) {}, true},
-        FailureCase{"agent_stops_midway", [](FakeDevice& d) { d.agentScript = {Running(5, 1), Running(5, 2)}; }, true},
+        FailureCase{"agent_stops_midway",
+                    [](FakeDevice& d) {
+                        d.agentScript = {Running(5, 1), Running(5, 2)};
+                    },
+                    true},
         FailureCase{"handheld_gone",
                     [](FakeDevice& d) {
-                      d.agentScript = {Running(5, 1)};
-                      d.onSleep = [&d](int n) {
-                        if (n == 1) d.connectionLost = true;
-                      };
+                        d.agentScript = {Running(5, 1)};
+                        d.onSleep = [&d](int n) {
+                            if (n == 1) d.connectionLost = true;
+                        };
                     },
                     true}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 TEST(RunAgentAndWait, AnAgentThatKeepsWorkingIsNotTakenForStopped) {
-  FakeDevice device;
-  // Far longer than the stall limit in all, but every pause brings news.
-  for (std::uint32_t i = 1; i <= 40; ++i) device.agentScript.push_back(Running(40, i));
-  device.agentScript.push_back(kDone);
-  FakeProgress progress;
-  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Finished);
+    FakeDevice device;
+    // Far longer than the stall limit in all, but every pause brings news.
+    for (std::uint32_t i = 1; i <= 40; ++i) device.agentScript.push_back(Running(40, i));
+    device.agentScript.push_back(kDone);
+    FakeProgress progress;
+    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+              AgentRunResult::Finished);
 }
 
 TEST(RunAgentAndWait, StallLimitCountsOnlyPausesWithoutChange) {
-  FakeDevice device;
-  device.agentScript = {Running(5, 1)};
-  FakeProgress progress;
-  EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming), AgentRunResult::Failed);
-  // The start seen by the wait, its values by the first progress reading,
-  // then 2,000 ms of 200 ms pauses without change.
-  EXPECT_EQ(device.sleeps, 2 + 10);
+    FakeDevice device;
+    device.agentScript = {Running(5, 1)};
+    FakeProgress progress;
+    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+              AgentRunResult::Failed);
+    // The start seen by the wait, its values by the first progress reading,
+    // then 2,000 ms of 200 ms pauses without change.
+    EXPECT_EQ(device.sleeps, 2 + 10);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The backup job against a scripted handheld: the command words, the fetch
 // in blocks, and that a failed or cancelled backup leaves the file that was
 // at the target as it was, with nothing beside it.
-#include <jobs/backup_job.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <jobs/backup_job.h>
 
 #include "fake_device.h"
 #include "fake_progress.h"
@@ -19,60 +18,63 @@ constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::millise
                             std::chrono::milliseconds(1'000)};
 
 TEST(BackupCommandWord, FollowsTheTwoFlags) {
-  EXPECT_EQ(BackupCommandWord(true, true), u"BackupAll");
-  EXPECT_EQ(BackupCommandWord(true, false), u"BackupDevice");
-  EXPECT_EQ(BackupCommandWord(false, true), u"BackupSIM");
-  EXPECT_EQ(BackupCommandWord(false, false), u"BackupSIM");
+    EXPECT_EQ(BackupCommandWord(true, true), u"BackupAll");
+    EXPECT_EQ(BackupCommandWord(true, false), u"BackupDevice");
+    EXPECT_EQ(BackupCommandWord(false, true), u"BackupSIM");
+    EXPECT_EQ(BackupCommandWord(false, false), u"BackupSIM");
 }
 
 class BackupJobTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    target_ = folder_.path() / "Mine.cvs";
-    device_.agentScript = {{{u"BackupFlag", 1}, {u"TotalItem", 3}}, {{u"CurItem", 3}}, {{u"BackupFlag", 2}}};
-    // Two blocks and a bit.
-    device_.files[std::u16string(kBackupFilePath)] = Pattern(2 * 1'048'576 + 17, 5);
-  }
-  FakeProgress& Run(bool device, bool sim) {
-    progress_ = std::make_unique<FakeProgress>(link::JobInputs{link::JobMode::Backup, u"Mine.cvs", target_, device, sim});
-    RunBackupJob(*progress_, device_, kTiming);
-    return *progress_;
-  }
+protected:
+    void SetUp() override {
+        target_ = folder_.path() / "Mine.cvs";
+        device_.agentScript = {
+            {{u"BackupFlag", 1}, {u"TotalItem", 3}}, {{u"CurItem", 3}}, {{u"BackupFlag", 2}}};
+        // Two blocks and a bit.
+        device_.files[std::u16string(kBackupFilePath)] = Pattern(2 * 1'048'576 + 17, 5);
+    }
+    FakeProgress& Run(bool device, bool sim) {
+        progress_ = std::make_unique<FakeProgress>(
+            link::JobInputs{link::JobMode::Backup, u"Mine.cvs", target_, device, sim});
+        RunBackupJob(*progress_, device_, kTiming);
+        return *progress_;
+    }
 
-  TempFolder folder_;
-  std::filesystem::path target_;
-  FakeDevice device_;
-  std::unique_ptr<FakeProgress> progress_;
+    TempFolder folder_;
+    std::filesystem::path target_;
+    FakeDevice device_;
+    std::unique_ptr<FakeProgress> progress_;
 };
 
 TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
-  WriteBytes(target_, Pattern(100, 1));  // an older backup, replaced
-  FakeProgress& progress = Run(true, true);
-  EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
-  EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll"));
-  EXPECT_EQ(ReadBytes(target_), device_.files[std::u16string(kBackupFilePath)]);
-  EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
-  EXPECT_EQ(device_.cancelSeenByDeployment, &progress.CancelFlag());
-  EXPECT_EQ(device_.openHandles, 0);
+    WriteBytes(target_, Pattern(100, 1));  // an older backup, replaced
+    FakeProgress& progress = Run(true, true);
+    EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
+    EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll"));
+    EXPECT_EQ(ReadBytes(target_), device_.files[std::u16string(kBackupFilePath)]);
+    EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
+    EXPECT_EQ(device_.cancelSeenByDeployment, &progress.CancelFlag());
+    EXPECT_EQ(device_.openHandles, 0);
 }
 
 TEST_F(BackupJobTest, ConnectsDeploysRunsTheAgentThenFetches) {
-  EXPECT_THAT(Run(true, false).results, ElementsAre(link::IDOK));
-  EXPECT_THAT(device_.log, ElementsAre("connect", "agent", "set TotalItem=0", "set CurItem=0", "set BackupFlag=0",
-                                       "start \\Windows\\Tolvane.exe BackupDevice", "set BackupFlag=0",
-                                       "create \\Windows\\BackupContacts.cvs"));
+    EXPECT_THAT(Run(true, false).results, ElementsAre(link::IDOK));
+    EXPECT_THAT(device_.log,
+                ElementsAre("connect", "agent", "set TotalItem=0", "set CurItem=0",
+                            "set BackupFlag=0", "start \\Windows\\Tolvane.exe BackupDevice",
+                            "set BackupFlag=0", "create \\Windows\\BackupContacts.cvs"));
 }
 
 TEST_F(BackupJobTest, AnEmptyResultFileGivesAnEmptyTarget) {
-  device_.files[std::u16string(kBackupFilePath)].clear();
-  EXPECT_THAT(Run(false, true).results, ElementsAre(link::IDOK));
-  EXPECT_TRUE(std::filesystem::exists(target_));
-  EXPECT_EQ(std::filesystem::file_size(target_), 0u);
+    device_.files[std::u16string(kBackupFilePath)].clear();
+    EXPECT_THAT(Run(false, true).results, ElementsAre(link::IDOK));
+    EXPECT_TRUE(std::filesystem::exists(target_));
+    EXPECT_EQ(std::filesystem::file_size(target_), 0u);
 }
 
 struct BackupFault {
-  const char* name;
-  std::function<void(FakeDevice&, FakeProgress&)> arrange;
+    const char* name;
+    std::function<void(FakeDevice&, FakeProgress&)> arrange;
 };
 
 void PrintTo(const BackupFault& c, std::ostream* os) { *os << c.name; }
@@ -80,71 +82,77 @@ void PrintTo(const BackupFault& c, std::ostream* os) { *os << c.name; }
 class BackupJobFaults : public BackupJobTest, public ::testing::WithParamInterface<BackupFault> {};
 
 TEST_P(BackupJobFaults, EndWithCancelAndKeepTheOldFile) {
-  const std::vector<std::uint8_t> old = Pattern(300, 9);
-  WriteBytes(target_, old);
-  FakeProgress progress(link::JobInputs{link::JobMode::Backup, u"Mine.cvs", target_, true, false});
-  GetParam().arrange(device_, progress);
-  RunBackupJob(progress, device_, kTiming);
-  EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
-  EXPECT_EQ(ReadBytes(target_), old);
-  EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
-  EXPECT_EQ(device_.openHandles, 0);
-  EXPECT_EQ(device_.openKeys, 0);
+    const std::vector<std::uint8_t> old = Pattern(300, 9);
+    WriteBytes(target_, old);
+    FakeProgress progress(
+        link::JobInputs{link::JobMode::Backup, u"Mine.cvs", target_, true, false});
+    GetParam().arrange(device_, progress);
+    RunBackupJob(progress, device_, kTiming);
+    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_EQ(ReadBytes(target_), old);
+    EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
+    EXPECT_EQ(device_.openHandles, 0);
+    EXPECT_EQ(device_.openKeys, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BackupJobFaults,
     ::testing::Values(
         BackupFault{"no_handheld", [](FakeDevice& d, FakeProgress&) { d.connects = false; }},
-        BackupFault{"agent_not_deployed", [](FakeDevice& d, FakeProgress&) { d.agentDeploys = false; }},
-        BackupFault{"cancel_before_deployment", [](FakeDevice&, FakeProgress& p) { p.RequestCancel(); }},
-        BackupFault{"agent_cannot_start", [](FakeDevice& d, FakeProgress&) { d.processStarts = false; }},
+        BackupFault{"agent_not_deployed",
+                    [](FakeDevice& d, FakeProgress&) { d.agentDeploys = false; }},
+        BackupFault{"cancel_before_deployment",
+                    [](FakeDevice&, FakeProgress& p) { p.RequestCancel(); }},
+        BackupFault{"agent_cannot_start",
+                    [](FakeDevice& d, FakeProgress&) { d.processStarts = false; }},
         BackupFault{"cancel_while_agent_runs",
                     [](FakeDevice& d, FakeProgress& p) {
-                      d.onSleep = [&p](int n) {
-                        if (n == 1) p.RequestCancel();
-                      };
+                        d.onSleep = [&p](int n) {
+                            if (n == 1) p.RequestCancel();
+                        };
                     }},
         BackupFault{"agent_stops", [](FakeDevice& d, FakeProgress&) { d.agentScript.resize(1); }},
         BackupFault{"no_result_file", [](FakeDevice& d, FakeProgress&) { d.files.clear(); }},
-        BackupFault{"read_fails_in_second_block", [](FakeDevice& d, FakeProgress&) { d.readFailsAtCall = 1; }},
+        BackupFault{"read_fails_in_second_block",
+                    [](FakeDevice& d, FakeProgress&) { d.readFailsAtCall = 1; }},
         BackupFault{"cancel_during_fetch",
                     [](FakeDevice& d, FakeProgress& p) {
-                      d.onRead = [&p](int n) {
-                        if (n == 1) p.RequestCancel();
-                      };
+                        d.onRead = [&p](int n) {
+                            if (n == 1) p.RequestCancel();
+                        };
                     }},
         // Every byte has arrived, but the cancel came before the read that
         // ends the file: still a cancelled backup.
         BackupFault{"cancel_before_the_final_empty_read",
                     [](FakeDevice& d, FakeProgress& p) {
-                      d.onRead = [&p](int n) {
-                        if (n == 3) p.RequestCancel();
-                      };
+                        d.onRead = [&p](int n) {
+                            if (n == 3) p.RequestCancel();
+                        };
                     }},
         BackupFault{"handheld_gone_during_fetch",
                     [](FakeDevice& d, FakeProgress&) {
-                      d.onRead = [&d](int n) {
-                        if (n == 2) d.connectionLost = true;
-                      };
+                        d.onRead = [&d](int n) {
+                            if (n == 2) d.connectionLost = true;
+                        };
                     }}),
     [](const ::testing::TestParamInfo<BackupFault>& param) { return param.param.name; });
 
 TEST_F(BackupJobTest, CancelWhileTheAgentRunsFetchesNothing) {
-  FakeProgress progress(link::JobInputs{link::JobMode::Backup, u"Mine.cvs", target_, true, false});
-  device_.onSleep = [&progress](int n) {
-    if (n == 1) progress.RequestCancel();
-  };
-  RunBackupJob(progress, device_, kTiming);
-  EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
-  EXPECT_FALSE(std::filesystem::exists(target_));
-  EXPECT_TRUE(folder_.Names().empty());
-  EXPECT_EQ(device_.status[u"BackupFlag"], 1u);  // the agent's value, not reset
+    FakeProgress progress(
+        link::JobInputs{link::JobMode::Backup, u"Mine.cvs", target_, true, false});
+    device_.onSleep = [&progress](int n) {
+        if (n == 1) progress.RequestCancel();
+    };
+    RunBackupJob(progress, device_, kTiming);
+    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_FALSE(std::filesystem::exists(target_));
+    EXPECT_TRUE(folder_.Names().empty());
+    EXPECT_EQ(device_.status[u"BackupFlag"], 1u);  // the agent's value, not reset
 }
 
 TEST_F(BackupJobTest, ATargetInAMissingFolderFails) {
-  target_ = folder_.path() / "gone" / "Mine.cvs";
-  EXPECT_THAT(Run(true, false).results, ElementsAre(link::IDCANCEL));
+    target_ = folder_.path() / "gone" / "Mine.cvs";
+    EXPECT_THAT(Run(true, false).results, ElementsAre(link::IDCANCEL));
 }
 
 }  // namespace

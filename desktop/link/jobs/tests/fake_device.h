@@ -4,6 +4,9 @@
 // order of the exchange.
 #pragma once
 
+#include <jobs/device_link.h>
+#include <jobs/status_key.h>
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -11,79 +14,78 @@
 #include <string>
 #include <vector>
 
-#include <jobs/device_link.h>
-#include <jobs/status_key.h>
-
 namespace kelvo::jobs::testing {
 
 // Writes of one agent step: value name → value.
 using AgentStep = std::map<std::u16string, std::uint32_t>;
 
 class FakeDevice final : public IDeviceLink {
- public:
-  // Switches.
-  bool connects = true;
-  bool agentDeploys = true;
-  bool processStarts = true;
-  bool keyCreates = true;
-  bool connectionLost = false;
-  int createFailures = 0;                 // CreateFile fails this many times first
-  int readFailsAtCall = -1;               // ReadFile number (from 0) that fails
-  int writeFailsAtCall = -1;              // WriteFile number (from 0) that fails
-  std::set<std::u16string> unreadable;    // status values whose reads fail
-  bool statusKeyExists = true;            // for OpenKey
+public:
+    // Switches.
+    bool connects = true;
+    bool agentDeploys = true;
+    bool processStarts = true;
+    bool keyCreates = true;
+    bool connectionLost = false;
+    int createFailures = 0;               // CreateFile fails this many times first
+    int readFailsAtCall = -1;             // ReadFile number (from 0) that fails
+    int writeFailsAtCall = -1;            // WriteFile number (from 0) that fails
+    std::set<std::u16string> unreadable;  // status values whose reads fail
+    bool statusKeyExists = true;          // for OpenKey
 
-  // State.
-  std::map<std::u16string, std::vector<std::uint8_t>> files;
-  std::map<std::u16string, std::uint32_t> status;
-  std::vector<AgentStep> agentScript;     // run after CreateProcess, one step per Sleep
-  std::function<void(int sleepNumber)> onSleep;  // after the agent's step of that pause
-  std::function<void(int readNumber)> onRead;    // before that ReadFile
-  std::function<void(int writeNumber)> onWrite;  // after that WriteFile
+    // State.
+    std::map<std::u16string, std::vector<std::uint8_t>> files;
+    std::map<std::u16string, std::uint32_t> status;
+    std::vector<AgentStep> agentScript;            // run after CreateProcess, one step per Sleep
+    std::function<void(int sleepNumber)> onSleep;  // after the agent's step of that pause
+    std::function<void(int readNumber)> onRead;    // before that ReadFile
+    std::function<void(int writeNumber)> onWrite;  // after that WriteFile
 
-  // What happened.
-  std::vector<std::string> log;
-  std::vector<std::u16string> commands;
-  const std::atomic<bool>* cancelSeenByDeployment = nullptr;
-  int createFileCalls = 0;
-  int sleeps = 0;
-  int openHandles = 0;
-  int openKeys = 0;
+    // What happened.
+    std::vector<std::string> log;
+    std::vector<std::u16string> commands;
+    const std::atomic<bool>* cancelSeenByDeployment = nullptr;
+    int createFileCalls = 0;
+    int sleeps = 0;
+    int openHandles = 0;
+    int openKeys = 0;
 
-  bool ConnectDevice() override {
-    log.push_back("connect");
-    return connects;
-  }
-  bool EnsureAgent(const std::atomic<bool>* cancel) override {
-    log.push_back("agent");
-    cancelSeenByDeployment = cancel;
-    if (cancel != nullptr && cancel->load()) return false;
-    return agentDeploys;
-  }
-  CeHandle CreateFile(std::u16string_view path, std::uint32_t access, std::uint32_t disposition) override;
-  bool ReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) override;
-  bool WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite, std::uint32_t* written) override;
-  void CloseHandle(CeHandle file) override;
-  bool ConnectionLost() override { return connectionLost; }
-  bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) override;
-  HKey CreateKey(HKey parent, std::u16string_view subkey) override;
-  HKey OpenKey(HKey parent, std::u16string_view subkey) override;
-  std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;
-  bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) override;
-  void CloseKey(HKey key) override;
-  void Sleep(std::chrono::milliseconds duration) override;
+    bool ConnectDevice() override {
+        log.push_back("connect");
+        return connects;
+    }
+    bool EnsureAgent(const std::atomic<bool>* cancel) override {
+        log.push_back("agent");
+        cancelSeenByDeployment = cancel;
+        if (cancel != nullptr && cancel->load()) return false;
+        return agentDeploys;
+    }
+    CeHandle CreateFile(std::u16string_view path, std::uint32_t access,
+                        std::uint32_t disposition) override;
+    bool ReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) override;
+    bool WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite,
+                   std::uint32_t* written) override;
+    void CloseHandle(CeHandle file) override;
+    bool ConnectionLost() override { return connectionLost; }
+    bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) override;
+    HKey CreateKey(HKey parent, std::u16string_view subkey) override;
+    HKey OpenKey(HKey parent, std::u16string_view subkey) override;
+    std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;
+    bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) override;
+    void CloseKey(HKey key) override;
+    void Sleep(std::chrono::milliseconds duration) override;
 
- private:
-  struct OpenFile {
-    std::u16string path;
-    std::size_t offset = 0;
-  };
-  std::map<CeHandle, OpenFile> handles_;
-  CeHandle nextHandle_ = 100;
-  bool agentRunning_ = false;
-  std::size_t agentStep_ = 0;
-  int readCalls_ = 0;
-  int writeCalls_ = 0;
+private:
+    struct OpenFile {
+        std::u16string path;
+        std::size_t offset = 0;
+    };
+    std::map<CeHandle, OpenFile> handles_;
+    CeHandle nextHandle_ = 100;
+    bool agentRunning_ = false;
+    std::size_t agentStep_ = 0;
+    int readCalls_ = 0;
+    int writeCalls_ = 0;
 };
 
 std::string Narrow(std::u16string_view text);

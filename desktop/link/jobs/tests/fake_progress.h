@@ -1,20 +1,20 @@
 // The progress window as a job sees it, recording what the job hands it.
 #pragma once
 
-#include <vector>
-
 #include <link/JobProgress.h>
+
+#include <vector>
 
 namespace kelvo::jobs::testing {
 
 class FakeProgress final : public link::JobProgress {
- public:
-  explicit FakeProgress(link::JobInputs inputs = {}) : JobProgress(std::move(inputs)) {}
-  void SetBarPos(int percent) override { bars.push_back(percent); }
-  void EndDialog(int result) override { results.push_back(result); }
+public:
+    explicit FakeProgress(link::JobInputs inputs = {}) : JobProgress(std::move(inputs)) {}
+    void SetBarPos(int percent) override { bars.push_back(percent); }
+    void EndDialog(int result) override { results.push_back(result); }
 
-  std::vector<int> bars;
-  std::vector<int> results;
+    std::vector<int> bars;
+    std::vector<int> results;
 };
 
 }  // namespace kelvo::jobs::testing

@@ -9,8 +9,8 @@ struct BitmapInfo {
     int id;
     int width;
     int height;
-    int bitsPerPixel; // 24, 8 (palette) or 4 (palette of at most 16 colours)
-    const char* what; // what the picture shows
+    int bitsPerPixel;  // 24, 8 (palette) or 4 (palette of at most 16 colours)
+    const char* what;  // what the picture shows
 };
 
 // Every bitmap the program holds, ordered by id.
@@ -18,7 +18,6 @@ std::span<const BitmapInfo> AllBitmaps();
 
 // The bitmap's entry, or nullptr when the program has no bitmap with that id.
 const BitmapInfo* FindBitmapInfo(int id);
-
 
 // The sizes in which icon 128 is painted.
 inline constexpr int kAppIconSizes[] = {16, 32, 48};

@@ -2,18 +2,18 @@
 
 // The skin bitmaps 191-233 and the program icon 128.
 
+#include <resources/BitmapTable.h>
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QRgb>
 
-#include <resources/BitmapTable.h>
-
 // Pixels of this colour are not drawn by the bitmap buttons (their rounded ends).
-inline constexpr QRgb kTransparentColour = 0xff00f0ffu; // RGB(0, 240, 255)
+inline constexpr QRgb kTransparentColour = 0xff00f0ffu;  // RGB(0, 240, 255)
 
 // Pixels of this colour are masked out by the tree's image list.
-inline constexpr QRgb kTreeMaskColour = 0xffffffffu; // RGB(255, 255, 255)
+inline constexpr QRgb kTreeMaskColour = 0xffffffffu;  // RGB(255, 255, 255)
 
 // The bitmap at its own size: Format_RGB888 for 24 bits per pixel,
 // Format_Indexed8 for 8 and 4 bits per pixel (colour table of at most 256 / 16

@@ -4,7 +4,6 @@
 // stand-in for a named mutex that keeps a program to one running copy.
 
 #include <QString>
-
 #include <memory>
 
 class CInstanceLock {

@@ -8,7 +8,6 @@
 #include <resources/StringTable.h>
 
 #include <QString>
-
 #include <memory>
 
 class CLanguageModule {

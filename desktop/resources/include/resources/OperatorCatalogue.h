@@ -4,9 +4,9 @@
 // named by text ids, and an operator's provisioning package is the "CPF"
 // resource whose id is its text id + 1024.
 
-#include <QString>
-
 #include <kelvo/base/operator_key.h>
+
+#include <QString>
 
 inline constexpr int kMaxCountries = kelvo::base::kOperatorCountries;
 inline constexpr int kMaxOperatorsPerCountry = kelvo::base::kOperatorsPerCountry;
@@ -15,8 +15,12 @@ inline constexpr int kFirstOperatorTextId = 704;
 inline constexpr int kPackageIdOffset = 1024;
 
 constexpr int CountryTextId(int country) { return kFirstCountryTextId + country; }
-constexpr int OperatorTextId(int country, int op) { return kFirstOperatorTextId + 16 * country + op; }
-constexpr int PackageId(int country, int op) { return OperatorTextId(country, op) + kPackageIdOffset; }
+constexpr int OperatorTextId(int country, int op) {
+    return kFirstOperatorTextId + 16 * country + op;
+}
+constexpr int PackageId(int country, int op) {
+    return OperatorTextId(country, op) + kPackageIdOffset;
+}
 
 // "Item_%d_%d", the tree key of operator (country, op).
 QString OperatorKey(int country, int op);

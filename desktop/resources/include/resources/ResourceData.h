@@ -8,14 +8,16 @@
 #include <QStringView>
 
 // Resource types, spelled as the resource script spells them.
-inline constexpr char16_t kResourceTypeBitmap[] = u"BITMAP"; // a DIB: BITMAPFILEHEADER + BITMAPINFOHEADER + bits
-inline constexpr char16_t kResourceTypeIcon[] = u"ICON";     // icon images, reached through LoadAppIcon (Bitmaps.h)
-inline constexpr char16_t kResourceTypeExe[] = u"EXE";       // the device agent
-inline constexpr char16_t kResourceTypeCpf[] = u"CPF";       // provisioning packages
+inline constexpr char16_t kResourceTypeBitmap[] =
+    u"BITMAP";  // a DIB: BITMAPFILEHEADER + BITMAPINFOHEADER + bits
+inline constexpr char16_t kResourceTypeIcon[] =
+    u"ICON";  // icon images, reached through LoadAppIcon (Bitmaps.h)
+inline constexpr char16_t kResourceTypeExe[] = u"EXE";  // the device agent
+inline constexpr char16_t kResourceTypeCpf[] = u"CPF";  // provisioning packages
 
 // Ids of the resources that are not bitmaps, texts or templates.
-inline constexpr int kAgentImageId = 230;          // "EXE" 230, the device agent Tolvane
-inline constexpr int kFirstPackageId = 1728;       // "CPF" 1728 ... 1889 (only 1728-1733 exist)
+inline constexpr int kAgentImageId = 230;     // "EXE" 230, the device agent Tolvane
+inline constexpr int kFirstPackageId = 1728;  // "CPF" 1728 ... 1889 (only 1728-1733 exist)
 inline constexpr int kAppIconId = 128;
 
 // The resource's bytes; empty when the program holds no such resource.

@@ -12,13 +12,12 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <map>
 #include <optional>
 
 inline constexpr int kFirstTextId = 512;
-inline constexpr int kLastTextId = 1727; // the last operator of country 63
-inline constexpr qsizetype kMaxTextLength = 1999; // the 2,000-character load buffer, less its end
+inline constexpr int kLastTextId = 1727;           // the last operator of country 63
+inline constexpr qsizetype kMaxTextLength = 1999;  // the 2,000-character load buffer, less its end
 
 class CStringTable {
 public:

@@ -8,7 +8,6 @@
 #include <resources/StringTable.h>
 
 #include <QString>
-
 #include <memory>
 
 // The text; empty when neither the language module nor the program has one.

@@ -10,7 +10,6 @@
 
 #include <QPixmap>
 #include <QTreeWidget>
-
 #include <vector>
 
 class CTreeItemStore;
@@ -35,7 +34,7 @@ public:
     QIcon IconFor(int image, int selectedImage) const;
 
     CTreeItemStore* m_pStore = nullptr;
-    QString m_strCheckedKey;                   // empty when nothing is checked
+    QString m_strCheckedKey;                    // empty when nothing is checked
     QTreeWidgetItem* m_hCheckedItem = nullptr;  // null when nothing is checked
 
 signals:
@@ -55,5 +54,5 @@ private:
     void InvalidateRow(QTreeWidgetItem* item);
 
     mutable std::vector<QPixmap> m_pixmaps;  // the store's image list, as drawn
-    bool m_bSkipNextRelease = false;          // the release that ends a double click
+    bool m_bSkipNextRelease = false;         // the release that ends a double click
 };

@@ -4,7 +4,6 @@
 // a check picture changes.
 
 #include <QString>
-
 #include <map>
 #include <vector>
 
@@ -47,7 +46,9 @@ struct CheckClick {
     bool wasChecked = false;  // the click unchecks the item
     QString previousKey;      // item unchecked by this click, to be redrawn; empty if none
 };
-CheckClick BeginCheckClick(std::map<QString, int>& checkMap, QString& checkedKey, const QString& itemKey);
-void FinishCheckClick(std::map<QString, int>& checkMap, const QString& itemKey, const CheckClick& click);
+CheckClick BeginCheckClick(std::map<QString, int>& checkMap, QString& checkedKey,
+                           const QString& itemKey);
+void FinishCheckClick(std::map<QString, int>& checkMap, const QString& itemKey,
+                      const CheckClick& click);
 
 }  // namespace skin

@@ -5,7 +5,6 @@
 // generated pictures.
 
 #include <QImage>
-
 #include <functional>
 
 namespace skin {

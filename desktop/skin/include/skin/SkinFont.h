@@ -13,6 +13,7 @@ inline constexpr char kSkinFontFamily[] = "Liberation Sans";
 
 // A bold font whose cell height is at most cellHeight pixels, as close to
 // it as the face allows.
-QFont MakeSkinFont(int cellHeight, bool bold = true, const QString& family = QString::fromLatin1(kSkinFontFamily));
+QFont MakeSkinFont(int cellHeight, bool bold = true,
+                   const QString& family = QString::fromLatin1(kSkinFontFamily));
 
 }  // namespace skin

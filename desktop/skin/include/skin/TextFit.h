@@ -3,7 +3,6 @@
 // fit, as the skinned controls draw their captions.
 
 #include <QString>
-
 #include <functional>
 
 namespace skin {

@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,9 +18,9 @@ struct CheckTreeItem {
     static constexpr qsizetype kMaxText = 99;  // UTF-16 units
     static constexpr qsizetype kMaxKey = 51;
 
-    QString m_strText;         // at most kMaxText units
-    QString m_strKey;          // empty for a header, which cannot be checked
-    int m_nCheckedImage = -1;  // header: its normal picture; -1 = none
+    QString m_strText;           // at most kMaxText units
+    QString m_strKey;            // empty for a header, which cannot be checked
+    int m_nCheckedImage = -1;    // header: its normal picture; -1 = none
     int m_nUncheckedImage = -1;  // header: its picture while selected; -1 = none
 };
 
@@ -37,7 +36,8 @@ public:
 
     // Adds a checkable item (or a header when key is empty). Texts and keys
     // longer than their fields are cut to fit. Bitmap id 0 = no picture.
-    CheckTreeItem* AddItem(const QString& key, const QString& text, int checkedBitmapId, int uncheckedBitmapId);
+    CheckTreeItem* AddItem(const QString& key, const QString& text, int checkedBitmapId,
+                           int uncheckedBitmapId);
     // Adds a header (no key).
     CheckTreeItem* AddItem(const QString& text, int checkedBitmapId, int uncheckedBitmapId);
 

@@ -24,8 +24,8 @@ inline constexpr double kNoDate = 949998.0;
 // Device contact record.
 inline constexpr std::size_t kExtendedPropertyCount = 13;
 inline constexpr std::size_t kTextFieldCount = 49;
-inline constexpr std::size_t kStoreTextCount = 48;      // field 49 repeats field 25
-inline constexpr std::size_t kRepeatedTextField = 25;   // 1-based
+inline constexpr std::size_t kStoreTextCount = 48;     // field 49 repeats field 25
+inline constexpr std::size_t kRepeatedTextField = 25;  // 1-based
 inline constexpr std::size_t kMaxTextFieldUnits = 5000;
 inline constexpr std::uint32_t kMaxTextFieldBytes = 10000;
 inline constexpr std::size_t kEmptyDeviceRecordBytes = 268;

@@ -21,33 +21,33 @@
 namespace kelvo::backupfile {
 
 class BackupFileReader {
- public:
-  explicit BackupFileReader(ByteSource& source);
-  BackupFileReader(const BackupFileReader&) = delete;
-  BackupFileReader& operator=(const BackupFileReader&) = delete;
+public:
+    explicit BackupFileReader(ByteSource& source);
+    BackupFileReader(const BackupFileReader&) = delete;
+    BackupFileReader& operator=(const BackupFileReader&) = delete;
 
-  bool AtEnd();
-  // Each answers false when the file ends inside the value (the part read
-  // is kept; a number is then 0).
-  bool ReadU32(std::uint32_t& value);
-  bool ReadDate(double& value);
-  // Fills `into` as far as the file goes; the count of bytes read.
-  std::size_t ReadBytes(std::span<std::uint8_t> into);
-  bool Skip(std::uint64_t count);
+    bool AtEnd();
+    // Each answers false when the file ends inside the value (the part read
+    // is kept; a number is then 0).
+    bool ReadU32(std::uint32_t& value);
+    bool ReadDate(double& value);
+    // Fills `into` as far as the file goes; the count of bytes read.
+    std::size_t ReadBytes(std::span<std::uint8_t> into);
+    bool Skip(std::uint64_t count);
 
-  // The next 8 bytes, zero-filled first, as four code units.
-  std::array<char16_t, 4> ReadMarker();
+    // The next 8 bytes, zero-filled first, as four code units.
+    std::array<char16_t, 4> ReadMarker();
 
-  std::uint64_t position() const { return position_; }
+    std::uint64_t position() const { return position_; }
 
- private:
-  bool Fill();
-  ByteSource& source_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  std::uint64_t position_ = 0;
-  bool exhausted_ = false;
+private:
+    bool Fill();
+    ByteSource& source_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t position_ = 0;
+    bool exhausted_ = false;
 };
 
 bool IsMarker(const std::array<char16_t, 4>& units, std::u16string_view marker);
@@ -75,27 +75,27 @@ bool ReadTextProperty(ItemProperties* properties, std::uint32_t id, BackupFileRe
 
 // A device contact record as it is in the file.
 struct ExtendedValue {
-  bool present = false;            // L was not 0
-  std::u16string text;             // a text property
-  std::vector<std::uint8_t> bytes; // a stream property
+    bool present = false;             // L was not 0
+    std::u16string text;              // a text property
+    std::vector<std::uint8_t> bytes;  // a stream property
 };
 
 struct DeviceContactRecord {
-  std::array<ExtendedValue, kExtendedPropertyCount> extended{};
-  double firstDate = kNoDate;
-  double secondDate = kNoDate;
-  std::uint32_t itemValue = 0;
-  std::array<std::u16string, kTextFieldCount> texts{};
+    std::array<ExtendedValue, kExtendedPropertyCount> extended{};
+    double firstDate = kNoDate;
+    double secondDate = kNoDate;
+    std::uint32_t itemValue = 0;
+    std::array<std::u16string, kTextFieldCount> texts{};
 };
 
 // How much of a record the file held.
 struct RecordProgress {
-  std::size_t extendedRead = 0;
-  bool firstDateRead = false;
-  bool secondDateRead = false;
-  bool itemValueRead = false;
-  std::size_t textsRead = 0;
-  bool complete() const { return textsRead == kTextFieldCount; }
+    std::size_t extendedRead = 0;
+    bool firstDateRead = false;
+    bool secondDateRead = false;
+    bool itemValueRead = false;
+    std::size_t textsRead = 0;
+    bool complete() const { return textsRead == kTextFieldCount; }
 };
 
 // Reads one record, one field after another, until the record or the file
@@ -106,21 +106,21 @@ RecordProgress ReadDeviceContactRecord(BackupFileReader& file, DeviceContactReco
 // read, then cut to the SIM's longest text and address (in characters) and
 // to the 255 code units an entry field holds.
 struct SimEntryRecord {
-  std::uint32_t addressType = 0;
-  std::uint32_t numberingPlan = 0;
-  std::u16string name;
-  std::u16string number;
+    std::uint32_t addressType = 0;
+    std::uint32_t numberingPlan = 0;
+    std::u16string name;
+    std::u16string number;
 };
 
 struct SimLimits {
-  std::uint32_t longestText = static_cast<std::uint32_t>(kSimEntryFieldUnits - 1);
-  std::uint32_t longestAddress = static_cast<std::uint32_t>(kSimEntryFieldUnits - 1);
+    std::uint32_t longestText = static_cast<std::uint32_t>(kSimEntryFieldUnits - 1);
+    std::uint32_t longestAddress = static_cast<std::uint32_t>(kSimEntryFieldUnits - 1);
 };
 
 enum class SimRecordRead {
-  Complete,
-  TooLong,   // a name or number length above 600: the SIM part ends
-  CutShort,  // the file ended inside the record
+    Complete,
+    TooLong,   // a name or number length above 600: the SIM part ends
+    CutShort,  // the file ended inside the record
 };
 
 SimRecordRead ReadSimEntryRecord(BackupFileReader& file, const SimLimits& limits,

@@ -19,50 +19,50 @@
 namespace kelvo::backupfile {
 
 class BackupFileWriter {
- public:
-  explicit BackupFileWriter(ByteSink& sink);
-  BackupFileWriter(const BackupFileWriter&) = delete;
-  BackupFileWriter& operator=(const BackupFileWriter&) = delete;
-  // Finishes the file when Finish() was not called.
-  ~BackupFileWriter();
+public:
+    explicit BackupFileWriter(ByteSink& sink);
+    BackupFileWriter(const BackupFileWriter&) = delete;
+    BackupFileWriter& operator=(const BackupFileWriter&) = delete;
+    // Finishes the file when Finish() was not called.
+    ~BackupFileWriter();
 
-  void WriteLeadingTotal(std::uint32_t total);
-  // Marker and announced record count; ends an open section first.
-  void BeginSection(Section section, std::uint32_t announced);
-  // Called once per record written into the open section.
-  void RecordWritten() { ++written_; }
+    void WriteLeadingTotal(std::uint32_t total);
+    // Marker and announced record count; ends an open section first.
+    void BeginSection(Section section, std::uint32_t announced);
+    // Called once per record written into the open section.
+    void RecordWritten() { ++written_; }
 
-  // Corrects the counts that disagree with the records written, then
-  // flushes. False when any write failed.
-  bool Finish();
+    // Corrects the counts that disagree with the records written, then
+    // flushes. False when any write failed.
+    bool Finish();
 
-  void WriteU32(std::uint32_t value);
-  void WriteDate(double value);
-  void WriteBytes(std::span<const std::uint8_t> bytes);
-  void WriteUnits(std::u16string_view units);  // UTF-16LE, no terminator
+    void WriteU32(std::uint32_t value);
+    void WriteDate(double value);
+    void WriteBytes(std::span<const std::uint8_t> bytes);
+    void WriteUnits(std::u16string_view units);  // UTF-16LE, no terminator
 
-  std::uint64_t position() const { return flushed_ + buffer_.size(); }
+    std::uint64_t position() const { return flushed_ + buffer_.size(); }
 
- private:
-  struct SectionState {
-    std::uint64_t countOffset = 0;
-    std::uint32_t announced = 0;
-    std::uint32_t written = 0;
-  };
-  void EndSection();
-  void Flush();
-  void Patch(std::uint64_t offset, std::uint32_t value);
+private:
+    struct SectionState {
+        std::uint64_t countOffset = 0;
+        std::uint32_t announced = 0;
+        std::uint32_t written = 0;
+    };
+    void EndSection();
+    void Flush();
+    void Patch(std::uint64_t offset, std::uint32_t value);
 
-  ByteSink& sink_;
-  std::vector<std::uint8_t> buffer_;
-  std::uint64_t flushed_ = 0;
-  std::optional<std::uint64_t> totalOffset_;
-  std::uint32_t announcedTotal_ = 0;
-  std::optional<SectionState> open_;
-  std::uint32_t written_ = 0;        // records of the open section
-  std::uint32_t sectionTotals_ = 0;  // records of the sections already ended
-  bool failed_ = false;
-  bool finished_ = false;
+    ByteSink& sink_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t flushed_ = 0;
+    std::optional<std::uint64_t> totalOffset_;
+    std::uint32_t announcedTotal_ = 0;
+    std::optional<SectionState> open_;
+    std::uint32_t written_ = 0;        // records of the open section
+    std::uint32_t sectionTotals_ = 0;  // records of the sections already ended
+    bool failed_ = false;
+    bool finished_ = false;
 };
 
 // White space at both ends removed (the characters the platform classes as
@@ -84,10 +84,10 @@ void WriteDeviceContactRecord(ContactItem& contact, BackupFileWriter& file);
 // One SIM entry record from the fields of a phonebook entry; each text is
 // taken up to its terminating zero within its field.
 struct SimEntryFields {
-  std::uint32_t addressType = 0;
-  std::uint32_t numberingPlan = 0;
-  std::span<const char16_t> text;     // the name
-  std::span<const char16_t> address;  // the number
+    std::uint32_t addressType = 0;
+    std::uint32_t numberingPlan = 0;
+    std::span<const char16_t> text;     // the name
+    std::span<const char16_t> address;  // the number
 };
 void WriteSimEntryRecord(const SimEntryFields& entry, BackupFileWriter& file);
 

@@ -4,9 +4,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
-#include <functional>
 #include <string_view>
 
 #include "kelvo/agent/device.h"
@@ -24,21 +24,21 @@ inline constexpr std::u16string_view kAgentImageName = u"Tolvane.exe";
 // The thread's message queue of idle mode: Run() returns the parameter of
 // the quit message once one arrives.
 class MessageLoop {
- public:
-  virtual ~MessageLoop() = default;
-  virtual std::uint32_t Run() = 0;
+public:
+    virtual ~MessageLoop() = default;
+    virtual std::uint32_t Run() = 0;
 };
 
 // A queue that only ever receives a quit message from PostQuit.
 class ThreadMessageLoop final : public MessageLoop {
- public:
-  std::uint32_t Run() override;
-  void PostQuit(std::uint32_t exitCode);
+public:
+    std::uint32_t Run() override;
+    void PostQuit(std::uint32_t exitCode);
 
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::optional<std::uint32_t> quit_;
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::optional<std::uint32_t> quit_;
 };
 
 // Removes the operator connections and applies "\Windows\TarvikCPF.cpf"
@@ -46,14 +46,14 @@ class ThreadMessageLoop final : public MessageLoop {
 void ApplyHandheldNetworkSettings();
 
 struct AgentServices {
-  handheld::Handheld& handheld;
-  ContactStores& stores;
-  MessageLoop& idle;
-  // The status key; null opens the handheld's own.
-  StatusKey* statusKey = nullptr;
-  std::function<void(std::uint32_t)> pause = SleepFor;
-  // The "NetWork" job; the handheld's own unless a test gives another.
-  std::function<void()> networkSettings = ApplyHandheldNetworkSettings;
+    handheld::Handheld& handheld;
+    ContactStores& stores;
+    MessageLoop& idle;
+    // The status key; null opens the handheld's own.
+    StatusKey* statusKey = nullptr;
+    std::function<void(std::uint32_t)> pause = SleepFor;
+    // The "NetWork" job; the handheld's own unless a test gives another.
+    std::function<void()> networkSettings = ApplyHandheldNetworkSettings;
 };
 
 // Removes an older agent when the mutex shows one, then runs the command.

@@ -12,10 +12,10 @@ namespace kelvo::agent {
 enum class Job { BackupDevice, BackupSim, BackupAll, Restore, Network };
 
 struct Command {
-  std::u16string_view word;
-  std::u16string_view jobFlag;
-  Job job;
-  std::uint32_t finalFlag;
+    std::u16string_view word;
+    std::u16string_view jobFlag;
+    Job job;
+    std::uint32_t finalFlag;
 };
 
 std::span<const Command> CommandTable();

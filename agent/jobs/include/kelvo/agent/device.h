@@ -19,9 +19,9 @@ using base::kBackupFilePath;
 using base::kRestoreFilePath;
 
 struct Device {
-  handheld::FileSystem& files;
-  ContactStores& stores;
-  std::function<void(std::uint32_t milliseconds)> pause;
+    handheld::FileSystem& files;
+    ContactStores& stores;
+    std::function<void(std::uint32_t milliseconds)> pause;
 };
 
 // Sleeps the thread; the pause of a real agent.

@@ -11,14 +11,14 @@ class Handheld;
 namespace kelvo::agent {
 
 class HandheldStores final : public ContactStores {
- public:
-  // `handheld` must outlive this object and every object it hands out.
-  explicit HandheldStores(handheld::Handheld& handheld) : handheld_(handheld) {}
-  std::unique_ptr<ContactCollection> OpenContacts(StoreUse use) override;
-  std::unique_ptr<SimPhonebook> InitialiseSim() override;
+public:
+    // `handheld` must outlive this object and every object it hands out.
+    explicit HandheldStores(handheld::Handheld& handheld) : handheld_(handheld) {}
+    std::unique_ptr<ContactCollection> OpenContacts(StoreUse use) override;
+    std::unique_ptr<SimPhonebook> InitialiseSim() override;
 
- private:
-  handheld::Handheld& handheld_;
+private:
+    handheld::Handheld& handheld_;
 };
 
 }  // namespace kelvo::agent

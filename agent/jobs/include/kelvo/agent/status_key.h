@@ -24,12 +24,12 @@ using base::kStatusKeyPath;
 using base::kTotalItem;
 
 class StatusKey {
- public:
-  virtual ~StatusKey() = default;
-  // One REG_DWORD value. Failures are not reported: the desktop simply
-  // sees no change.
-  virtual void Write(std::u16string_view name, std::uint32_t value) = 0;
-  virtual void Flush() = 0;
+public:
+    virtual ~StatusKey() = default;
+    // One REG_DWORD value. Failures are not reported: the desktop simply
+    // sees no change.
+    virtual void Write(std::u16string_view name, std::uint32_t value) = 0;
+    virtual void Flush() = 0;
 };
 
 // The status key of the handheld's registry, opened (or created) once and
@@ -42,14 +42,14 @@ void BeginProgress(StatusKey& key, std::u16string_view jobFlag, std::uint32_t to
 
 // The running count of contacts handled, published as "CurItem".
 class Progress {
- public:
-  explicit Progress(StatusKey& key) : key_(key) {}
-  void Advance() { key_.Write(kCurItem, ++count_); }
-  std::uint32_t count() const { return count_; }
+public:
+    explicit Progress(StatusKey& key) : key_(key) {}
+    void Advance() { key_.Write(kCurItem, ++count_); }
+    std::uint32_t count() const { return count_; }
 
- private:
-  StatusKey& key_;
-  std::uint32_t count_ = 0;
+private:
+    StatusKey& key_;
+    std::uint32_t count_ = 0;
 };
 
 }  // namespace kelvo::agent

@@ -2,11 +2,11 @@
 // the backup and the restore job share.
 #pragma once
 
-#include <string_view>
-
 #include <jobs/device_link.h>
 #include <jobs/job_timing.h>
 #include <link/JobProgress.h>
+
+#include <string_view>
 
 namespace kelvo::jobs {
 
@@ -15,7 +15,8 @@ enum class AgentRunResult { Finished, Cancelled, Failed };
 // Resets the status values, starts the agent with `command` and follows it
 // until `flag` reads 2, moving the bar to the highest percentage seen.
 // Failed also when the status values stop changing for timing.stallLimit.
-AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device, std::u16string_view flag,
-                               std::u16string_view command, const JobTiming& timing = {});
+AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
+                               std::u16string_view flag, std::u16string_view command,
+                               const JobTiming& timing = {});
 
 }  // namespace kelvo::jobs

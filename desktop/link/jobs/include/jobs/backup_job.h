@@ -7,11 +7,11 @@
 // backup leaves an older file at the target as it was.
 #pragma once
 
-#include <string_view>
-
 #include <jobs/device_link.h>
 #include <jobs/job_timing.h>
 #include <link/JobProgress.h>
+
+#include <string_view>
 
 namespace kelvo::jobs {
 

@@ -3,13 +3,13 @@
 // read as their step-by-step exchanges and tests can script the far end.
 #pragma once
 
+#include <link/rapi.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-#include <link/rapi.h>
 
 namespace kelvo::jobs {
 
@@ -17,36 +17,39 @@ using link::CeHandle;
 using link::HKey;
 
 class IDeviceLink {
- public:
-  virtual ~IDeviceLink() = default;
+public:
+    virtual ~IDeviceLink() = default;
 
-  // Tears the old connection down and connects again.
-  virtual bool ConnectDevice() = 0;
-  // The presence test, then the deployment when the agent is absent.
-  // `cancel` is the running job's cancel flag, or null.
-  virtual bool EnsureAgent(const std::atomic<bool>* cancel) = 0;
+    // Tears the old connection down and connects again.
+    virtual bool ConnectDevice() = 0;
+    // The presence test, then the deployment when the agent is absent.
+    // `cancel` is the running job's cancel flag, or null.
+    virtual bool EnsureAgent(const std::atomic<bool>* cancel) = 0;
 
-  // INVALID_HANDLE_VALUE on failure.
-  virtual CeHandle CreateFile(std::u16string_view path, std::uint32_t access, std::uint32_t disposition) = 0;
-  virtual bool ReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) = 0;
-  virtual bool WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite, std::uint32_t* written) = 0;
-  virtual void CloseHandle(CeHandle file) = 0;
-  // True when the last failed call failed because the handheld is gone:
-  // trying again cannot help.
-  virtual bool ConnectionLost() = 0;
+    // INVALID_HANDLE_VALUE on failure.
+    virtual CeHandle CreateFile(std::u16string_view path, std::uint32_t access,
+                                std::uint32_t disposition) = 0;
+    virtual bool ReadFile(CeHandle file, void* buffer, std::uint32_t toRead,
+                          std::uint32_t* read) = 0;
+    virtual bool WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite,
+                           std::uint32_t* written) = 0;
+    virtual void CloseHandle(CeHandle file) = 0;
+    // True when the last failed call failed because the handheld is gone:
+    // trying again cannot help.
+    virtual bool ConnectionLost() = 0;
 
-  virtual bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) = 0;
+    virtual bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) = 0;
 
-  // Keys: 0 on failure.
-  virtual HKey CreateKey(HKey parent, std::u16string_view subkey) = 0;
-  virtual HKey OpenKey(HKey parent, std::u16string_view subkey) = 0;
-  // A 4-byte value; none when it cannot be read.
-  virtual std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) = 0;
-  virtual bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) = 0;
-  virtual void CloseKey(HKey key) = 0;
+    // Keys: 0 on failure.
+    virtual HKey CreateKey(HKey parent, std::u16string_view subkey) = 0;
+    virtual HKey OpenKey(HKey parent, std::u16string_view subkey) = 0;
+    // A 4-byte value; none when it cannot be read.
+    virtual std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) = 0;
+    virtual bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) = 0;
+    virtual void CloseKey(HKey key) = 0;
 
-  // The pause between two polls of the status key.
-  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+    // The pause between two polls of the status key.
+    virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
 
 }  // namespace kelvo::jobs

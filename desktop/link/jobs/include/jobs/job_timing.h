@@ -7,15 +7,15 @@
 namespace kelvo::jobs {
 
 struct JobTiming {
-  // Between two readings of the status key.
-  std::chrono::milliseconds poll{200};
-  // An agent whose status values have not changed for this long has failed
-  // (it died, or hangs), so no job waits for ever.
-  std::chrono::milliseconds stallLimit{60'000};
-  // A restore file the handheld keeps busy is tried again this many times,
-  // this far apart.
-  int createRetries = 100;
-  std::chrono::milliseconds createRetryPause{1'000};
+    // Between two readings of the status key.
+    std::chrono::milliseconds poll{200};
+    // An agent whose status values have not changed for this long has failed
+    // (it died, or hangs), so no job waits for ever.
+    std::chrono::milliseconds stallLimit{60'000};
+    // A restore file the handheld keeps busy is tried again this many times,
+    // this far apart.
+    int createRetries = 100;
+    std::chrono::milliseconds createRetryPause{1'000};
 };
 
 }  // namespace kelvo::jobs

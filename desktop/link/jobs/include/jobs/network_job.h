@@ -3,33 +3,33 @@
 // thread; what the user sees of it goes through INetworkJobUi.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include <jobs/device_link.h>
 #include <jobs/job_timing.h>
 #include <link/resource_source.h>
 
+#include <optional>
+#include <string_view>
+
 namespace kelvo::jobs {
 
 class INetworkJobUi {
- public:
-  virtual ~INetworkJobUi() = default;
-  // The message box of a missing handheld (texts 536, 535, 533).
-  virtual void ShowNoDevice() = 0;
-  virtual void BeginWaitCursor() = 0;
-  virtual void EndWaitCursor() = 0;
-  // Lets the window repaint while the job waits for the agent.
-  virtual void PumpEvents() = 0;
-  // "TIM"'s note on user name and password (611, 613, 614).
-  virtual void ShowOperatorNote() = 0;
-  // "Update network settings complete." (611, 612).
-  virtual void ShowCompletion() = 0;
+public:
+    virtual ~INetworkJobUi() = default;
+    // The message box of a missing handheld (texts 536, 535, 533).
+    virtual void ShowNoDevice() = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Lets the window repaint while the job waits for the agent.
+    virtual void PumpEvents() = 0;
+    // "TIM"'s note on user name and password (611, 613, 614).
+    virtual void ShowOperatorNote() = 0;
+    // "Update network settings complete." (611, 612).
+    virtual void ShowCompletion() = 0;
 };
 
 struct OperatorChoice {
-  int country = 0;
-  int op = 0;
+    int country = 0;
+    int op = 0;
 };
 
 // The operator of a tree key "Item_%d_%d" (kelvo::base::ParseOperatorKey):
@@ -43,13 +43,14 @@ inline constexpr OperatorChoice kNoteOperator{2, 2};
 int PackageIdFor(OperatorChoice choice);
 
 enum class NetworkJobResult {
-  NoDevice,    // the no-device box was shown
-  Failed,      // ended without a message
-  Applied,     // the agent applied the package; completion shown
-  NoPackage,   // nothing sent, as the operator has no package; completion shown
+    NoDevice,   // the no-device box was shown
+    Failed,     // ended without a message
+    Applied,    // the agent applied the package; completion shown
+    NoPackage,  // nothing sent, as the operator has no package; completion shown
 };
 
-NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource& resources, INetworkJobUi& ui,
-                               OperatorChoice choice, const JobTiming& timing = {});
+NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource& resources,
+                               INetworkJobUi& ui, OperatorChoice choice,
+                               const JobTiming& timing = {});
 
 }  // namespace kelvo::jobs

@@ -2,9 +2,9 @@
 // new file on the PC.
 #pragma once
 
-#include <filesystem>
-
 #include <link/resource_source.h>
+
+#include <filesystem>
 
 namespace kelvo::jobs {
 
@@ -14,6 +14,7 @@ inline constexpr const char* kPackageTempFileName = "TempTarvikCPF.cpf";
 // Creates `path` exclusively (it must not exist) and writes the package's
 // bytes. False when there is no such package, when the file cannot be
 // created, or when fewer bytes than the package holds reached it.
-bool WritePackageToFile(const link::IResourceSource& resources, const std::filesystem::path& path, int id);
+bool WritePackageToFile(const link::IResourceSource& resources, const std::filesystem::path& path,
+                        int id);
 
 }  // namespace kelvo::jobs

@@ -7,27 +7,29 @@
 namespace kelvo::jobs {
 
 class RapiDeviceLink final : public IDeviceLink {
- public:
-  // `resources` holds the agent image; it must outlive the link.
-  explicit RapiDeviceLink(const link::IResourceSource& resources) : resources_(resources) {}
+public:
+    // `resources` holds the agent image; it must outlive the link.
+    explicit RapiDeviceLink(const link::IResourceSource& resources) : resources_(resources) {}
 
-  bool ConnectDevice() override;
-  bool EnsureAgent(const std::atomic<bool>* cancel) override;
-  CeHandle CreateFile(std::u16string_view path, std::uint32_t access, std::uint32_t disposition) override;
-  bool ReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) override;
-  bool WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite, std::uint32_t* written) override;
-  void CloseHandle(CeHandle file) override;
-  bool ConnectionLost() override;
-  bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) override;
-  HKey CreateKey(HKey parent, std::u16string_view subkey) override;
-  HKey OpenKey(HKey parent, std::u16string_view subkey) override;
-  std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;
-  bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) override;
-  void CloseKey(HKey key) override;
-  void Sleep(std::chrono::milliseconds duration) override;
+    bool ConnectDevice() override;
+    bool EnsureAgent(const std::atomic<bool>* cancel) override;
+    CeHandle CreateFile(std::u16string_view path, std::uint32_t access,
+                        std::uint32_t disposition) override;
+    bool ReadFile(CeHandle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) override;
+    bool WriteFile(CeHandle file, const void* buffer, std::uint32_t toWrite,
+                   std::uint32_t* written) override;
+    void CloseHandle(CeHandle file) override;
+    bool ConnectionLost() override;
+    bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) override;
+    HKey CreateKey(HKey parent, std::u16string_view subkey) override;
+    HKey OpenKey(HKey parent, std::u16string_view subkey) override;
+    std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;
+    bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) override;
+    void CloseKey(HKey key) override;
+    void Sleep(std::chrono::milliseconds duration) override;
 
- private:
-  const link::IResourceSource& resources_;
+private:
+    const link::IResourceSource& resources_;
 };
 
 }  // namespace kelvo::jobs

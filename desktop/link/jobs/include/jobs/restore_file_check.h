@@ -10,11 +10,11 @@
 namespace kelvo::jobs {
 
 struct RestoreFileCheck {
-  std::int32_t deviceCount = 0;  // as ReadBackupCounts gives them
-  std::int32_t simCount = 0;
-  bool whole = false;            // every record there, within the format's limits
-  // Refused with "Invalid file.": no contacts, or damaged.
-  bool invalid() const { return !whole || deviceCount + simCount <= 0; }
+    std::int32_t deviceCount = 0;  // as ReadBackupCounts gives them
+    std::int32_t simCount = 0;
+    bool whole = false;  // every record there, within the format's limits
+    // Refused with "Invalid file.": no contacts, or damaged.
+    bool invalid() const { return !whole || deviceCount + simCount <= 0; }
 };
 
 RestoreFileCheck CheckRestoreFile(const std::filesystem::path& path);

@@ -3,11 +3,11 @@
 // progress window with IDOK on success and IDCANCEL otherwise.
 #pragma once
 
-#include <cstdint>
-
 #include <jobs/device_link.h>
 #include <jobs/job_timing.h>
 #include <link/JobProgress.h>
+
+#include <cstdint>
 
 namespace kelvo::jobs {
 

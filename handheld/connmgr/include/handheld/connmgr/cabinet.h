@@ -22,14 +22,14 @@ inline constexpr std::size_t kMaxPackageBytes = 1024 * 1024;
 inline constexpr std::uint32_t kMaxSetupXmlBytes = 256 * 1024;
 
 struct CabinetLayout {
-  std::uint32_t cabinetBytes = 0;     // cbCabinet: where the signature starts
-  std::uint32_t signatureOffset = 0;  // == cabinetBytes
-  std::uint32_t signatureBytes = 0;   // up to the end of the file
-  std::uint32_t folderCount = 0;      // 1
-  std::uint32_t firstFileOffset = 0;  // coffFiles
-  std::uint32_t dataOffset = 0;       // the folder's first data block
-  std::uint16_t dataBlocks = 0;
-  std::uint32_t fileBytes = 0;        // uncompressed size of "_setup.xml"
+    std::uint32_t cabinetBytes = 0;     // cbCabinet: where the signature starts
+    std::uint32_t signatureOffset = 0;  // == cabinetBytes
+    std::uint32_t signatureBytes = 0;   // up to the end of the file
+    std::uint32_t folderCount = 0;      // 1
+    std::uint32_t firstFileOffset = 0;  // coffFiles
+    std::uint32_t dataOffset = 0;       // the folder's first data block
+    std::uint16_t dataBlocks = 0;
+    std::uint32_t fileBytes = 0;  // uncompressed size of "_setup.xml"
 };
 
 // Checks the layout of a whole package (cabinet and signature). Empty with

@@ -14,8 +14,8 @@ inline constexpr char16_t kProxyProviderKey[] =
 
 // The platform's own destinations, present on every new handheld.
 struct StandardDestination {
-  const char16_t* name;
-  const char16_t* destId;
+    const char16_t* name;
+    const char16_t* destId;
 };
 inline constexpr StandardDestination kStandardDestinations[] = {
     {u"The Internet", u"{436EF144-B4FB-4863-A041-8F905A62C572}"},

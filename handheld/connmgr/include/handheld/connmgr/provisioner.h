@@ -21,12 +21,12 @@ namespace handheld::connmgr {
 
 // Exit codes of the provisioning process.
 enum ProvisionResult : int {
-  kProvisioned = 0,
-  kBadArguments = 1,
-  kPackageUnreadable = 2,
-  kPackageRefused = 3,  // not a package, damaged, unsigned or not trusted
-  kDocumentRefused = 4,
-  kApplyFailed = 5,
+    kProvisioned = 0,
+    kBadArguments = 1,
+    kPackageUnreadable = 2,
+    kPackageRefused = 3,  // not a package, damaged, unsigned or not trusted
+    kDocumentRefused = 4,
+    kApplyFailed = 5,
 };
 
 // The certificates the handheld trusts, PEM, in its folder.

@@ -22,13 +22,13 @@
 namespace handheld::connmgr {
 
 struct RegistryWrite {
-  std::uint32_t hive = 0;            // HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER
-  std::u16string key;                // path below the hive, parts checked
-  std::optional<std::u16string> valueName;  // none: only make the key
-  std::uint32_t type = 0;            // REG_SZ or REG_DWORD
-  std::vector<std::uint8_t> data;    // the platform's layout of that type
+    std::uint32_t hive = 0;                   // HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER
+    std::u16string key;                       // path below the hive, parts checked
+    std::optional<std::u16string> valueName;  // none: only make the key
+    std::uint32_t type = 0;                   // REG_SZ or REG_DWORD
+    std::vector<std::uint8_t> data;           // the platform's layout of that type
 
-  bool operator==(const RegistryWrite&) const = default;
+    bool operator==(const RegistryWrite&) const = default;
 };
 
 inline constexpr std::size_t kMaxRegistryWrites = 4096;

@@ -19,8 +19,8 @@ inline constexpr std::uint32_t ERROR_INVALID_SIZE = 632;
 
 // One record of the enumeration: a size field (48) and the entry name.
 struct RASENTRYNAME {
-  std::uint32_t dwSize;
-  char16_t szEntryName[RAS_MaxEntryName + 1];
+    std::uint32_t dwSize;
+    char16_t szEntryName[RAS_MaxEntryName + 1];
 };
 static_assert(sizeof(RASENTRYNAME) == 48, "the platform's record is 48 bytes");
 

@@ -9,23 +9,23 @@
 namespace handheld {
 
 inline std::vector<std::uint8_t> Utf16Bytes(std::u16string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() * 2);
-  for (const char16_t unit : text) {
-    out.push_back(static_cast<std::uint8_t>(unit & 0xFFu));
-    out.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return out;
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() * 2);
+    for (const char16_t unit : text) {
+        out.push_back(static_cast<std::uint8_t>(unit & 0xFFu));
+        out.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return out;
 }
 
 // An odd last byte is dropped.
 inline std::u16string Utf16FromBytes(std::span<const std::uint8_t> bytes) {
-  std::u16string out;
-  out.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    out.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-  }
-  return out;
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        out.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    }
+    return out;
 }
 
 }  // namespace handheld

@@ -76,18 +76,18 @@ inline constexpr std::array<std::string_view, kTextCount> kTextNames = {
 
 // Numbers (1..48) of the texts the store itself looks at.
 enum TextField : std::size_t {
-  kTitle = 1,
-  kFirstName = 2,
-  kMiddleName = 3,
-  kLastName = 4,
-  kSuffix = 5,
-  kCompanyName = 7,
-  kMobileTelephoneNumber = 11,
-  kHomeTelephoneNumber = 12,
-  kBusinessTelephoneNumber = 14,
-  kEmail1Address = 21,
-  kFileAs = 25,
-  kBody = 48,
+    kTitle = 1,
+    kFirstName = 2,
+    kMiddleName = 3,
+    kLastName = 4,
+    kSuffix = 5,
+    kCompanyName = 7,
+    kMobileTelephoneNumber = 11,
+    kHomeTelephoneNumber = 12,
+    kBusinessTelephoneNumber = 14,
+    kEmail1Address = 21,
+    kFileAs = 25,
+    kBody = 48,
 };
 
 // 1..48 for a schema name (exact spelling, or ignoring case); empty otherwise.
@@ -96,22 +96,24 @@ std::optional<std::size_t> TextFieldByName(std::string_view name);
 // Extended properties: the low 16 bits of an identifier give its kind.
 inline constexpr std::uint16_t kPropText = 0x001F;
 inline constexpr std::uint16_t kPropStream = 0x0064;
-constexpr std::uint16_t PropertyKind(std::uint32_t id) { return static_cast<std::uint16_t>(id & 0xFFFFu); }
+constexpr std::uint16_t PropertyKind(std::uint32_t id) {
+    return static_cast<std::uint16_t>(id & 0xFFFFu);
+}
 constexpr bool IsTextProperty(std::uint32_t id) { return PropertyKind(id) == kPropText; }
 constexpr bool IsStreamProperty(std::uint32_t id) { return PropertyKind(id) == kPropStream; }
 
 struct ExtendedProperty {
-  std::uint32_t id;
-  std::string_view name;
+    std::uint32_t id;
+    std::string_view name;
 };
 
 // The extended properties a backup carries, in the order of its records.
 inline constexpr std::size_t kExtendedCount = 13;
 inline constexpr std::array<ExtendedProperty, kExtendedCount> kExtendedProperties = {{
-    {0x00A8001F, "Ringtone"},           // file name of the contact's ring tone
-    {0x00FF0064, "Picture"},            // the contact picture (image bytes)
+    {0x00A8001F, "Ringtone"},  // file name of the contact's ring tone
+    {0x00FF0064, "Picture"},   // the contact picture (image bytes)
     {0x101F001F, "CustomerId"},
-    {0x001E0064, "RingtoneData"},       // the ring tone's sound bytes
+    {0x001E0064, "RingtoneData"},  // the ring tone's sound bytes
     {0x0086001F, "ManagerName"},
     {0x0093001F, "AccountName"},
     {0x0094001F, "GovernmentId"},

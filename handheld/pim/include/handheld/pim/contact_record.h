@@ -17,15 +17,15 @@ namespace handheld::pim {
 using PropertyData = std::variant<std::u16string, std::vector<std::uint8_t>>;
 
 struct ContactRecord {
-  std::int64_t oid = 0;  // object identifier; 0 until first saved
-  std::array<double, kDateCount> dates{kNoDate, kNoDate};
-  std::array<std::optional<std::u16string>, kTextCount> texts;  // [k - 1]; empty = absent
-  std::map<std::uint32_t, PropertyData> properties;
+    std::int64_t oid = 0;  // object identifier; 0 until first saved
+    std::array<double, kDateCount> dates{kNoDate, kNoDate};
+    std::array<std::optional<std::u16string>, kTextCount> texts;  // [k - 1]; empty = absent
+    std::map<std::uint32_t, PropertyData> properties;
 
-  std::optional<std::u16string>& text(std::size_t field) { return texts[field - 1]; }
-  const std::optional<std::u16string>& text(std::size_t field) const { return texts[field - 1]; }
+    std::optional<std::u16string>& text(std::size_t field) { return texts[field - 1]; }
+    const std::optional<std::u16string>& text(std::size_t field) const { return texts[field - 1]; }
 
-  friend bool operator==(const ContactRecord&, const ContactRecord&) = default;
+    friend bool operator==(const ContactRecord&, const ContactRecord&) = default;
 };
 
 // What the store does to every contact it saves: an empty text is no text,

@@ -23,37 +23,37 @@
 namespace handheld::pim {
 
 class ContactStore {
- public:
-  // The store's file in a handheld folder.
-  static std::filesystem::path FileIn(const std::filesystem::path& handheldDir);
+public:
+    // The store's file in a handheld folder.
+    static std::filesystem::path FileIn(const std::filesystem::path& handheldDir);
 
-  // Null (with a reason in `error`) when the file cannot be opened, is not a
-  // contact store, or has a newer schema than this program knows.
-  static std::unique_ptr<ContactStore> Open(const std::filesystem::path& dbFile, bool create,
-                                            std::string* error = nullptr);
-  ~ContactStore();
-  ContactStore(const ContactStore&) = delete;
-  ContactStore& operator=(const ContactStore&) = delete;
+    // Null (with a reason in `error`) when the file cannot be opened, is not a
+    // contact store, or has a newer schema than this program knows.
+    static std::unique_ptr<ContactStore> Open(const std::filesystem::path& dbFile, bool create,
+                                              std::string* error = nullptr);
+    ~ContactStore();
+    ContactStore(const ContactStore&) = delete;
+    ContactStore& operator=(const ContactStore&) = delete;
 
-  std::optional<std::uint32_t> Count();
-  // The contact at a position from 1; empty when out of range or on error.
-  std::optional<ContactRecord> LoadAt(std::uint32_t position);
-  std::optional<ContactRecord> Load(std::int64_t oid);
-  // Normalises and writes the record; a record with oid 0 is appended and
-  // gets its oid. False when the oid no longer exists or on error.
-  bool Save(ContactRecord& record);
-  // Appends many in one transaction (all or none).
-  bool Append(std::span<ContactRecord> records);
-  bool RemoveAt(std::uint32_t position);
-  bool Clear();
-  // Every contact in store order; false when the walk failed.
-  bool ForEach(const std::function<void(const ContactRecord&)>& visit);
+    std::optional<std::uint32_t> Count();
+    // The contact at a position from 1; empty when out of range or on error.
+    std::optional<ContactRecord> LoadAt(std::uint32_t position);
+    std::optional<ContactRecord> Load(std::int64_t oid);
+    // Normalises and writes the record; a record with oid 0 is appended and
+    // gets its oid. False when the oid no longer exists or on error.
+    bool Save(ContactRecord& record);
+    // Appends many in one transaction (all or none).
+    bool Append(std::span<ContactRecord> records);
+    bool RemoveAt(std::uint32_t position);
+    bool Clear();
+    // Every contact in store order; false when the walk failed.
+    bool ForEach(const std::function<void(const ContactRecord&)>& visit);
 
- private:
-  struct Impl;
-  explicit ContactStore(std::unique_ptr<Impl> impl);
-  bool SaveLocked(ContactRecord& record);
-  std::unique_ptr<Impl> impl_;
+private:
+    struct Impl;
+    explicit ContactStore(std::unique_ptr<Impl> impl);
+    bool SaveLocked(ContactRecord& record);
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace handheld::pim

@@ -13,16 +13,18 @@
 
 namespace handheld::pim::faults {
 
-inline constexpr std::string_view kCreate = "pim.create";    // the application cannot be created
-inline constexpr std::string_view kProgId = "pim.progid";    // the class name cannot be looked up
-inline constexpr std::string_view kLogon = "pim.logon";      // log on fails
-inline constexpr std::string_view kFolder = "pim.folder";    // no default folder
-inline constexpr std::string_view kItems = "pim.items";      // the folder gives no item collection
-inline constexpr std::string_view kItems2 = "pim.items2";    // the collection's restore interface is refused
-inline constexpr std::string_view kCount = "pim.count";      // the count fails
-inline constexpr std::string_view kAdd = "pim.add";          // add gives no item
-inline constexpr std::string_view kSave = "pim.save";        // saving a contact fails
-inline constexpr std::string_view kItemProperties = "pim.itemprops";  // a contact offers no property interface
+inline constexpr std::string_view kCreate = "pim.create";  // the application cannot be created
+inline constexpr std::string_view kProgId = "pim.progid";  // the class name cannot be looked up
+inline constexpr std::string_view kLogon = "pim.logon";    // log on fails
+inline constexpr std::string_view kFolder = "pim.folder";  // no default folder
+inline constexpr std::string_view kItems = "pim.items";    // the folder gives no item collection
+inline constexpr std::string_view kItems2 =
+    "pim.items2";  // the collection's restore interface is refused
+inline constexpr std::string_view kCount = "pim.count";  // the count fails
+inline constexpr std::string_view kAdd = "pim.add";      // add gives no item
+inline constexpr std::string_view kSave = "pim.save";    // saving a contact fails
+inline constexpr std::string_view kItemProperties =
+    "pim.itemprops";  // a contact offers no property interface
 
 // Item i (from 1) cannot be delivered; "pim.item" alone: no item can.
 inline std::string Item(std::int64_t index) { return "pim.item:" + std::to_string(index); }
@@ -33,8 +35,12 @@ inline std::string SetText(std::size_t field) { return "pim.settext:" + std::to_
 // Extended property by identifier ("pim.getprops:0x00A8001F").
 inline std::string GetProps(std::uint32_t id) { return "pim.getprops:" + FormatPropertyId(id); }
 inline std::string SetProps(std::uint32_t id) { return "pim.setprops:" + FormatPropertyId(id); }
-inline std::string OpenStream(std::uint32_t id) { return "pim.stream.open:" + FormatPropertyId(id); }
+inline std::string OpenStream(std::uint32_t id) {
+    return "pim.stream.open:" + FormatPropertyId(id);
+}
 // Set size, write and commit of that property's stream fail.
-inline std::string WriteStream(std::uint32_t id) { return "pim.stream.write:" + FormatPropertyId(id); }
+inline std::string WriteStream(std::uint32_t id) {
+    return "pim.stream.write:" + FormatPropertyId(id);
+}
 
 }  // namespace handheld::pim::faults

@@ -11,10 +11,10 @@
 namespace handheld::pim {
 
 struct PropertyValue {
-  std::uint32_t propId = 0;
-  std::uint16_t length = 0;
-  std::uint16_t flags = 0;
-  const char16_t* text = nullptr;  // null when the property is absent
+    std::uint32_t propId = 0;
+    std::uint16_t length = 0;
+    std::uint16_t flags = 0;
+    const char16_t* text = nullptr;  // null when the property is absent
 };
 static_assert(offsetof(PropertyValue, text) == 8);
 
@@ -26,12 +26,12 @@ inline constexpr std::uint16_t kPropDelete = 0x0200;
 // The index-th record of a get-properties answer (copied out, so the buffer
 // need not be aligned).
 inline PropertyValue PropertyValueAt(std::span<const std::uint8_t> buffer, std::size_t index) {
-  PropertyValue value;
-  const std::size_t offset = index * sizeof(PropertyValue);
-  if (offset + sizeof(PropertyValue) <= buffer.size()) {
-    std::memcpy(&value, buffer.data() + offset, sizeof value);
-  }
-  return value;
+    PropertyValue value;
+    const std::size_t offset = index * sizeof(PropertyValue);
+    if (offset + sizeof(PropertyValue) <= buffer.size()) {
+        std::memcpy(&value, buffer.data() + offset, sizeof value);
+    }
+    return value;
 }
 
 }  // namespace handheld::pim

@@ -11,19 +11,21 @@
 namespace handheld::pim {
 
 class SysString {
- public:
-  SysString() = default;
-  explicit SysString(std::u16string text) : text_(std::move(text)) {}
+public:
+    SysString() = default;
+    explicit SysString(std::u16string text) : text_(std::move(text)) {}
 
-  bool IsNull() const { return !text_.has_value(); }
-  // Zero-terminated; null for a null string.
-  const char16_t* c_str() const { return text_ ? text_->c_str() : nullptr; }
-  std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
-  std::size_t length() const { return text_ ? text_->size() : 0; }
-  void Free() { text_.reset(); }
+    bool IsNull() const { return !text_.has_value(); }
+    // Zero-terminated; null for a null string.
+    const char16_t* c_str() const { return text_ ? text_->c_str() : nullptr; }
+    std::u16string_view view() const {
+        return text_ ? std::u16string_view(*text_) : std::u16string_view();
+    }
+    std::size_t length() const { return text_ ? text_->size() : 0; }
+    void Free() { text_.reset(); }
 
- private:
-  std::optional<std::u16string> text_;
+private:
+    std::optional<std::u16string> text_;
 };
 
 }  // namespace handheld::pim

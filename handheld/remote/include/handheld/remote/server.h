@@ -16,33 +16,34 @@
 namespace handheld::remote {
 
 struct ServerOptions {
-  std::filesystem::path handheldDir;
-  std::filesystem::path socketPath;
-  // Delays the answer to each session's start-up (emulates a slow device).
-  std::chrono::milliseconds startupDelay{0};
+    std::filesystem::path handheldDir;
+    std::filesystem::path socketPath;
+    // Delays the answer to each session's start-up (emulates a slow device).
+    std::chrono::milliseconds startupDelay{0};
 };
 
 class Server {
- public:
-  // Binds and starts listening. Null (one-line reason in `error`) when the
-  // folder is not a handheld or the socket cannot be bound, for example
-  // because another server already answers on it.
-  static std::unique_ptr<Server> Start(const ServerOptions& options, std::string* error = nullptr);
+public:
+    // Binds and starts listening. Null (one-line reason in `error`) when the
+    // folder is not a handheld or the socket cannot be bound, for example
+    // because another server already answers on it.
+    static std::unique_ptr<Server> Start(const ServerOptions& options,
+                                         std::string* error = nullptr);
 
-  // Stops: closes every session, joins every thread, removes the socket.
-  ~Server();
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+    // Stops: closes every session, joins every thread, removes the socket.
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
-  const std::filesystem::path& socketPath() const;
-  // Sessions that reached the greeting, for tests and diagnostics.
-  std::size_t sessionsStarted() const;
+    const std::filesystem::path& socketPath() const;
+    // Sessions that reached the greeting, for tests and diagnostics.
+    std::size_t sessionsStarted() const;
 
-  class Impl;
+    class Impl;
 
- private:
-  explicit Server(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+private:
+    explicit Server(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
 };
 
 // A stable non-zero id for the handheld in `dir` (its device id).

@@ -22,54 +22,55 @@ std::string_view CardStateName(CardState state);  // "ready", "absent", "locked"
 std::optional<CardState> CardStateFromName(std::string_view name);
 
 struct CardConfig {
-  std::uint32_t places = 250;
-  std::uint32_t maxText = 24;     // characters; at most 255
-  std::uint32_t maxAddress = 40;  // characters; at most 255
+    std::uint32_t places = 250;
+    std::uint32_t maxText = 24;     // characters; at most 255
+    std::uint32_t maxAddress = 40;  // characters; at most 255
 };
 
 struct SimEntry {
-  std::uint32_t place = 0;
-  std::u16string text;     // the name
-  std::u16string address;  // the number
-  std::uint32_t addressType = 0;
-  std::uint32_t numberingPlan = 0;
+    std::uint32_t place = 0;
+    std::u16string text;     // the name
+    std::u16string address;  // the number
+    std::uint32_t addressType = 0;
+    std::uint32_t numberingPlan = 0;
 
-  friend bool operator==(const SimEntry&, const SimEntry&) = default;
+    friend bool operator==(const SimEntry&, const SimEntry&) = default;
 };
 
 enum class WriteResult { kOk, kFull, kBadPlace, kTextTooLong, kAddressTooLong, kError };
 enum class ReadResult { kOk, kEmpty, kBadPlace, kError };
 
 class SimCard {
- public:
-  static std::filesystem::path FileIn(const std::filesystem::path& handheldDir);
+public:
+    static std::filesystem::path FileIn(const std::filesystem::path& handheldDir);
 
-  // Makes the file (or empties an existing one) with this card in it.
-  // Limits are clamped to 1..255 characters and at least one place.
-  static std::unique_ptr<SimCard> Create(const std::filesystem::path& dbFile, CardConfig config,
-                                         CardState state, std::string* error = nullptr);
-  static std::unique_ptr<SimCard> Open(const std::filesystem::path& dbFile, std::string* error = nullptr);
-  ~SimCard();
-  SimCard(const SimCard&) = delete;
-  SimCard& operator=(const SimCard&) = delete;
+    // Makes the file (or empties an existing one) with this card in it.
+    // Limits are clamped to 1..255 characters and at least one place.
+    static std::unique_ptr<SimCard> Create(const std::filesystem::path& dbFile, CardConfig config,
+                                           CardState state, std::string* error = nullptr);
+    static std::unique_ptr<SimCard> Open(const std::filesystem::path& dbFile,
+                                         std::string* error = nullptr);
+    ~SimCard();
+    SimCard(const SimCard&) = delete;
+    SimCard& operator=(const SimCard&) = delete;
 
-  std::optional<CardState> State();
-  bool SetState(CardState state);
-  std::optional<CardConfig> Config();
-  std::optional<std::uint32_t> UsedCount();
+    std::optional<CardState> State();
+    bool SetState(CardState state);
+    std::optional<CardConfig> Config();
+    std::optional<std::uint32_t> UsedCount();
 
-  // place 0: the first free place. On kOk `entry.place` is where it went.
-  WriteResult Write(SimEntry& entry);
-  ReadResult Read(std::uint32_t place, SimEntry& entry);
-  // False when the place is out of range, empty or on error.
-  bool Delete(std::uint32_t place);
-  bool Clear();
-  std::optional<std::vector<SimEntry>> Entries();  // in place order
+    // place 0: the first free place. On kOk `entry.place` is where it went.
+    WriteResult Write(SimEntry& entry);
+    ReadResult Read(std::uint32_t place, SimEntry& entry);
+    // False when the place is out of range, empty or on error.
+    bool Delete(std::uint32_t place);
+    bool Clear();
+    std::optional<std::vector<SimEntry>> Entries();  // in place order
 
- private:
-  struct Impl;
-  explicit SimCard(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+private:
+    struct Impl;
+    explicit SimCard(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace handheld::sim

@@ -31,24 +31,27 @@ class Handheld;
 namespace handheld::sim {
 
 // Notifications are not sent by this SIM Manager; the callback is kept.
-using SimCallback = void (*)(std::uint32_t code, const void* data, std::uint32_t size, std::uint32_t param);
+using SimCallback = void (*)(std::uint32_t code, const void* data, std::uint32_t size,
+                             std::uint32_t param);
 
 class Sim {
- public:
-  virtual ~Sim() = default;
-  virtual HRESULT GetDevCaps(std::uint32_t caps, SimCaps& out) = 0;
-  virtual HRESULT GetPhonebookStatus(std::uint32_t storage, std::uint32_t* used, std::uint32_t* total) = 0;
-  // S_OK when the entry was filled; SIM_E_NOTFOUND for an empty place.
-  virtual HRESULT ReadPhonebookEntry(std::uint32_t storage, std::uint32_t index, SimPhonebookEntry& entry) = 0;
-  // index from 1, or kFirstFreePlace. SIM_E_MEMORYFULL when no place is free.
-  virtual HRESULT WritePhonebookEntry(std::uint32_t storage, std::uint32_t index,
-                                      const SimPhonebookEntry& entry) = 0;
-  virtual HRESULT DeletePhonebookEntry(std::uint32_t storage, std::uint32_t index) = 0;
-  virtual HRESULT Deinitialize() = 0;
+public:
+    virtual ~Sim() = default;
+    virtual HRESULT GetDevCaps(std::uint32_t caps, SimCaps& out) = 0;
+    virtual HRESULT GetPhonebookStatus(std::uint32_t storage, std::uint32_t* used,
+                                       std::uint32_t* total) = 0;
+    // S_OK when the entry was filled; SIM_E_NOTFOUND for an empty place.
+    virtual HRESULT ReadPhonebookEntry(std::uint32_t storage, std::uint32_t index,
+                                       SimPhonebookEntry& entry) = 0;
+    // index from 1, or kFirstFreePlace. SIM_E_MEMORYFULL when no place is free.
+    virtual HRESULT WritePhonebookEntry(std::uint32_t storage, std::uint32_t index,
+                                        const SimPhonebookEntry& entry) = 0;
+    virtual HRESULT DeletePhonebookEntry(std::uint32_t storage, std::uint32_t index) = 0;
+    virtual HRESULT Deinitialize() = 0;
 };
 
-HRESULT SimInitialize(Handheld& handheld, std::uint32_t flags, SimCallback callback, std::uint32_t param,
-                      std::unique_ptr<Sim>& out);
+HRESULT SimInitialize(Handheld& handheld, std::uint32_t flags, SimCallback callback,
+                      std::uint32_t param, std::unique_ptr<Sim>& out);
 // The same over a card file, with `faults` (may be null) consulted.
 HRESULT SimInitialize(const std::filesystem::path& cardFile, Faults* faults, std::uint32_t flags,
                       SimCallback callback, std::uint32_t param, std::unique_ptr<Sim>& out);

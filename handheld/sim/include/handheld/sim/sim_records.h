@@ -24,24 +24,24 @@ inline constexpr std::uint32_t kFirstFreePlace = 0xFFFFFFFFu;
 inline constexpr std::size_t kFieldUnits = 256;
 
 struct LockingPasswordLength {
-  std::uint32_t facility;
-  std::uint32_t length;
+    std::uint32_t facility;
+    std::uint32_t length;
 };
 
 // 124 bytes.
 struct SimCaps {
-  std::uint32_t size;
-  std::uint32_t params;
-  std::uint32_t phonebookStorages;
-  std::uint32_t minPhonebookIndex;
-  std::uint32_t maxPhonebookIndex;
-  std::uint32_t maxAddressLength;  // byte 20: in characters
-  std::uint32_t maxTextLength;     // byte 24: in characters
-  std::uint32_t minLockingPasswordLength;
-  std::uint32_t maxLockingPasswordLength;
-  std::uint32_t lockFacilities;
-  std::array<LockingPasswordLength, 10> lockingPasswordLengths;
-  std::uint32_t messageStorages;
+    std::uint32_t size;
+    std::uint32_t params;
+    std::uint32_t phonebookStorages;
+    std::uint32_t minPhonebookIndex;
+    std::uint32_t maxPhonebookIndex;
+    std::uint32_t maxAddressLength;  // byte 20: in characters
+    std::uint32_t maxTextLength;     // byte 24: in characters
+    std::uint32_t minLockingPasswordLength;
+    std::uint32_t maxLockingPasswordLength;
+    std::uint32_t lockFacilities;
+    std::array<LockingPasswordLength, 10> lockingPasswordLengths;
+    std::uint32_t messageStorages;
 };
 static_assert(sizeof(SimCaps) == 124);
 static_assert(offsetof(SimCaps, maxAddressLength) == 20);
@@ -64,12 +64,12 @@ inline constexpr std::uint32_t kPlanNational = 4;
 
 // 1040 bytes. Texts are zero-terminated inside their fields.
 struct SimPhonebookEntry {
-  std::uint32_t size;
-  std::uint32_t params;
-  std::array<char16_t, kFieldUnits> address;
-  std::uint32_t addressType;
-  std::uint32_t numberingPlan;
-  std::array<char16_t, kFieldUnits> text;
+    std::uint32_t size;
+    std::uint32_t params;
+    std::array<char16_t, kFieldUnits> address;
+    std::uint32_t addressType;
+    std::uint32_t numberingPlan;
+    std::array<char16_t, kFieldUnits> text;
 };
 static_assert(sizeof(SimPhonebookEntry) == 1040);
 static_assert(offsetof(SimPhonebookEntry, address) == 8);

@@ -21,9 +21,9 @@ inline constexpr HRESULT SIM_E_PINREQUIRED = MakeResult(0x80040023u);  // the ca
 inline constexpr HRESULT SIM_E_INVALIDPARAMETER = MakeResult(0x80040101u);
 inline constexpr HRESULT SIM_E_TEXTTOOLONG = MakeResult(0x80040102u);
 inline constexpr HRESULT SIM_E_ADDRESSTOOLONG = MakeResult(0x80040103u);
-inline constexpr HRESULT SIM_E_MEMORYFULL = MakeResult(0x80040300u);   // no free place
+inline constexpr HRESULT SIM_E_MEMORYFULL = MakeResult(0x80040300u);  // no free place
 inline constexpr HRESULT SIM_E_INVALIDINDEX = MakeResult(0x80040301u);
-inline constexpr HRESULT SIM_E_NOTFOUND = MakeResult(0x80040302u);     // the place is empty
+inline constexpr HRESULT SIM_E_NOTFOUND = MakeResult(0x80040302u);  // the place is empty
 
 constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
 constexpr bool Failed(HRESULT hr) { return hr < 0; }

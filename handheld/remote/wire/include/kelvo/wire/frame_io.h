@@ -14,12 +14,12 @@
 namespace kelvo::wire {
 
 enum class IoResult {
-  Ok,
-  Closed,    // the peer closed the connection (or reset it)
-  Timeout,   // the deadline passed
-  TooLarge,  // the announced frame is longer than allowed
-  Malformed, // an empty frame
-  Error,
+    Ok,
+    Closed,     // the peer closed the connection (or reset it)
+    Timeout,    // the deadline passed
+    TooLarge,   // the announced frame is longer than allowed
+    Malformed,  // an empty frame
+    Error,
 };
 
 using Clock = std::chrono::steady_clock;

@@ -28,19 +28,19 @@ inline constexpr std::size_t kFrameHeaderBytes = 4;
 enum class Purpose : std::uint8_t { Session = 0, Probe = 1 };
 
 enum class Op : std::uint8_t {
-  Hello = 0x01,
-  GetFileAttributes = 0x10,
-  CreateFile = 0x11,
-  ReadFile = 0x12,
-  WriteFile = 0x13,
-  CloseHandle = 0x14,
-  DeleteFile = 0x15,
-  CreateProcess = 0x16,
-  RegCreateKey = 0x20,
-  RegOpenKey = 0x21,
-  RegQueryValue = 0x22,
-  RegSetValue = 0x23,
-  RegCloseKey = 0x24,
+    Hello = 0x01,
+    GetFileAttributes = 0x10,
+    CreateFile = 0x11,
+    ReadFile = 0x12,
+    WriteFile = 0x13,
+    CloseHandle = 0x14,
+    DeleteFile = 0x15,
+    CreateProcess = 0x16,
+    RegCreateKey = 0x20,
+    RegOpenKey = 0x21,
+    RegQueryValue = 0x22,
+    RegSetValue = 0x23,
+    RegCloseKey = 0x24,
 };
 inline constexpr std::uint8_t kReplyBit = 0x80;
 
@@ -50,70 +50,97 @@ inline constexpr std::uint32_t kGreetingVersionMismatch = 1;
 inline constexpr std::uint32_t kGreetingDeviceUnavailable = 2;
 
 struct Hello {
-  std::uint16_t version = kProtocolVersion;
-  Purpose purpose = Purpose::Session;
+    std::uint16_t version = kProtocolVersion;
+    Purpose purpose = Purpose::Session;
 };
 
 struct Greeting {
-  std::uint16_t version = kProtocolVersion;
-  std::uint32_t result = kGreetingOk;
-  std::uint32_t deviceId = 0;
+    std::uint16_t version = kProtocolVersion;
+    std::uint32_t result = kGreetingOk;
+    std::uint32_t deviceId = 0;
 };
 
-struct GetFileAttributesRequest { std::u16string path; };
+struct GetFileAttributesRequest {
+    std::u16string path;
+};
 struct CreateFileRequest {
-  std::u16string path;
-  std::uint32_t access = 0;
-  std::uint32_t share = 0;
-  std::uint32_t disposition = 0;
-  std::uint32_t flags = 0;
+    std::u16string path;
+    std::uint32_t access = 0;
+    std::uint32_t share = 0;
+    std::uint32_t disposition = 0;
+    std::uint32_t flags = 0;
 };
-struct ReadFileRequest { std::uint32_t handle = 0; std::uint32_t count = 0; };
-struct WriteFileRequest { std::uint32_t handle = 0; std::span<const std::uint8_t> data; };
-struct CloseHandleRequest { std::uint32_t handle = 0; };
-struct DeleteFileRequest { std::u16string path; };
-struct CreateProcessRequest { std::u16string image; std::u16string commandLine; };
-struct RegCreateKeyRequest { std::uint32_t parent = 0; std::u16string subkey; };
-struct RegOpenKeyRequest { std::uint32_t parent = 0; std::u16string subkey; };
-struct RegQueryValueRequest { std::uint32_t key = 0; std::u16string name; std::uint32_t capacity = 0; };
+struct ReadFileRequest {
+    std::uint32_t handle = 0;
+    std::uint32_t count = 0;
+};
+struct WriteFileRequest {
+    std::uint32_t handle = 0;
+    std::span<const std::uint8_t> data;
+};
+struct CloseHandleRequest {
+    std::uint32_t handle = 0;
+};
+struct DeleteFileRequest {
+    std::u16string path;
+};
+struct CreateProcessRequest {
+    std::u16string image;
+    std::u16string commandLine;
+};
+struct RegCreateKeyRequest {
+    std::uint32_t parent = 0;
+    std::u16string subkey;
+};
+struct RegOpenKeyRequest {
+    std::uint32_t parent = 0;
+    std::u16string subkey;
+};
+struct RegQueryValueRequest {
+    std::uint32_t key = 0;
+    std::u16string name;
+    std::uint32_t capacity = 0;
+};
 struct RegSetValueRequest {
-  std::uint32_t key = 0;
-  std::u16string name;
-  std::uint32_t type = 0;
-  std::span<const std::uint8_t> data;
+    std::uint32_t key = 0;
+    std::u16string name;
+    std::uint32_t type = 0;
+    std::span<const std::uint8_t> data;
 };
-struct RegCloseKeyRequest { std::uint32_t key = 0; };
+struct RegCloseKeyRequest {
+    std::uint32_t key = 0;
+};
 
-using Request = std::variant<GetFileAttributesRequest, CreateFileRequest, ReadFileRequest,
-                             WriteFileRequest, CloseHandleRequest, DeleteFileRequest,
-                             CreateProcessRequest, RegCreateKeyRequest, RegOpenKeyRequest,
-                             RegQueryValueRequest, RegSetValueRequest, RegCloseKeyRequest>;
+using Request =
+    std::variant<GetFileAttributesRequest, CreateFileRequest, ReadFileRequest, WriteFileRequest,
+                 CloseHandleRequest, DeleteFileRequest, CreateProcessRequest, RegCreateKeyRequest,
+                 RegOpenKeyRequest, RegQueryValueRequest, RegSetValueRequest, RegCloseKeyRequest>;
 
 Op OpOf(const Request& request);
 
 struct NumberedRequest {
-  std::uint32_t sequence = 0;
-  Request request;
+    std::uint32_t sequence = 0;
+    Request request;
 };
 
 // Every reply has the same shape; PROTOCOL.md says what `value`, `extra`
 // and `data` hold for each call. `data` views the received payload.
 struct Reply {
-  Op op = Op::Hello;
-  std::uint32_t sequence = 0;
-  std::uint32_t error = 0;  // Win32 error code, 0 on success
-  std::uint32_t value = 0;
-  std::uint32_t extra = 0;
-  std::span<const std::uint8_t> data;
+    Op op = Op::Hello;
+    std::uint32_t sequence = 0;
+    std::uint32_t error = 0;  // Win32 error code, 0 on success
+    std::uint32_t value = 0;
+    std::uint32_t extra = 0;
+    std::span<const std::uint8_t> data;
 };
 
 // A frame ready to send: `head` holds the length prefix and every field but
 // a trailing block of bytes, which stays in `tail` so that large blocks are
 // sent from where they lie without a copy.
 struct OutFrame {
-  std::vector<std::uint8_t> head;
-  std::span<const std::uint8_t> tail;
-  std::size_t size() const { return head.size() + tail.size(); }
+    std::vector<std::uint8_t> head;
+    std::span<const std::uint8_t> tail;
+    std::size_t size() const { return head.size() + tail.size(); }
 };
 
 void EncodeHello(const Hello& hello, OutFrame& out);

@@ -18,10 +18,10 @@ inline constexpr const char* kSocketPathEnv = "KELVO_HANDHELD_SOCKET";
 inline constexpr const char* kSocketFileName = "handheld.sock";
 
 struct SocketLocation {
-  std::filesystem::path path;
-  // The folder holding the socket is one of the private default folders,
-  // to be made (server) or checked (client) with PreparePrivateFolder.
-  bool inPrivateFolder = false;
+    std::filesystem::path path;
+    // The folder holding the socket is one of the private default folders,
+    // to be made (server) or checked (client) with PreparePrivateFolder.
+    bool inPrivateFolder = false;
 };
 
 // Resolves the location from the environment (see above).
