@@ -56,8 +56,9 @@ std::string Describe(const pim::ContactRecord& contact, std::uint32_t position) 
         if (const auto* text = std::get_if<std::u16string>(&data)) {
             line += ToUtf8(*text);
         } else {
-            line +=
-                "(" + std::to_string(std::get<std::vector<std::uint8_t>>(data).size()) + " bytes)";
+            line += '(';
+            line += std::to_string(std::get<std::vector<std::uint8_t>>(data).size());
+            line += " bytes)";
         }
     }
     return line;

@@ -62,7 +62,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::filesystem::path File(const std::vector<std::uint8_t>& bytes) {
-        const auto path = dir_ / ("f" + std::to_string(next_++) + ".cvs");
+        std::string name = "f";
+        name += std::to_string(next_++);
+        name += ".cvs";
+        const auto path = dir_ / name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
@@ -78,7 +81,10 @@ std::vector<std::uint8_t> U32(std::uint32_t v) {
 }
 std::vector<std::uint8_t> Tag(const char* text) {
     std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < 4; ++i) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(text[i]), 0});
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(text[i]));
+        bytes.push_back(0);
+    }
     return bytes;
 }
 std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts) {

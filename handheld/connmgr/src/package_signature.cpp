@@ -138,15 +138,18 @@ bool SignersMaySignCode(PKCS7* p7) {
 
 std::vector<std::uint8_t> SignedCabinetBytes(std::span<const std::uint8_t> package,
                                              const CabinetLayout& layout) {
-    std::vector<std::uint8_t> bytes;
-    if (layout.signatureOffset > package.size() || layout.signatureOffset < 60) return bytes;
-    const auto append = [&](std::size_t from, std::size_t to) {
-        bytes.insert(bytes.end(), package.begin() + static_cast<std::ptrdiff_t>(from),
-                     package.begin() + static_cast<std::ptrdiff_t>(to));
+    if (layout.signatureOffset > package.size() || layout.signatureOffset < 60) return {};
+    const std::span<const std::uint8_t> pieces[] = {
+        package.subspan(0, 4),   // "MSCF"
+        package.subspan(8, 26),  // cbCabinet .. setID
+        package.subspan(
+            56, layout.signatureOffset - 56),  // the reserve's last word, folder, file, data
     };
-    append(0, 4);                        // "MSCF"
-    append(8, 34);                       // cbCabinet .. setID
-    append(56, layout.signatureOffset);  // the reserve's last word, folder, file, data
+    std::size_t size = 0;
+    for (const auto& piece : pieces) size += piece.size();
+    std::vector<std::uint8_t> bytes(size);
+    auto out = bytes.begin();
+    for (const auto& piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
     return bytes;
 }
 

@@ -16,7 +16,12 @@ void Run(const std::string& command) {
     if (status != 0) throw std::runtime_error("command failed: " + command);
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+}
 }  // namespace
 
 std::string ReadText(const fs::path& file) {

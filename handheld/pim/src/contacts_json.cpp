@@ -93,7 +93,9 @@ std::string ContactsToJson(std::span<const ContactRecord> contacts) {
         for (const auto& [id, data] : contact.properties) {
             if (!firstProperty) out += ", ";
             firstProperty = false;
-            out += "\"" + FormatPropertyId(id) + "\": ";
+            out += '"';
+            out += FormatPropertyId(id);
+            out += "\": ";
             if (const auto* text = std::get_if<std::u16string>(&data)) {
                 AppendJsonString(out, *text);
             } else {

@@ -89,7 +89,7 @@ std::vector<std::uint8_t> MakeWav(std::uint32_t frequency, std::uint32_t millise
     const std::uint32_t samples = kRate * milliseconds / 1000;
     std::vector<std::uint8_t> wav;
     const auto tag = [&](std::string_view text) {
-        wav.insert(wav.end(), text.begin(), text.end());
+        for (const char c : text) wav.push_back(static_cast<std::uint8_t>(c));
     };
     tag("RIFF");
     PutLittle(wav, 36 + samples, 4);

@@ -28,7 +28,9 @@ protected:
 TEST_F(ContactStoreTest, SavedContactReadsBackExactly) {
     ContactRecord record;
     for (std::size_t k = 1; k <= kTextCount; ++k) {
-        record.text(k) = u"t" + std::u16string(k, u'x');
+        std::u16string text(k + 1, u'x');
+        text[0] = u't';
+        record.text(k) = text;
     }
     record.text(kFirstName) = u"Ελένη";
     record.text(kLastName) = u"Παπαδοπούλου";

@@ -44,12 +44,13 @@ protected:
 
     void Fill(std::size_t count) {
         std::vector<ContactRecord> records;
-        for (std::size_t i = 1; i <= count; ++i) records.push_back(Named(u"N" + Number(i), u""));
+        for (std::size_t i = 1; i <= count; ++i) records.push_back(Named(FirstNameOf(i), u""));
         ASSERT_TRUE(store_->Append(records));
     }
 
-    static std::u16string Number(std::size_t i) {
-        std::u16string out;
+    // "N1", "N2", ...: the first name Fill gives the i-th contact.
+    static std::u16string FirstNameOf(std::size_t i) {
+        std::u16string out = u"N";
         for (const char c : std::to_string(i)) out.push_back(static_cast<char16_t>(c));
         return out;
     }
@@ -152,7 +153,7 @@ TEST_F(OutlookTest, ItemsWalkInStoreOrderFromOne) {
         ASSERT_EQ(items_->Item(i, item), S_OK);
         SysString first;
         ASSERT_EQ(item->GetText(kFirstName, first), S_OK);
-        EXPECT_EQ(first.view(), u"N" + Number(static_cast<std::size_t>(i)));
+        EXPECT_EQ(first.view(), FirstNameOf(static_cast<std::size_t>(i)));
         std::int32_t oid = 0;
         EXPECT_EQ(item->GetOid(oid), S_OK);
         EXPECT_NE(oid, 0);

@@ -8,25 +8,24 @@
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace kelvo::jobs {
 
 std::optional<PendingFile> PendingFile::CreateBeside(const std::filesystem::path& target) {
     if (target.filename().empty()) return std::nullopt;
-    const std::filesystem::path pattern =
-        target.parent_path() / ("." + target.filename().string() + ".XXXXXX");
-    std::string name = pattern.string();
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    LocalFile file(mkostemp(buffer.data(), O_CLOEXEC));
+    // A hidden name beside the target, "XXXXXX" made unique by mkostemp.
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += ".XXXXXX";
+    std::string name = (target.parent_path() / leaf).string();
+    LocalFile file(mkostemp(name.data(), O_CLOEXEC));
     if (!file.valid()) return std::nullopt;
     // A backup that replaces a file keeps that file's permissions; a new one
     // is for this user alone, as contacts are private.
     struct stat old {};
     if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         fchmod(file.get(), old.st_mode & 07777);
-    return PendingFile(target, std::filesystem::path(buffer.data()), std::move(file));
+    return PendingFile(target, std::filesystem::path(name), std::move(file));
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
