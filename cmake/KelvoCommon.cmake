@@ -4,7 +4,12 @@ target_compile_features(kelvo_common INTERFACE cxx_std_20)
 target_compile_options(kelvo_common INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion
-  -Wnull-dereference -Wformat=2 -Werror)
+  -Wnull-dereference -Wformat=2)
+# Warnings are shown in every build; the presets and CI turn them into
+# errors, while a packager's plain build with another compiler still builds.
+if(KELVO_WERROR)
+  target_compile_options(kelvo_common INTERFACE -Werror)
+endif()
 target_compile_definitions(kelvo_common INTERFACE
   KELVO_VERSION="${PROJECT_VERSION}")
 
