@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPaintEvent>
+#include <QStringList>
 #include <QTimer>
 #include <set>
 
@@ -141,6 +142,17 @@ TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 6);
     EXPECT_TRUE(tree->m_strCheckedKey.isEmpty());
+}
+
+// The label spells the version its own way, the patch level in two digits
+// (" V1.007" for 1.0.7); it must name the version the project is built as.
+TEST_F(MainWindowTest, VersionLabelNamesTheProjectVersion) {
+    const QStringList parts = QStringLiteral(KELVO_VERSION).split(u'.');
+    ASSERT_EQ(parts.size(), 3) << KELVO_VERSION;
+    const QString spelled =
+        QStringLiteral(" V%1.%2%3").arg(parts[0], parts[1], parts[2].rightJustified(2, u'0'));
+    EXPECT_EQ(m_window->Label(MainId::Version)->text().toStdString(),
+              (LoadText(531) + spelled).toStdString());
 }
 
 TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
