@@ -1,9 +1,7 @@
-#include <jobs/agent_run.h>
 #include <jobs/backup_job.h>
 #include <jobs/status_key.h>
 
-#include "link_handles.h"
-#include "pending_file.h"
+#include "backup_fetch.h"
 #include "transfer.h"
 
 namespace kelvo::jobs {
@@ -17,23 +15,9 @@ bool Backup(link::JobProgress& progress, IDeviceLink& device, const JobTiming& t
     const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
     if (!buffer) return false;
 
-    if (!device.EnsureAgent(&progress.CancelFlag())) return false;
-
-    const std::u16string_view command = BackupCommandWord(inputs.device, inputs.sim);
-    if (RunAgentAndWait(progress, device, kBackupFlag, command, timing) != AgentRunResult::Finished)
-        return false;
-
-    LinkFile source(device,
-                    device.CreateFile(kBackupFilePath, link::GENERIC_READ, link::OPEN_EXISTING));
-    if (!source.valid()) return false;
-
-    std::optional<PendingFile> target = PendingFile::CreateBeside(inputs.targetPath);
-    if (!target) return false;
-    const CopyEnd end = CopyHandheldToLocal(device, source.get(), target->file(), buffer.get(),
-                                            &progress.CancelFlag());
-    source.Close();
-    if (end != CopyEnd::Done || progress.IsCancelled()) return false;
-    return target->Commit();
+    const FetchRequest request{BackupCommandWord(inputs.device, inputs.sim), inputs.targetPath,
+                               std::nullopt};
+    return FetchBackup(progress, device, request, buffer.get(), timing) == FetchEnd::Done;
 }
 
 }  // namespace

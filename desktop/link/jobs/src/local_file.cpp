@@ -11,6 +11,7 @@ LocalFile& LocalFile::operator=(LocalFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        error_ = std::exchange(other.error_, 0);
     }
     return *this;
 }
@@ -41,9 +42,13 @@ bool LocalFile::WriteAll(std::span<const std::uint8_t> bytes) {
         const ssize_t count = write(fd_, bytes.data(), bytes.size());
         if (count < 0) {
             if (errno == EINTR) continue;
+            error_ = errno;
             return false;
         }
-        if (count == 0) return false;
+        if (count == 0) {
+            error_ = ENOSPC;  // a regular file takes no byte only when it is full
+            return false;
+        }
         bytes = bytes.subspan(static_cast<std::size_t>(count));
     }
     return true;
@@ -51,7 +56,9 @@ bool LocalFile::WriteAll(std::span<const std::uint8_t> bytes) {
 
 bool LocalFile::SyncAndClose() {
     const bool synced = fsync(fd_) == 0;
+    if (!synced) error_ = errno;
     const bool closed = close(std::exchange(fd_, -1)) == 0;
+    if (synced && !closed) error_ = errno;
     return synced && closed;
 }
 

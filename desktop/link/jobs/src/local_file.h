@@ -14,7 +14,8 @@ class LocalFile {
 public:
     LocalFile() = default;
     explicit LocalFile(int fd) : fd_(fd) {}
-    LocalFile(LocalFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    LocalFile(LocalFile&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, 0)) {}
     LocalFile& operator=(LocalFile&& other) noexcept;
     LocalFile(const LocalFile&) = delete;
     LocalFile& operator=(const LocalFile&) = delete;
@@ -33,9 +34,12 @@ public:
     bool WriteAll(std::span<const std::uint8_t> bytes);
     // Flushes to the disk and closes; false when written bytes may be lost.
     bool SyncAndClose();
+    // The errno of the last write or flush that failed; 0 while none has.
+    int LastError() const { return error_; }
 
 private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace kelvo::jobs

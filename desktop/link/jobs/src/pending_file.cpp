@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -38,7 +39,10 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::Commit() {
-    if (!file_.SyncAndClose()) return false;
+    if (!file_.SyncAndClose()) {
+        errno = file_.LastError();
+        return false;
+    }
     if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
     temp_.clear();
     return true;

@@ -22,8 +22,8 @@ public:
 
     LocalFile& file() { return file_; }
     const std::filesystem::path& path() const { return temp_; }
-    // Flushes, closes and renames over the target. False (and the temporary
-    // file gone) when any of that fails.
+    // Flushes, closes and renames over the target. False, with errno saying
+    // why, when any of that fails; the temporary file goes with the object.
     bool Commit();
 
 private:

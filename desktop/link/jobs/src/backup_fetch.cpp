@@ -1,0 +1,73 @@
+#include "backup_fetch.h"
+
+#include <jobs/agent_run.h>
+#include <jobs/status_key.h>
+#include <kelvo/backupfile/check.h>
+#include <kelvo/backupfile/host_file.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "link_handles.h"
+#include "pending_file.h"
+#include "transfer.h"
+
+namespace kelvo::jobs {
+namespace {
+
+FetchEnd LocalFailure(int error) {
+    return error == ENOSPC || error == EDQUOT ? FetchEnd::NoRoom : FetchEnd::FolderNotWritable;
+}
+
+bool IsComplete(const std::filesystem::path& path, const CompleteCopy& expected,
+                std::optional<std::uint32_t> announced) {
+    backupfile::HostFileSource source;
+    if (!source.Open(path)) return false;
+    const backupfile::FileCheck check = backupfile::CheckBackupFile(source);
+    return check.whole() && check.hasDeviceSection == expected.device &&
+           check.hasSimSection == expected.sim && announced && check.total == *announced;
+}
+
+std::optional<std::uint32_t> AnnouncedTotal(IDeviceLink& device) {
+    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
+    if (!key.valid()) return std::nullopt;
+    return device.ReadDword(key.get(), kTotalItem);
+}
+
+}  // namespace
+
+FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const FetchRequest& request,
+                     std::uint8_t* buffer, const JobTiming& timing) {
+    // Made first, so a folder that takes no file costs the handheld nothing.
+    std::optional<PendingFile> target = PendingFile::CreateBeside(request.target);
+    if (!target) return LocalFailure(errno);
+
+    if (!device.EnsureAgent(&progress.CancelFlag()))
+        return progress.IsCancelled() ? FetchEnd::Cancelled : FetchEnd::HandheldFailed;
+    switch (RunAgentAndWait(progress, device, kBackupFlag, request.command, timing)) {
+        case AgentRunResult::Finished:
+            break;
+        case AgentRunResult::Cancelled:
+            return FetchEnd::Cancelled;
+        case AgentRunResult::Failed:
+            return FetchEnd::HandheldFailed;
+    }
+
+    LinkFile source(device,
+                    device.CreateFile(kBackupFilePath, link::GENERIC_READ, link::OPEN_EXISTING));
+    if (!source.valid()) return FetchEnd::HandheldFailed;
+    const CopyEnd end =
+        CopyHandheldToLocal(device, source.get(), target->file(), buffer, &progress.CancelFlag());
+    source.Close();
+    if (end == CopyEnd::Failed) {
+        const int error = target->file().LastError();
+        return error != 0 ? LocalFailure(error) : FetchEnd::HandheldFailed;
+    }
+    if (end == CopyEnd::Cancelled || progress.IsCancelled()) return FetchEnd::Cancelled;
+    if (request.complete && !IsComplete(target->path(), *request.complete, AnnouncedTotal(device)))
+        return FetchEnd::NotWhole;
+    if (!target->Commit()) return LocalFailure(errno);
+    return FetchEnd::Done;
+}
+
+}  // namespace kelvo::jobs
