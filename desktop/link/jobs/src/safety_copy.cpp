@@ -1,0 +1,81 @@
+#include <jobs/safety_copy.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace kelvo::jobs {
+namespace {
+
+std::filesystem::path FileName(std::u16string prefix, const LocalDateTime& when, int repeat) {
+    std::replace(prefix.begin(), prefix.end(), u'/', u'-');
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", when.year, when.month,
+                  when.day, when.hour, when.minute, when.second);
+    std::string tail = stamp;
+    if (repeat > 1) tail += " (" + std::to_string(repeat) + ")";
+    tail += ".cvs";
+    return std::filesystem::path(prefix).concat(tail);
+}
+
+}  // namespace
+
+std::filesystem::path SafetyCopyPath(
+    const std::filesystem::path& folder, std::u16string_view prefix, const LocalDateTime& when,
+    const std::function<bool(const std::filesystem::path&)>& taken) {
+    for (int repeat = 1;; ++repeat) {
+        std::filesystem::path path = folder / FileName(std::u16string(prefix), when, repeat);
+        if (!taken || !taken(path)) return path;
+    }
+}
+
+SafetyCopyRotation RotateSafetyCopies(std::vector<SafetyCopyRecord> made, std::size_t keep) {
+    SafetyCopyRotation rotation;
+    const std::size_t surplus = made.size() > keep ? made.size() - keep : 0;
+    const auto firstKept = made.begin() + static_cast<std::ptrdiff_t>(surplus);
+    rotation.removed.assign(std::make_move_iterator(made.begin()),
+                            std::make_move_iterator(firstKept));
+    rotation.kept.assign(std::make_move_iterator(firstKept), std::make_move_iterator(made.end()));
+    return rotation;
+}
+
+std::optional<SafetyCopyRecord> RecordSafetyCopy(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return SafetyCopyRecord{
+        path, std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count(),
+        size};
+}
+
+bool IsUnchangedSafetyCopy(const SafetyCopyRecord& record) {
+    const std::optional<SafetyCopyRecord> now = RecordSafetyCopy(record.path);
+    return now && *now == record;
+}
+
+SafetyCopyUpdate AddSafetyCopy(const std::vector<SafetyCopyRecord>& records,
+                               const SafetyCopyRecord& added, std::size_t keep) {
+    std::vector<SafetyCopyRecord> ours;
+    for (const SafetyCopyRecord& record : records)
+        if (record.path != added.path && IsUnchangedSafetyCopy(record)) ours.push_back(record);
+    ours.push_back(added);
+
+    SafetyCopyRotation rotation = RotateSafetyCopies(std::move(ours), keep);
+    SafetyCopyUpdate update;
+    update.records = std::move(rotation.kept);
+    for (const SafetyCopyRecord& old : rotation.removed) {
+        // Looked at again right before: a file changed meanwhile is left be.
+        std::error_code error;
+        if (IsUnchangedSafetyCopy(old) && std::filesystem::remove(old.path, error))
+            update.removed.push_back(old.path);
+    }
+    return update;
+}
+
+}  // namespace kelvo::jobs
