@@ -34,6 +34,25 @@ enum class JobMode : int {
     Backup = 1,
 };
 
+// The stages of a restore, in order: the safety copy of what the handheld
+// holds, then the restore itself.
+enum class JobStage : int {
+    SafetyCopy,
+    Restore,
+};
+
+// How the safety copy of a restore went. Anything but Made (or NotAsked,
+// when none was wanted) means the handheld was left as it was.
+enum class SafetyCopyOutcome : int {
+    NotAsked,
+    Made,
+    FolderNotWritable,  // no file could be made in the data folder
+    NoRoom,             // the disk is full
+    HandheldFailed,     // the handheld did not hand over its contacts
+    NotWhole,           // what came over is not a whole backup file
+    Cancelled,
+};
+
 struct JobInputs {
     JobMode mode = JobMode::Backup;
     std::u16string displayName;        // file name shown in the backup headline
@@ -77,12 +96,31 @@ public:
     // Asks the window to end with IDOK or IDCANCEL; returns at once. The
     // job's last act on every path.
     virtual void EndDialog(int result) = 0;
+    // Tells the window which stage begins; returns at once.
+    virtual void BeginStage(JobStage /*stage*/) {}
+
+    // Restore: where what the handheld holds now is saved before anything
+    // is replaced (the inputs' sim flag says whether its SIM entries are
+    // saved too); empty for none. Set before the job starts.
+    void SetSafetyCopyPath(std::filesystem::path path) { m_safetyCopyPath = std::move(path); }
+    const std::filesystem::path& SafetyCopyPath() const noexcept { return m_safetyCopyPath; }
+
+    // How the safety copy went: written by the job before it ends, read
+    // once it has.
+    SafetyCopyOutcome SafetyCopy() const noexcept {
+        return m_safetyCopy.load(std::memory_order_acquire);
+    }
+    void SetSafetyCopy(SafetyCopyOutcome outcome) noexcept {
+        m_safetyCopy.store(outcome, std::memory_order_release);
+    }
 
 private:
     const JobInputs m_inputs;
+    std::filesystem::path m_safetyCopyPath;
     std::atomic<bool> m_bCancel{false};
     std::atomic<std::int32_t> m_nCurItem{0};
     std::atomic<std::int32_t> m_nTotalItem{0};
+    std::atomic<SafetyCopyOutcome> m_safetyCopy{SafetyCopyOutcome::NotAsked};
 };
 
 // A job as the progress window runs it on its worker thread.

@@ -1,7 +1,9 @@
 #include <jobs/agent_run.h>
+#include <jobs/backup_job.h>
 #include <jobs/restore_job.h>
 #include <jobs/status_key.h>
 
+#include "backup_fetch.h"
 #include "link_handles.h"
 #include "transfer.h"
 
@@ -21,12 +23,51 @@ CeHandle CreateRestoreFile(IDeviceLink& device, const JobTiming& timing) {
     return file;
 }
 
+link::SafetyCopyOutcome OutcomeOf(FetchEnd end) {
+    switch (end) {
+        case FetchEnd::Done:
+            return link::SafetyCopyOutcome::Made;
+        case FetchEnd::Cancelled:
+            return link::SafetyCopyOutcome::Cancelled;
+        case FetchEnd::FolderNotWritable:
+            return link::SafetyCopyOutcome::FolderNotWritable;
+        case FetchEnd::NoRoom:
+            return link::SafetyCopyOutcome::NoRoom;
+        case FetchEnd::HandheldFailed:
+            return link::SafetyCopyOutcome::HandheldFailed;
+        case FetchEnd::NotWhole:
+            return link::SafetyCopyOutcome::NotWhole;
+    }
+    return link::SafetyCopyOutcome::HandheldFailed;
+}
+
+// What the handheld holds now, saved as a normal backup is, and checked
+// whole: the way back from this restore.
+bool MakeSafetyCopy(link::JobProgress& progress, IDeviceLink& device, std::uint8_t* buffer,
+                    const JobTiming& timing) {
+    const link::JobInputs& inputs = progress.Inputs();
+    progress.BeginStage(link::JobStage::SafetyCopy);
+    const FetchRequest request{BackupCommandWord(true, inputs.sim), progress.SafetyCopyPath(),
+                               CompleteCopy{true, inputs.sim}};
+    const link::SafetyCopyOutcome outcome =
+        OutcomeOf(FetchBackup(progress, device, request, buffer, timing));
+    progress.SetSafetyCopy(outcome);
+    return outcome == link::SafetyCopyOutcome::Made;
+}
+
 bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     if (!device.ConnectDevice()) return false;
 
     progress.SetItems(0, 0);
     const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
     if (!buffer) return false;
+
+    // Nothing is replaced without the way back on disk first.
+    if (!progress.SafetyCopyPath().empty()) {
+        if (!MakeSafetyCopy(progress, device, buffer.get(), timing)) return false;
+        progress.BeginStage(link::JobStage::Restore);
+        progress.SetItems(0, 0);
+    }
 
     LinkFile target(device, CreateRestoreFile(device, timing));
     if (!target.valid()) return false;

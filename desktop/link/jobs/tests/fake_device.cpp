@@ -66,6 +66,8 @@ bool FakeDevice::CreateProcess(std::u16string_view image, std::u16string_view co
     log.push_back("start " + Narrow(image) + " " + Narrow(commandLine));
     if (!processStarts) return false;
     commands.emplace_back(commandLine);
+    const auto own = scriptFor.find(std::u16string(commandLine));
+    script_ = own != scriptFor.end() ? &own->second : &agentScript;
     agentRunning_ = true;
     agentStep_ = 0;
     return true;
@@ -101,8 +103,8 @@ void FakeDevice::CloseKey(HKey) { --openKeys; }
 
 void FakeDevice::Sleep(std::chrono::milliseconds) {
     const int number = sleeps++;
-    if (agentRunning_ && agentStep_ < agentScript.size()) {
-        for (const auto& [name, value] : agentScript[agentStep_]) status[name] = value;
+    if (agentRunning_ && agentStep_ < script_->size()) {
+        for (const auto& [name, value] : (*script_)[agentStep_]) status[name] = value;
         ++agentStep_;
     }
     if (onSleep) onSleep(number);

@@ -36,7 +36,9 @@ public:
     // State.
     std::map<std::u16string, std::vector<std::uint8_t>> files;
     std::map<std::u16string, std::uint32_t> status;
-    std::vector<AgentStep> agentScript;            // run after CreateProcess, one step per Sleep
+    std::vector<AgentStep> agentScript;  // run after CreateProcess, one step per Sleep
+    std::map<std::u16string, std::vector<AgentStep>>
+        scriptFor;                                 // by command word, before agentScript
     std::function<void(int sleepNumber)> onSleep;  // after the agent's step of that pause
     std::function<void(int readNumber)> onRead;    // before that ReadFile
     std::function<void(int writeNumber)> onWrite;  // after that WriteFile
@@ -82,6 +84,7 @@ private:
     };
     std::map<CeHandle, OpenFile> handles_;
     CeHandle nextHandle_ = 100;
+    const std::vector<AgentStep>* script_ = nullptr;
     bool agentRunning_ = false;
     std::size_t agentStep_ = 0;
     int readCalls_ = 0;

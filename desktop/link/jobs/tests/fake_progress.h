@@ -12,8 +12,10 @@ public:
     explicit FakeProgress(link::JobInputs inputs = {}) : JobProgress(std::move(inputs)) {}
     void SetBarPos(int percent) override { bars.push_back(percent); }
     void EndDialog(int result) override { results.push_back(result); }
+    void BeginStage(link::JobStage stage) override { stages.push_back(stage); }
 
     std::vector<int> bars;
+    std::vector<link::JobStage> stages;
     std::vector<int> results;
 };
 

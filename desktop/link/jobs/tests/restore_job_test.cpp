@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <jobs/restore_job.h>
+#include <kelvo/backupfile/byte_stream.h>
+#include <kelvo/backupfile/writer.h>
 
 #include "fake_device.h"
 #include "fake_progress.h"
@@ -132,6 +134,168 @@ TEST_F(RestoreJobTest, ACancelWhileSendingStartsNoAgent) {
     EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
     EXPECT_EQ(OnHandheld().size(), 1'048'576u);  // stopped after the first block
     EXPECT_THAT(device_.commands, IsEmpty());
+}
+
+// A backup file as the agent writes it: a device section without records
+// and `simEntries` SIM entries (no SIM section for -1).
+std::vector<std::uint8_t> AgentBackup(int simEntries) {
+    backupfile::MemorySink sink;
+    {
+        backupfile::BackupFileWriter writer(sink);
+        writer.WriteLeadingTotal(static_cast<std::uint32_t>(std::max(simEntries, 0)));
+        writer.BeginSection(backupfile::Section::Device, 0);
+        if (simEntries >= 0) {
+            writer.BeginSection(backupfile::Section::Sim, static_cast<std::uint32_t>(simEntries));
+            for (int i = 0; i < simEntries; ++i) {
+                const std::u16string name =
+                    u"Name " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+                backupfile::WriteSimEntryRecord({145, 1, name, u"+4912345"}, writer);
+            }
+        }
+        writer.Finish();
+    }
+    return sink.bytes();
+}
+
+// The restore with its safety copy: what the handheld holds is saved whole
+// into the data folder before anything on the handheld changes, and when
+// that cannot be done nothing on the handheld changes at all.
+class SafetyCopyTest : public RestoreJobTest {
+protected:
+    void SetUp() override {
+        RestoreJobTest::SetUp();
+        copy_ = folder_.path() / "Before restore 2026-12-25 07-00-00.cvs";
+        device_.files[std::u16string(kBackupFilePath)] = AgentBackup(2);
+        device_.scriptFor[u"BackupAll"] = {
+            {{u"BackupFlag", 1}, {u"TotalItem", 2}}, {{u"CurItem", 2}}, {{u"BackupFlag", 2}}};
+        device_.scriptFor[u"BackupDevice"] = {{{u"BackupFlag", 1}, {u"TotalItem", 0}},
+                                              {{u"BackupFlag", 2}}};
+    }
+    FakeProgress& RunWithCopy(bool sim = true) {
+        progress_ = std::make_unique<FakeProgress>(
+            link::JobInputs{link::JobMode::Restore, u"", source_, true, sim});
+        progress_->SetSafetyCopyPath(copy_);
+        RunRestoreJob(*progress_, device_, kTiming);
+        EXPECT_EQ(device_.openHandles, 0);
+        EXPECT_EQ(device_.openKeys, 0);
+        return *progress_;
+    }
+    bool HandheldTouched() {
+        return std::find(device_.commands.begin(), device_.commands.end(), u"Restore") !=
+                   device_.commands.end() ||
+               device_.files.contains(std::u16string(kRestoreFilePath));
+    }
+
+    std::filesystem::path copy_;
+    std::unique_ptr<FakeProgress> progress_;
+};
+
+TEST_F(SafetyCopyTest, SavesWhatTheHandheldHoldsBeforeSendingAnything) {
+    FakeProgress& progress = RunWithCopy();
+    EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
+    EXPECT_EQ(progress.SafetyCopy(), link::SafetyCopyOutcome::Made);
+    EXPECT_THAT(progress.stages, ElementsAre(link::JobStage::SafetyCopy, link::JobStage::Restore));
+    EXPECT_EQ(ReadBytes(copy_), AgentBackup(2));
+    EXPECT_EQ(OnHandheld(), ReadBytes(source_));
+    EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll", u"Restore"));
+    EXPECT_THAT(device_.log,
+                ElementsAre("connect", "agent", "set TotalItem=0", "set CurItem=0",
+                            "set BackupFlag=0", "start \\Windows\\Tolvane.exe BackupAll",
+                            "set BackupFlag=0", "create \\Windows\\BackupContacts.cvs",
+                            "create \\Windows\\RestoreContacts.cvs", "write 1048576", "write 5",
+                            "agent", "set TotalItem=0", "set CurItem=0", "set RestoreFlag=0",
+                            "start \\Windows\\Tolvane.exe Restore", "set RestoreFlag=0"));
+    // Each stage has its bar from 0 to 100.
+    const auto full = std::find(progress.bars.begin(), progress.bars.end(), 100);
+    const auto again = std::find(full, progress.bars.end(), 0);
+    EXPECT_EQ(progress.bars.front(), 0);
+    EXPECT_NE(again, progress.bars.end());
+    EXPECT_EQ(progress.bars.back(), 100);
+    EXPECT_THAT(folder_.Names(), ::testing::UnorderedElementsAre("Mine.cvs", copy_.filename()));
+}
+
+TEST_F(SafetyCopyTest, WithoutAUsableSimOnlyTheDeviceContactsAreSaved) {
+    device_.files[std::u16string(kBackupFilePath)] = AgentBackup(-1);
+    EXPECT_THAT(RunWithCopy(false).results, ElementsAre(link::IDOK));
+    EXPECT_THAT(device_.commands, ElementsAre(u"BackupDevice", u"Restore"));
+    EXPECT_EQ(ReadBytes(copy_), AgentBackup(-1));
+}
+
+TEST_F(SafetyCopyTest, NoPathNoCopy) {
+    EXPECT_THAT(Run(), ElementsAre(link::IDOK));
+    EXPECT_THAT(device_.commands, ElementsAre(u"Restore"));
+    EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
+}
+
+struct SafetyCopyFault {
+    const char* name;
+    link::SafetyCopyOutcome outcome;
+    std::function<void(FakeDevice&, std::filesystem::path& copy)> arrange;
+};
+
+void PrintTo(const SafetyCopyFault& c, std::ostream* os) { *os << c.name; }
+
+class SafetyCopyFaults : public SafetyCopyTest,
+                         public ::testing::WithParamInterface<SafetyCopyFault> {};
+
+TEST_P(SafetyCopyFaults, LeaveTheHandheldAsItWasAndNoFile) {
+    GetParam().arrange(device_, copy_);
+    FakeProgress& progress = RunWithCopy();
+    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_EQ(progress.SafetyCopy(), GetParam().outcome);
+    EXPECT_THAT(progress.stages, ElementsAre(link::JobStage::SafetyCopy));
+    EXPECT_FALSE(HandheldTouched());
+    EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
+}
+
+using Outcome = link::SafetyCopyOutcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SafetyCopyFaults,
+    ::testing::Values(
+        SafetyCopyFault{"folder_under_a_regular_file", Outcome::FolderNotWritable,
+                        [](FakeDevice&, std::filesystem::path& copy) {
+                            copy = copy.parent_path() / "Mine.cvs" / "copy.cvs";
+                        }},
+        SafetyCopyFault{"folder_missing", Outcome::FolderNotWritable,
+                        [](FakeDevice&, std::filesystem::path& copy) {
+                            copy = copy.parent_path() / "gone" / "copy.cvs";
+                        }},
+        SafetyCopyFault{"agent_not_deployed", Outcome::HandheldFailed,
+                        [](FakeDevice& d, std::filesystem::path&) { d.agentDeploys = false; }},
+        SafetyCopyFault{
+            "agent_stops", Outcome::HandheldFailed,
+            [](FakeDevice& d, std::filesystem::path&) { d.scriptFor[u"BackupAll"].resize(1); }},
+        SafetyCopyFault{"no_result_file", Outcome::HandheldFailed,
+                        [](FakeDevice& d, std::filesystem::path&) { d.files.clear(); }},
+        SafetyCopyFault{"read_fails", Outcome::HandheldFailed,
+                        [](FakeDevice& d, std::filesystem::path&) { d.readFailsAtCall = 0; }},
+        SafetyCopyFault{"handheld_gone_during_read", Outcome::HandheldFailed,
+                        [](FakeDevice& d, std::filesystem::path&) {
+                            d.onRead = [&d](int) { d.connectionLost = true; };
+                        }},
+        // The agent announced three, and one could not be read.
+        SafetyCopyFault{"a_contact_left_out", Outcome::NotWhole,
+                        [](FakeDevice& d, std::filesystem::path&) {
+                            d.scriptFor[u"BackupAll"][0][u"TotalItem"] = 3;
+                        }},
+        SafetyCopyFault{"no_sim_section", Outcome::NotWhole,
+                        [](FakeDevice& d, std::filesystem::path&) {
+                            d.files[std::u16string(kBackupFilePath)] = AgentBackup(-1);
+                            d.scriptFor[u"BackupAll"][0][u"TotalItem"] = 0;
+                        }},
+        SafetyCopyFault{"cut_short", Outcome::NotWhole,
+                        [](FakeDevice& d, std::filesystem::path&) {
+                            d.files[std::u16string(kBackupFilePath)].resize(20);
+                        }}),
+    [](const ::testing::TestParamInfo<SafetyCopyFault>& param) { return param.param.name; });
+
+TEST_F(SafetyCopyTest, AnExistingFileAtThePathIsLeftAsItWasOnFailure) {
+    WriteBytes(copy_, Pattern(10, 1));
+    device_.readFailsAtCall = 0;
+    RunWithCopy();
+    EXPECT_EQ(ReadBytes(copy_), Pattern(10, 1));
+    EXPECT_FALSE(HandheldTouched());
 }
 
 TEST(ReadOddCount, ReadsTheValueOrZero) {

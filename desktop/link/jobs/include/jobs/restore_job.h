@@ -1,6 +1,12 @@
 // The restore job: sends the backup file to "\Windows\RestoreContacts.cvs"
 // and has the agent replace the handheld's contacts with it. Ends the
 // progress window with IDOK on success and IDCANCEL otherwise.
+//
+// With a safety copy path set on the progress it first saves what the
+// handheld holds there, as a normal backup (device contacts, and the SIM
+// entries when the sim flag is set), checked complete; when that cannot be
+// done the restore does not start and the handheld is left as it was.
+// Either way the outcome is left in JobProgress::SafetyCopy().
 #pragma once
 
 #include <jobs/device_link.h>
