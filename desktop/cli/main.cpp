@@ -1,18 +1,30 @@
 // kelvo: back up, restore and set up a handheld from the command line.
-#include <jobs/rapi_device_link.h>
+// Each verb lives in its own verb_<name>.cpp and registers itself (see
+// session.h and <kelvo/verbs/command_line.h>).
+#include <kelvo/verbs/command_line.h>
 #include <link/rapi.h>
 
 #include <QCoreApplication>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "cli_args.h"
-#include "console.h"
 #include "exit_codes.h"
 #include "language_module.h"
-#include "program_resources.h"
-#include "verbs.h"
+#include "session.h"
+
+namespace {
+
+kelvo::verbs::ProgramText Program() {
+    return {"kelvo", KELVO_VERSION, "[--socket PATH] VERB ...",
+            "Back up, restore and set up a handheld from the command line.",
+            "A progress bar is drawn on standard error on a terminal, plain lines "
+            "otherwise; Ctrl+C cancels a backup.\n\n"
+            "Exit codes: 0 success, 1 the job failed, 2 bad usage, 3 no handheld "
+            "connected."};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -21,39 +33,23 @@ int main(int argc, char** argv) {
     // threads are gone, so no text is read while the module changes.
     const ScopedLanguageModule language;
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    const std::optional<CommandLine> line = ParseCommandLine(args, &error);
-    if (!line) {
-        std::fprintf(stderr, "kelvo: %s (kelvo --help shows the usage)\n", error.c_str());
-        return kExitUsage;
+    kelvo::verbs::CommandLine line(Program());
+    std::optional<std::string> socket;
+    line.Global().Value("--socket", socket, "PATH",
+                        "the handheld's remote API socket (default: KELVO_HANDHELD_SOCKET, "
+                        "else $XDG_RUNTIME_DIR/kelvo/handheld.sock)");
+    const auto runners = kelvo::verbs::DeclareVerbs<Session>(line);
+    if (const std::optional<int> code = line.Read(std::vector<std::string>(argv + 1, argv + argc)))
+        return *code;
+    if (socket) {
+        if (socket->empty()) return line.UsageFault("", "--socket needs a path");
+        kelvo::link::SetDeviceSocketPath(std::filesystem::path(*socket));
     }
-    if (line->help) {
-        std::fputs(kUsage, stdout);
-        return kExitSuccess;
-    }
-    if (line->socket) kelvo::link::SetDeviceSocketPath(std::filesystem::path(*line->socket));
 
-    ProgramResourceSource resources;
-    kelvo::jobs::RapiDeviceLink device(resources);
     int code = kExitUsage;
-    if (line->verb == "status") {
-        code = RunStatus(*line, device);
-    } else if (line->verb == "backup") {
-        code = RunBackup(*line, device);
-    } else if (line->verb == "restore") {
-        code = RunRestore(*line, device);
-    } else if (line->verb == "network") {
-        code = RunNetwork(*line, device, resources);
-    } else if (line->verb == "counts") {
-        code = RunCounts(*line);
-    } else if (line->verb == "operators") {
-        code = RunOperators(*line);
-    } else if (line->verb.empty()) {
-        std::fprintf(stderr, "kelvo: a verb is needed (kelvo --help shows the usage)\n");
-    } else {
-        std::fprintf(stderr, "kelvo: unknown verb %s (kelvo --help shows the usage)\n",
-                     line->verb.c_str());
+    {
+        Session session(line);
+        code = runners.at(line.Verb())(session);
     }
     kelvo::link::CeRapiUninit();
     return code;

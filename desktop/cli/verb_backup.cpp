@@ -14,6 +14,7 @@
 #include "console.h"
 #include "console_progress.h"
 #include "exit_codes.h"
+#include "session.h"
 #include "verbs.h"
 
 namespace kelvo::cli {
@@ -38,15 +39,19 @@ bool FolderTakesFiles(const std::filesystem::path& target) {
     return std::filesystem::is_directory(folder, error) && access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-}  // namespace
+struct BackupOptions {
+    bool device = false;
+    bool sim = false;
+    std::string file;
+};
 
-int RunBackup(const CommandLine& line, jobs::IDeviceLink& device) {
-    if (line.operands.size() != 1 || line.operands[0].empty() || line.yes)
-        return Fail(kVerb, "usage: kelvo backup [--device] [--sim] FILE", kExitUsage);
-    const bool wantDevice = line.device || !line.sim;
-    const bool wantSim = line.sim;
+int RunBackup(const BackupOptions& options, Session& session) {
+    if (options.file.empty()) return session.UsageFault("FILE is empty");
+    const bool wantDevice = options.device || !options.sim;
+    const bool wantSim = options.sim;
+    jobs::IDeviceLink& device = session.device();
 
-    std::string name = line.operands[0];
+    std::string name = options.file;
     if (!EndsInCvs(name)) name += ".cvs";
     const std::filesystem::path target = std::filesystem::absolute(name);
     if (!FolderTakesFiles(target)) return Fail(kVerb, Text(557), kExitJobFailed);
@@ -78,4 +83,17 @@ int RunBackup(const CommandLine& line, jobs::IDeviceLink& device) {
                      "the backup failed; " + target.string() + " was left as it was");
 }
 
+const VerbRegistration kBackup{
+    {{"backup", "[--device] [--sim] FILE", "back up the handheld's contacts to FILE",
+      "\".cvs\" is added to FILE when missing; an older file there is replaced only by a "
+      "complete backup. Ctrl+C cancels the backup and leaves FILE as it was."},
+     [](verbs::VerbOptions& declared) {
+         auto options = std::make_shared<BackupOptions>();
+         declared.Flag("--device", options->device, "the handheld's own contacts (the default)");
+         declared.Flag("--sim", options->sim, "the SIM card's contacts");
+         declared.Operand("FILE", options->file, "the backup file to write");
+         return [options](Session& session) { return RunBackup(*options, session); };
+     }}};
+
+}  // namespace
 }  // namespace kelvo::cli

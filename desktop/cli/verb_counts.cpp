@@ -6,14 +6,13 @@
 
 #include "console.h"
 #include "exit_codes.h"
-#include "verbs.h"
+#include "session.h"
 
 namespace kelvo::cli {
+namespace {
 
-int RunCounts(const CommandLine& line) {
-    if (line.operands.size() != 1 || line.device || line.sim || line.yes)
-        return Fail("counts", "usage: kelvo counts FILE", kExitUsage);
-    const std::filesystem::path path = line.operands[0];
+int RunCounts(const std::string& file) {
+    const std::filesystem::path path = file;
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(path, ignored))
         return Fail("counts", path.string() + ": no such file", kExitJobFailed);
@@ -30,4 +29,12 @@ int RunCounts(const CommandLine& line) {
     return kExitSuccess;
 }
 
+const VerbRegistration kCounts{{{"counts", "FILE", "device and SIM contacts in a backup file"},
+                                [](verbs::VerbOptions& declared) {
+                                    auto file = std::make_shared<std::string>();
+                                    declared.Operand("FILE", *file, "a contacts backup file");
+                                    return [file](Session&) { return RunCounts(*file); };
+                                }}};
+
+}  // namespace
 }  // namespace kelvo::cli

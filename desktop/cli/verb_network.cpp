@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "exit_codes.h"
+#include "session.h"
 #include "verbs.h"
 
 namespace kelvo::cli {
@@ -36,24 +37,25 @@ std::optional<int> Index(const std::string& text, int limit) {
     return value;
 }
 
-}  // namespace
+struct NetworkOptions {
+    std::string country;
+    std::string op;
+};
 
-int RunNetwork(const CommandLine& line, jobs::IDeviceLink& device,
-               const link::IResourceSource& resources) {
-    if (line.operands.size() != 2 || line.device || line.sim || line.yes)
-        return Fail(kVerb, "usage: kelvo network COUNTRY OPERATOR", kExitUsage);
-    const std::optional<int> country = Index(line.operands[0], kMaxCountries);
-    const std::optional<int> op = Index(line.operands[1], kMaxOperatorsPerCountry);
+int RunNetwork(const NetworkOptions& options, Session& session) {
+    const std::optional<int> country = Index(options.country, kMaxCountries);
+    const std::optional<int> op = Index(options.op, kMaxOperatorsPerCountry);
     // Countries past the first have no name of their own in the program; the
     // operator's name is what makes an entry of the catalogue.
     if (!country || !op || LoadText(OperatorTextId(*country, *op)).isEmpty())
-        return Fail(kVerb,
-                    "no operator " + line.operands[0] + " " + line.operands[1] +
-                        " in the operator catalogue",
-                    kExitUsage);
+        return Fail(
+            kVerb,
+            "no operator " + options.country + " " + options.op + " in the operator catalogue",
+            kExitUsage);
 
     ConsoleNetworkUi ui;
-    switch (jobs::RunNetworkJob(device, resources, ui, {*country, *op})) {
+    jobs::IDeviceLink& device = session.device();
+    switch (jobs::RunNetworkJob(device, session.resources(), ui, {*country, *op})) {
         case jobs::NetworkJobResult::NoDevice:
             return Fail(kVerb, Text(535), kExitNoDevice);
         case jobs::NetworkJobResult::Failed:
@@ -65,4 +67,15 @@ int RunNetwork(const CommandLine& line, jobs::IDeviceLink& device,
     return kExitSuccess;
 }
 
+const VerbRegistration kNetwork{
+    {{"network", "COUNTRY OPERATOR", "put an operator's network settings on the handheld"},
+     [](verbs::VerbOptions& declared) {
+         auto options = std::make_shared<NetworkOptions>();
+         declared.Operand("COUNTRY", options->country,
+                          "the country's index in the operator catalogue (kelvo operators)");
+         declared.Operand("OPERATOR", options->op, "the operator's index in that country's list");
+         return [options](Session& session) { return RunNetwork(*options, session); };
+     }}};
+
+}  // namespace
 }  // namespace kelvo::cli

@@ -7,13 +7,12 @@
 
 #include "console.h"
 #include "exit_codes.h"
-#include "verbs.h"
+#include "session.h"
 
 namespace kelvo::cli {
+namespace {
 
-int RunOperators(const CommandLine& line) {
-    if (!line.operands.empty() || line.device || line.sim || line.yes)
-        return Fail("operators", "usage: kelvo operators", kExitUsage);
+int RunOperators(Session&) {
     for (int country = 0; country < kMaxCountries; ++country) {
         // A country's list ends at its first operator without a name, as in the window.
         const QString countryName = LoadText(CountryTextId(country));
@@ -27,4 +26,9 @@ int RunOperators(const CommandLine& line) {
     return kExitSuccess;
 }
 
+const VerbRegistration kOperators{
+    {{"operators", "", "list the operator catalogue with the indexes kelvo network takes"},
+     [](verbs::VerbOptions&) { return RunOperators; }}};
+
+}  // namespace
 }  // namespace kelvo::cli

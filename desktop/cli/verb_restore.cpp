@@ -10,6 +10,7 @@
 #include "console.h"
 #include "console_progress.h"
 #include "exit_codes.h"
+#include "session.h"
 #include "verbs.h"
 
 namespace kelvo::cli {
@@ -17,10 +18,15 @@ namespace {
 
 constexpr std::string_view kVerb = "restore";
 
+struct RestoreOptions {
+    bool yes = false;
+    std::string file;
+};
+
 // Without a terminal only --yes stands for the user's OK.
 enum class Answer { Yes, No, NoTerminal };
 
-Answer Confirm(const CommandLine& line, std::string_view question) {
+Answer Confirm(const RestoreOptions& line, std::string_view question) {
     if (line.yes) return Answer::Yes;
     if (!InputIsTerminal()) return Answer::NoTerminal;
     return AskYes(question) ? Answer::Yes : Answer::No;
@@ -36,12 +42,10 @@ std::string NotRestoredLine(std::int32_t odd) {
         .toStdString();
 }
 
-}  // namespace
-
-int RunRestore(const CommandLine& line, jobs::IDeviceLink& device) {
-    if (line.operands.size() != 1 || line.operands[0].empty() || line.device || line.sim)
-        return Fail(kVerb, "usage: kelvo restore [--yes] FILE", kExitUsage);
-    const std::filesystem::path file = std::filesystem::absolute(line.operands[0]);
+int RunRestore(const RestoreOptions& line, Session& session) {
+    if (line.file.empty()) return session.UsageFault("FILE is empty");
+    const std::filesystem::path file = std::filesystem::absolute(line.file);
+    jobs::IDeviceLink& device = session.device();
 
     if (!device.ConnectDevice()) return Fail(kVerb, Text(535), kExitNoDevice);
 
@@ -82,4 +86,15 @@ int RunRestore(const CommandLine& line, jobs::IDeviceLink& device) {
     return kExitSuccess;
 }
 
+const VerbRegistration kRestore{
+    {{"restore", "[--yes] FILE", "replace the handheld's contacts with FILE's",
+      "Asks first on a terminal and needs --yes without one."},
+     [](verbs::VerbOptions& declared) {
+         auto options = std::make_shared<RestoreOptions>();
+         declared.Flag("-y,--yes", options->yes, "restore without asking");
+         declared.Operand("FILE", options->file, "the backup file to restore");
+         return [options](Session& session) { return RunRestore(*options, session); };
+     }}};
+
+}  // namespace
 }  // namespace kelvo::cli

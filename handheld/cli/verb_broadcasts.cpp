@@ -26,7 +26,9 @@ int RunBroadcasts(const Args& args) {
     return 0;
 }
 
-const VerbRegistration kBroadcasts{kVerb, "handheld broadcasts DIR [clear]", RunBroadcasts};
+const VerbRegistration kBroadcasts{
+    WordsVerb({kVerb, "DIR [clear]", "the messages posted on the handheld, or clear them"}, "clear",
+              RunBroadcasts)};
 
 }  // namespace
 }  // namespace handheld::cli

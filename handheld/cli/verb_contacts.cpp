@@ -155,12 +155,16 @@ int Add(pim::ContactStore& store, const Args& words) {
     return 0;
 }
 
-int RunContacts(const Args& args) {
+struct ContactsWords : DirAndWords {
+    bool json = false;
+};
+
+int RunContacts(const Args& args, bool json) {
     if (args.size() < 2) return UsageError(kVerb);
     const std::string& action = args[1];
     const Args rest(args.begin() + 2, args.end());
-    if (action == "list" && !(rest.empty() || (rest.size() == 1 && rest[0] == "--json")))
-        return UsageError(kVerb);
+    if (action == "list" && !rest.empty()) return UsageError(kVerb);
+    if (json && action != "list") return UsageError(kVerb);
     if (action == "clear" && !rest.empty()) return UsageError(kVerb);
     if (action != "list" && action != "add" && action != "clear") return UsageError(kVerb);
 
@@ -168,14 +172,21 @@ int RunContacts(const Args& args) {
     if (!handheld) return kExitFailure;
     auto store = OpenStore(*handheld);
     if (!store) return kExitFailure;
-    if (action == "list") return List(*store, !rest.empty());
+    if (action == "list") return List(*store, json);
     if (action == "add") return Add(*store, rest);
     if (!store->Clear()) return Fail(kVerb, "the contacts cannot be removed");
     return 0;
 }
 
 const VerbRegistration kContacts{
-    "contacts", "handheld contacts DIR list [--json] | add FIELD=VALUE... | clear", RunContacts};
+    {{"contacts", "DIR list [--json] | add FIELD=VALUE... | clear",
+      "list, add and remove the handheld's contacts"},
+     [](kelvo::verbs::VerbOptions& declared) {
+         auto words = std::make_shared<ContactsWords>();
+         DeclareDirAndWords(declared, *words, "list, add FIELD=VALUE... or clear");
+         declared.Flag("--json", words->json, "list the contacts as JSON");
+         return [words](Session&) { return RunContacts(words->All(), words->json); };
+     }}};
 
 }  // namespace
 }  // namespace handheld::cli

@@ -35,8 +35,9 @@ int RunFault(const Args& args) {
     return 0;
 }
 
-const VerbRegistration kFault{kVerb, "handheld fault DIR set NAME [VALUE] | clear [NAME] | list",
-                              RunFault};
+const VerbRegistration kFault{WordsVerb(
+    {kVerb, "DIR set NAME [VALUE] | clear [NAME] | list", "the handheld's fault switchboard"},
+    "set NAME [VALUE], clear [NAME] or list", RunFault)};
 
 }  // namespace
 }  // namespace handheld::cli

@@ -92,7 +92,9 @@ int RunFs(const Args& args) {
 }
 
 const VerbRegistration kFs{
-    kVerb, "handheld fs DIR put LOCAL DEVICEPATH | get DEVICEPATH LOCAL | ls DEVICEPATH", RunFs};
+    WordsVerb({kVerb, "DIR put LOCAL DEVICEPATH | get DEVICEPATH LOCAL | ls DEVICEPATH",
+               "copy files to and from the handheld, list its folders"},
+              "put LOCAL DEVICEPATH, get DEVICEPATH LOCAL or ls DEVICEPATH", RunFs)};
 
 }  // namespace
 }  // namespace handheld::cli

@@ -96,7 +96,10 @@ int RunNet(const Args& args) {
     return 0;
 }
 
-const VerbRegistration kNet{kVerb, "handheld net DIR [provision DEVICEPATH]", RunNet};
+const VerbRegistration kNet{
+    WordsVerb({kVerb, "DIR [provision DEVICEPATH]",
+               "the connection manager's entries, or apply a provisioning package"},
+              "provision DEVICEPATH", RunNet)};
 
 }  // namespace
 }  // namespace handheld::cli

@@ -21,7 +21,7 @@ int RunNew(const Args& args) {
         steps.push_back(std::move(step));
     }
     if (auto unknown = options.FirstUnclaimed()) {
-        return Fail("new", "unknown option \"" + *unknown + "\"");
+        return UsageError("new", "unknown option \"" + *unknown + "\"");
     }
 
     std::error_code ec;
@@ -47,7 +47,26 @@ int RunNew(const Args& args) {
     return 0;
 }
 
-const VerbRegistration kNew{"new", "handheld new DIR [options of the setup steps]", RunNew};
+struct NewWords {
+    std::string dir;
+    Args options;  // claimed by the setup steps
+};
+
+const VerbRegistration kNew{
+    {{"new", "DIR [options of the setup steps]", "make a handheld folder",
+      "The setup steps take: --demo (about 120 sample contacts and 40 SIM entries), "
+      "--contacts N, --sim-entries N, --sim-places T (default 250), --no-sim, "
+      "--trust CERT.pem (certificates trusted besides the package signer's)."},
+     [](kelvo::verbs::VerbOptions& declared) {
+         auto words = std::make_shared<NewWords>();
+         declared.Operand("DIR", words->dir, "the folder to make (an empty one is used)");
+         declared.PassOnUnknownOptions(words->options);
+         return [words](Session&) {
+             Args args{words->dir};
+             args.insert(args.end(), words->options.begin(), words->options.end());
+             return RunNew(args);
+         };
+     }}};
 
 }  // namespace
 }  // namespace handheld::cli

@@ -19,7 +19,8 @@ int RunPs(const Args& args) {
     return 0;
 }
 
-const VerbRegistration kPs{"ps", "handheld ps DIR", RunPs};
+const VerbRegistration kPs{
+    WordsVerb({"ps", "DIR", "the handheld's live device processes"}, "none", RunPs)};
 
 }  // namespace
 }  // namespace handheld::cli

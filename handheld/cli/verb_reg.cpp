@@ -150,11 +150,12 @@ int RunReg(const Args& args) {
     return 0;
 }
 
-const VerbRegistration kReg{
-    kVerb,
-    "handheld reg DIR get KEY VALUE | set KEY VALUE dword|sz DATA | list KEY | "
-    "delete KEY [VALUE]   (KEY like HKLM\\SOFTWARE\\Name)",
-    RunReg};
+const VerbRegistration kReg{WordsVerb(
+    {kVerb,
+     "DIR get KEY VALUE | set KEY VALUE dword|sz DATA | list KEY | "
+     "delete KEY [VALUE]   (KEY like HKLM\\SOFTWARE\\Name)",
+     "read and change the handheld's registry"},
+    "get KEY VALUE, set KEY VALUE dword|sz DATA, list KEY or delete KEY [VALUE]", RunReg)};
 
 }  // namespace
 }  // namespace handheld::cli

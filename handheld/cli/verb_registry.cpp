@@ -7,38 +7,45 @@
 namespace handheld::cli {
 
 namespace {
-// Function-local statics: registrations run during static initialisation
-// of other files, in no fixed order.
-std::vector<Verb>& VerbTable() {
-    static std::vector<Verb> table;
-    return table;
-}
+// Function-local: registrations run during static initialisation of other
+// files, in no fixed order.
 std::vector<RegisteredSetupStep>& StepTable() {
     static std::vector<RegisteredSetupStep> table;
     return table;
 }
 }  // namespace
 
-VerbRegistration::VerbRegistration(std::string name, std::string usage, VerbFunction run) {
-    auto& table = VerbTable();
-    table.push_back(Verb{std::move(name), std::move(usage), std::move(run)});
-    std::sort(table.begin(), table.end(),
-              [](const Verb& a, const Verb& b) { return a.name < b.name; });
+Args DirAndWords::All() const {
+    Args all{dir};
+    all.insert(all.end(), words.begin(), words.end());
+    return all;
 }
 
-const std::vector<Verb>& Verbs() { return VerbTable(); }
+void DeclareDirAndWords(kelvo::verbs::VerbOptions& declared, DirAndWords& words,
+                        const std::string& wordsHelp) {
+    declared.Operand("DIR", words.dir, "the handheld folder");
+    declared.Operands("WORDS", words.words, wordsHelp);
+}
 
-const Verb* FindVerb(std::string_view name) {
-    for (const auto& verb : VerbTable()) {
-        if (verb.name == name) return &verb;
+kelvo::verbs::VerbDefinition<Session> WordsVerb(kelvo::verbs::VerbText text, std::string wordsHelp,
+                                                std::function<int(const Args&)> run) {
+    return {std::move(text), [wordsHelp = std::move(wordsHelp),
+                              run = std::move(run)](kelvo::verbs::VerbOptions& declared) {
+                auto words = std::make_shared<DirAndWords>();
+                DeclareDirAndWords(declared, *words, wordsHelp);
+                return [words, run](Session&) { return run(words->All()); };
+            }};
+}
+
+int UsageError(std::string_view verb) { return UsageError(verb, ""); }
+
+int UsageError(std::string_view verb, std::string_view problem) {
+    std::string usage = "handheld " + std::string(verb);
+    for (const auto& text : kelvo::verbs::RegisteredVerbTexts<Session>()) {
+        if (text.name == verb && !text.usage.empty()) usage += " " + text.usage;
     }
-    return nullptr;
-}
-
-int UsageError(std::string_view verb) {
-    const Verb* found = FindVerb(verb);
-    std::cerr << "handheld " << verb
-              << ": usage: " << (found != nullptr ? found->usage : std::string(verb)) << '\n';
+    std::cerr << "handheld " << verb << ": " << problem << (problem.empty() ? "" : "; ")
+              << "usage: " << usage << '\n';
     return kExitUsage;
 }
 

@@ -4,16 +4,25 @@
 // build through a glob; re-run cmake) holding
 //
 //   namespace {
-//   int RunServe(const handheld::cli::Args& args) { ... return 0; }
-//   const handheld::cli::VerbRegistration kServe{
-//       "serve", "handheld serve DIR [--socket PATH]", RunServe};
+//   struct ServeWords { std::string dir; std::optional<std::string> socket; };
+//   int RunServe(const ServeWords& words) { ... return 0; }
+//   const handheld::cli::VerbRegistration kServe{{
+//       {"serve", "DIR [--socket PATH]", "serve the remote API"},
+//       [](kelvo::verbs::VerbOptions& declared) {
+//           auto words = std::make_shared<ServeWords>();
+//           declared.Operand("DIR", words->dir, "the handheld folder");
+//           declared.Value("--socket", words->socket, "PATH", "the socket to listen on");
+//           return [words](handheld::cli::Session&) { return RunServe(*words); };
+//       }}};
 //   }
 //
-// `args` are the words after the verb. Bad arguments: return
-// UsageError(verb) (prints "usage: <usage>" on one line, exit code 2). Use
-// OpenHandheld(dir) to open the handheld folder: it prints the one-line
-// error itself and answers null when the folder is not a handheld.
-// Other failures: Fail(verb, message) (one line on stderr, exit code 1).
+// The parser (<kelvo/verbs/command_line.h>, shared with `kelvo`) answers
+// --help, unknown options and missing operands itself. Other bad
+// arguments: return UsageError(verb) (prints "usage: <usage>" on one line,
+// exit code 2). Use OpenHandheld(dir) to open the handheld folder: it
+// prints the one-line error itself and answers null when the folder is not
+// a handheld. Other failures: Fail(verb, message) (one line on stderr,
+// exit code 1).
 //
 // Adding a setup step of `handheld new DIR [options]`: in any verb_*.cpp,
 //
@@ -40,31 +49,40 @@
 #include <vector>
 
 #include "handheld/core/handheld.h"
+#include "kelvo/verbs/command_line.h"
 
 namespace handheld::cli {
 
 using Args = std::vector<std::string>;
-using VerbFunction = std::function<int(const Args&)>;
 
 inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUsage = kelvo::verbs::kExitUsage;
 
-struct Verb {
-    std::string name;
-    std::string usage;  // one line, e.g. "handheld fs DIR put LOCAL DEVICEPATH | ..."
-    VerbFunction run;
+// What a verb is handed when it runs: the handheld's verbs need nothing
+// beyond their own words.
+struct Session {};
+using VerbRegistration = kelvo::verbs::Registration<Session>;
+
+// The words of a verb that reads its own words after DIR: DIR, then
+// WORDS..., as in `handheld fs DIR put LOCAL DEVICEPATH`.
+struct DirAndWords {
+    std::string dir;
+    Args words;
+    // {dir, words...}
+    Args All() const;
 };
+// Declares DIR and WORDS... (described by `wordsHelp`) on `declared`.
+void DeclareDirAndWords(kelvo::verbs::VerbOptions& declared, DirAndWords& words,
+                        const std::string& wordsHelp);
+// A verb that takes DIR and reads the words after it itself; `run` gets
+// {DIR, WORDS...}.
+kelvo::verbs::VerbDefinition<Session> WordsVerb(kelvo::verbs::VerbText text, std::string wordsHelp,
+                                                std::function<int(const Args&)> run);
 
-// Registers a verb at static-initialisation time.
-struct VerbRegistration {
-    VerbRegistration(std::string name, std::string usage, VerbFunction run);
-};
-
-const std::vector<Verb>& Verbs();  // sorted by name
-const Verb* FindVerb(std::string_view name);
-
-// Prints "handheld <verb>: usage: <usage>" and answers kExitUsage.
+// Prints "handheld <verb>: usage: handheld <verb> <usage>" and answers kExitUsage.
 int UsageError(std::string_view verb);
+// Prints "handheld <verb>: <problem>; usage: ..." and answers kExitUsage.
+int UsageError(std::string_view verb, std::string_view problem);
 // Prints "handheld <verb>: <message>" and answers kExitFailure.
 int Fail(std::string_view verb, std::string_view message);
 // Opens a handheld folder; prints the error for `verb` and answers null when

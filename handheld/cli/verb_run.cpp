@@ -28,7 +28,10 @@ int RunRun(const Args& args) {
     return static_cast<int>(*code & 0xFF);
 }
 
-const VerbRegistration kRun{kVerb, "handheld run DIR DEVICEPATH [COMMANDLINE]", RunRun};
+const VerbRegistration kRun{
+    WordsVerb({kVerb, "DIR DEVICEPATH [COMMANDLINE]",
+               "start a device process, wait for it and exit with its exit code"},
+              "DEVICEPATH [COMMANDLINE] (-- before a command line that begins with -)", RunRun)};
 
 }  // namespace
 }  // namespace handheld::cli

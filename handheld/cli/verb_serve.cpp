@@ -8,34 +8,32 @@
 #include "kelvo/wire/socket_path.h"
 #include "verb_registry.h"
 
+namespace handheld::cli {
 namespace {
 
 constexpr const char* kVerb = "serve";
 
-int RunServe(const handheld::cli::Args& args) {
-    if (args.empty()) return handheld::cli::UsageError(kVerb);
-    handheld::remote::ServerOptions options;
-    options.handheldDir = args[0];
+struct ServeWords {
+    std::string dir;
     std::optional<std::string> socket;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return handheld::cli::UsageError(kVerb);
-        if (args[i] == "--socket") {
-            socket = args[++i];
-        } else if (args[i] == "--startup-delay") {
-            const std::optional<long long> delay = handheld::cli::ParseNumber(args[++i]);
-            if (!delay || *delay < 0 || *delay > 600'000) return handheld::cli::UsageError(kVerb);
-            options.startupDelay = std::chrono::milliseconds(*delay);
-        } else {
-            return handheld::cli::UsageError(kVerb);
-        }
+    std::optional<std::string> startupDelay;
+};
+
+int RunServe(const ServeWords& words) {
+    remote::ServerOptions options;
+    options.handheldDir = words.dir;
+    if (words.startupDelay) {
+        const std::optional<long long> delay = ParseNumber(*words.startupDelay);
+        if (!delay || *delay < 0 || *delay > 600'000) return UsageError(kVerb);
+        options.startupDelay = std::chrono::milliseconds(*delay);
     }
     std::string error;
-    if (socket) {
-        options.socketPath = *socket;
+    if (words.socket) {
+        options.socketPath = *words.socket;
     } else if (auto resolved = kelvo::wire::ResolveSocketPath(true, &error)) {
         options.socketPath = *resolved;
     } else {
-        return handheld::cli::Fail(kVerb, error);
+        return Fail(kVerb, error);
     }
 
     // Stop signals are taken by sigwait below; the server's threads, started
@@ -46,8 +44,8 @@ int RunServe(const handheld::cli::Args& args) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    auto server = handheld::remote::Server::Start(options, &error);
-    if (!server) return handheld::cli::Fail(kVerb, error);
+    auto server = remote::Server::Start(options, &error);
+    if (!server) return Fail(kVerb, error);
     std::printf("serving %s on %s\n", options.handheldDir.c_str(), options.socketPath.c_str());
     std::fflush(stdout);
     int signal = 0;
@@ -55,7 +53,19 @@ int RunServe(const handheld::cli::Args& args) {
     return 0;
 }
 
-const handheld::cli::VerbRegistration kServe{
-    kVerb, "handheld serve DIR [--socket PATH] [--startup-delay MS]", RunServe};
+const VerbRegistration kServe{
+    {{kVerb, "DIR [--socket PATH] [--startup-delay MS]",
+      "serve the handheld's remote API until SIGINT or SIGTERM"},
+     [](kelvo::verbs::VerbOptions& declared) {
+         auto words = std::make_shared<ServeWords>();
+         declared.Operand("DIR", words->dir, "the handheld folder");
+         declared.Value("--socket", words->socket, "PATH",
+                        "the socket to listen on (default: KELVO_HANDHELD_SOCKET, else "
+                        "$XDG_RUNTIME_DIR/kelvo/handheld.sock)");
+         declared.Value("--startup-delay", words->startupDelay, "MS",
+                        "delay the answer to each session's start-up (a slow handheld)");
+         return [words](Session&) { return RunServe(*words); };
+     }}};
 
 }  // namespace
+}  // namespace handheld::cli

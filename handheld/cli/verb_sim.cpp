@@ -61,14 +61,18 @@ int Add(sim::SimCard& card, const std::string& name, const std::string& number) 
     return Fail(kVerb, "the SIM card cannot be written");
 }
 
-int RunSim(const Args& args) {
+struct SimWords : DirAndWords {
+    bool json = false;
+};
+
+int RunSim(const Args& args, bool json) {
     if (args.size() < 2) return UsageError(kVerb);
     const std::string& action = args[1];
     const std::size_t rest = args.size() - 2;
-    const bool wellFormed =
-        (action == "list" && (rest == 0 || (rest == 1 && args[2] == "--json"))) ||
-        (action == "add" && rest == 2) || (action == "clear" && rest == 0) ||
-        (action == "state" && rest == 1 && sim::CardStateFromName(args[2]));
+    if (json && action != "list") return UsageError(kVerb);
+    const bool wellFormed = (action == "list" && rest == 0) || (action == "add" && rest == 2) ||
+                            (action == "clear" && rest == 0) ||
+                            (action == "state" && rest == 1 && sim::CardStateFromName(args[2]));
     if (!wellFormed) return UsageError(kVerb);
 
     auto handheld = OpenHandheld(kVerb, args[0]);
@@ -77,7 +81,7 @@ int RunSim(const Args& args) {
     auto card = sim::SimCard::Open(sim::SimCard::FileIn(handheld->root()), &error);
     if (!card) return Fail(kVerb, error);
 
-    if (action == "list") return List(*card, rest == 1);
+    if (action == "list") return List(*card, json);
     if (action == "add") return Add(*card, args[2], args[3]);
     if (action == "clear") return card->Clear() ? 0 : Fail(kVerb, "the SIM card cannot be written");
     if (!sim::SetCardState(*handheld, *card, *sim::CardStateFromName(args[2]), &error))
@@ -86,8 +90,15 @@ int RunSim(const Args& args) {
 }
 
 const VerbRegistration kSim{
-    "sim", "handheld sim DIR list [--json] | add NAME NUMBER | clear | state ready|absent|locked",
-    RunSim};
+    {{"sim", "DIR list [--json] | add NAME NUMBER | clear | state ready|absent|locked",
+      "the emulated SIM card: its entries and its state"},
+     [](kelvo::verbs::VerbOptions& declared) {
+         auto words = std::make_shared<SimWords>();
+         DeclareDirAndWords(declared, *words,
+                            "list, add NAME NUMBER, clear or state ready|absent|locked");
+         declared.Flag("--json", words->json, "list the card as JSON");
+         return [words](Session&) { return RunSim(words->All(), words->json); };
+     }}};
 
 }  // namespace
 }  // namespace handheld::cli

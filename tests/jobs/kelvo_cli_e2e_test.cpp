@@ -112,6 +112,60 @@ TEST_F(KelvoCommand, BadUsageExitsTwoWithOneLine) {
     EXPECT_THAT(help.out, HasSubstr("kelvo backup [--device] [--sim] FILE"));
 }
 
+TEST_F(KelvoCommand, KeepsTheHabitsOfACommand) {
+    const ProgramRun version = KelvoAlone({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "kelvo " KELVO_VERSION "\n");
+
+    // A verb's help alone, asked either way; every help fits 80 columns.
+    const auto fits = [](const std::string& text) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 80) return false;
+        return true;
+    };
+    const ProgramRun all = KelvoAlone({"--help"});
+    EXPECT_TRUE(fits(all.out)) << all.out;
+    for (const std::string verb :
+         {"status", "backup", "restore", "network", "operators", "counts"}) {
+        SCOPED_TRACE(verb);
+        const ProgramRun asked = KelvoAlone({verb, "--help"});
+        const ProgramRun viaHelp = KelvoAlone({"help", verb});
+        EXPECT_EQ(asked.exitCode, 0);
+        EXPECT_EQ(viaHelp.exitCode, 0);
+        EXPECT_EQ(asked.out, viaHelp.out);
+        EXPECT_THAT(asked.out, StartsWith("usage: kelvo " + verb));
+        EXPECT_TRUE(fits(asked.out)) << asked.out;
+        EXPECT_THAT(all.out, HasSubstr("\n  kelvo " + verb));
+    }
+    EXPECT_THAT(KelvoAlone({"backup", "--help"}).out, HasSubstr("--sim"));
+    EXPECT_THAT(KelvoAlone({"backup", "--help"}).out, ::testing::Not(HasSubstr("--yes")));
+
+    // One line naming the fault and the verb's usage.
+    const ProgramRun unknown = KelvoAlone({"backup", "--bogus", "x"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err,
+              "kelvo backup: unknown option --bogus; usage: kelvo backup [--device] [--sim] "
+              "FILE\n");
+    const ProgramRun missing = KelvoAlone({"network", "0"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err,
+              "kelvo network: OPERATOR is missing; usage: kelvo network COUNTRY OPERATOR\n");
+    EXPECT_EQ(KelvoAlone({"help", "fly"}).exitCode, 2);
+
+    // "--" ends the options, so a file may begin with "-".
+    EXPECT_EQ(KelvoAlone({"counts", "-no-such-file"}).exitCode, 2);
+    const ProgramRun dashed = KelvoAlone({"counts", "--", "-no-such-file"});
+    EXPECT_EQ(dashed.exitCode, 1);
+    EXPECT_THAT(dashed.err, HasSubstr("-no-such-file"));
+
+    // --socket=PATH as well as --socket PATH, before or after the verb.
+    ASSERT_TRUE(handheld_->Serve());
+    const std::string socket = handheld_->socket().string();
+    EXPECT_EQ(KelvoAlone({"--socket=" + socket, "status"}).exitCode, 0);
+    EXPECT_EQ(KelvoAlone({"status", "--socket", socket}).exitCode, 0);
+}
+
 TEST_F(KelvoCommand, BacksUpCountsAndRestores) {
     ASSERT_TRUE(handheld_->Serve());
     EXPECT_EQ(Kelvo({"status"}).out, "handheld: connected\nSIM card: ready\n");

@@ -121,6 +121,49 @@ TEST_F(CliTest, BadArgumentsGiveOneUsageLineAndExitTwo) {
     }
 }
 
+// The habits of every command: --version, help of a verb, long options
+// with "=" or a space, "--" ending the options, faults naming themselves.
+TEST_F(CliTest, KeepsTheHabitsOfACommand) {
+    const auto version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "handheld " KELVO_VERSION "\n");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"fs", "--help"}, {"help", "fs"}}) {
+        const auto help = Run(args);
+        EXPECT_EQ(help.exitCode, 0) << args[0];
+        EXPECT_EQ(help.out.rfind("usage: handheld fs DIR put LOCAL DEVICEPATH", 0), 0u) << help.out;
+        EXPECT_EQ(help.out.find("handheld reg"), std::string::npos) << "the verb's help alone";
+    }
+
+    const auto unknown = Run({"fs", dir_, "ls", "\\", "--bogus"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err,
+              "handheld fs: unknown option --bogus; usage: handheld fs DIR put LOCAL DEVICEPATH | "
+              "get DEVICEPATH LOCAL | ls DEVICEPATH\n");
+    const auto missing = Run({"fs"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err.rfind("handheld fs: DIR is missing; usage: handheld fs DIR", 0), 0u)
+        << missing.err;
+
+    // Values with "=" and with a space; "--" lets a word that looks like an
+    // option through as an operand.
+    for (const std::string spelled : {"--contacts=2", "--contacts 2"}) {
+        const auto made = (work_ / (spelled.find('=') != std::string::npos ? "eq" : "sp")).string();
+        std::vector<std::string> args{"new", made};
+        if (spelled.find('=') != std::string::npos) {
+            args.push_back(spelled);
+        } else {
+            args.insert(args.end(), {"--contacts", "2"});
+        }
+        ASSERT_EQ(Run(args).exitCode, 0) << spelled;
+        EXPECT_NE(Run({"contacts", made, "list"}).out.find("2 contacts"), std::string::npos);
+    }
+    MakeHandheld();
+    ASSERT_EQ(Run({"reg", dir_, "set", "HKLM\\Test", "Name", "sz", "--", "-x"}).exitCode, 0);
+    EXPECT_EQ(Run({"reg", dir_, "get", "HKLM\\Test", "Name"}).out, "-x\n");
+}
+
 TEST_F(CliTest, AMissingHandheldFolderIsOneLineAndExitOne) {
     const std::string missing = (work_ / "nothing-here").string();
     const std::vector<std::vector<std::string>> cases = {
@@ -149,7 +192,8 @@ TEST_F(CliTest, NewMakesAHandheldAndRefusesAFolderInUse) {
 
     const auto other = (work_ / "other").string();
     const auto unknown = Run({"new", other, "--no-such-option"});
-    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(OneLine(unknown.err)) << unknown.err;
     EXPECT_NE(unknown.err.find("--no-such-option"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(other));  // nothing made before the options were checked
 

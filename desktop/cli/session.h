@@ -1,0 +1,36 @@
+// What every verb of `kelvo` is handed when it runs: the program's
+// resources, the handheld's link (made on first use, so verbs that never
+// reach the handheld never start it) and the verb's usage line.
+#pragma once
+
+#include <jobs/rapi_device_link.h>
+#include <kelvo/verbs/command_line.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "program_resources.h"
+
+namespace kelvo::cli {
+
+class Session {
+public:
+    explicit Session(const verbs::CommandLine& line) : line_(line) {}
+
+    const link::IResourceSource& resources() const { return resources_; }
+    jobs::IDeviceLink& device();
+
+    // "kelvo VERB: PROBLEM; usage: kelvo VERB ..." on standard error; kExitUsage.
+    int UsageFault(std::string_view problem) const;
+
+private:
+    const verbs::CommandLine& line_;
+    ProgramResourceSource resources_;
+    std::optional<jobs::RapiDeviceLink> device_;
+};
+
+// Each verb_<name>.cpp registers its verb with one of these.
+using VerbRegistration = verbs::Registration<Session>;
+
+}  // namespace kelvo::cli
