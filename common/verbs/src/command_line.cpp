@@ -28,15 +28,16 @@ std::string Problem(const CLI::ParseError& error, const std::vector<std::string>
     }
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
         const std::string tail = " is required";
-        if (message.ends_with(tail)) return message.substr(0, message.size() - tail.size()) + " is missing";
+        if (message.ends_with(tail))
+            return message.substr(0, message.size() - tail.size()) + " is missing";
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
         // "--socket: 1 required PATH missing"
         const std::size_t colon = message.find(':');
         const std::size_t missing = message.rfind(" missing");
         const std::size_t type = message.rfind(' ', missing - 1);
-        if (colon != std::string::npos && missing != std::string::npos && type != std::string::npos &&
-            type > colon)
+        if (colon != std::string::npos && missing != std::string::npos &&
+            type != std::string::npos && type > colon)
             return message.substr(0, colon) + " needs a value (" +
                    message.substr(type + 1, missing - type - 1) + ")";
     }
@@ -57,7 +58,8 @@ std::string Problem(const CLI::ParseError& error, const std::vector<std::string>
 }  // namespace
 
 struct CommandLine::State {
-    explicit State(ProgramText text) : program(std::move(text)), app(program.summary, program.name) {}
+    explicit State(ProgramText text)
+        : program(std::move(text)), app(program.summary, program.name) {}
 
     const VerbEntry* Find(std::string_view name) const {
         for (const auto& verb : verbs)
@@ -88,7 +90,8 @@ struct CommandLine::State {
     std::string chosen;
 };
 
-CommandLine::CommandLine(ProgramText program) : state_(std::make_unique<State>(std::move(program))) {
+CommandLine::CommandLine(ProgramText program)
+    : state_(std::make_unique<State>(std::move(program))) {
     CLI::App& app = state_->app;
     app.set_help_flag("-h,--help", kHelpText);
     app.set_version_flag("--version", state_->program.name + " " + state_->program.version);
@@ -151,7 +154,8 @@ std::optional<int> CommandLine::Read(const std::vector<std::string>& words) {
         return 0;
     } catch (const CLI::ParseError& error) {
         const VerbEntry* verb = chosenVerb();
-        std::vector<std::string> extras = verb != nullptr ? verb->app->remaining() : std::vector<std::string>{};
+        std::vector<std::string> extras =
+            verb != nullptr ? verb->app->remaining() : std::vector<std::string>{};
         if (extras.empty()) extras = s.app.remaining();
         const std::string name = verb != nullptr ? verb->text.name : "";
         return s.Fault(name, Problem(error, extras, verb != nullptr), UsageLine(name));

@@ -9,8 +9,7 @@ constexpr std::size_t kIndent = 2;
 constexpr std::size_t kTextBelowIndent = 6;
 constexpr std::size_t kWidestTermColumn = 24;
 
-void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
-                   std::size_t width) {
+void AppendWrapped(std::string& out, std::string_view text, std::size_t indent, std::size_t width) {
     const std::size_t room = width > indent + 20 ? width - indent : 20;
     for (const std::string& line : WrapText(text, room)) {
         if (!line.empty()) out.append(indent, ' ').append(line);

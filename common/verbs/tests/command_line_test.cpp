@@ -23,8 +23,7 @@ struct CopyWords {
 };
 
 const Registration<ToySession> kCopy{
-    {{"copy", "[--force] [--mode M] FROM [TO]", "copy FROM to TO"},
-     [](VerbOptions& declared) {
+    {{"copy", "[--force] [--mode M] FROM [TO]", "copy FROM to TO"}, [](VerbOptions& declared) {
          auto words = std::make_shared<CopyWords>();
          declared.Flag("-f,--force", words->force, "overwrite");
          declared.Value("--mode", words->mode, "M", "the mode");
@@ -37,18 +36,18 @@ const Registration<ToySession> kCopy{
          };
      }}};
 
-const Registration<ToySession> kMake{{{"make", "DIR [options]", "make DIR"},
-                                      [](VerbOptions& declared) {
-                                          auto dir = std::make_shared<std::string>();
-                                          auto rest = std::make_shared<std::vector<std::string>>();
-                                          declared.Operand("DIR", *dir, "the folder");
-                                          declared.PassOnUnknownOptions(*rest);
-                                          return [dir, rest](ToySession& session) {
-                                              session.seen = *dir;
-                                              for (const auto& word : *rest) session.seen += "|" + word;
-                                              return 7;
-                                          };
-                                      }}};
+const Registration<ToySession> kMake{
+    {{"make", "DIR [options]", "make DIR"}, [](VerbOptions& declared) {
+         auto dir = std::make_shared<std::string>();
+         auto rest = std::make_shared<std::vector<std::string>>();
+         declared.Operand("DIR", *dir, "the folder");
+         declared.PassOnUnknownOptions(*rest);
+         return [dir, rest](ToySession& session) {
+             session.seen = *dir;
+             for (const auto& word : *rest) session.seen += "|" + word;
+             return 7;
+         };
+     }}};
 
 struct Outcome {
     std::optional<int> exitCode;
@@ -136,8 +135,9 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     const Outcome program = Read({"--help"});
     EXPECT_EQ(program.exitCode, 0);
     EXPECT_EQ(program.out.rfind("usage: toy VERB ...\n", 0), 0u) << program.out;
-    EXPECT_NE(program.out.find("\n  toy copy [--force] [--mode M] FROM [TO]\n      copy FROM to TO\n"),
-              std::string::npos)
+    EXPECT_NE(
+        program.out.find("\n  toy copy [--force] [--mode M] FROM [TO]\n      copy FROM to TO\n"),
+        std::string::npos)
         << program.out;
     EXPECT_NE(program.out.find("--global G"), std::string::npos);
     EXPECT_EQ(Read({"help"}).out, program.out);
@@ -145,7 +145,8 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     const Outcome verb = Read({"copy", "--help"});
     EXPECT_EQ(verb.exitCode, 0);
     EXPECT_EQ(verb.seen, "");
-    EXPECT_EQ(verb.out.rfind("usage: toy copy [--force] [--mode M] FROM [TO]\n", 0), 0u) << verb.out;
+    EXPECT_EQ(verb.out.rfind("usage: toy copy [--force] [--mode M] FROM [TO]\n", 0), 0u)
+        << verb.out;
     EXPECT_NE(verb.out.find("-f, --force"), std::string::npos) << verb.out;
     EXPECT_NE(verb.out.find("--mode M"), std::string::npos) << verb.out;
     EXPECT_EQ(verb.out.find("toy make"), std::string::npos) << verb.out;

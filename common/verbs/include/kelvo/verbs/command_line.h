@@ -43,9 +43,9 @@ struct ProgramText {
 };
 
 struct VerbText {
-    std::string name;         // "backup"
-    std::string usage;        // after "PROGRAM VERB": "[--device] [--sim] FILE"
-    std::string summary;      // one line in the program's list of verbs
+    std::string name;              // "backup"
+    std::string usage;             // after "PROGRAM VERB": "[--device] [--sim] FILE"
+    std::string summary;           // one line in the program's list of verbs
     std::string description = {};  // more paragraphs for the verb's own help
 };
 
