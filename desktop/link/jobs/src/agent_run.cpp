@@ -1,4 +1,5 @@
 #include <jobs/agent_run.h>
+#include <jobs/poll_schedule.h>
 #include <jobs/status_key.h>
 #include <link/agent_deployment.h>
 
@@ -37,16 +38,20 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
 
     if (!device.CreateProcess(link::kAgentDevicePath, command)) return AgentRunResult::Failed;
 
-    StallWatch watch(timing.poll, timing.stallLimit);
+    // One schedule for both waits: an agent often begins and ends between
+    // two of the first, short pauses.
+    PollSchedule schedule(timing.poll);
+    StallWatch watch(timing.stallLimit);
     std::uint32_t flagValue = kFlagNotStarted;
     // Wait for the agent to begin.
     while (!progress.IsCancelled()) {
-        device.Sleep(timing.poll);
+        const std::chrono::milliseconds pause = schedule.Next();
+        device.Sleep(pause);
         const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
         if (!value) return AgentRunResult::Failed;
         flagValue = *value;
         if (flagValue != kFlagNotStarted) break;
-        if (watch.Stalled({flagValue, 0, 0})) return AgentRunResult::Failed;
+        if (watch.Stalled({flagValue, 0, 0}, pause)) return AgentRunResult::Failed;
     }
 
     // Follow its progress.
@@ -54,7 +59,8 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
         std::uint32_t total = 0;
         std::uint32_t current = 0;
         while (!progress.IsCancelled()) {
-            device.Sleep(timing.poll);
+            const std::chrono::milliseconds pause = schedule.Next();
+            device.Sleep(pause);
             if (const auto value = device.ReadDword(key.get(), kTotalItem)) total = *value;
             if (const auto value = device.ReadDword(key.get(), kCurItem)) current = *value;
             const auto signedTotal = static_cast<std::int32_t>(total);
@@ -68,7 +74,7 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
             if (!value) return AgentRunResult::Failed;
             flagValue = *value;
             if (flagValue == kFlagFinished) break;
-            if (watch.Stalled({flagValue, total, current})) return AgentRunResult::Failed;
+            if (watch.Stalled({flagValue, total, current}, pause)) return AgentRunResult::Failed;
         }
     }
 

@@ -1,5 +1,6 @@
 #include <jobs/network_job.h>
 #include <jobs/package_writer.h>
+#include <jobs/poll_schedule.h>
 #include <jobs/status_key.h>
 #include <kelvo/base/operator_key.h>
 #include <link/agent_deployment.h>
@@ -65,13 +66,15 @@ bool ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timin
     if (!device.WriteDword(key.get(), kNetworkFlag, 0)) return false;
     if (!device.CreateProcess(link::kAgentDevicePath, kNetworkCommand)) return false;
 
-    StallWatch watch(timing.poll, timing.stallLimit);
+    PollSchedule schedule(timing.poll);
+    StallWatch watch(timing.stallLimit);
     for (;;) {
-        PauseRepainting(device, ui, timing.poll);
+        const std::chrono::milliseconds pause = schedule.Next();
+        PauseRepainting(device, ui, pause);
         const std::optional<std::uint32_t> flag = device.ReadDword(key.get(), kNetworkFlag);
         if (!flag) return false;
         if (*flag != 0) break;
-        if (watch.Stalled({*flag, 0, 0})) return false;
+        if (watch.Stalled({*flag, 0, 0}, pause)) return false;
     }
     device.WriteDword(key.get(), kNetworkFlag, 0);
     return true;

@@ -1,8 +1,9 @@
 // Tells an agent that has stopped from one that works: the status values
-// it writes change while it works. Time is counted in poll pauses, so the
-// limit is at least the time the values stood still.
+// it writes change while it works. Time is counted in the pauses between
+// readings, so the limit is at least the time the values stood still.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -11,23 +12,21 @@ namespace kelvo::jobs {
 
 class StallWatch {
 public:
-    StallWatch(std::chrono::milliseconds poll, std::chrono::milliseconds limit)
-        : poll_(poll), limit_(limit) {}
+    explicit StallWatch(std::chrono::milliseconds limit) : limit_(limit) {}
 
-    // One reading after one pause; true once the values have stood still for
-    // the limit.
-    bool Stalled(const std::array<std::uint32_t, 3>& values) {
+    // One reading after a pause of `pause`; true once the values have stood
+    // still for the limit.
+    bool Stalled(const std::array<std::uint32_t, 3>& values, std::chrono::milliseconds pause) {
         if (values != last_) {
             last_ = values;
             still_ = std::chrono::milliseconds::zero();
             return false;
         }
-        still_ += poll_ > std::chrono::milliseconds::zero() ? poll_ : std::chrono::milliseconds(1);
+        still_ += std::max(pause, std::chrono::milliseconds(1));
         return still_ >= limit_;
     }
 
 private:
-    std::chrono::milliseconds poll_;
     std::chrono::milliseconds limit_;
     std::array<std::uint32_t, 3> last_{0, 0, 0};
     std::chrono::milliseconds still_{0};

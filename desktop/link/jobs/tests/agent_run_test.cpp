@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <jobs/agent_run.h>
+#include <jobs/poll_schedule.h>
 
 #include <cstdint>
+#include <numeric>
 
 #include "fake_device.h"
 #include "fake_progress.h"
@@ -13,8 +15,10 @@
 namespace kelvo::jobs::testing {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::Le;
 
 constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000), 3,
                             std::chrono::milliseconds(1'000)};
@@ -192,8 +196,34 @@ TEST(RunAgentAndWait, StallLimitCountsOnlyPausesWithoutChange) {
     EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
               AgentRunResult::Failed);
     // The start seen by the wait, its values by the first progress reading,
-    // then 2,000 ms of 200 ms pauses without change.
-    EXPECT_EQ(device.sleeps, 2 + 10);
+    // then pauses without change until they make the limit, and no more.
+    ASSERT_GT(device.pauses.size(), 2u);
+    const auto still = std::accumulate(device.pauses.begin() + 2, device.pauses.end(),
+                                       std::chrono::milliseconds::zero());
+    EXPECT_GE(still, kTiming.stallLimit);
+    EXPECT_LT(still - device.pauses.back(), kTiming.stallLimit);
+}
+
+TEST(RunAgentAndWait, AnAgentDoneAtOnceIsSeenAtTheFirstShortPause) {
+    FakeDevice device;
+    device.agentScript = {kDone};
+    FakeProgress progress;
+    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+              AgentRunResult::Finished);
+    EXPECT_THAT(device.pauses, ElementsAre(PollSchedule::kFirstPauses[0]));
+}
+
+// Cancel is looked at before every pause, so it is seen within one steady
+// interval at most, however the pauses are spread.
+TEST(RunAgentAndWait, NoPauseIsLongerThanTheSteadyInterval) {
+    FakeDevice device;
+    for (std::uint32_t i = 1; i <= 10; ++i) device.agentScript.push_back(Running(10, i));
+    device.agentScript.push_back(kDone);
+    FakeProgress progress;
+    ASSERT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+              AgentRunResult::Finished);
+    EXPECT_THAT(device.pauses, Each(Le(kTiming.poll)));
+    EXPECT_EQ(device.pauses.back(), kTiming.poll);
 }
 
 }  // namespace

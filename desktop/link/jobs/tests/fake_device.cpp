@@ -101,8 +101,9 @@ bool FakeDevice::WriteDword(HKey, std::u16string_view name, std::uint32_t value)
 
 void FakeDevice::CloseKey(HKey) { --openKeys; }
 
-void FakeDevice::Sleep(std::chrono::milliseconds) {
+void FakeDevice::Sleep(std::chrono::milliseconds duration) {
     const int number = sleeps++;
+    pauses.push_back(duration);
     if (agentRunning_ && agentStep_ < script_->size()) {
         for (const auto& [name, value] : (*script_)[agentStep_]) status[name] = value;
         ++agentStep_;

@@ -49,6 +49,7 @@ public:
     const std::atomic<bool>* cancelSeenByDeployment = nullptr;
     int createFileCalls = 0;
     int sleeps = 0;
+    std::vector<std::chrono::milliseconds> pauses;  // of every Sleep, in order
     int openHandles = 0;
     int openKeys = 0;
 

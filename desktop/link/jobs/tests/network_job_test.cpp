@@ -81,9 +81,10 @@ TEST_F(NetworkJobTest, ClearsTheFlagBeforeTheAgentStartsAndAfterItEnds) {
                 ElementsAre("connect", "create \\Windows\\TarvikCPF.cpf", "write 1932", "agent",
                             "set NetworkFlag=0", "start \\Windows\\Tolvane.exe NetWork",
                             "set NetworkFlag=0"));
-    // The stale 1 did not end the wait at the first poll; the agent's own 1
-    // ended it at the second (each poll pause is ten slices).
-    EXPECT_EQ(device_.sleeps, 2 * 10);
+    // The stale 1 did not end the wait at the first reading; the agent's own
+    // 1 ended it at the first reading after it was written (pauses are cut
+    // into slices of 20 ms: 10, 20, 50 = 20 + 20 + 10, 100 = 5 × 20, 200).
+    EXPECT_EQ(device_.sleeps, 1 + 1 + 3 + 5 + 10);
 }
 
 struct Unpackaged {
