@@ -14,12 +14,17 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "DibWriter.h"
 #include "Painters.h"
 
 namespace {
+
+// The sizes of the hicolor icon theme's application icons.
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -110,22 +115,25 @@ int main(int argc, char** argv) {
         }
     }
 
-    for (int size : kAppIconSizes) {
+    // Every size the desktop's icon theme asks for is written out for
+    // installing; the program compiles in only the sizes of its own icon.
+    for (int size : kThemeIconSizes) {
         const QImage icon = skin::PaintAppIcon(size);
         const QString name = QStringLiteral("icon128_%1.png").arg(size);
         if (!icon.save(out.filePath(name), "PNG")) {
             Fail(QStringLiteral("cannot write %1").arg(name));
             return 1;
         }
+        if (!previewDir.isEmpty())
+            icon.scaled(icon.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .save(QDir(previewDir).filePath(QStringLiteral("icon128_%1.png").arg(size)));
+        if (std::ranges::find(kAppIconSizes, size) == std::end(kAppIconSizes)) continue;
         qrc += QStringLiteral("    <file alias=\"ICON/128.%1\">%2</file>\n")
                    .arg(size)
                    .arg(out.filePath(name));
         if (size == 32)
             qrc +=
                 QStringLiteral("    <file alias=\"ICON/128\">%1</file>\n").arg(out.filePath(name));
-        if (!previewDir.isEmpty())
-            icon.scaled(icon.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                .save(QDir(previewDir).filePath(QStringLiteral("icon128_%1.png").arg(size)));
     }
 
     qrc += QStringLiteral("  </qresource>\n</RCC>\n");
