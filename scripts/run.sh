@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
-scripts/install-deps.sh
+scripts/install-deps.sh run
 cmake --preset default >/dev/null
 cmake --build --preset default --target kelvo_programs
 bin=$root/build/default/bin
@@ -36,7 +36,8 @@ fi
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   echo "No display here, so no window; the command line does the same:" \
     "\"$bin/handheld\" serve \"$device_dir\" &  \"$bin/kelvo\" backup --device --sim ~/contacts.cvs" \
-    "(\"$bin/kelvo\" --help shows restore, network and the rest; kill %1 stops the handheld)"
+    "(\"$bin/kelvo\" --help shows restore, network and the rest; kill %1 stops the handheld)." \
+    "xvfb-run scripts/run.sh opens the window on a virtual display."
   exit 1
 fi
 
