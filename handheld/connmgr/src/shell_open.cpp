@@ -1,5 +1,7 @@
 #include "handheld/connmgr/shell_open.h"
 
+#include <kelvo/base/install_layout.h>
+
 #include "handheld/core/handheld.h"
 #include "handheld/core/program_folder.h"
 #include "handheld/core/text.h"
@@ -20,14 +22,8 @@ bool IsPackageName(std::u16string_view path) {
 
 std::filesystem::path ProvisionExecutable() {
     // The agent runs from the handheld's fs/; the handheld tells it where its
-    // own programs are. The build's copy is the last resort.
-    const std::filesystem::path folder = HandheldProgramFolder();
-    if (!folder.empty()) {
-        const auto candidate = folder / kProvisionName;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-    }
-    return KELVO_PROVISION_EXECUTABLE;
+    // own programs are, and the provisioning process is one of their helpers.
+    return kelvo::base::HelperFolder(HandheldProgramFolder()) / kProvisionName;
 }
 
 bool Shell::ShellExecuteEx(SHELLEXECUTEINFO* info) {

@@ -16,8 +16,8 @@ class Handheld;
 
 namespace handheld::connmgr {
 
-// Where the provisioning program lies: beside the running program, else
-// where the build put it.
+// Where the provisioning program lies: among the helper programs of the
+// handheld's own programs (kelvo/base/install_layout.h).
 std::filesystem::path ProvisionExecutable();
 
 class Shell {
