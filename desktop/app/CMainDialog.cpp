@@ -9,15 +9,18 @@
 #include <skin/ButtonLook.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/DialogCodes.h>
+#include <skin/FocusMark.h>
 #include <skin/SkinButton.h>
 #include <skin/SkinFont.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 
 #include "BackupPageRules.h"
 #include "CProgressDialog.h"
@@ -93,8 +96,12 @@ QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
             label->setAlignment(StaticAlignment(control.style));
             return label;
         }
-        case ControlKind::CheckBox:
-            return new QCheckBox(text, parent);
+        case ControlKind::CheckBox: {
+            auto* check = new QCheckBox(text, parent);
+            // The base style's focus fill hardly shows on the skin.
+            if (QStyle* style = skin::FocusMarkStyle()) check->setStyle(style);
+            return check;
+        }
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(text, parent);
             edit->setReadOnly((control.style & ControlStyle::ReadOnly) != 0);
@@ -192,6 +199,16 @@ void CMainDialog::CreateControls() {
     m_pOperatorTree = qobject_cast<CCheckTreeCtrl*>(Control(MainId::OperatorTree));
     m_pOk = qobject_cast<QPushButton*>(Control(skin::IDOK));
     m_pCancel = qobject_cast<QPushButton*>(Control(skin::IDCANCEL));
+    for (QPushButton* unused : {m_pOk, m_pCancel}) {
+        if (unused != nullptr) unused->setFocusPolicy(Qt::NoFocus);
+    }
+    QWidget* before = nullptr;
+    for (const int id : kFocusOrder) {
+        QWidget* control = Control(id);
+        if (control == nullptr) continue;
+        if (before != nullptr) setTabOrder(before, control);
+        before = control;
+    }
 }
 
 void CMainDialog::ConnectControls() {
@@ -226,6 +243,12 @@ void CMainDialog::ConnectControls() {
                 &CMainDialog::OnRestoreSelectionChanged);
     }
     onClick(m_pSetButton, &CMainDialog::OnSet);
+    // The list and the tree get their focus mark drawn round them on the skin.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        for (QWidget* control : {before, now}) {
+            if (control != nullptr && IsFramedOnFocus(control)) update(FocusFrameOf(*control));
+        }
+    });
     if (m_pOperatorTree != nullptr) {
         connect(m_pOperatorTree, &CCheckTreeCtrl::TreeClicked, this,
                 &CMainDialog::OnTreeNotification);
@@ -434,6 +457,15 @@ void CMainDialog::ShowPage() {
     }
 }
 
+bool CMainDialog::IsFramedOnFocus(const QWidget* control) const {
+    return control != nullptr && (control == m_pRestoreList || control == m_pOperatorTree);
+}
+
+QRect CMainDialog::FocusFrameOf(const QWidget& control) {
+    return control.geometry().adjusted(-kFocusFrameGap, -kFocusFrameGap, kFocusFrameGap,
+                                       kFocusFrameGap);
+}
+
 void CMainDialog::paintEvent(QPaintEvent* event) {
     if (isMinimized()) {
         QPainter painter(this);
@@ -445,6 +477,11 @@ void CMainDialog::paintEvent(QPaintEvent* event) {
         return;
     }
     CBDialog::paintEvent(event);
+    QWidget* focused = focusWidget();
+    if (IsFramedOnFocus(focused) && focused->isVisible()) {
+        QPainter painter(this);
+        skin::DrawFocusMark(painter, FocusFrameOf(*focused));
+    }
 }
 
 void CMainDialog::done(int result) {

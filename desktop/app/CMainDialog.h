@@ -87,6 +87,11 @@ private:
     void LayoutControls();
     void ShowPage();
     void ApplyControlColours();
+    // The list and the tree show their focus as a mark round them, drawn on
+    // the skin this many pixels outside their edges.
+    static constexpr int kFocusFrameGap = 2;
+    bool IsFramedOnFocus(const QWidget* control) const;
+    static QRect FocusFrameOf(const QWidget& control);
     void OnDestroy();
 
     // Message boxes, texts by string id; IDOK or IDCANCEL.

@@ -101,6 +101,24 @@ inline constexpr std::array<int, 3> kPageButtons{
 // The controls a page shows (and every other page hides).
 std::span<const int> PageControls(int page);
 
+// Tab order of the window: the page buttons, then each page's controls as
+// they are read, top to bottom and left to right, the page's action button
+// last. Hidden controls are passed over, so one chain serves every page.
+inline constexpr std::array<int, 14> kFocusOrder{MainId::BackupPageButton,
+                                                 MainId::RestorePageButton,
+                                                 MainId::NetworkPageButton,
+                                                 MainId::DeviceCheck,
+                                                 MainId::SimCheck,
+                                                 MainId::NameEdit,
+                                                 MainId::LocationEdit,
+                                                 MainId::Change,
+                                                 MainId::Backup,
+                                                 MainId::RestoreList,
+                                                 MainId::Add,
+                                                 MainId::Restore,
+                                                 MainId::OperatorTree,
+                                                 MainId::Set};
+
 // The page a control belongs to; -1 for the controls every page shows.
 int PageOf(int controlId);
 

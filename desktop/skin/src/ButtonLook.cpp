@@ -36,4 +36,15 @@ QRect ButtonTextRect(int drawStyle, const QRect& item, const ButtonState& state)
 
 int ButtonFontHeight(int drawStyle) { return drawStyle == kPageButtonStyle ? 18 : 16; }
 
+QRect FocusMarkRect(int drawStyle, const QRect& item) {
+    if (drawStyle == kPageButtonStyle) {
+        // The caption band runs from 27 to 4 pixels above the bottom edge,
+        // 6 pixels in from each side, with corners of radius 6.
+        const int bottomEdge = item.y() + item.height();
+        return QRect(item.x() + 10, bottomEdge - 25, item.width() - 20, 20);
+    }
+    // The capsule's ends are quarter circles of radius 12.
+    return item.adjusted(8, 4, -8, -4);
+}
+
 }  // namespace skin

@@ -3,6 +3,7 @@
 #include <skin/TreeItemStore.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
@@ -179,8 +180,25 @@ void CCheckTreeCtrl::OnClick(const QPoint& viewportPos) {
     if (item == nullptr || m_pStore == nullptr) return;
     if (!ItemIconRect(item).contains(viewportPos))
         return;  // label, expand button or empty space: the tree's own business
+    ToggleCheck(item);
+}
+
+void CCheckTreeCtrl::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        // A header has nothing to tick; the key still goes no further.
+        if (!event->isAutoRepeat()) ToggleCheck(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+bool CCheckTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
+    if (item == nullptr || m_pStore == nullptr) return false;
     CheckTreeItem* record = RecordOf(item);
-    if (record == nullptr || record->m_strKey.isEmpty()) return;
+    if (record == nullptr || record->m_strKey.isEmpty()) return false;
 
     QTreeWidgetItem* previous = m_hCheckedItem;
     const skin::CheckClick click =
@@ -194,6 +212,7 @@ void CCheckTreeCtrl::OnClick(const QPoint& viewportPos) {
     emit SelChanged();
     skin::FinishCheckClick(m_pStore->m_checkMap, record->m_strKey, click);
     RedrawItem(item);
+    return true;
 }
 
 void CCheckTreeCtrl::InvalidateRow(QTreeWidgetItem* item) {

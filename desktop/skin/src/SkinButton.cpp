@@ -1,10 +1,13 @@
+#include <skin/FocusMark.h>
 #include <skin/SkinBitmaps.h>
 #include <skin/SkinButton.h>
 #include <skin/SkinFont.h>
 #include <skin/SkinImage.h>
 #include <skin/TextFit.h>
 
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -65,6 +68,32 @@ void CSkinButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
 }
 
+bool CSkinButton::ShowsFocusMark() const { return hasFocus() && !m_bMouseFocus; }
+
+void CSkinButton::keyPressEvent(QKeyEvent* event) {
+    // Never a default button, so Enter is this button's own: it presses it
+    // as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat() && isEnabled()) click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void CSkinButton::focusInEvent(QFocusEvent* event) {
+    m_bMouseFocus = event->reason() == Qt::MouseFocusReason;
+    QPushButton::focusInEvent(event);
+    update();
+}
+
+void CSkinButton::focusOutEvent(QFocusEvent* event) {
+    m_bMouseFocus = false;
+    QPushButton::focusOutEvent(event);
+    update();
+}
+
 void CSkinButton::paintEvent(QPaintEvent* /*event*/) {
     if (!isVisible()) return;
     const QString caption = text();
@@ -76,6 +105,7 @@ void CSkinButton::paintEvent(QPaintEvent* /*event*/) {
 
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), skin::WithTransparentColour(bitmap, skin::kButtonTransparent));
+    if (ShowsFocusMark()) skin::DrawFocusMark(painter, skin::FocusMarkRect(m_nDrawStyle, rect()));
     if (caption.isEmpty()) return;
 
     const QRect textRect = skin::ButtonTextRect(m_nDrawStyle, rect(), state);

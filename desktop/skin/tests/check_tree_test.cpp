@@ -198,6 +198,38 @@ private slots:
         QCOMPARE(IconPixel(Operator(3)), kEmpty);
     }
 
+    // The keyboard way: arrows move the current line, Space and Enter tick
+    // and untick it under the same one-tick rule as a click on the picture.
+    void spaceAndEnterTickTheCurrentOperator() {
+        FillCatalogue(2);
+        Build();
+        tree->setFocus(Qt::TabFocusReason);
+        QStringList keysWhenTold;
+        connect(tree.get(), &CCheckTreeCtrl::SelChanged, this,
+                [this, &keysWhenTold] { keysWhenTold << tree->m_strCheckedKey; });
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QTest::keyClick(tree.get(), Qt::Key_Space);  // a country has nothing to tick
+        QVERIFY(keysWhenTold.isEmpty());
+
+        QTest::keyClick(tree.get(), Qt::Key_Down);
+        QTest::keyClick(tree.get(), Qt::Key_Down);
+        QCOMPARE(tree->currentItem(), Operator(1));
+        QTest::keyClick(tree.get(), Qt::Key_Space);
+        QCOMPARE(tree->m_strCheckedKey, Key(0, 1));
+        QCOMPARE(IconPixel(Operator(1)), kTicked);
+
+        tree->setCurrentItem(tree->topLevelItem(1)->child(4));
+        QTest::keyClick(tree.get(), Qt::Key_Return);
+        QCOMPARE(tree->m_strCheckedKey, Key(1, 4));
+        QCOMPARE(store->m_checkMap[Key(0, 1)], 0);
+        QCOMPARE(IconPixel(Operator(1)), kEmpty);
+
+        QTest::keyClick(tree.get(), Qt::Key_Enter);
+        QVERIFY(tree->m_strCheckedKey.isEmpty());
+        QCOMPARE(store->m_checkMap[Key(1, 4)], 0);
+        QCOMPARE(keysWhenTold, (QStringList{Key(0, 1), Key(1, 4), QString()}));
+    }
+
     void missingPictureShowsNoIcon() {
         table.pictures.erase(231);
         FillCatalogue();

@@ -1,3 +1,4 @@
+#include <skin/FocusMark.h>
 #include <skin/SkinBitmaps.h>
 #include <skin/SkinButton.h>
 
@@ -185,7 +186,7 @@ private slots:
         QVERIFY(table.loads[195] == 0);
     }
 
-    void enterDoesNotPressIt() {
+    void enterPressesOnlyTheFocusedButton() {
         QDialog dialog;
         auto* button = new CSkinButton(&dialog);
         button->setText(QStringLiteral("Set"));
@@ -193,10 +194,63 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         button->setFocus();
+        // Never the dialog's default button: Enter to the dialog does nothing.
         QTest::keyClick(&dialog, Qt::Key_Return);
-        QTest::keyClick(button, Qt::Key_Return);
         QCOMPARE(clicked.count(), 0);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 1);
+        QTest::keyClick(button, Qt::Key_Enter);
+        QCOMPARE(clicked.count(), 2);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 3);
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 3);
         QVERIFY(dialog.isVisible());
+    }
+
+    void keyboardFocusDrawsAMarkInsideThePicture_data() {
+        QTest::addColumn<int>("style");
+        QTest::newRow("action") << skin::kActionButtonStyle;
+        QTest::newRow("page") << skin::kPageButtonStyle;
+    }
+    void keyboardFocusDrawsAMarkInsideThePicture() {
+        QFETCH(int, style);
+        const bool page = style == skin::kPageButtonStyle;
+        CSkinButton* button =
+            page ? MakePage(QStringLiteral("Backup Contacts"), 194) : MakeAction(QString());
+        const QRect where = page ? kPage : kAction;
+        const QImage before = GrabButton(where);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->ShowsFocusMark());
+        const QImage focused = GrabButton(where);
+        const QRect mark = skin::FocusMarkRect(style, button->rect());
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (At(before, x, y) == At(focused, x, y)) continue;
+                ++changed;
+                // Only the dotted border of the mark's rectangle changes.
+                const bool onBorder =
+                    mark.contains(x, y) && !mark.adjusted(1, 1, -1, -1).contains(x, y);
+                QVERIFY2(onBorder, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(changed > 50);
+        // Dark dots on the light picture and light ones on the dark: both show.
+        QVERIFY(CountColour(focused, mark, skin::kFocusDotDark) > 20);
+        QVERIFY(CountColour(focused, mark, skin::kFocusDotLight) > 20);
+        button->clearFocus();
+        QCOMPARE(GrabButton(where), before);
+    }
+
+    void focusFromAClickDrawsNoMark() {
+        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        const QImage before = GrabButton(kAction);
+        button->setFocus(Qt::MouseFocusReason);
+        QVERIFY(button->hasFocus());
+        QVERIFY(!button->ShowsFocusMark());
+        QCOMPARE(GrabButton(kAction), before);
     }
 
     void pagePictureByState_data() {

@@ -42,4 +42,9 @@ QRect ButtonTextRect(int drawStyle, const QRect& item, const ButtonState& state)
 // Cell height (ascent + descent) of the caption font.
 int ButtonFontHeight(int drawStyle);
 
+// Where the keyboard focus mark (a dotted rectangle) is drawn: inside the
+// capsule clear of its rounded ends, or inside a page button's caption band,
+// so the picture's outline stays as it is.
+QRect FocusMarkRect(int drawStyle, const QRect& item);
+
 }  // namespace skin

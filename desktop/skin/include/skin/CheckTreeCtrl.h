@@ -7,6 +7,9 @@
 //   tree->m_pStore = &store;       // or SetStore(&store); not owned
 //   tree->BuildTree();             // once, after the store is filled
 //   connect(tree, &CCheckTreeCtrl::SelChanged, ...);  // read m_strCheckedKey
+//
+// Space and Enter tick or untick the current item as a click on its
+// picture does.
 
 #include <QPixmap>
 #include <QTreeWidget>
@@ -32,6 +35,10 @@ public:
     QRect ItemIconRect(QTreeWidgetItem* item) const;
     // Icon for a pair of image-list indexes (normal, selected).
     QIcon IconFor(int image, int selectedImage) const;
+    // Ticks the item (unticking the one ticked before) or, when it is the
+    // ticked one, unticks it, and tells the owner. Items without a key are
+    // left alone. False when nothing changed.
+    bool ToggleCheck(QTreeWidgetItem* item);
 
     CTreeItemStore* m_pStore = nullptr;
     QString m_strCheckedKey;                    // empty when nothing is checked
@@ -47,6 +54,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnClick(const QPoint& viewportPos);

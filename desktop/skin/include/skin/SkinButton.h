@@ -11,6 +11,10 @@
 //
 // A page button (style 5) also uses m_nLatchedId and m_bLatched; after
 // changing m_bLatched the owner calls update().
+//
+// Space and Enter press a focused button. While it has the focus (except
+// focus that came with a mouse click) a dotted focus mark is drawn over
+// the picture.
 
 #include <skin/ButtonLook.h>
 
@@ -29,6 +33,8 @@ public:
     bool IsHovering() const { return m_bHover; }
     bool IsTracking() const { return m_bTracking; }
     skin::ButtonState CurrentState() const;
+    // The focus mark is drawn now.
+    bool ShowsFocusMark() const;
 
     int m_nNormalId = 0;
     int m_nLatchedId = 0;
@@ -45,6 +51,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void OnHover();
@@ -52,5 +61,6 @@ private:
     bool m_bTracking = false;
     int m_nDrawStyle = skin::kActionButtonStyle;
     bool m_bHover = false;
+    bool m_bMouseFocus = false;  // the focus came with a click: no mark
     QTimer m_hoverTimer;
 };
