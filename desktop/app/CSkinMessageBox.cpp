@@ -59,7 +59,11 @@ void CSkinMessageBox::SetMessage(const QString& caption, bool warning, const QSt
 int CSkinMessageBox::DoModal() {
     if (const kelvo::app::MessageBoxAnswerer& answerer = kelvo::app::CurrentMessageBoxAnswerer()) {
         // Runs inside the modal loop below, once the box is laid out and shown.
-        QTimer::singleShot(0, this, [this, answerer] { PressAnswer(answerer(*this)); });
+        // An answerer that ended the box itself (with keys) needs no press.
+        QTimer::singleShot(0, this, [this, answerer] {
+            const int answer = answerer(*this);
+            if (isVisible()) PressAnswer(answer);
+        });
     }
     return exec();
 }
@@ -78,6 +82,8 @@ bool CSkinMessageBox::OnInitDialog() {
     CBDialog::OnInitDialog();
     setWindowTitle(Caption());
     LayoutContents();
+    // OK has the focus when the box opens, so the keyboard answers it at once.
+    m_pOkButton->setFocus(Qt::ActiveWindowFocusReason);
     return true;
 }
 

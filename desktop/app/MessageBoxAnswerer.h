@@ -3,7 +3,8 @@
 // installed, every CSkinMessageBox is still built, laid out and shown
 // modally; once its modal run has started the answerer is called with the
 // live box and its answer presses the matching button (IDOK: the OK button;
-// IDCANCEL: Cancel, or the close button when Cancel is not shown).
+// IDCANCEL: Cancel, or the close button when Cancel is not shown), unless
+// the answerer ended the box itself, with keys.
 // Window thread only.
 
 #include <QImage>

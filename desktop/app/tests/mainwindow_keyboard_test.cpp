@@ -99,22 +99,22 @@ TEST_P(KeyboardWalk, TabVisitsEveryControlInOrderAndMarksIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, KeyboardWalk,
-    ::testing::Values(
-        PageWalk{"Backup",
-                 MainId::BackupPageButton,
-                 {MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
-                  MainId::DeviceCheck, MainId::SimCheck, MainId::NameEdit, MainId::LocationEdit,
-                  MainId::Change, MainId::Backup}},
-        // With no backups known, "Restore" is disabled and takes no focus.
-        PageWalk{"Restore",
-                 MainId::RestorePageButton,
-                 {MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
-                  MainId::RestoreList, MainId::Add}},
-        // "Set" waits for a ticked operator.
-        PageWalk{"Network",
-                 MainId::NetworkPageButton,
-                 {MainId::BackupPageButton, MainId::RestorePageButton, MainId::NetworkPageButton,
-                  MainId::OperatorTree}}),
+    ::testing::Values(PageWalk{"Backup",
+                               MainId::BackupPageButton,
+                               {MainId::BackupPageButton, MainId::RestorePageButton,
+                                MainId::NetworkPageButton, MainId::DeviceCheck, MainId::SimCheck,
+                                MainId::NameEdit, MainId::LocationEdit, MainId::Change,
+                                MainId::Backup}},
+                      // With no backups known, "Restore" is disabled and takes no focus.
+                      PageWalk{"Restore",
+                               MainId::RestorePageButton,
+                               {MainId::BackupPageButton, MainId::RestorePageButton,
+                                MainId::NetworkPageButton, MainId::RestoreList, MainId::Add}},
+                      // "Set" waits for a ticked operator.
+                      PageWalk{"Network",
+                               MainId::NetworkPageButton,
+                               {MainId::BackupPageButton, MainId::RestorePageButton,
+                                MainId::NetworkPageButton, MainId::OperatorTree}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -267,20 +267,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 IDCANCEL}),
     [](const ::testing::TestParamInfo<ClickCase>& param) { return param.param.name; });
 
-// Enter reaches no default button; the box waits for a click.
-TEST_F(MessageBoxTest, EnterDoesNotAnswer) {
-    CSkinMessageBox box;
-    Question().ApplyTo(box);
-    bool stillOpen = false;
-    QTimer::singleShot(0, &box, [&box, &stillOpen] {
-        box.OkButton()->setFocus();
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTest::keyClick(box.OkButton(), Qt::Key_Enter);
-        stillOpen = box.isVisible();
-        QTest::mouseClick(box.CancelButton(), Qt::LeftButton);
-    });
-    EXPECT_EQ(box.DoModal(), IDCANCEL);
-    EXPECT_TRUE(stillOpen);
+// Enter reaches no default button: the box itself ignores it, and only the
+// button that has the focus answers, as Space would.
+TEST_F(MessageBoxTest, EnterAnswersWithTheFocusedButtonOnly) {
+    for (const bool cancelFocused : {false, true}) {
+        CSkinMessageBox box;
+        Question().ApplyTo(box);
+        bool stillOpen = false;
+        QTimer::singleShot(0, &box, [&box, &stillOpen, cancelFocused] {
+            QTest::keyClick(&box, Qt::Key_Return);
+            stillOpen = box.isVisible();
+            CSkinButton* button = cancelFocused ? box.CancelButton() : box.OkButton();
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Enter);
+        });
+        EXPECT_EQ(box.DoModal(), cancelFocused ? IDCANCEL : IDOK);
+        EXPECT_TRUE(stillOpen);
+    }
 }
 
 }  // namespace
