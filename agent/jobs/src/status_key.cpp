@@ -1,6 +1,7 @@
 #include "kelvo/agent/status_key.h"
 
 #include "handheld/core/registry.h"
+#include "kelvo/agent/paced_status_key.h"
 
 namespace kelvo::agent {
 namespace {
@@ -26,7 +27,7 @@ std::unique_ptr<StatusKey> OpenStatusKey(handheld::Registry& registry) {
     if (registry.CreateKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, key) !=
         handheld::ERROR_SUCCESS)
         key = handheld::RegKey();
-    return std::make_unique<RegistryStatusKey>(std::move(key));
+    return std::make_unique<PacedStatusKey>(std::make_unique<RegistryStatusKey>(std::move(key)));
 }
 
 void BeginProgress(StatusKey& key, std::u16string_view jobFlag, std::uint32_t total) {

@@ -1,6 +1,7 @@
 // The status key HKLM "\SOFTWARE\KelvoAssistant": the only way the agent
 // tells the desktop program how a job goes. The order of the writes is the
-// protocol, so every write goes straight to the key, one value at a time.
+// protocol, so every change of state goes straight to the key, one value at
+// a time.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,8 @@ public:
 };
 
 // The status key of the handheld's registry, opened (or created) once and
-// kept open for the job. When it can be neither, every write does nothing.
+// kept open for the job, its running count paced (PacedStatusKey). When it
+// can be neither opened nor created, every write does nothing.
 std::unique_ptr<StatusKey> OpenStatusKey(handheld::Registry& registry);
 
 // Start of a job's progress: "TotalItem", "CurItem" = 0, then the job flag
