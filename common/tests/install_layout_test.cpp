@@ -2,11 +2,11 @@
 // installed layout when that is there, else beside itself (the build tree).
 
 #include <gtest/gtest.h>
+#include <kelvo/base/install_layout.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <kelvo/base/install_layout.h>
 #include <string>
 #include <vector>
 
@@ -40,8 +40,11 @@ TEST_F(InstallLayoutTest, InstalledTreeUsesItsFoldersAndTheBuildTreeItsOwn) {
         {"installed", {"bin", "libexec/kelvo", "share/kelvo"}, {}, "libexec/kelvo", "share/kelvo"},
         {"build tree", {"bin"}, {}, "bin", "bin"},
         {"helpers installed, no data", {"bin", "libexec/kelvo"}, {}, "libexec/kelvo", "bin"},
-        {"a file where a folder belongs", {"bin", "libexec", "share"}, {"libexec/kelvo", "share/kelvo"},
-         "bin", "bin"},
+        {"a file where a folder belongs",
+         {"bin", "libexec", "share"},
+         {"libexec/kelvo", "share/kelvo"},
+         "bin",
+         "bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,8 +7,9 @@
 // after it is moved. In the build tree all of them lie in one folder.
 #pragma once
 
-#include <filesystem>
 #include <kelvo/base/install_dirs.h>
+
+#include <filesystem>
 #include <system_error>
 
 namespace kelvo::base {
