@@ -82,12 +82,18 @@ TEST_F(TextModule, TwoModulesDoNotShadowEachOther) {
     EXPECT_EQ(french->Strings().Text(641), QStringLiteral("Allemagne"));
 }
 
-// The placeholders a text carries, in order.
+// The placeholders a text carries: %s and %d in order, then the numbered
+// ones, which a translation may put in any order.
 QStringList Placeholders(const QString& text) {
     QStringList found;
-    static const QRegularExpression field(QStringLiteral("%[sd]"));
-    for (auto it = field.globalMatch(text); it.hasNext();) found << it.next().captured();
-    return found;
+    QStringList numbered;
+    static const QRegularExpression field(QStringLiteral("%[sd1-9]"));
+    for (auto it = field.globalMatch(text); it.hasNext();) {
+        const QString placeholder = it.next().captured();
+        (placeholder[1].isDigit() ? numbered : found) << placeholder;
+    }
+    numbered.sort();
+    return found + numbered;
 }
 
 // A program other than the desktop one (the command line) finds the
@@ -119,7 +125,8 @@ TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders) {
             EXPECT_EQ(Placeholders(text), Placeholders(ProgramStrings().Text(id))) << "text " << id;
         }
         // The user-visible texts of the windows are translated.
-        for (int id : {528, 529, 530, 534, 535, 536, 551, 555, 580, 587, 610, 612})
+        for (int id : {528, 529, 530, 534, 535, 536, 551, 555, 580, 587, 600,
+                       601, 602, 603, 604, 605, 606, 607, 610, 612, 620, 621})
             EXPECT_TRUE(strings.Contains(id)) << "text " << id;
     }
 }
