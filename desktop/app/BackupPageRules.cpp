@@ -1,9 +1,7 @@
 #include "BackupPageRules.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace kelvo::app {
@@ -69,19 +67,6 @@ ChosenBackupFile SplitChosenPath(const QString& fullPath) {
     ChosenBackupFile chosen{fullPath.left(separator + 1), fullPath.mid(separator + 1)};
     if (HasBackupExtension(chosen.name)) chosen.name.truncate(chosen.name.lastIndexOf(u'.'));
     return chosen;
-}
-
-QString DataFolderUnder(const QString& appData) {
-    QString folder = appData;
-    if (!folder.endsWith(u'/')) folder += u'/';
-    return folder + QLatin1String(kDataFolderName) + u'/';
-}
-
-QString PrepareDataFolder() {
-    const QString folder =
-        DataFolderUnder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QDir().mkpath(folder);
-    return folder;
 }
 
 }  // namespace kelvo::app

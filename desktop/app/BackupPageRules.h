@@ -5,13 +5,17 @@
 // main window calls these from its backup-page handlers and shows the
 // message boxes they lead to.
 
+#include <kelvo/profile/DataFolder.h>
+
 #include <QDate>
 #include <QString>
 
 namespace kelvo::app {
 
 inline constexpr char kBackupExtension[] = ".cvs";
-inline constexpr char kDataFolderName[] = "Kelvo Assistant";
+using profile::DataFolderUnder;
+using profile::kDataFolderName;
+using profile::PrepareDataFolder;
 
 // "Backup" is enabled exactly when there is a name and something to back up.
 bool BackupEnabled(const QString& name, bool device, bool sim);
@@ -54,12 +58,5 @@ struct ChosenBackupFile {
 
 // Splits the path the chooser returned.
 ChosenBackupFile SplitChosenPath(const QString& fullPath);
-
-// appData + "/Kelvo Assistant/".
-QString DataFolderUnder(const QString& appData);
-
-// The data folder under the user's application-data folder; creates it
-// (a failure is ignored: the creation test reports it later).
-QString PrepareDataFolder();
 
 }  // namespace kelvo::app

@@ -4,14 +4,15 @@
 // language module the texts come from, one running copy per user, the main
 // window's modal run, and the tear-down after it.
 
+#include <kelvo/profile/Profile.h>
 #include <resources/InstanceLock.h>
 
 #include <QString>
 #include <functional>
 #include <memory>
 
-inline constexpr const char* kCompanyKey = "Brumfel";
-inline constexpr const char* kProfileName = "KelvoAssistant";
+using kelvo::profile::kCompanyKey;
+using kelvo::profile::kProfileName;
 inline constexpr const char* kInstanceMutexName = "KelvoAssistant_Tarvik";
 
 class CDesktopApp {

@@ -1,0 +1,39 @@
+#pragma once
+// The safety copies a restore made, as the profile records them, beside the
+// backup catalogue: section "SafetyCopies" with "Count", then "File%d",
+// "Time%d" and "Size%d" per copy, oldest first. Only recorded copies that
+// are still as the program left them are ever removed.
+//
+//   const QString path = NewSafetyCopyPath(dataFolder, LoadText(600), now);
+//   ... the restore job writes it ...
+//   for (const QString& removed : KeepSafetyCopy(profile, path)) ...
+
+#include <jobs/safety_copy.h>
+
+#include <QDateTime>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace kelvo::profile {
+
+inline constexpr char kSafetyCopySection[] = "SafetyCopies";
+
+std::vector<jobs::SafetyCopyRecord> LoadSafetyCopies(QSettings& profile);
+// Flushes the profile; false when it could not be written.
+bool SaveSafetyCopies(QSettings& profile, const std::vector<jobs::SafetyCopyRecord>& records);
+
+// A path in `folder` that nothing takes yet, for a copy made at local time
+// `when`; `prefix` is the translated "Before restore".
+QString NewSafetyCopyPath(const QString& folder, const QString& prefix, const QDateTime& when);
+
+// Records the copy just made at `path`, removes the oldest copies the
+// program made beyond the ten it keeps and saves the records. Returns the
+// paths of the files removed.
+QStringList KeepSafetyCopy(QSettings& profile, const QString& path);
+
+// The recorded copies still as the program made them, oldest first.
+QStringList RecordedSafetyCopies(QSettings& profile);
+
+}  // namespace kelvo::profile

@@ -1,0 +1,88 @@
+#include <kelvo/profile/SafetyCopies.h>
+
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+namespace kelvo::profile {
+namespace {
+
+constexpr char kCountValue[] = "Count";
+
+std::filesystem::path FsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString PcPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+QString ValueName(const char* kind, int index) {
+    return QLatin1String(kind) + QString::number(index);
+}
+
+}  // namespace
+
+std::vector<jobs::SafetyCopyRecord> LoadSafetyCopies(QSettings& profile) {
+    std::vector<jobs::SafetyCopyRecord> records;
+    profile.beginGroup(QLatin1String(kSafetyCopySection));
+    const int count = profile.value(QLatin1String(kCountValue), 0).toInt();
+    for (int k = 0; k < count; ++k) {
+        const QString path = profile.value(ValueName("File", k)).toString();
+        bool timeRead = false;
+        bool sizeRead = false;
+        const qint64 time = profile.value(ValueName("Time", k)).toLongLong(&timeRead);
+        const qulonglong size = profile.value(ValueName("Size", k)).toULongLong(&sizeRead);
+        // A record that cannot be read whole names no file of ours.
+        if (path.isEmpty() || !timeRead || !sizeRead) continue;
+        records.push_back({FsPath(path), time, size});
+    }
+    profile.endGroup();
+    return records;
+}
+
+bool SaveSafetyCopies(QSettings& profile, const std::vector<jobs::SafetyCopyRecord>& records) {
+    profile.beginGroup(QLatin1String(kSafetyCopySection));
+    profile.remove(QString());  // no record of a longer list is left behind
+    profile.setValue(QLatin1String(kCountValue), static_cast<int>(records.size()));
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const int index = static_cast<int>(k);
+        profile.setValue(ValueName("File", index), PcPath(records[k].path));
+        profile.setValue(ValueName("Time", index), static_cast<qint64>(records[k].lastWrite));
+        profile.setValue(ValueName("Size", index), static_cast<qulonglong>(records[k].size));
+    }
+    profile.endGroup();
+    profile.sync();
+    return profile.status() == QSettings::NoError;
+}
+
+QString NewSafetyCopyPath(const QString& folder, const QString& prefix, const QDateTime& when) {
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const jobs::LocalDateTime stamp{date.year(), date.month(),  date.day(),
+                                    time.hour(), time.minute(), time.second()};
+    const std::filesystem::path path = jobs::SafetyCopyPath(
+        FsPath(folder), prefix.toStdU16String(), stamp, [](const std::filesystem::path& p) {
+            std::error_code error;
+            return std::filesystem::symlink_status(p, error).type() !=
+                   std::filesystem::file_type::not_found;
+        });
+    return PcPath(path);
+}
+
+QStringList KeepSafetyCopy(QSettings& profile, const QString& path) {
+    const std::optional<jobs::SafetyCopyRecord> made = jobs::RecordSafetyCopy(FsPath(path));
+    if (!made) return {};
+    const jobs::SafetyCopyUpdate update = jobs::AddSafetyCopy(LoadSafetyCopies(profile), *made);
+    SaveSafetyCopies(profile, update.records);
+    QStringList removed;
+    for (const std::filesystem::path& gone : update.removed) removed << PcPath(gone);
+    return removed;
+}
+
+QStringList RecordedSafetyCopies(QSettings& profile) {
+    QStringList paths;
+    for (const jobs::SafetyCopyRecord& record : LoadSafetyCopies(profile))
+        if (jobs::IsUnchangedSafetyCopy(record)) paths << PcPath(record.path);
+    return paths;
+}
+
+}  // namespace kelvo::profile
