@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimerEvent>
+#include <algorithm>
 #include <system_error>
 
 #include "DialogControls.h"
@@ -37,6 +38,7 @@ constexpr int kTextBackingUpTo = 553;
 constexpr int kTextBackupNotice = 556;
 constexpr int kTextRestoring = 584;
 constexpr int kTextRestoreNotice = 590;
+constexpr int kTextSavingFirst = 601;
 constexpr int kTextCancel = 534;
 constexpr int kTextFontHeight = 16;
 
@@ -71,6 +73,8 @@ CProgressDialog::CProgressDialog(QWidget* parent) : CBDialog(kTemplateId, parent
             Qt::QueuedConnection);
     connect(m_pRelay, &kelvo::app::ProgressRelay::EndRequested, this,
             &CProgressDialog::OnEndRequest, Qt::QueuedConnection);
+    connect(m_pRelay, &kelvo::app::ProgressRelay::StageBegan, this, &CProgressDialog::OnStage,
+            Qt::QueuedConnection);
 }
 
 CProgressDialog::~CProgressDialog() {
@@ -120,12 +124,19 @@ bool CProgressDialog::OnInitDialog() {
     return true;
 }
 
+void CProgressDialog::PlacePictures(bool towardsThePc) {
+    kelvo::app::PlaceControl(m_pFolderPicture, towardsThePc
+                                                   ? kelvo::app::PixelRect{44, 58, 32, 30}
+                                                   : kelvo::app::PixelRect{245, 58, 32, 30});
+    kelvo::app::PlaceControl(m_pDrivePicture, towardsThePc ? kelvo::app::PixelRect{245, 58, 29, 24}
+                                                           : kelvo::app::PixelRect{44, 58, 29, 24});
+}
+
 void CProgressDialog::LayoutControls() {
     const bool backup = m_nMode == JobMode::Backup;
-    kelvo::app::PlaceControl(m_pFolderPicture, backup ? kelvo::app::PixelRect{44, 58, 32, 30}
-                                                      : kelvo::app::PixelRect{245, 58, 32, 30});
-    kelvo::app::PlaceControl(m_pDrivePicture, backup ? kelvo::app::PixelRect{245, 58, 29, 24}
-                                                     : kelvo::app::PixelRect{44, 58, 29, 24});
+    const bool safetyCopy = !backup && !m_strSafetyCopyPath.isEmpty();
+    // A safety copy flies from the handheld to the PC, as a backup does.
+    PlacePictures(backup || safetyCopy);
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
         kelvo::app::PlaceControl(m_frames[i], kelvo::app::kAnimationFrames.at(i));
         m_frames[i]->hide();
@@ -144,7 +155,7 @@ void CProgressDialog::LayoutControls() {
     headline.replace(QStringLiteral("%s"), m_strDisplayName);
     m_pBackupHeadline->setText(headline);
     m_pBackupNotice->setText(LoadText(kTextBackupNotice));
-    m_pRestoreHeadline->setText(LoadText(kTextRestoring));
+    m_pRestoreHeadline->setText(LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
     m_pRestoreNotice->setText(LoadText(kTextRestoreNotice));
 
     kelvo::app::ProgressLayout layout;
@@ -164,7 +175,12 @@ void CProgressDialog::LayoutControls() {
         m_pBackupHeadline->hide();
         m_pBackupNotice->hide();
         m_pCancelButton->hide();
-        layout = kelvo::app::LayoutRestoreProgress(WrappedHeight(m_pRestoreHeadline->text()),
+        // Room for the taller of the two stages' headlines, so that
+        // nothing moves when the restore itself begins.
+        int headlineHeight = WrappedHeight(LoadText(kTextRestoring));
+        if (safetyCopy)
+            headlineHeight = std::max(headlineHeight, WrappedHeight(LoadText(kTextSavingFirst)));
+        layout = kelvo::app::LayoutRestoreProgress(headlineHeight,
                                                    WrappedHeight(m_pRestoreNotice->text()));
         kelvo::app::PlaceControl(m_pRestoreHeadline, layout.headline);
         kelvo::app::PlaceControl(m_pRestoreNotice, layout.notice);
@@ -182,6 +198,8 @@ void CProgressDialog::StartWorker() {
     inputs.device = m_bDevice;
     inputs.sim = m_bSim;
     m_channel = std::make_shared<kelvo::app::ProgressChannel>(std::move(inputs), m_pRelay);
+    if (!m_strSafetyCopyPath.isEmpty())
+        m_channel->SetSafetyCopyPath(QFile::encodeName(m_strSafetyCopyPath).toStdString());
 
     kelvo::link::JobFunction job = kelvo::app::ProgressJobFor(m_nMode);
     if (job) {
@@ -272,3 +290,12 @@ void CProgressDialog::OnBarPos(int percent) {
 }
 
 void CProgressDialog::OnEndRequest(int result) { done(result); }
+
+void CProgressDialog::OnStage(int stage) {
+    if (m_bEnded || m_nMode != JobMode::Restore) {
+        return;
+    }
+    const bool safetyCopy = stage == static_cast<int>(kelvo::link::JobStage::SafetyCopy);
+    m_pRestoreHeadline->setText(LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
+    PlacePictures(safetyCopy);
+}

@@ -49,6 +49,10 @@ public:
 
     void Setup(const QString& title, kelvo::link::JobMode mode, const QString& displayName,
                const QString& targetPath, bool device, bool sim);
+    // Restore: the handheld's contacts are saved to this file first (the
+    // SIM entries too when the sim flag is set), shown as a stage of its
+    // own. Before DoModal.
+    void SetSafetyCopyPath(const QString& path) { m_strSafetyCopyPath = path; }
 
     // Runs the job modally: IDOK when it succeeded, IDCANCEL when it failed
     // or was cancelled.
@@ -90,6 +94,8 @@ private:
     void StopWorker();
     void OnBarPos(int percent);
     void OnEndRequest(int result);
+    void OnStage(int stage);
+    void PlacePictures(bool towardsThePc);
 
     QProgressBar* m_pBar = nullptr;                                    // 1050
     QLabel* m_pRestoreNotice = nullptr;                                // 1047
@@ -107,6 +113,7 @@ private:
     QString m_strTargetPath;
     bool m_bDevice = false;
     bool m_bSim = false;
+    QString m_strSafetyCopyPath;
     std::shared_ptr<kelvo::app::ProgressChannel> m_channel;
     std::thread m_worker;
     int m_nAnimationIndex = kelvo::app::kAnimationStartIndex;

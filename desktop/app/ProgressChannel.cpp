@@ -17,6 +17,13 @@ void ProgressChannel::SetBarPos(int percent) {
     }
 }
 
+void ProgressChannel::BeginStage(link::JobStage stage) {
+    const std::lock_guard lock(m_mutex);
+    if (m_pRelay != nullptr) {
+        emit m_pRelay->StageBegan(static_cast<int>(stage));
+    }
+}
+
 void ProgressChannel::EndDialog(int result) {
     const std::lock_guard lock(m_mutex);
     m_bEndRequested = true;

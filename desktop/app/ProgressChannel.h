@@ -25,6 +25,7 @@ public:
 signals:
     void BarPosHanded(int percent);
     void EndRequested(int result);
+    void StageBegan(int stage);  // a link::JobStage
 };
 
 class ProgressChannel final : public link::JobProgress {
@@ -34,6 +35,7 @@ public:
     // Worker side: never waits for the window thread.
     void SetBarPos(int percent) override;
     void EndDialog(int result) override;
+    void BeginStage(link::JobStage stage) override;
     // Called by the worker after the job returned. A job that ended
     // without asking for the end of the dialog has failed: the end is
     // asked for here, so the dialog never waits for ever.
