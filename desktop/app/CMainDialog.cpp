@@ -520,14 +520,25 @@ bool CMainDialog::AskSimWarning(bool allowCancel) {
     return allowCancel && answer == kelvo::link::IDOK;
 }
 
+int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QString& displayName,
+                             const QString& path, bool device, bool sim, const QString& safetyCopy,
+                             kelvo::link::SafetyCopyOutcome* outcome) {
+    CProgressDialog progress(this);
+    progress.Setup(LoadText(titleId), mode, displayName, path, device, sim);
+    progress.SetSafetyCopyPath(safetyCopy);
+    const int result = progress.DoModal();
+    if (outcome != nullptr) {
+        // Read once the worker has ended (or been left behind); a worker left
+        // behind still running has made no copy the page may rely on.
+        const auto job = progress.Progress();
+        *outcome = job ? job->SafetyCopy() : kelvo::link::SafetyCopyOutcome::NotAsked;
+    }
+    return result;
+}
+
 bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
                          const QString& path, bool device, bool sim) {
-    int result = kelvo::link::IDCANCEL;
-    {
-        CProgressDialog progress(this);
-        progress.Setup(LoadText(titleId), mode, displayName, path, device, sim);
-        result = progress.DoModal();
-    }
+    const int result = RunProgress(titleId, mode, displayName, path, device, sim);
     if (result == kelvo::link::IDOK) {
         return true;
     }

@@ -105,6 +105,12 @@ private:
     // that did not ends silently unless the handheld has gone.
     bool RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
                 const QString& path, bool device, bool sim);
+    // The progress dialog alone: IDOK when the job completed. `safetyCopy`
+    // (restore only, may be empty) is where the job saves the handheld's
+    // contacts first; how that went is left in `outcome`.
+    int RunProgress(int titleId, kelvo::link::JobMode mode, const QString& displayName,
+                    const QString& path, bool device, bool sim, const QString& safetyCopy = {},
+                    kelvo::link::SafetyCopyOutcome* outcome = nullptr);
     // A page's skinned action button: capsule, its pictures and caption.
     static void SetActionLook(CSkinButton& button, int textId);
 
@@ -127,6 +133,10 @@ private:
     void LayoutRestorePage(const kelvo::app::MainLayout& layout);
     void OnAddFiles();
     void OnRestore();
+    // After a restore's safety copy was made: it joins the catalogue (and
+    // the list) and the records; copies rotated out leave both.
+    void KeepSafetyCopy(const QString& path);
+    void ShowRestoreNotStarted(kelvo::link::SafetyCopyOutcome outcome);
     void OnRestoreSelectionChanged();
 
     // Network page (NetworkPage.cpp).

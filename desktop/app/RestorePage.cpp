@@ -1,6 +1,8 @@
 // The restore page of the main window: the backup catalogue in its list,
 // "Add...", and the restore sequence with its questions and reports.
 
+#include <kelvo/profile/Profile.h>
+#include <kelvo/profile/SafetyCopies.h>
 #include <link/DialogResult.h>
 #include <link/JobProgress.h>
 #include <link/connect_device.h>
@@ -8,6 +10,7 @@
 #include <resources/Texts.h>
 #include <skin/SkinButton.h>
 
+#include <QDateTime>
 #include <QListWidget>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -19,6 +22,8 @@
 
 using namespace kelvo::app;
 using kelvo::link::IDOK;
+using kelvo::link::SafetyCopyOutcome;
+using kelvo::profile::OpenProfile;
 
 namespace {
 
@@ -34,12 +39,15 @@ constexpr int kCompleteLine2 = 587;
 constexpr int kInvalidCaption = 591;
 constexpr int kInvalidLine = 592;
 constexpr int kOkText = 533;
+constexpr int kSafetyCopyPrefix = 600;
+constexpr int kNotStartedCaption = 602;
+constexpr int kNotStartedLine = 603;
+constexpr int kFolderNotWritableLine = 604;
+constexpr int kNoRoomLine = 605;
+constexpr int kHandheldFailedLine = 606;
+constexpr int kNotWholeLine = 607;
 
 constexpr char kBackupFilter[] = "*.cvs";
-
-QSettings OpenProfile() {
-    return QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProfileName));
-}
 
 int SelectedRow(const QListWidget* list) {
     if (list == nullptr) {
@@ -65,6 +73,10 @@ void ShowRestoreLines(QListWidget* list, const QStringList& lines, int row) {
 void CMainDialog::LoadCatalogue() {
     QSettings profile = OpenProfile();
     m_catalogue = kelvo::app::LoadCatalogue(profile);
+    // Safety copies `kelvo restore` made are offered here too.
+    for (const QString& copy : kelvo::profile::RecordedSafetyCopies(profile)) {
+        kelvo::app::AddToCatalogue(m_catalogue, copy);
+    }
 }
 
 void CMainDialog::SaveCatalogue() {
@@ -158,9 +170,71 @@ void CMainDialog::OnRestore() {
         return;
     }
 
-    // A failed restore with the handheld still there ends silently.
-    if (RunJob(kProgressTitle, kelvo::link::JobMode::Restore, QString(), path, true, true)) {
+    // What the handheld holds now is saved first: the way back. The SIM
+    // entries are saved when the card can be read.
+    const bool simReady = kelvo::link::IsSimReady();
+    const QString safetyCopy = kelvo::profile::NewSafetyCopyPath(
+        m_strAppFolder, LoadText(kSafetyCopyPrefix), QDateTime::currentDateTime());
+    SafetyCopyOutcome outcome = SafetyCopyOutcome::NotAsked;
+    const int result = RunProgress(kProgressTitle, kelvo::link::JobMode::Restore, QString(), path,
+                                   true, simReady, safetyCopy, &outcome);
+    if (outcome == SafetyCopyOutcome::Made) {
+        KeepSafetyCopy(safetyCopy);
+    } else if (outcome != SafetyCopyOutcome::NotAsked) {
+        ShowRestoreNotStarted(outcome);
+        return;
+    }
+
+    if (result == IDOK) {
         ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine1), LoadText(kCompleteLine2),
                     OddCountLine(ReadOddCountAfterRestore()), kOkText, false);
+    } else if (!kelvo::link::ConnectDevice()) {
+        // A failed restore with the handheld still there ends silently.
+        ShowNoDeviceBox();
     }
+}
+
+void CMainDialog::KeepSafetyCopy(const QString& path) {
+    QSettings profile = OpenProfile();
+    // The copies rotated out are gone from the disk, so the refill below
+    // takes them out of the catalogue.
+    kelvo::profile::KeepSafetyCopy(profile, path);
+    // The list keeps the line the user chose selected.
+    const int row = SelectedRow(m_pRestoreList);
+    const QString chosen = row >= 0 && static_cast<std::size_t>(row) < m_catalogue.size()
+                               ? m_catalogue[static_cast<std::size_t>(row)].path
+                               : QString();
+    AddToCatalogue(path);  // also drops the files rotated out, which are gone
+    SaveCatalogue();
+    if (!chosen.isEmpty()) {
+        for (std::size_t k = 0; k < m_catalogue.size(); ++k) {
+            if (kelvo::app::SamePcPath(m_catalogue[k].path, chosen) && m_pRestoreList != nullptr) {
+                const QSignalBlocker blocker(m_pRestoreList);
+                m_pRestoreList->setCurrentRow(static_cast<int>(k));
+            }
+        }
+    }
+}
+
+void CMainDialog::ShowRestoreNotStarted(SafetyCopyOutcome outcome) {
+    QString reason;
+    switch (outcome) {
+        case SafetyCopyOutcome::FolderNotWritable:
+            reason = LoadText(kFolderNotWritableLine).replace(QStringLiteral("%s"), m_strAppFolder);
+            break;
+        case SafetyCopyOutcome::NoRoom:
+            reason = LoadText(kNoRoomLine).replace(QStringLiteral("%s"), m_strAppFolder);
+            break;
+        case SafetyCopyOutcome::HandheldFailed:
+            reason = LoadText(kHandheldFailedLine);
+            break;
+        case SafetyCopyOutcome::NotWhole:
+            reason = LoadText(kNotWholeLine);
+            break;
+        case SafetyCopyOutcome::Cancelled:
+        case SafetyCopyOutcome::NotAsked:
+        case SafetyCopyOutcome::Made:
+            return;  // a window that went away, or nothing that failed
+    }
+    ShowMessage(kNotStartedCaption, true, LoadText(kNotStartedLine), reason, {}, kOkText, false);
 }

@@ -195,10 +195,11 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
     ASSERT_TRUE(run.windowShown);
     EXPECT_TRUE(SameJson(phone.Contacts(), AsRestored(*contacts)));
 
-    // The added file stays in the catalogue.
+    // The added file stays in the catalogue, below the safety copy of what
+    // the restore replaced.
     const ProgramRun again = session.Play([&](CMainDialog& window) {
-        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
-        EXPECT_EQ(window.BackupCatalogue().front().path, file);
+        ASSERT_EQ(window.BackupCatalogue().size(), 2u);
+        EXPECT_EQ(window.BackupCatalogue().back().path, file);
     });
     EXPECT_TRUE(again.windowShown);
 }

@@ -43,10 +43,11 @@ const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
 const ExpectedBox kInvalid{591, Warning, 592, 533, false};
 const ExpectedBox kConfirm{581, Warning, 580, 576, true};
 const ExpectedBox kComplete{585, Information, 586, 533, false};
+const ExpectedBox kNotStarted{602, Warning, 603, 533, false};
 
 void WriteCatalogue(const QStringList& paths) {
+    testing::ClearCatalogueProfile();
     QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
-    profile.remove(QStringLiteral("RestoreFiles"));
     profile.setValue(QStringLiteral("RestoreFiles/Count"), static_cast<int>(paths.size()));
     for (int k = 0; k < paths.size(); ++k) {
         profile.setValue(QStringLiteral("RestoreFiles/File%1").arg(k), paths[k]);
@@ -164,12 +165,15 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
         EXPECT_TRUE(done.lines[2].contains(QString::number(c.notRestored)));
     }
 
-    // The card is full, and the restore left the catalogue as it was.
+    // The card is full, and the safety copy joined the list above the file
+    // restored, which stays selected.
     QString listing;
     ASSERT_EQ(handheld.Run(QStringLiteral("sim"), {QStringLiteral("list")}, &listing), 0);
     EXPECT_TRUE(listing.contains(QStringLiteral("%1 of %1 places used").arg(c.simPlaces)))
         << listing.toStdString();
-    EXPECT_EQ(w->RestoreList()->count(), 1);
+    ASSERT_EQ(w->RestoreList()->count(), 2);
+    EXPECT_TRUE(w->RestoreList()->item(0)->text().startsWith(LoadText(600) + u' '));
+    EXPECT_TRUE(w->RestoreList()->item(1)->isSelected());
 }
 
 // The demo backup holds 40 SIM entries.
@@ -186,6 +190,7 @@ struct RestoreRow {
     const QString* file = nullptr;  // the backup file in the catalogue
     bool simAbsent = false;
     bool agentFails = false;
+    bool sendFails = false;         // writes of the file sent to the handheld fail
     bool handheldGoesAway = false;  // while the job runs, which then fails
     std::deque<int> answers = {};
     std::vector<ExpectedBox> boxes = {};
@@ -209,6 +214,12 @@ TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
         ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
                                {QStringLiteral("set"), QStringLiteral("proc.startfail"),
                                 QStringLiteral("1000")}),
+                  0);
+    }
+    if (row.sendFails) {
+        ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
+                               {QStringLiteral("set"),
+                                QStringLiteral("fs.writefail:\\Windows\\RestoreContacts.cvs")}),
                   0);
     }
     if (row.served) {
@@ -262,9 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                    .boxes = {kConfirm}},
         RestoreRow{.name = "JobFailedHandheldStillThere",
                    .file = &RestorePageTest::s_all,
-                   .agentFails = true,
+                   .sendFails = true,
                    .boxes = {kConfirm},
                    .sent = true},
+        RestoreRow{.name = "SafetyCopyFailedNothingSent",
+                   .file = &RestorePageTest::s_all,
+                   .agentFails = true,
+                   .boxes = {kConfirm, kNotStarted}},
         RestoreRow{.name = "JobFailedHandheldGone",
                    .file = &RestorePageTest::s_all,
                    .handheldGoesAway = true,

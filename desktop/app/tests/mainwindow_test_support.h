@@ -196,9 +196,11 @@ private:
     CMainDialog m_window;
 };
 
+// The catalogue and the records of the safety copies, which join it.
 inline void ClearCatalogueProfile() {
-    QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"))
-        .remove(QStringLiteral("RestoreFiles"));
+    QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+    profile.remove(QStringLiteral("RestoreFiles"));
+    profile.remove(QStringLiteral("SafetyCopies"));
 }
 
 // main() of a main window test: a dialog test in a private home, with the
