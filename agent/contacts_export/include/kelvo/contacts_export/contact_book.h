@@ -1,0 +1,81 @@
+// The records of a backup file held in memory, and how an import went.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kelvo/backupfile/reader.h"
+
+namespace kelvo::contacts_export {
+
+struct ContactBook {
+    bool hasDeviceSection = false;
+    std::vector<backupfile::DeviceContactRecord> device;
+    bool hasSimSection = false;
+    std::vector<backupfile::SimEntryRecord> sim;
+};
+
+// Which sections an export takes.
+struct Sections {
+    bool device = true;
+    bool sim = true;
+};
+
+// The records of a backup file; none when the file is not whole (a file of
+// no bytes is whole and has no section).
+std::optional<ContactBook> ReadBackupBook(std::span<const std::uint8_t> file);
+
+// A backup file of the book, written by the backup file's own writer, so it
+// is what the agent would write: texts trimmed and cut as it cuts them.
+std::vector<std::uint8_t> WriteBackupBook(const ContactBook& book);
+
+// Cuts what a backup file cannot hold as the agent cuts it (text fields to
+// 5000 code units after trimming, SIM names and numbers to 100, extended
+// texts to what the contact store keeps) and says how many texts were cut.
+std::size_t FitToBackup(ContactBook& book);
+
+enum class ImportProblem {
+    None,
+    NoContacts,       // nothing in the file is a contact
+    NotText,          // bytes that are not UTF-8 (nor the CHARSET named)
+    UnknownCharset,   // detail: the charset
+    BeginWithoutEnd,  // line: the BEGIN:VCARD
+    EndWithoutBegin,
+    OutsideCard,      // a property before BEGIN:VCARD or after END:VCARD
+    NotAContentLine,  // no colon
+    UnknownVersion,   // detail: the version
+    UnclosedQuote,    // CSV; line: where the field starts
+    NoKnownColumn,    // CSV header
+    TooManyFields,    // CSV; detail: the count
+};
+
+std::string_view ProblemName(ImportProblem problem);
+
+struct ImportError {
+    ImportProblem problem = ImportProblem::None;
+    std::size_t line = 0;  // from 1; 0 when the problem has no line
+    std::string detail;
+};
+
+struct ImportReport {
+    ContactBook book;
+    std::optional<ImportError> error;
+    std::size_t cutTexts = 0;
+    // Properties (vCard) or columns (CSV) that had no place, by name in the
+    // order first met, with how often.
+    std::vector<std::pair<std::string, std::size_t>> leftOut;
+
+    void LeaveOut(std::string_view name);
+    std::size_t LeftOutTotal() const;
+    // "X-FOO (2), IMPP (1)"
+    std::string LeftOutList() const;
+    bool ok() const { return !error.has_value(); }
+};
+
+}  // namespace kelvo::contacts_export

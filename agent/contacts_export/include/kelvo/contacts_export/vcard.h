@@ -1,0 +1,23 @@
+// Contacts as vCard files: 4.0 (RFC 6350) and 3.0 (RFC 2426) written,
+// 2.1, 3.0 and 4.0 read. UTF-8, CRLF line ends, lines folded at 75 octets.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kelvo/contacts_export/contact_book.h"
+
+namespace kelvo::contacts_export {
+
+enum class VCardVersion { V4, V3 };
+
+// One card per record of the chosen sections, device contacts first.
+std::string WriteVCards(const ContactBook& book, Sections sections, VCardVersion version);
+
+// Every card of `file`; cards marked X-KELVO-SIM go to the SIM section,
+// the others to the device section, or every card to the SIM section (its
+// name and first number) when `allOnSim`. Texts are not cut here (see
+// FitToBackup). On a problem the report holds the error and no contacts.
+ImportReport ReadVCards(std::string_view file, bool allOnSim);
+
+}  // namespace kelvo::contacts_export

@@ -1,0 +1,77 @@
+#include "base64.h"
+
+#include <array>
+
+namespace kelvo::contacts_export::detail {
+namespace {
+
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 256> MakeIndex() {
+    std::array<std::int8_t, 256> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+        index[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    return index;
+}
+constexpr std::array<std::int8_t, 256> kIndex = MakeIndex();
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string Base64Encode(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t n =
+            std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+        out.push_back(kAlphabet[n >> 18]);
+        out.push_back(kAlphabet[(n >> 12) & 63]);
+        out.push_back(kAlphabet[(n >> 6) & 63]);
+        out.push_back(kAlphabet[n & 63]);
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest != 0) {
+        std::uint32_t n = std::uint32_t{bytes[i]} << 16;
+        if (rest == 2) n |= std::uint32_t{bytes[i + 1]} << 8;
+        out.push_back(kAlphabet[n >> 18]);
+        out.push_back(kAlphabet[(n >> 12) & 63]);
+        out.push_back(rest == 2 ? kAlphabet[(n >> 6) & 63] : '=');
+        out.push_back('=');
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t n = 0;
+    int bits = 0;
+    std::size_t padding = 0;
+    std::size_t symbols = 0;
+    for (const char c : text) {
+        if (IsSpace(c)) continue;
+        if (c == '=') {
+            ++padding;
+            ++symbols;
+            continue;
+        }
+        const std::int8_t value = kIndex[static_cast<unsigned char>(c)];
+        if (value < 0 || padding != 0) return std::nullopt;
+        ++symbols;
+        n = (n << 6) | static_cast<std::uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>(n >> bits));
+        }
+    }
+    // Unpadded input is taken as it comes; padding must complete a quantum.
+    if (padding > 2 || (padding != 0 && symbols % 4 != 0) || bits >= 6) return std::nullopt;
+    return out;
+}
+
+}  // namespace kelvo::contacts_export::detail

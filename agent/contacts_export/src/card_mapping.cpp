@@ -1,0 +1,772 @@
+#include "card_mapping.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "base64.h"
+#include "kelvo/contacts_export/field_map.h"
+#include "ole_date.h"
+#include "utf.h"
+#include "vcard_syntax.h"
+
+namespace kelvo::contacts_export::detail {
+namespace bf = backupfile;
+namespace {
+
+constexpr std::string_view kSimMark = "X-KELVO-SIM";
+constexpr std::string_view kUtf16Param = "X-KELVO-UTF16";
+// On an X-KELVO-<NAME> of an extended text: the property is absent.
+constexpr std::string_view kAbsentParam = "X-KELVO-ABSENT";
+constexpr std::string_view kAddressTypeParam = "X-ADDRESS-TYPE";
+constexpr std::string_view kNumberingPlanParam = "X-NUMBERING-PLAN";
+
+// Properties every card may carry that hold nothing of a contact.
+constexpr std::array<std::string_view, 5> kIgnored = {"PRODID", "REV", "UID", "KIND",
+                                                      "X-KELVO-SIM"};
+
+// TEL types that say what a number is; a number of one of these kinds
+// never lands in a row without that kind.
+constexpr std::array<std::string_view, 4> kNumberKinds = {"cell", "fax", "pager", "car"};
+
+std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+std::u16string Utf16(std::string_view text) {
+    std::u16string out;
+    Utf8ToUtf16(text, out);  // values were checked when the card was read
+    return out;
+}
+
+std::vector<std::string_view> Types(std::string_view list) {
+    std::vector<std::string_view> types;
+    if (list.empty()) return types;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = list.find(',', start);
+        types.push_back(list.substr(start, comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return types;
+}
+
+const VCardPlace& PlaceOf(const FieldRow& row, VCardVersion version) {
+    return version == VCardVersion::V4 ? row.vcard4 : row.vcard3;
+}
+
+std::size_t RowIndex(const FieldRow& row) {
+    return static_cast<std::size_t>(&row - FieldMap().data());
+}
+
+// ---- values of a record, by row ----
+
+std::u16string& TextOf(bf::DeviceContactRecord& record, std::size_t field) {
+    return record.texts[field - 1];
+}
+
+bf::ExtendedValue& ExtendedOf(bf::DeviceContactRecord& record, const FieldRow& row) {
+    return record.extended[row.index];
+}
+
+double& DateOf(bf::DeviceContactRecord& record, const FieldRow& row) {
+    return row.index == 1 ? record.firstDate : record.secondDate;
+}
+
+bool IsStreamRow(const FieldRow& row) {
+    return row.kind == FieldKind::Extended &&
+           bf::IsStreamProperty(bf::kExtendedProperties[row.index]);
+}
+
+// Whether the row's value in `a` and in `b` is the same, to the bit.
+bool SameValue(const FieldRow& row, const bf::DeviceContactRecord& a,
+               const bf::DeviceContactRecord& b) {
+    switch (row.kind) {
+        case FieldKind::Text:
+            return a.texts[row.index - 1] == b.texts[row.index - 1];
+        case FieldKind::Date: {
+            const double x = row.index == 1 ? a.firstDate : a.secondDate;
+            const double y = row.index == 1 ? b.firstDate : b.secondDate;
+            return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+        }
+        case FieldKind::Extended: {
+            const bf::ExtendedValue& x = a.extended[row.index];
+            const bf::ExtendedValue& y = b.extended[row.index];
+            return x.present == y.present && x.text == y.text && x.bytes == y.bytes;
+        }
+        case FieldKind::Item:
+            return a.itemValue == b.itemValue;
+        default:
+            return true;
+    }
+}
+
+// ---- writing ----
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view head, std::size_t at = 0) {
+    if (bytes.size() < at + head.size()) return false;
+    for (std::size_t i = 0; i < head.size(); ++i)
+        if (bytes[at + i] != static_cast<unsigned char>(head[i])) return false;
+    return true;
+}
+
+struct PictureKind {
+    std::string_view mime;   // empty: not a picture other programs show
+    std::string_view type3;  // its TYPE in vCard 3.0
+};
+
+PictureKind KindOfPicture(std::span<const std::uint8_t> bytes) {
+    if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return {"image/png", "PNG"};
+    if (StartsWith(bytes, "\xff\xd8\xff")) return {"image/jpeg", "JPEG"};
+    if (StartsWith(bytes, "GIF8")) return {"image/gif", "GIF"};
+    if (StartsWith(bytes, "BM") && bytes.size() > 14) return {"image/bmp", "BMP"};
+    return {};
+}
+
+std::string_view StreamMime(std::span<const std::uint8_t> bytes) {
+    const PictureKind picture = KindOfPicture(bytes);
+    if (!picture.mime.empty()) return picture.mime;
+    if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WAVE", 8)) return "audio/wav";
+    return "application/octet-stream";
+}
+
+void AddStream(Card& card, std::string_view name, std::span<const std::uint8_t> bytes,
+               std::string_view mime, std::string_view type3, VCardVersion version) {
+    if (version == VCardVersion::V4) {
+        card.Add(name, "data:" + std::string(mime) + ";base64," + Base64Encode(bytes));
+        return;
+    }
+    Property& property = card.Add(name, Base64Encode(bytes));
+    property.Add("ENCODING", "b");
+    if (!type3.empty()) property.Add("TYPE", type3);
+}
+
+void AddTypes(Property& property, std::string_view types) {
+    for (const std::string_view type : Types(types)) property.Add("TYPE", type);
+}
+
+// A text as the value of an X-KELVO-<NAME> property: escaped when that
+// gives it back whole, else its UTF-16 code units in base64.
+void AddExactText(Card& card, std::string name, std::u16string_view text) {
+    bool exact = true;
+    const std::string utf8 = Utf16ToUtf8(text, &exact);
+    const std::string escaped = EscapeText(utf8);
+    if (exact && UnescapeText(escaped) == utf8) {
+        card.Add(name, escaped);
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    card.Add(name, Base64Encode(bytes)).Add(kUtf16Param, "1");
+}
+
+std::string ExactNumber(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+void AddExact(Card& card, const FieldRow& row, const bf::DeviceContactRecord& record,
+              VCardVersion version) {
+    const std::string name = ExactPropertyName(row);
+    switch (row.kind) {
+        case FieldKind::Text:
+            AddExactText(card, name, record.texts[row.index - 1]);
+            break;
+        case FieldKind::Date:
+            card.Add(name, ExactNumber(row.index == 1 ? record.firstDate : record.secondDate));
+            break;
+        case FieldKind::Item:
+            card.Add(name, std::to_string(record.itemValue));
+            break;
+        case FieldKind::Extended: {
+            const bf::ExtendedValue& value = record.extended[row.index];
+            if (IsStreamRow(row))
+                AddStream(card, name, value.bytes, StreamMime(value.bytes), {}, version);
+            else if (value.present)
+                AddExactText(card, name, value.text);
+            else
+                card.Add(name, "").Add(kAbsentParam, "1");
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+std::string JoinComponents(const std::vector<std::string>& parts) {
+    std::string value;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i != 0) value += ';';
+        value += parts[i];
+    }
+    return value;
+}
+
+// A structured property from the rows that fill its components.
+void AddStructured(Card& card, const bf::DeviceContactRecord& record, VCardVersion version,
+                   std::string_view property, std::string_view types, std::size_t components,
+                   bool always) {
+    std::vector<std::string> parts(components);
+    bool any = false;
+    for (const FieldRow& row : FieldMap()) {
+        const VCardPlace& place = PlaceOf(row, version);
+        if (row.kind != FieldKind::Text || place.property != property || place.types != types)
+            continue;
+        const std::u16string& text = record.texts[row.index - 1];
+        parts[static_cast<std::size_t>(place.component)] = EscapeText(Utf8(text));
+        any = any || !text.empty();
+    }
+    if (!any && !always) return;
+    // ORG keeps only the components it has.
+    if (property == "ORG")
+        while (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    AddTypes(card.Add(property, JoinComponents(parts)), types);
+}
+
+std::string CategoriesValue(std::u16string_view text) {
+    std::string value;
+    const std::string utf8 = Utf8(text);
+    std::size_t start = 0;
+    while (start <= utf8.size()) {
+        std::size_t comma = utf8.find(',', start);
+        if (comma == std::string::npos) comma = utf8.size();
+        std::string_view piece = std::string_view(utf8).substr(start, comma - start);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        if (!value.empty() || start != 0) value += ',';
+        value += EscapeText(piece);
+        start = comma + 1;
+    }
+    return value;
+}
+
+void AddRow(Card& card, const FieldRow& row, const bf::DeviceContactRecord& record,
+            VCardVersion version) {
+    const VCardPlace& place = PlaceOf(row, version);
+    switch (row.kind) {
+        case FieldKind::Text: {
+            const std::u16string& text = record.texts[row.index - 1];
+            if (text.empty() || place.component >= 0 || place.property == "FN") return;
+            if (place.property == "CATEGORIES") {
+                card.Add("CATEGORIES", CategoriesValue(text));
+                return;
+            }
+            Property& property = card.Add(place.property, EscapeText(Utf8(text)));
+            AddTypes(property, place.types);
+            if (place.property == "RELATED") property.Add("VALUE", "text");
+            return;
+        }
+        case FieldKind::Date: {
+            const double date = row.index == 1 ? record.firstDate : record.secondDate;
+            if (date == bf::kNoDate) return;
+            const auto text = FormatOleDate(
+                date, version == VCardVersion::V4 ? DateStyle::Basic : DateStyle::Extended);
+            if (text) card.Add(place.property, *text);
+            return;
+        }
+        case FieldKind::Item:
+            if (record.itemValue != 0) card.Add(place.property, std::to_string(record.itemValue));
+            return;
+        case FieldKind::Extended: {
+            const bf::ExtendedValue& value = record.extended[row.index];
+            if (IsStreamRow(row)) {
+                if (value.bytes.empty()) return;
+                const PictureKind picture = KindOfPicture(value.bytes);
+                if (place.property == "PHOTO" && !picture.mime.empty())
+                    AddStream(card, "PHOTO", value.bytes, picture.mime, picture.type3, version);
+                else
+                    AddStream(card, ExactPropertyName(row), value.bytes, StreamMime(value.bytes),
+                              {}, version);
+                return;
+            }
+            if (!value.present) return;
+            if (place.property.starts_with("X-KELVO-")) {
+                AddExactText(card, std::string(place.property), value.text);
+                return;
+            }
+            AddTypes(card.Add(place.property, EscapeText(Utf8(value.text))), place.types);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// ---- reading ----
+
+struct Reading {
+    bf::DeviceContactRecord record;
+    std::vector<bool> taken;  // by row
+    std::optional<std::string> fn;
+    bool sawN = false;
+};
+
+bool Free(const Reading& reading, const FieldRow& row) { return !reading.taken[RowIndex(row)]; }
+
+bool PlaceMatches(const VCardPlace& place, const Property& property) {
+    if (place.property != property.name) return false;
+    for (const std::string_view type : Types(place.types))
+        if (!property.HasType(type)) return false;
+    for (const std::string_view kind : kNumberKinds) {
+        if (property.name == "TEL" && property.HasType(kind) &&
+            place.types.find(kind) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::size_t TypeCount(const VCardPlace& place) { return Types(place.types).size(); }
+
+// The free row a non-structured property lands in, or null: the rows it
+// matches, those with the most types first, then in table order.
+const FieldRow* ChooseRow(const Reading& reading, const Property& property) {
+    const FieldRow* best = nullptr;
+    std::size_t bestTypes = 0;
+    for (const FieldRow& row : FieldMap()) {
+        if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber) continue;
+        for (const VCardPlace* place : {&row.vcard4, &row.vcard3}) {
+            if (place->component >= 0 || !PlaceMatches(*place, property) || !Free(reading, row))
+                continue;
+            const std::size_t types = TypeCount(*place);
+            if (!best || types > bestTypes) {
+                best = &row;
+                bestTypes = types;
+            }
+        }
+    }
+    return best;
+}
+
+// Numbers that match no free row of their own go to the first free one of
+// these, so a second mobile number is kept.
+const FieldRow* OverflowNumberRow(const Reading& reading, const Property& property) {
+    static constexpr std::array<std::size_t, 9> kVoice = {11, 12, 14, 13, 15, 20, 18, 42, 0};
+    static constexpr std::array<std::size_t, 2> kFax = {17, 16};
+    std::span<const std::size_t> order = kVoice;
+    if (property.HasType("fax")) order = kFax;
+    if (property.HasType("pager")) return nullptr;
+    for (const std::size_t field : order) {
+        const FieldRow* row =
+            field == 0 ? FindRow(FieldKind::Extended, 9) : FindRow(FieldKind::Text, field);
+        if (row && Free(reading, *row)) return row;
+    }
+    return nullptr;
+}
+
+void SetRowText(Reading& reading, const FieldRow& row, std::string_view utf8) {
+    reading.taken[RowIndex(row)] = true;
+    if (row.kind == FieldKind::Text) {
+        TextOf(reading.record, row.index) = Utf16(utf8);
+    } else if (row.kind == FieldKind::Extended) {
+        bf::ExtendedValue& value = ExtendedOf(reading.record, row);
+        value.present = true;
+        value.text = Utf16(utf8);
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> DecodeStream(const Property& property) {
+    for (const std::string_view encoding : property.Values("ENCODING"))
+        if (EqualsIgnoringCase(encoding, "b") || EqualsIgnoringCase(encoding, "base64"))
+            return Base64Decode(property.value);
+    const std::string_view value = property.value;
+    if (value.size() > 5 && EqualsIgnoringCase(value.substr(0, 5), "data:")) {
+        const std::size_t comma = value.find(',');
+        if (comma == std::string_view::npos) return std::nullopt;
+        const std::string head = LowerCase(value.substr(0, comma));
+        if (!head.ends_with(";base64")) return std::nullopt;
+        return Base64Decode(value.substr(comma + 1));
+    }
+    if (property.name.starts_with("X-KELVO-")) return Base64Decode(value);
+    return std::nullopt;  // a link to a picture elsewhere
+}
+
+std::optional<std::u16string> ExactText(const Property& property) {
+    if (property.Values(kUtf16Param).empty()) return Utf16(UnescapeText(property.value));
+    const auto bytes = Base64Decode(property.value);
+    if (!bytes || bytes->size() % 2 != 0) return std::nullopt;
+    std::u16string text;
+    for (std::size_t i = 0; i < bytes->size(); i += 2)
+        text.push_back(static_cast<char16_t>((*bytes)[i] | (*bytes)[i + 1] << 8));
+    return text;
+}
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseExactDate(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return value;
+}
+
+// An X-KELVO-<NAME> property; false when it names no row.
+bool ApplyExact(Reading& reading, const Property& property) {
+    for (const FieldRow& row : FieldMap()) {
+        if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
+            row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan)
+            continue;
+        if (property.name != ExactPropertyName(row)) continue;
+        bf::DeviceContactRecord& record = reading.record;
+        switch (row.kind) {
+            case FieldKind::Text: {
+                const auto text = ExactText(property);
+                if (!text) return false;
+                TextOf(record, row.index) = *text;
+                return true;
+            }
+            case FieldKind::Date: {
+                const auto date = ParseExactDate(property.value);
+                if (!date) return false;
+                DateOf(record, row) = *date;
+                return true;
+            }
+            case FieldKind::Item: {
+                const auto item = ParseNumber<std::uint32_t>(property.value);
+                if (!item) return false;
+                record.itemValue = *item;
+                return true;
+            }
+            case FieldKind::Extended: {
+                bf::ExtendedValue& value = ExtendedOf(record, row);
+                if (IsStreamRow(row)) {
+                    auto bytes = DecodeStream(property);
+                    if (!bytes) return false;
+                    value.bytes = std::move(*bytes);
+                    value.present = !value.bytes.empty();
+                    return true;
+                }
+                if (!property.Values(kAbsentParam).empty()) {
+                    value.present = false;
+                    value.text.clear();
+                    return true;
+                }
+                const auto text = ExactText(property);
+                if (!text) return false;
+                value.present = true;
+                value.text = *text;
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+bool IsExactName(std::string_view name) {
+    if (!name.starts_with("X-KELVO-")) return false;
+    for (const FieldRow& row : FieldMap())
+        if (name == ExactPropertyName(row)) return true;
+    return false;
+}
+
+void ReadStructured(Reading& reading, const Property& property, std::string_view types) {
+    const std::vector<std::string_view> parts = SplitEscaped(property.value, ';');
+    for (const FieldRow& row : FieldMap()) {
+        for (const VCardPlace* place : {&row.vcard4, &row.vcard3}) {
+            if (row.kind != FieldKind::Text || place->property != property.name ||
+                place->types != types || place->component < 0)
+                continue;
+            const auto component = static_cast<std::size_t>(place->component);
+            std::string text = component < parts.size() ? UnescapeText(parts[component]) : "";
+            // An address's extended part and post office box join its street.
+            if (property.name == "ADR" && component == 2) {
+                for (const std::size_t extra : {std::size_t{1}, std::size_t{0}}) {
+                    if (extra >= parts.size() || parts[extra].empty()) continue;
+                    if (!text.empty()) text += "\r\n";
+                    text += UnescapeText(parts[extra]);
+                }
+            }
+            if (property.name == "ORG" && component == 1) {
+                for (std::size_t extra = 2; extra < parts.size(); ++extra)
+                    text += "; " + UnescapeText(parts[extra]);
+            }
+            SetRowText(reading, row, text);
+            break;
+        }
+    }
+}
+
+// The address kind an ADR lands in: its own type when free, else the
+// first free of other, home, work.
+std::optional<std::string_view> AddressKind(const Reading& reading, const Property& property) {
+    const auto freeKind = [&](std::string_view kind) {
+        const FieldRow* street = nullptr;
+        for (const FieldRow& row : FieldMap())
+            if (row.vcard4.property == "ADR" && row.vcard4.types == kind &&
+                row.vcard4.component == 2)
+                street = &row;
+        return street && Free(reading, *street);
+    };
+    for (const std::string_view kind : {"home", "work", "other"})
+        if (property.HasType(kind) && freeKind(kind)) return kind;
+    for (const std::string_view kind : {"other", "home", "work"})
+        if (freeKind(kind)) return kind;
+    return std::nullopt;
+}
+
+std::string JoinList(std::string_view value) {
+    std::string joined;
+    for (const std::string_view piece : SplitEscaped(value, ',')) {
+        if (!joined.empty()) joined += ", ";
+        joined += UnescapeText(piece);
+    }
+    return joined;
+}
+
+std::string NumberValue(const Property& property) {
+    std::string value = UnescapeText(property.value);
+    if (value.size() > 4 && EqualsIgnoringCase(std::string_view(value).substr(0, 4), "tel:"))
+        value.erase(0, 4);
+    return value;
+}
+
+// Places one property; false when it has none.
+bool ReadProperty(Reading& reading, const Property& property) {
+    const std::string& name = property.name;
+    if (name == "FN") {
+        if (reading.fn) return false;
+        reading.fn = UnescapeText(property.value);
+        return true;
+    }
+    if (name == "N") {
+        if (reading.sawN) return false;
+        reading.sawN = true;
+        ReadStructured(reading, property, "");
+        return true;
+    }
+    if (name == "ORG") {
+        const FieldRow* company = FindRow(FieldKind::Text, 7);
+        if (!Free(reading, *company)) return false;
+        ReadStructured(reading, property, "");
+        return true;
+    }
+    if (name == "ADR") {
+        const auto kind = AddressKind(reading, property);
+        if (!kind) return false;
+        ReadStructured(reading, property, *kind);
+        return true;
+    }
+    if (name == "BDAY" || name == "ANNIVERSARY" || name == "X-ANNIVERSARY") {
+        const FieldRow* row = FindRow(FieldKind::Date, name == "BDAY" ? 1 : 2);
+        const auto date = ParseCalendarDate(property.value);
+        if (!date || !Free(reading, *row)) return false;
+        reading.taken[RowIndex(*row)] = true;
+        DateOf(reading.record, *row) = *date;
+        return true;
+    }
+    if (name == "PHOTO") {
+        const FieldRow* row = FindRow(FieldKind::Extended, 1);
+        auto bytes = DecodeStream(property);
+        if (!bytes || !Free(reading, *row)) return false;
+        reading.taken[RowIndex(*row)] = true;
+        bf::ExtendedValue& value = ExtendedOf(reading.record, *row);
+        value.bytes = std::move(*bytes);
+        value.present = !value.bytes.empty();
+        return true;
+    }
+    if (name == "CATEGORIES") {
+        std::u16string& text = TextOf(reading.record, 45);
+        const std::u16string more = Utf16(JoinList(property.value));
+        text += (text.empty() || more.empty() ? u"" : u", ") + more;
+        reading.taken[RowIndex(*FindRow(FieldKind::Text, 45))] = true;
+        return true;
+    }
+    const FieldRow* row = ChooseRow(reading, property);
+    if (!row && name == "TEL") row = OverflowNumberRow(reading, property);
+    if (!row) return false;
+    if (name == "TEL") {
+        SetRowText(reading, *row, NumberValue(property));
+    } else if (name == "NICKNAME") {
+        SetRowText(reading, *row, JoinList(property.value));
+    } else {
+        SetRowText(reading, *row, UnescapeText(property.value));
+    }
+    return true;
+}
+
+bool IsIgnored(std::string_view name) {
+    return std::find(kIgnored.begin(), kIgnored.end(), name) != kIgnored.end();
+}
+
+}  // namespace
+
+// Company, first e-mail address, mobile, home and business numbers.
+constexpr std::array<std::size_t, 5> kDisplayFallbacks = {7, 21, 11, 12, 14};
+
+std::u16string DisplayName(const bf::DeviceContactRecord& record) {
+    std::u16string name;
+    for (const std::size_t field : {std::size_t{2}, std::size_t{3}, std::size_t{4}}) {
+        const std::u16string& part = record.texts[field - 1];
+        if (part.empty()) continue;
+        if (!name.empty()) name += u' ';
+        name += part;
+    }
+    for (const std::size_t field : kDisplayFallbacks) {
+        if (!name.empty()) break;
+        name = record.texts[field - 1];
+    }
+    return name;
+}
+
+std::u16string DefaultFileAs(const bf::DeviceContactRecord& record) {
+    std::u16string given = record.texts[1];
+    const std::u16string& middle = record.texts[2];
+    const std::u16string& last = record.texts[3];
+    if (!middle.empty()) given += (given.empty() ? u"" : u" ") + middle;
+    if (!last.empty() && !given.empty()) return last + u", " + given;
+    if (!last.empty()) return last;
+    if (!given.empty()) return given;
+    return record.texts[6];
+}
+
+Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
+    Card card;
+    card.version = version == VCardVersion::V4 ? "4.0" : "3.0";
+    const std::u16string& fileAs = record.texts[24];
+    const bool plainFileAs = fileAs.empty() || fileAs == DefaultFileAs(record);
+    card.Add("FN", EscapeText(Utf8(plainFileAs ? DisplayName(record) : fileAs)));
+    AddStructured(card, record, version, "N", "", 5, version == VCardVersion::V3);
+
+    std::vector<std::string_view> structuredDone;
+    for (const FieldRow& row : FieldMap()) {
+        if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
+            row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan)
+            continue;
+        const VCardPlace& place = PlaceOf(row, version);
+        if (place.component >= 0) {
+            if (place.property == "N") continue;
+            const std::string_view key = place.property == "ADR" ? place.types : place.property;
+            if (std::find(structuredDone.begin(), structuredDone.end(), key) !=
+                structuredDone.end())
+                continue;
+            structuredDone.push_back(key);
+            AddStructured(card, record, version, place.property, place.types,
+                          place.property == "ADR" ? 7 : 2, false);
+            continue;
+        }
+        AddRow(card, row, record, version);
+    }
+
+    // Whatever would not come back from its standard place is carried whole.
+    ImportReport scratch;
+    const CardContents back = ReadCard(card, scratch);
+    for (const FieldRow& row : FieldMap()) {
+        if (!SameValue(row, back.device, record)) AddExact(card, row, record, version);
+    }
+    return card;
+}
+
+Card SimCard(const bf::SimEntryRecord& entry, VCardVersion version) {
+    Card card;
+    card.version = version == VCardVersion::V4 ? "4.0" : "3.0";
+    card.Add("FN", EscapeText(Utf8(entry.name)));
+    if (version == VCardVersion::V3) card.Add("N", ";;;;");
+    if (!entry.number.empty()) card.Add("TEL", EscapeText(Utf8(entry.number))).Add("TYPE", "cell");
+    Property& mark = card.Add(kSimMark, "1");
+    mark.Add(kAddressTypeParam, std::to_string(entry.addressType));
+    mark.Add(kNumberingPlanParam, std::to_string(entry.numberingPlan));
+
+    ImportReport scratch;
+    const CardContents back = ReadCard(card, scratch);
+    if (back.simEntry.name != entry.name) AddExactText(card, "X-KELVO-SIMNAME", entry.name);
+    if (back.simEntry.number != entry.number) AddExactText(card, "X-KELVO-SIMNUMBER", entry.number);
+    return card;
+}
+
+bf::SimEntryRecord SimEntryOf(const bf::DeviceContactRecord& record) {
+    bf::SimEntryRecord entry;
+    entry.name = DisplayName(record);
+    if (!record.texts[24].empty() && record.texts[24] != DefaultFileAs(record))
+        entry.name = record.texts[24];
+    for (const FieldRow& row : FieldMap()) {
+        const bool number = row.vcard4.property == "TEL" &&
+                            (row.kind == FieldKind::Text || row.kind == FieldKind::Extended);
+        if (!number) continue;
+        const std::u16string& text = row.kind == FieldKind::Text ? record.texts[row.index - 1]
+                                                                 : record.extended[row.index].text;
+        if (!text.empty()) {
+            entry.number = text;
+            break;
+        }
+    }
+    const bool international = !entry.number.empty() && entry.number[0] == u'+';
+    entry.addressType = international ? 1 : 2;
+    entry.numberingPlan = international ? 1 : 4;
+    return entry;
+}
+
+CardContents ReadCard(const Card& card, ImportReport& report) {
+    CardContents contents;
+    for (const Property& property : card.properties) {
+        if (property.name == kSimMark && UnescapeText(property.value) == "1") {
+            contents.sim = true;
+            const auto type = property.Values(kAddressTypeParam);
+            const auto plan = property.Values(kNumberingPlanParam);
+            contents.simEntry.addressType =
+                type.empty() ? 2 : ParseNumber<std::uint32_t>(type[0]).value_or(2);
+            contents.simEntry.numberingPlan =
+                plan.empty() ? 4 : ParseNumber<std::uint32_t>(plan[0]).value_or(4);
+        }
+    }
+
+    if (contents.sim) {
+        bool number = false;
+        bool named = false;
+        for (const Property& property : card.properties) {
+            if (property.name == "FN" && !named) {
+                contents.simEntry.name = Utf16(UnescapeText(property.value));
+                named = true;
+            } else if (property.name == "TEL" && !number) {
+                contents.simEntry.number = Utf16(NumberValue(property));
+                number = true;
+            } else if (property.name == "X-KELVO-SIMNAME" || property.name == "X-KELVO-SIMNUMBER") {
+                const auto text = ExactText(property);
+                if (!text)
+                    report.LeaveOut(property.name);
+                else if (property.name == "X-KELVO-SIMNAME")
+                    contents.simEntry.name = *text;
+                else
+                    contents.simEntry.number = *text;
+            } else if (property.name != "N" && !IsIgnored(property.name)) {
+                report.LeaveOut(property.name);
+            }
+        }
+        return contents;
+    }
+
+    Reading reading;
+    reading.taken.assign(FieldMap().size(), false);
+    for (const Property& property : card.properties) {
+        if (IsIgnored(property.name) || IsExactName(property.name)) continue;
+        if (!ReadProperty(reading, property)) report.LeaveOut(property.name);
+    }
+    // The "file as" name: FN unless it is the plain display name, which
+    // stands for the store's own choice.
+    const std::u16string fn = reading.fn ? Utf16(*reading.fn) : std::u16string();
+    TextOf(reading.record, 25) =
+        fn.empty() || fn == DisplayName(reading.record) ? DefaultFileAs(reading.record) : fn;
+    for (const Property& property : card.properties) {
+        if (IsExactName(property.name) && !ApplyExact(reading, property))
+            report.LeaveOut(property.name);
+    }
+    reading.record.texts[bf::kTextFieldCount - 1] = reading.record.texts[24];
+    contents.device = std::move(reading.record);
+    return contents;
+}
+
+}  // namespace kelvo::contacts_export::detail

@@ -1,0 +1,34 @@
+// A backup file's records as vCards and back, following the mapping table.
+#pragma once
+
+#include "card.h"
+#include "kelvo/backupfile/reader.h"
+#include "kelvo/contacts_export/contact_book.h"
+#include "kelvo/contacts_export/vcard.h"
+
+namespace kelvo::contacts_export::detail {
+
+// The card of a device contact. Where a value would not come back exactly
+// from its standard place, the card also carries the value's X-KELVO-<NAME>
+// property, so an import gives back the very record.
+Card DeviceCard(const backupfile::DeviceContactRecord& record, VCardVersion version);
+Card SimCard(const backupfile::SimEntryRecord& entry, VCardVersion version);
+
+struct CardContents {
+    bool sim = false;  // the card is marked X-KELVO-SIM:1
+    backupfile::DeviceContactRecord device;
+    backupfile::SimEntryRecord simEntry;
+};
+
+// What a card holds. Properties with no place are named in `report`.
+CardContents ReadCard(const Card& card, ImportReport& report);
+
+// The name and first number of a contact, for a SIM entry made of it.
+backupfile::SimEntryRecord SimEntryOf(const backupfile::DeviceContactRecord& record);
+
+// The name a person reads ("Ada Lovelace", else the company, else an
+// address or number) and the store's own "file as" name ("Lovelace, Ada").
+std::u16string DisplayName(const backupfile::DeviceContactRecord& record);
+std::u16string DefaultFileAs(const backupfile::DeviceContactRecord& record);
+
+}  // namespace kelvo::contacts_export::detail

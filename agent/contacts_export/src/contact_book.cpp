@@ -1,0 +1,250 @@
+#include "kelvo/contacts_export/contact_book.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "kelvo/backupfile/check.h"
+#include "kelvo/backupfile/writer.h"
+
+namespace kelvo::contacts_export {
+namespace bf = backupfile;
+namespace {
+
+// The longest extended text the contact store keeps, in code units.
+constexpr std::size_t kMaxExtendedTextUnits = bf::kMaxExtendedTextBytes / 2 - 1;
+
+// A stream property over bytes held by the caller.
+class ByteStream final : public bf::PropertyStream {
+public:
+    explicit ByteStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::optional<std::uint64_t> Seek(std::int64_t offset, bf::SeekOrigin origin) override {
+        const std::int64_t base =
+            origin == bf::SeekOrigin::End       ? static_cast<std::int64_t>(bytes_.size())
+            : origin == bf::SeekOrigin::Current ? static_cast<std::int64_t>(at_)
+                                                : 0;
+        if (base + offset < 0) return std::nullopt;
+        at_ = static_cast<std::size_t>(base + offset);
+        return at_;
+    }
+    std::size_t Read(std::span<std::uint8_t> into) override {
+        if (at_ >= bytes_.size()) return 0;
+        const std::size_t count = std::min(into.size(), bytes_.size() - at_);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), count, into.begin());
+        at_ += count;
+        return count;
+    }
+    bool SetSize(std::uint64_t) override { return false; }
+    bool Write(std::span<const std::uint8_t>) override { return false; }
+    bool Commit() override { return false; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+class RecordProperties final : public bf::ItemProperties {
+public:
+    explicit RecordProperties(const bf::DeviceContactRecord& record) : record_(record) {}
+    std::optional<std::u16string> GetText(std::uint32_t id) override {
+        const bf::ExtendedValue* value = Find(id);
+        if (!value || !value->present) return std::nullopt;
+        return value->text;
+    }
+    std::unique_ptr<bf::PropertyStream> OpenStream(std::uint32_t id, std::uint32_t) override {
+        const bf::ExtendedValue* value = Find(id);
+        if (!value || value->bytes.empty()) return nullptr;
+        return std::make_unique<ByteStream>(value->bytes);
+    }
+    void SetText(std::uint32_t, std::u16string_view) override {}
+    void Save() override {}
+
+private:
+    const bf::ExtendedValue* Find(std::uint32_t id) const {
+        const auto at =
+            std::find(bf::kExtendedProperties.begin(), bf::kExtendedProperties.end(), id);
+        if (at == bf::kExtendedProperties.end()) return nullptr;
+        return &record_.extended[static_cast<std::size_t>(at - bf::kExtendedProperties.begin())];
+    }
+    const bf::DeviceContactRecord& record_;
+};
+
+// A record read back through the readers of a contact item, so the
+// backup file's own writer lays it out.
+class RecordContact final : public bf::ContactItem {
+public:
+    explicit RecordContact(const bf::DeviceContactRecord& record) : record_(record) {}
+    double FirstDate() override { return record_.firstDate; }
+    double SecondDate() override { return record_.secondDate; }
+    std::optional<std::u16string> Text(std::size_t index) override {
+        const std::u16string& text = record_.texts[index - 1];
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    std::uint32_t ItemValue() override { return record_.itemValue; }
+    std::unique_ptr<bf::ItemProperties> Properties() override {
+        return std::make_unique<RecordProperties>(record_);
+    }
+    void SetFirstDate(double) override {}
+    void SetSecondDate(double) override {}
+    void SetText(std::size_t, std::u16string_view) override {}
+    void Save() override {}
+
+private:
+    const bf::DeviceContactRecord& record_;
+};
+
+bool Cut(std::u16string& text, std::size_t units) {
+    if (text.size() <= units) return false;
+    text.resize(units);
+    return true;
+}
+
+}  // namespace
+
+std::optional<ContactBook> ReadBackupBook(std::span<const std::uint8_t> file) {
+    bf::MemorySource checked(file);
+    const bf::FileCheck check = bf::CheckBackupFile(checked);
+    ContactBook book;
+    if (check.problem == bf::FileProblem::Empty) return book;
+    if (!check.whole()) return std::nullopt;
+
+    bf::MemorySource source(file);
+    bf::BackupFileReader reader(source);
+    std::uint32_t total = 0;
+    reader.ReadU32(total);
+    std::array<char16_t, 4> marker = reader.ReadMarker();
+    std::uint32_t count = 0;
+    if (bf::IsMarker(marker, bf::kDeviceMarker)) {
+        book.hasDeviceSection = true;
+        reader.ReadU32(count);
+        book.device.resize(count);
+        for (auto& record : book.device) bf::ReadDeviceContactRecord(reader, record);
+        marker = reader.ReadMarker();
+    }
+    if (bf::IsMarker(marker, bf::kSimMarker)) {
+        book.hasSimSection = true;
+        reader.ReadU32(count);
+        book.sim.resize(count);
+        for (auto& record : book.sim) bf::ReadSimEntryRecord(reader, bf::SimLimits{}, record);
+    }
+    return book;
+}
+
+std::vector<std::uint8_t> WriteBackupBook(const ContactBook& book) {
+    bf::MemorySink sink;
+    {
+        bf::BackupFileWriter writer(sink);
+        const std::size_t device = book.hasDeviceSection ? book.device.size() : 0;
+        const std::size_t sim = book.hasSimSection ? book.sim.size() : 0;
+        if (!book.hasDeviceSection && !book.hasSimSection) return {};
+        writer.WriteLeadingTotal(static_cast<std::uint32_t>(device + sim));
+        if (book.hasDeviceSection) {
+            writer.BeginSection(bf::Section::Device, static_cast<std::uint32_t>(device));
+            for (const auto& record : book.device) {
+                RecordContact contact(record);
+                bf::WriteDeviceContactRecord(contact, writer);
+            }
+        }
+        if (book.hasSimSection) {
+            writer.BeginSection(bf::Section::Sim, static_cast<std::uint32_t>(sim));
+            for (const auto& entry : book.sim) {
+                bf::WriteSimEntryRecord(bf::SimEntryFields{entry.addressType, entry.numberingPlan,
+                                                           entry.name, entry.number},
+                                        writer);
+            }
+        }
+        writer.Finish();
+    }
+    return sink.bytes();
+}
+
+std::size_t FitToBackup(ContactBook& book) {
+    std::size_t cut = 0;
+    for (auto& record : book.device) {
+        for (std::size_t k = 0; k < bf::kTextFieldCount; ++k) {
+            std::u16string& text = record.texts[k];
+            const std::u16string prepared(bf::PrepareTextField(text));
+            // Trimming is not cutting: only a text still too long counts.
+            std::size_t first = 0;
+            while (first < text.size() && bf::IsPlatformSpace(text[first])) ++first;
+            std::size_t last = text.size();
+            while (last > first && bf::IsPlatformSpace(text[last - 1])) --last;
+            if (last - first > prepared.size() && k + 1 != bf::kTextFieldCount) ++cut;
+            text = prepared;
+        }
+        for (std::size_t i = 0; i < bf::kExtendedPropertyCount; ++i) {
+            bf::ExtendedValue& value = record.extended[i];
+            if (bf::IsStreamProperty(bf::kExtendedProperties[i])) {
+                if (value.bytes.size() > bf::kMaxStreamBytes) {
+                    value.bytes.clear();
+                    value.present = false;
+                    ++cut;
+                }
+            } else if (Cut(value.text, kMaxExtendedTextUnits)) {
+                ++cut;
+            }
+        }
+    }
+    for (auto& entry : book.sim) {
+        if (Cut(entry.name, bf::kMaxSimTextUnits)) ++cut;
+        if (Cut(entry.number, bf::kMaxSimTextUnits)) ++cut;
+    }
+    return cut;
+}
+
+std::string_view ProblemName(ImportProblem problem) {
+    switch (problem) {
+        case ImportProblem::None:
+            return "none";
+        case ImportProblem::NoContacts:
+            return "no contacts";
+        case ImportProblem::NotText:
+            return "not text";
+        case ImportProblem::UnknownCharset:
+            return "unknown charset";
+        case ImportProblem::BeginWithoutEnd:
+            return "BEGIN:VCARD without END:VCARD";
+        case ImportProblem::EndWithoutBegin:
+            return "END:VCARD without BEGIN:VCARD";
+        case ImportProblem::OutsideCard:
+            return "outside a card";
+        case ImportProblem::NotAContentLine:
+            return "not a content line";
+        case ImportProblem::UnknownVersion:
+            return "unknown version";
+        case ImportProblem::UnclosedQuote:
+            return "unclosed quote";
+        case ImportProblem::NoKnownColumn:
+            return "no known column";
+        case ImportProblem::TooManyFields:
+            return "too many fields";
+    }
+    return "unknown";
+}
+
+void ImportReport::LeaveOut(std::string_view name) {
+    for (auto& [seen, count] : leftOut) {
+        if (seen == name) {
+            ++count;
+            return;
+        }
+    }
+    leftOut.emplace_back(std::string(name), 1);
+}
+
+std::size_t ImportReport::LeftOutTotal() const {
+    std::size_t total = 0;
+    for (const auto& entry : leftOut) total += entry.second;
+    return total;
+}
+
+std::string ImportReport::LeftOutList() const {
+    std::string list;
+    for (const auto& [name, count] : leftOut) {
+        if (!list.empty()) list += ", ";
+        list += name + " (" + std::to_string(count) + ")";
+    }
+    return list;
+}
+
+}  // namespace kelvo::contacts_export

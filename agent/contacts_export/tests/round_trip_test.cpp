@@ -1,0 +1,154 @@
+// A backup file taken to vCard (4.0 and 3.0) and back is the same file,
+// byte for byte; a vCard taken to a backup file and back is the same text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "demo_backup.h"
+#include "fixture_records.h"
+#include "kelvo/backupfile/check.h"
+#include "kelvo/contacts_export/csv.h"
+#include "kelvo/contacts_export/vcard.h"
+
+namespace kelvo::contacts_export::testing {
+namespace {
+
+struct FileCase {
+    std::string name;
+    std::vector<std::uint8_t> (*make)();
+};
+
+std::vector<std::uint8_t> FixtureFile() { return WriteBackupBook(FixtureBook()); }
+
+const std::vector<FileCase>& Files() {
+    static const std::vector<FileCase> files = {{"Demo", DemoBackupFile}, {"Fixture", FixtureFile}};
+    return files;
+}
+
+std::vector<std::uint8_t> ThroughVCard(const std::vector<std::uint8_t>& file,
+                                       VCardVersion version) {
+    const auto book = ReadBackupBook(file);
+    EXPECT_TRUE(book.has_value());
+    if (!book) return {};
+    ImportReport report = ReadVCards(WriteVCards(*book, {}, version), false);
+    EXPECT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line "
+                             << report.error->line;
+    EXPECT_EQ(report.LeftOutList(), "");
+    EXPECT_EQ(FitToBackup(report.book), 0u);
+    return WriteBackupBook(report.book);
+}
+
+// Which record and field differ first, for a readable failure.
+std::string FirstDifference(const std::vector<std::uint8_t>& a,
+                            const std::vector<std::uint8_t>& b) {
+    const auto x = ReadBackupBook(a);
+    const auto y = ReadBackupBook(b);
+    if (!x || !y) return "a file that is not whole";
+    if (x->device.size() != y->device.size() || x->sim.size() != y->sim.size())
+        return "different record counts";
+    for (std::size_t i = 0; i < x->device.size(); ++i) {
+        const auto& r = x->device[i];
+        const auto& s = y->device[i];
+        for (std::size_t k = 0; k < r.texts.size(); ++k)
+            if (r.texts[k] != s.texts[k])
+                return "device " + std::to_string(i) + " text " + std::to_string(k + 1);
+        for (std::size_t k = 0; k < r.extended.size(); ++k)
+            if (r.extended[k].present != s.extended[k].present ||
+                r.extended[k].text != s.extended[k].text ||
+                r.extended[k].bytes != s.extended[k].bytes)
+                return "device " + std::to_string(i) + " extended " + std::to_string(k);
+        if (r.firstDate != s.firstDate || r.secondDate != s.secondDate)
+            return "device " + std::to_string(i) + " dates";
+        if (r.itemValue != s.itemValue) return "device " + std::to_string(i) + " item";
+    }
+    for (std::size_t i = 0; i < x->sim.size(); ++i) {
+        const auto& r = x->sim[i];
+        const auto& s = y->sim[i];
+        if (r.name != s.name || r.number != s.number || r.addressType != s.addressType ||
+            r.numberingPlan != s.numberingPlan)
+            return "sim " + std::to_string(i);
+    }
+    return "no record differs";
+}
+
+void PrintTo(const FileCase& file, std::ostream* out) { *out << file.name; }
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<FileCase, VCardVersion>> {};
+
+TEST_P(RoundTrip, BackupFileThroughVCardIsTheSameFile) {
+    const auto& [files, version] = GetParam();
+    const std::vector<std::uint8_t> file = files.make();
+    ASSERT_GT(file.size(), 16u);
+    {
+        backupfile::MemorySource source(file);
+        ASSERT_TRUE(backupfile::CheckBackupFile(source).whole());
+    }
+    const std::vector<std::uint8_t> back = ThroughVCard(file, version);
+    EXPECT_TRUE(back == file) << FirstDifference(back, file);
+}
+
+TEST_P(RoundTrip, VCardThroughBackupFileIsTheSameText) {
+    const auto& [files, version] = GetParam();
+    const auto book = ReadBackupBook(files.make());
+    ASSERT_TRUE(book);
+    const std::string cards = WriteVCards(*book, {}, version);
+    ImportReport report = ReadVCards(cards, false);
+    ASSERT_TRUE(report.ok());
+    const auto again = ReadBackupBook(WriteBackupBook(report.book));
+    ASSERT_TRUE(again);
+    const std::string back = WriteVCards(*again, {}, version);
+    EXPECT_TRUE(back == cards)
+        << "first difference at "
+        << std::mismatch(back.begin(), back.end(), cards.begin(), cards.end()).first - back.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(Files()),
+                                            ::testing::Values(VCardVersion::V4, VCardVersion::V3)),
+                         [](const auto& param) {
+                             return std::get<0>(param.param).name +
+                                    (std::get<1>(param.param) == VCardVersion::V4 ? "_VCard4"
+                                                                                  : "_VCard3");
+                         });
+
+TEST(RoundTripSections, ExportOfOneSectionImportsAsThatSectionAlone) {
+    const auto book = ReadBackupBook(DemoBackupFile());
+    ASSERT_TRUE(book);
+    ASSERT_FALSE(book->sim.empty());
+    ASSERT_FALSE(book->device.empty());
+
+    const ImportReport simOnly =
+        ReadVCards(WriteVCards(*book, {false, true}, VCardVersion::V4), false);
+    ASSERT_TRUE(simOnly.ok());
+    EXPECT_FALSE(simOnly.book.hasDeviceSection);
+    EXPECT_EQ(simOnly.book.sim.size(), book->sim.size());
+
+    const ImportReport deviceOnly =
+        ReadVCards(WriteVCards(*book, {true, false}, VCardVersion::V3), false);
+    ASSERT_TRUE(deviceOnly.ok());
+    EXPECT_FALSE(deviceOnly.book.hasSimSection);
+    EXPECT_EQ(deviceOnly.book.device.size(), book->device.size());
+}
+
+TEST(RoundTripCsv, EveryValueOfTheDemoComesBack) {
+    const auto file = DemoBackupFile();
+    const auto book = ReadBackupBook(file);
+    ASSERT_TRUE(book);
+    ImportReport report = ReadCsv(WriteCsv(*book, {}), false);
+    ASSERT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line "
+                             << report.error->line;
+    EXPECT_EQ(report.LeftOutList(), "");
+    ASSERT_EQ(report.book.device.size(), book->device.size());
+    ASSERT_EQ(report.book.sim.size(), book->sim.size());
+    // CSV has no way to tell an empty extended text from none: the demo's
+    // one empty "Hobbies" is the only difference.
+    ContactBook expected = *book;
+    for (auto& record : expected.device)
+        for (auto& value : record.extended)
+            if (value.present && value.text.empty() && value.bytes.empty()) value.present = false;
+    FitToBackup(report.book);
+    EXPECT_TRUE(WriteBackupBook(report.book) == WriteBackupBook(expected));
+}
+
+}  // namespace
+}  // namespace kelvo::contacts_export::testing
