@@ -1,5 +1,7 @@
 // The mapping table gives every value of a backup record one place, in the
 // contact store's own order and names, and docs/vcard.md shows the table.
+#include "kelvo/contacts_export/field_map.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 
 #include "handheld/pim/contact_fields.h"
 #include "kelvo/backupfile/format.h"
-#include "kelvo/contacts_export/field_map.h"
 
 namespace kelvo::contacts_export {
 namespace {
@@ -23,14 +24,22 @@ std::string Place(const VCardPlace& place) {
 
 std::string What(const FieldRow& row) {
     switch (row.kind) {
-        case FieldKind::Text: return "text " + std::to_string(row.index);
-        case FieldKind::Date: return "date " + std::to_string(row.index);
-        case FieldKind::Extended: return "extended " + std::to_string(row.index + 1);
-        case FieldKind::Item: return "item value";
-        case FieldKind::SimName: return "SIM name";
-        case FieldKind::SimNumber: return "SIM number";
-        case FieldKind::SimAddressType: return "SIM address type";
-        case FieldKind::SimNumberingPlan: return "SIM numbering plan";
+        case FieldKind::Text:
+            return "text " + std::to_string(row.index);
+        case FieldKind::Date:
+            return "date " + std::to_string(row.index);
+        case FieldKind::Extended:
+            return "extended " + std::to_string(row.index + 1);
+        case FieldKind::Item:
+            return "item value";
+        case FieldKind::SimName:
+            return "SIM name";
+        case FieldKind::SimNumber:
+            return "SIM number";
+        case FieldKind::SimAddressType:
+            return "SIM address type";
+        case FieldKind::SimNumberingPlan:
+            return "SIM numbering plan";
     }
     return {};
 }

@@ -80,8 +80,8 @@ std::string Expectation(const bf::DeviceContactRecord& r) {
     adr += "}";
     std::string json = "{\"n\":" + List({text(4), text(2), text(3), text(1), text(5)}) +
                        ",\"tel\":" + List(tels) + ",\"email\":" + List(emails) + ",\"adr\":" + adr;
-    json += ",\"bday\":" + (r.firstDate == bf::kNoDate ? std::string("null")
-                                                       : std::to_string(r.firstDate));
+    json += ",\"bday\":" +
+            (r.firstDate == bf::kNoDate ? std::string("null") : std::to_string(r.firstDate));
     const auto& picture = r.extended[1].bytes;
     if (IsPng(picture)) {
         std::string hex;
@@ -98,7 +98,8 @@ std::string Expectation(const bf::DeviceContactRecord& r) {
 
 std::string Expectations(const ContactBook& book) {
     std::string json = "[";
-    for (const auto& record : book.device) json += (json.size() > 1 ? "," : "") + Expectation(record);
+    for (const auto& record : book.device)
+        json += (json.size() > 1 ? "," : "") + Expectation(record);
     for (const auto& entry : book.sim)
         json += std::string(json.size() > 1 ? "," : "") + "{\"fn\":" + Quote(entry.name) +
                 ",\"tel\":" + (entry.number.empty() ? "[]" : List({entry.number})) + "}";
@@ -117,7 +118,9 @@ struct Export {
 };
 
 ContactBook DemoBook() { return ReadBackupBook(DemoBackupFile()).value_or(ContactBook{}); }
-ContactBook Fixture() { return ReadBackupBook(WriteBackupBook(FixtureBook())).value_or(ContactBook{}); }
+ContactBook Fixture() {
+    return ReadBackupBook(WriteBackupBook(FixtureBook())).value_or(ContactBook{});
+}
 
 void PrintTo(const Export& e, std::ostream* out) { *out << e.name; }
 
@@ -129,9 +132,10 @@ TEST_P(IndependentReaders, VobjectReadsEveryCardAndSeesTheBackupsValues) {
     const TempFolder folder;
     WriteAll(folder.path() / "cards.vcf", WriteVCards(book, {}, GetParam().version));
     WriteAll(folder.path() / "expected.json", Expectations(book));
-    EXPECT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " " + (folder.path() / "cards.vcf").string() +
-                  " " + (folder.path() / "expected.json").string()),
-              0);
+    EXPECT_EQ(
+        Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " " + (folder.path() / "cards.vcf").string() +
+              " " + (folder.path() / "expected.json").string()),
+        0);
 }
 
 TEST_P(IndependentReaders, PerlTextVCardReadsEveryCard) {
@@ -141,13 +145,15 @@ TEST_P(IndependentReaders, PerlTextVCardReadsEveryCard) {
     const std::size_t cards = book.device.size() + book.sim.size();
     std::size_t numbers = 0;
     for (const auto& record : book.device) {
-        for (const std::size_t field : kNumberFields) numbers += record.texts[field - 1].empty() ? 0u : 1u;
+        for (const std::size_t field : kNumberFields)
+            numbers += record.texts[field - 1].empty() ? 0u : 1u;
         numbers += record.extended[9].present ? 1u : 0u;
     }
     for (const auto& entry : book.sim) numbers += entry.number.empty() ? 0u : 1u;
-    EXPECT_EQ(Shell("/usr/bin/perl " KELVO_TEXT_VCARD_CHECK " " + (folder.path() / "cards.vcf").string() +
-                    " " + std::to_string(cards) + " " + std::to_string(numbers)),
-              0);
+    EXPECT_EQ(
+        Shell("/usr/bin/perl " KELVO_TEXT_VCARD_CHECK " " + (folder.path() / "cards.vcf").string() +
+              " " + std::to_string(cards) + " " + std::to_string(numbers)),
+        0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, IndependentReaders,
@@ -162,9 +168,10 @@ TEST(IndependentWriters, CardsVobjectWritesImport) {
     const auto path = folder.path() / "vobject.vcf";
     ASSERT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --write " + path.string()), 0);
     const std::vector<std::uint8_t> bytes = ReadAll(path);
-    const ImportReport report =
-        ReadVCards(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
-    ASSERT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line " << report.error->line;
+    const ImportReport report = ReadVCards(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
+    ASSERT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line "
+                             << report.error->line;
     EXPECT_EQ(report.LeftOutList(), "");
     ASSERT_EQ(report.book.device.size(), 3u);
     const auto& jurgen = report.book.device[2];
