@@ -2,6 +2,7 @@
 // puts the checked operator's network settings on the handheld.
 
 #include <jobs/network_job.h>
+#include <resources/OperatorCatalogue.h>
 #include <resources/Texts.h>
 #include <skin/CheckTreeCtrl.h>
 #include <skin/SkinButton.h>
@@ -22,6 +23,8 @@ constexpr int kSetCompleteLine = 612;
 constexpr int kNoteLine1 = 613;
 constexpr int kNoteLine2 = 614;
 constexpr int kOkText = 533;
+constexpr int kNetworkCaption = 530;
+constexpr int kNoSettingsLine = 620;  // holds the operator's name as "%s"
 
 }  // namespace
 
@@ -57,6 +60,12 @@ public:
     }
     void ShowCompletion() override {
         m_window.ShowMessage(kSetCompleteCaption, false, LoadText(kSetCompleteLine), {}, {},
+                             kOkText, false);
+    }
+    void ShowNoSettings(kelvo::jobs::OperatorChoice choice) override {
+        const QString name = LoadText(OperatorTextId(choice.country, choice.op));
+        m_window.ShowMessage(kNetworkCaption, true,
+                             LoadText(kNoSettingsLine).replace(QStringLiteral("%s"), name), {}, {},
                              kOkText, false);
     }
 

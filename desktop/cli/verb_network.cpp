@@ -27,7 +27,16 @@ public:
         Say(Text(614));
     }
     void ShowCompletion() override { Say(Text(612)); }
+    void ShowNoSettings(jobs::OperatorChoice) override {}  // told by the exit path
 };
+
+// 621 holds the operator's name as "%s"; a translated text is never a format.
+std::string NoSettingsLine(jobs::OperatorChoice choice) {
+    return QString::fromLocal8Bit(Text(621))
+        .replace("%s", LoadText(OperatorTextId(choice.country, choice.op)))
+        .toLocal8Bit()
+        .toStdString();
+}
 
 std::optional<int> Index(const std::string& text, int limit) {
     int value = 0;
@@ -60,8 +69,9 @@ int RunNetwork(const NetworkOptions& options, Session& session) {
             return Fail(kVerb, Text(535), kExitNoDevice);
         case jobs::NetworkJobResult::Failed:
             return JobFailed(kVerb, device, "the network settings were not applied");
-        case jobs::NetworkJobResult::Applied:
         case jobs::NetworkJobResult::NoPackage:
+            return Fail(kVerb, NoSettingsLine({*country, *op}), kExitJobFailed);
+        case jobs::NetworkJobResult::Applied:
             break;
     }
     return kExitSuccess;

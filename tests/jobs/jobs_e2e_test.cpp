@@ -172,6 +172,7 @@ public:
     void PumpEvents() override {}
     void ShowOperatorNote() override { shown.push_back("note"); }
     void ShowCompletion() override { shown.push_back("complete"); }
+    void ShowNoSettings(jobs::OperatorChoice) override { shown.push_back("no-settings"); }
     std::vector<std::string> shown;
 };
 
@@ -197,8 +198,7 @@ TEST_F(JobsEndToEnd, OperatorsWithoutPackageSendNothing) {
         jobs::OperatorChoice choice;
         std::vector<std::string> shown;
     };
-    for (const Case& c : {Case{{2, 2}, {"wait", "normal", "note", "complete"}},
-                          Case{{1, 0}, {"wait", "normal", "complete"}}}) {
+    for (const Case& c : {Case{{2, 2}, {"no-settings"}}, Case{{1, 0}, {"no-settings"}}}) {
         RecordingUi ui;
         EXPECT_EQ(jobs::RunNetworkJob(device_, resources_, ui, c.choice, kTiming),
                   jobs::NetworkJobResult::NoPackage);

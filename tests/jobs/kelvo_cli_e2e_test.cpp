@@ -255,9 +255,20 @@ TEST_F(KelvoCommand, NetworkSettingsForAnOperator) {
     EXPECT_EQ(beeline.exitCode, 0) << beeline.err;
     EXPECT_EQ(beeline.out, "Update network settings complete.\n");
     EXPECT_THAT(handheld_->Handheld({"net"}).out, HasSubstr("ras BeeLine Internet"));
+    // An operator without a settings package: nothing changes, and that is
+    // a failure, not a completion.
+    const std::string listed = handheld_->Handheld({"net"}).out;
     const ProgramRun tim = Kelvo({"network", "2", "2"});
-    EXPECT_EQ(tim.exitCode, 0);
-    EXPECT_THAT(tim.out, StartsWith("To access the GPRS service on TIM"));
+    EXPECT_EQ(tim.exitCode, 1);
+    EXPECT_EQ(tim.out, "");
+    EXPECT_EQ(tim.err,
+              "kelvo network: no network settings are known for TIM; nothing was changed\n");
+    EXPECT_EQ(handheld_->Handheld({"net"}).out, listed);
+    const ProgramRun german = Kelvo({"network", "1", "1"}, kGerman);
+    EXPECT_EQ(german.exitCode, 1);
+    EXPECT_EQ(german.err,
+              "kelvo network: für O2 Deutschland sind keine Netzwerkeinstellungen bekannt; es "
+              "wurde nichts geändert\n");
 }
 
 // `kelvo operators` lists the indexes `kelvo network` takes: a listed pair
@@ -270,7 +281,7 @@ TEST_F(KelvoCommand, OperatorsListsWhatNetworkTakes) {
     EXPECT_THAT(list.out, ::testing::Not(HasSubstr("\n0 6 ")));
 
     ASSERT_TRUE(handheld_->Serve());
-    EXPECT_EQ(Kelvo({"network", "1", "0"}).exitCode, 0);
+    EXPECT_EQ(Kelvo({"network", "1", "0"}).exitCode, 1);  // listed, but without settings
     EXPECT_EQ(Kelvo({"network", "0", "6"}).exitCode, 2);
     EXPECT_EQ(KelvoAlone({"operators", "extra"}).exitCode, 2);
 }

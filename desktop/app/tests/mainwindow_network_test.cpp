@@ -27,7 +27,6 @@ constexpr auto Information = MessageBoxPicture::Information;
 
 const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
 const ExpectedBox kSetComplete{611, Information, 612, 533, false};
-const ExpectedBox kOperatorNote{611, Warning, 613, 533, false};
 
 QTreeWidgetItem* Operator(CCheckTreeCtrl& tree, int country, int index) {
     QTreeWidgetItem* countryItem = tree.topLevelItem(country);
@@ -137,8 +136,9 @@ TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
 }
 
 // With the Italian module the catalogue reaches country 2, whose "TIM" has
-// no package: nothing is sent, the operator note comes before the notice.
-TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndShowsTheNote) {
+// no package: nothing is sent, and the one box says that nothing changed
+// (neither the completion notice nor the note on finishing a connection).
+TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndSaysSo) {
     std::unique_ptr<CLanguageModule> module = CLanguageModule::LoadBeside(
         testing::ProgramFolder(), QStringLiteral("KelvoAssistant"), 0x0410);
     ASSERT_NE(module, nullptr);
@@ -166,9 +166,14 @@ TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndShowsTheNote) {
 
     MessageBoxRecorder boxes;
     w.Click(MainId::Set);
-    ExpectBoxes(boxes.Shown(), {kOperatorNote, kSetComplete});
-    ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].lines[1], LoadText(614));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const ShownMessageBox& shown = boxes.Shown()[0];
+    EXPECT_EQ(shown.caption, LoadText(530));
+    EXPECT_EQ(shown.picture, Warning);
+    EXPECT_EQ(shown.lines[0],
+              QStringLiteral("Non sono note impostazioni di rete per TIM; non è stato modificato "
+                             "nulla."));
+    EXPECT_EQ(shown.okText, LoadText(533));
     EXPECT_FALSE(
         QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
     EXPECT_FALSE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/Tolvane.exe")))

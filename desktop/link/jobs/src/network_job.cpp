@@ -97,19 +97,22 @@ NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource&
         return NetworkJobResult::NoDevice;
     }
     const int packageId = PackageIdFor(choice);
-    // Only an operator without a package goes on to the notices without
-    // sending anything; a package that cannot be written or sent is a failure.
-    const bool hasPackage = resources.Find(kPackageResourceType, packageId).has_value();
+    // An operator without a package changes nothing on the handheld, and the
+    // user is told so rather than that the settings were updated (nor how to
+    // finish setting up a connection that was never made).
+    if (!resources.Find(kPackageResourceType, packageId)) {
+        ui.ShowNoSettings(choice);
+        return NetworkJobResult::NoPackage;
+    }
     {
         WaitCursor cursor(ui);
-        if (hasPackage &&
-            (!SendPackage(device, resources, packageId) || !ApplyPackage(device, ui, timing)))
+        if (!SendPackage(device, resources, packageId) || !ApplyPackage(device, ui, timing))
             return NetworkJobResult::Failed;
     }
     if (choice.country == kNoteOperator.country && choice.op == kNoteOperator.op)
         ui.ShowOperatorNote();
     ui.ShowCompletion();
-    return hasPackage ? NetworkJobResult::Applied : NetworkJobResult::NoPackage;
+    return NetworkJobResult::Applied;
 }
 
 }  // namespace kelvo::jobs

@@ -27,6 +27,10 @@ public:
     void PumpEvents() override { ++pumps; }
     void ShowOperatorNote() override { shown.push_back("note"); }
     void ShowCompletion() override { shown.push_back("complete"); }
+    void ShowNoSettings(OperatorChoice choice) override {
+        shown.push_back("no-settings " + std::to_string(choice.country) + " " +
+                        std::to_string(choice.op));
+    }
 
     std::vector<std::string> shown;
     int cursorDepth = 0;
@@ -99,7 +103,9 @@ void PrintTo(const Unpackaged& c, std::ostream* os) { *os << c.name; }
 class NetworkJobWithoutPackage : public NetworkJobTest,
                                  public ::testing::WithParamInterface<Unpackaged> {};
 
-TEST_P(NetworkJobWithoutPackage, SendsNothingAndReportsCompletion) {
+// Nothing changed, so no completion (nor TIM's note on finishing the set-up)
+// is shown: the user is told that no settings are known.
+TEST_P(NetworkJobWithoutPackage, SendsNothingAndSaysNoSettingsAreKnown) {
     EXPECT_EQ(Run(GetParam().country, GetParam().op), NetworkJobResult::NoPackage);
     EXPECT_TRUE(device_.files.empty());
     EXPECT_THAT(device_.commands, IsEmpty());
@@ -108,10 +114,9 @@ TEST_P(NetworkJobWithoutPackage, SendsNothingAndReportsCompletion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, NetworkJobWithoutPackage,
-    ::testing::Values(Unpackaged{"tim", 2, 2, {"wait", "normal", "note", "complete"}},
-                      Unpackaged{"other", 1, 0, {"wait", "normal", "complete"}},
-                      Unpackaged{
-                          "same_operator_other_country", 2, 1, {"wait", "normal", "complete"}}),
+    ::testing::Values(Unpackaged{"tim", 2, 2, {"no-settings 2 2"}},
+                      Unpackaged{"other", 1, 0, {"no-settings 1 0"}},
+                      Unpackaged{"same_operator_other_country", 2, 1, {"no-settings 2 1"}}),
     [](const ::testing::TestParamInfo<Unpackaged>& param) { return param.param.name; });
 
 TEST_F(NetworkJobTest, NoHandheldShowsOnlyItsBox) {

@@ -12,6 +12,11 @@
 
 namespace kelvo::jobs {
 
+struct OperatorChoice {
+    int country = 0;
+    int op = 0;
+};
+
 class INetworkJobUi {
 public:
     virtual ~INetworkJobUi() = default;
@@ -25,11 +30,9 @@ public:
     virtual void ShowOperatorNote() = 0;
     // "Update network settings complete." (611, 612).
     virtual void ShowCompletion() = 0;
-};
-
-struct OperatorChoice {
-    int country = 0;
-    int op = 0;
+    // No settings are known for the operator, so nothing was sent and
+    // nothing changed: said instead of the completion (530, 620).
+    virtual void ShowNoSettings(OperatorChoice choice) = 0;
 };
 
 // The operator of a tree key "Item_%d_%d" (kelvo::base::ParseOperatorKey):
@@ -46,7 +49,7 @@ enum class NetworkJobResult {
     NoDevice,   // the no-device box was shown
     Failed,     // ended without a message
     Applied,    // the agent applied the package; completion shown
-    NoPackage,  // nothing sent, as the operator has no package; completion shown
+    NoPackage,  // nothing sent, as the operator has no package; ShowNoSettings
 };
 
 NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource& resources,
