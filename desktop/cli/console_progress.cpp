@@ -12,14 +12,14 @@ namespace {
 
 constexpr int kBarWidth = 40;
 
-void DrawBar(int percent, std::int32_t current, std::int32_t total) {
+void DrawBar(int percent, std::int32_t current, std::int32_t total, const char* tail) {
     const int filled = percent * kBarWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
     if (total > 0) {
-        std::fprintf(stderr, "\r[%s] %3d%%  %d/%d ", bar.c_str(), percent, current, total);
+        std::fprintf(stderr, "\r[%s] %3d%%  %d/%d %s", bar.c_str(), percent, current, total, tail);
     } else {
-        std::fprintf(stderr, "\r[%s] %3d%% ", bar.c_str(), percent);
+        std::fprintf(stderr, "\r[%s] %3d%% %s", bar.c_str(), percent, tail);
     }
     std::fflush(stderr);
 }
@@ -29,6 +29,8 @@ void DrawBar(int percent, std::int32_t current, std::int32_t total) {
 void ConsoleProgress::SetBarPos(int percent) {
     {
         const std::lock_guard lock(mutex_);
+        // A cancelled job's bar stays where the user stopped it.
+        if (IsCancelled()) return;
         bar_ = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
     }
     changed_.notify_all();
@@ -51,6 +53,8 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
 
     int shown = -1;
     bool cancelNoted = false;
+    std::int32_t stoppedItem = 0;
+    std::int32_t stoppedTotal = 0;
     std::unique_lock lock(mutex_);
     while (!result_) {
         changed_.wait_for(lock, std::chrono::milliseconds(100));
@@ -58,25 +62,42 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
             cancelNoted = true;
             if (cancellable) {
                 RequestCancel();
-                std::fprintf(stderr, "%scancelling...\n", terminal ? "\n" : "");
+                cancelSignal_ = interrupt.Signal();
+                stoppedItem = CurrentItem();
+                stoppedTotal = TotalItem();
+                if (terminal) {
+                    DrawBar(bar_, stoppedItem, stoppedTotal, "cancelling...");
+                } else {
+                    std::fprintf(stderr, "cancelling...\n");
+                }
             } else {
                 std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", Text(582).c_str());
+                shown = -1;
             }
         }
-        if (bar_ != shown) {
+        if (bar_ != shown && !IsCancelled()) {
             shown = bar_;
             if (terminal) {
-                DrawBar(shown, CurrentItem(), TotalItem());
+                DrawBar(shown, CurrentItem(), TotalItem(), "");
             } else {
                 std::fprintf(stderr, "progress %d%%\n", shown);
             }
         }
     }
     const int result = *result_;
+    const int stoppedAt = bar_;
     lock.unlock();
     worker.join();
+    if (IsCancelled()) {
+        if (terminal) {
+            DrawBar(stoppedAt, stoppedItem, stoppedTotal, "cancelled    \n");
+        } else {
+            std::fprintf(stderr, "cancelled at %d%%\n", stoppedAt);
+        }
+        return link::IDCANCEL;
+    }
     if (terminal) std::fputc('\n', stderr);
-    return IsCancelled() ? link::IDCANCEL : result;
+    return result;
 }
 
 }  // namespace kelvo::cli

@@ -22,13 +22,18 @@ public:
 
     // Runs `job` and returns the result it ended with (IDOK or IDCANCEL).
     // `headline` is shown above the bar; `cancellable` lets Ctrl+C cancel.
+    // Once cancelled the bar stays where it was and says so.
     int Run(const link::JobFunction& job, const std::string& headline, bool cancellable);
+
+    // The signal that cancelled the job (SIGINT, SIGTERM); 0 when none did.
+    int CancelSignal() const { return cancelSignal_; }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int bar_ = 0;
     std::optional<int> result_;
+    int cancelSignal_ = 0;
 };
 
 }  // namespace kelvo::cli

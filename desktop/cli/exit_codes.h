@@ -7,5 +7,8 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitJobFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoDevice = 3;
+// A job stopped by a signal exits as shells report one: 128 + its number
+// (130 for Ctrl+C).
+inline constexpr int kExitSignalBase = 128;
 
 }  // namespace kelvo::cli

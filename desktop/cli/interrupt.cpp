@@ -1,13 +1,13 @@
 #include "interrupt.h"
 
-#include <atomic>
-
 namespace kelvo::cli {
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
 
-extern "C" void NoteInterrupt(int) { interrupted = 1; }
+extern "C" void NoteInterrupt(int signal) {
+    if (interrupted == 0) interrupted = signal;
+}
 
 }  // namespace
 
@@ -26,5 +26,7 @@ InterruptWatch::~InterruptWatch() {
 }
 
 bool InterruptWatch::Interrupted() const { return interrupted != 0; }
+
+int InterruptWatch::Signal() const { return interrupted; }
 
 }  // namespace kelvo::cli

@@ -16,6 +16,8 @@ public:
 
     // True once SIGINT or SIGTERM arrived since the watch began.
     bool Interrupted() const;
+    // The signal that came first (SIGINT or SIGTERM); 0 before any.
+    int Signal() const;
 
 private:
     struct sigaction oldInt_ {};

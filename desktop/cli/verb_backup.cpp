@@ -78,7 +78,8 @@ int RunBackup(const BackupOptions& options, Session& session) {
         return kExitSuccess;
     }
     if (progress.IsCancelled())
-        return Fail(kVerb, "cancelled; " + target.string() + " was left as it was", kExitJobFailed);
+        return Fail(kVerb, "cancelled; " + target.string() + " was left as it was",
+                    kExitSignalBase + progress.CancelSignal());
     return JobFailed(kVerb, device,
                      "the backup failed; " + target.string() + " was left as it was");
 }

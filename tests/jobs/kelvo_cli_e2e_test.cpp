@@ -325,26 +325,39 @@ TEST_F(KelvoCommand, OperatorsListTheCountriesInTheWindowsLanguage) {
     EXPECT_EQ(Lines(german.out), Lines(english.out));
 }
 
-TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
-    ASSERT_TRUE(handheld_->Serve());
-    const auto file = base_ / "Mine.cvs";
-    { std::ofstream(file) << "an older backup"; }
-    // The agent waits for its busy result file, so the backup is surely
-    // still running when Ctrl+C comes.
-    ASSERT_EQ(handheld_->Handheld({"fault", "set", "fs.busy:\\Windows\\BackupContacts.cvs", "5000"})
-                  .exitCode,
-              0);
+struct Interrupted {
+    int status = 0;
+    std::string err;
+};
 
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
+// kelvo backup FILE, with Ctrl+C once "progress 0%" (or the bar at 0%) shows
+// that the job has begun. Standard error is a pipe, or a terminal.
+Interrupted InterruptBackup(const std::filesystem::path& socket, const std::filesystem::path& file,
+                            bool terminal) {
+    int readEnd = -1;
+    std::string errPath;
+    int pipeEnds[2] = {-1, -1};
+    if (terminal) {
+        readEnd = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(readEnd, 0);
+        EXPECT_EQ(grantpt(readEnd), 0);
+        EXPECT_EQ(unlockpt(readEnd), 0);
+        errPath = ptsname(readEnd);
+    } else {
+        EXPECT_EQ(pipe(pipeEnds), 0);
+        readEnd = pipeEnds[0];
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (terminal) {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_RDWR | O_NOCTTY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    posix_spawn_file_actions_addclose(&actions, err[1]);
-    std::vector<std::string> args{KELVO_PATH, "--socket", handheld_->socket().string(), "backup",
-                                  file.string()};
+    posix_spawn_file_actions_addclose(&actions, readEnd);
+    std::vector<std::string> args{KELVO_PATH, "--socket", socket.string(), "backup", file.string()};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -353,34 +366,61 @@ TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
         envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
-    close(err[1]);
+    if (!terminal) close(pipeEnds[1]);
 
-    std::string stderrText;
+    Interrupted run;
     char buffer[256];
     bool interrupted = false;
     for (;;) {
-        const ssize_t count = read(err[0], buffer, sizeof buffer);
+        // A terminal's reading end says EIO once the program has gone.
+        const ssize_t count = read(readEnd, buffer, sizeof buffer);
         if (count <= 0) break;
-        stderrText.append(buffer, static_cast<std::size_t>(count));
-        // "progress 0%" comes just before the agent starts.
-        if (!interrupted && stderrText.find("progress 0%") != std::string::npos) {
+        run.err.append(buffer, static_cast<std::size_t>(count));
+        // Progress at 0% comes just before the agent starts.
+        const char* started = terminal ? "]   0%" : "progress 0%";
+        if (!interrupted && run.err.find(started) != std::string::npos) {
             kill(pid, SIGINT);
             interrupted = true;
         }
     }
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << stderrText;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
-    EXPECT_THAT(stderrText, HasSubstr("cancelled"));
-    EXPECT_EQ(FileText(file), "an older backup");
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base_)) ++entries;
-    EXPECT_EQ(entries,
-              3u);  // the handheld, its socket and Mine.cvs: nothing half-written beside it
+    close(readEnd);
+    waitpid(pid, &run.status, 0);
+    return run;
+}
+
+// Ctrl+C ends a backup as shells expect of it (exit 130), keeps the old
+// file, and the bar stays where it was, saying so.
+TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = base_ / "Mine.cvs";
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        { std::ofstream(file) << "an older backup"; }
+        // The agent waits for its busy result file, so the backup is surely
+        // still running when Ctrl+C comes.
+        ASSERT_EQ(
+            handheld_->Handheld({"fault", "set", "fs.busy:\\Windows\\BackupContacts.cvs", "5000"})
+                .exitCode,
+            0);
+        const Interrupted run = InterruptBackup(handheld_->socket(), file, terminal);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 130) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("cancelled; " + file.string() + " was left as it was"));
+        EXPECT_THAT(run.err, ::testing::Not(HasSubstr("100%"))) << run.err;
+        if (terminal) {
+            EXPECT_THAT(run.err, HasSubstr("]   0% cancelled")) << run.err;
+        } else {
+            EXPECT_THAT(run.err, HasSubstr("\ncancelled at 0%\n")) << run.err;
+        }
+        EXPECT_EQ(FileText(file), "an older backup");
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base_))
+            ++entries;
+        // The handheld, its socket and Mine.cvs: nothing half-written beside it.
+        EXPECT_EQ(entries, 3u);
+    }
 }
 
 }  // namespace
