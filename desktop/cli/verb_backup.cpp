@@ -3,13 +3,20 @@
 // complete backup), and a SIM that cannot be read is warned about and
 // skipped over when the device's contacts are wanted too.
 #include <jobs/backup_job.h>
+#include <link/private_temp_dir.h>
 #include <link/probes.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "console.h"
 #include "console_progress.h"
@@ -30,13 +37,40 @@ bool EndsInCvs(const std::string& name) {
     return tail == ".cvs";
 }
 
-// The folder must take a new file; the backup itself goes in beside the
-// target and replaces it at the end.
-bool FolderTakesFiles(const std::filesystem::path& target) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::error_code error;
-    if (std::filesystem::is_directory(target, error)) return false;
-    return std::filesystem::is_directory(folder, error) && access(folder.c_str(), W_OK | X_OK) == 0;
+// Why no file can be made at `target`, in the system's words; none when one
+// can. The backup itself goes in beside the target and replaces it at the
+// end, so a file is tried there (and removed again): that answers for every
+// reason at once (no folder, a file in its place, no write access, a
+// read-only file system), whoever runs the program.
+std::optional<std::string> WhyNotCreatable(const std::filesystem::path& target) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(target, ignored)) return std::strerror(EISDIR);
+    std::string probe = (target.parent_path() / ".kelvo-backup-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return std::nullopt;
+}
+
+// The finished backup, copied to standard output.
+bool CopyToStandardOutput(const std::filesystem::path& file, std::string* why) {
+    std::ifstream in(file, std::ios::binary);
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > 0 && std::fwrite(block, 1, got, stdout) != got) break;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (in.bad()) {
+        *why = "the backup cannot be read back";
+        return false;
+    }
+    return true;
 }
 
 struct BackupOptions {
@@ -51,10 +85,25 @@ int RunBackup(const BackupOptions& options, Session& session) {
     const bool wantSim = options.sim;
     jobs::IDeviceLink& device = session.device();
 
+    // "-" is standard output: the backup is made in a private folder and
+    // copied there once it is complete, never onto a terminal.
+    const bool toStandardOutput = options.file == "-";
+    if (toStandardOutput && isatty(STDOUT_FILENO) == 1)
+        return session.UsageFault("standard output is a terminal; redirect it to a file or a pipe");
+    std::optional<link::PrivateTempDir> privateFolder;
     std::string name = options.file;
-    if (!EndsInCvs(name)) name += ".cvs";
-    const std::filesystem::path target = std::filesystem::absolute(name);
-    if (!FolderTakesFiles(target)) return Fail(kVerb, Text(557), kExitJobFailed);
+    std::filesystem::path target;
+    if (toStandardOutput) {
+        privateFolder = link::PrivateTempDir::Create();
+        if (!privateFolder)
+            return Fail(kVerb, "cannot make a temporary folder for the backup", kExitJobFailed);
+        target = privateFolder->path() / "backup.cvs";
+    } else {
+        if (!EndsInCvs(name)) name += ".cvs";
+        target = std::filesystem::absolute(name);
+        if (const std::optional<std::string> why = WhyNotCreatable(target))
+            return Fail(kVerb, "cannot create " + name + ": " + *why, kExitJobFailed);
+    }
 
     if (!device.ConnectDevice()) return Fail(kVerb, Text(535), kExitNoDevice);
     if (wantSim && !link::IsSimReady()) {
@@ -62,7 +111,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
         std::fprintf(stderr, "kelvo backup: %s\n", Text(563).c_str());
     }
 
-    const std::string fileName = target.filename().string();
+    const std::string fileName = toStandardOutput ? name : target.filename().string();
     ConsoleProgress progress(link::JobInputs{link::JobMode::Backup,
                                              QString::fromLocal8Bit(fileName).toStdU16String(),
                                              target, wantDevice, wantSim});
@@ -73,21 +122,31 @@ int RunBackup(const BackupOptions& options, Session& session) {
                                      .toStdString();
     const int result = progress.Run(
         [&device](link::JobProgress& job) { jobs::RunBackupJob(job, device); }, headline, true);
+    if (result == link::IDOK && toStandardOutput) {
+        std::string why;
+        if (!CopyToStandardOutput(target, &why))
+            return Fail(kVerb, "cannot write the backup to standard output: " + why,
+                        kExitJobFailed);
+        // Standard output holds the backup; the report goes with the bar.
+        std::fprintf(stderr, "%s\n", Text(555).c_str());
+        return kExitSuccess;
+    }
     if (result == link::IDOK) {
         Say(Text(555));
         return kExitSuccess;
     }
+    const std::string leftAlone =
+        toStandardOutput ? "nothing was written" : target.string() + " was left as it was";
     if (progress.IsCancelled())
-        return Fail(kVerb, "cancelled; " + target.string() + " was left as it was",
-                    kExitSignalBase + progress.CancelSignal());
-    return JobFailed(kVerb, device,
-                     "the backup failed; " + target.string() + " was left as it was");
+        return Fail(kVerb, "cancelled; " + leftAlone, kExitSignalBase + progress.CancelSignal());
+    return JobFailed(kVerb, device, "the backup failed; " + leftAlone);
 }
 
 const VerbRegistration kBackup{
     {{"backup", "[--device] [--sim] FILE", "back up the handheld's contacts to FILE",
       "\".cvs\" is added to FILE when missing; an older file there is replaced only by a "
-      "complete backup. Ctrl+C cancels the backup and leaves FILE as it was."},
+      "complete backup. FILE \"-\" is standard output (not a terminal). Ctrl+C cancels the "
+      "backup and leaves FILE as it was."},
      [](verbs::VerbOptions& declared) {
          auto options = std::make_shared<BackupOptions>();
          declared.Flag("--device", options->device, "the handheld's own contacts (the default)");

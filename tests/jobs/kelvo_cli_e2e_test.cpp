@@ -196,6 +196,103 @@ TEST_F(KelvoCommand, BacksUpCountsAndRestores) {
     EXPECT_EQ(handheld_->Contacts(), contacts);
 }
 
+// A backup that cannot be made where it should go says where and why,
+// before the handheld is asked for anything.
+TEST_F(KelvoCommand, BackupNamesThePathAndTheReasonItCannotBeCreated) {
+    const auto plainFile = base_ / "plain";
+    { std::ofstream(plainFile) << "x"; }
+    std::filesystem::create_directory(base_ / "folder.cvs");
+    struct Case {
+        std::filesystem::path given;
+        std::string reason;
+    };
+    for (const Case& c : {Case{plainFile / "x.cvs", "Not a directory"},
+                          Case{base_ / "missing" / "x.cvs", "No such file or directory"},
+                          Case{base_ / "folder.cvs", "Is a directory"}}) {
+        const ProgramRun run = Kelvo({"backup", c.given.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.given;
+        EXPECT_EQ(run.err,
+                  "kelvo backup: cannot create " + c.given.string() + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(base_ / "folder.cvs"));
+
+    // A folder the user may not write to: as root, run as nobody when this
+    // machine lets nobody run the built program at all.
+    const auto locked = base_ / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
+    std::filesystem::permissions(base_, std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::vector<std::string> asUser;
+    if (geteuid() == 0)
+        asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const auto asUserRun = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), KELVO_PATH);
+        args.insert(args.begin(), asUser.begin(), asUser.end());
+        return RunProgramIn(kEnglish, args);
+    };
+    if (!asUser.empty() && asUserRun({"--version"}).exitCode != 0)
+        GTEST_SKIP() << "nobody cannot run " << KELVO_PATH << " here";
+    const auto inLocked = locked / "x.cvs";
+    const ProgramRun denied = asUserRun({"backup", inLocked.string()});
+    EXPECT_EQ(denied.exitCode, 1);
+    EXPECT_EQ(denied.err,
+              "kelvo backup: cannot create " + inLocked.string() + ": Permission denied\n");
+}
+
+// "-" sends the backup to standard output, never onto a terminal.
+TEST_F(KelvoCommand, BackupToStandardOutput) {
+    ASSERT_TRUE(handheld_->Serve());
+    const ProgramRun run = Kelvo({"backup", "--device", "--sim", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("Backup operation completed successfully."));
+    const auto file = base_ / "piped.cvs";
+    { std::ofstream(file, std::ios::binary) << run.out; }
+    EXPECT_EQ(Kelvo({"counts", file.string()}).out, "device: 5\nsim: 3\n");
+    EXPECT_FALSE(std::filesystem::exists("-.cvs"));
+
+    // Standard output a terminal: refused before anything is asked of the
+    // handheld.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string terminalPath = ptsname(terminal);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, terminalPath.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+    std::vector<std::string> args{KELVO_PATH, "--socket", handheld_->socket().string(), "backup",
+                                  "-"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    std::string errText;
+    char buffer[256];
+    for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;)
+        errText.append(buffer, static_cast<std::size_t>(count));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << errText;
+    EXPECT_THAT(errText, StartsWith("kelvo backup: standard output is a terminal"));
+    EXPECT_EQ(Lines(errText), 1u) << errText;
+}
+
 TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
     ASSERT_TRUE(handheld_->Serve());
     const auto file = base_ / "out.cvs";
