@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     {
         Session session(line);
         code = runners.at(line.Verb())(session);
+        session.LeaveHandheldAsFound();
     }
     kelvo::link::CeRapiUninit();
     return code;

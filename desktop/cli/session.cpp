@@ -1,10 +1,30 @@
 #include "session.h"
 
+#include <link/agent_deployment.h>
+#include <link/rapi.h>
+
+#include <chrono>
+#include <thread>
+
 namespace kelvo::cli {
 
 jobs::IDeviceLink& Session::device() {
     if (!device_) device_.emplace(resources_);
     return *device_;
+}
+
+void Session::LeaveHandheldAsFound() {
+    if (!device_ || !device_->DeployedAgent()) return;
+    // An agent that was cancelled may still be ending, and its image cannot
+    // go while it runs: a few tries, then it is left (as the window would).
+    constexpr int kTries = 50;
+    constexpr std::chrono::milliseconds kPause{100};
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        link::RemoveAgent();
+        if (link::CeGetFileAttributes(link::kAgentDevicePath) == link::INVALID_FILE_ATTRIBUTES)
+            return;
+        std::this_thread::sleep_for(kPause);
+    }
 }
 
 int Session::UsageFault(std::string_view problem) const {

@@ -24,6 +24,11 @@ public:
     // "kelvo VERB: PROBLEM; usage: kelvo VERB ..." on standard error; kExitUsage.
     int UsageFault(std::string_view problem) const;
 
+    // After the verb: a job leaves the handheld as it found it, so the
+    // agent goes again when this run copied it there. (The window keeps it
+    // until it closes.)
+    void LeaveHandheldAsFound();
+
 private:
     const verbs::CommandLine& line_;
     ProgramResourceSource resources_;

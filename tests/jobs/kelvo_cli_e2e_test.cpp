@@ -293,6 +293,27 @@ TEST_F(KelvoCommand, BackupToStandardOutput) {
     EXPECT_EQ(Lines(errText), 1u) << errText;
 }
 
+// A kelvo job leaves the handheld as it found it: the agent it copied there
+// goes when the job ends, the program's agent that was there already (as
+// the window leaves it) stays.
+TEST_F(KelvoCommand, AJobTakesAwayTheAgentItBrought) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto agent = handheld_->dir() / "fs" / "Windows" / "Tolvane.exe";
+    const auto file = (base_ / "a.cvs").string();
+    for (const std::vector<std::string>& job :
+         {std::vector<std::string>{"backup", "--device", "--sim", file},
+          {"restore", "--yes", file},
+          {"network", "0", "0"}}) {
+        const ProgramRun run = Kelvo(job);
+        ASSERT_EQ(run.exitCode, 0) << job[0] << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(agent)) << job[0];
+    }
+    ASSERT_EQ(
+        handheld_->Handheld({"fs", "put", AGENT_IMAGE_PATH, "\\Windows\\Tolvane.exe"}).exitCode, 0);
+    ASSERT_EQ(Kelvo({"backup", file}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(agent));
+}
+
 TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
     ASSERT_TRUE(handheld_->Serve());
     const auto file = base_ / "out.cvs";

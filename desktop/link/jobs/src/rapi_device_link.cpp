@@ -9,7 +9,10 @@ namespace kelvo::jobs {
 bool RapiDeviceLink::ConnectDevice() { return link::ConnectDevice(); }
 
 bool RapiDeviceLink::EnsureAgent(const std::atomic<bool>* cancel) {
-    return link::EnsureAgent(resources_, cancel);
+    if (link::IsAgentPresent(resources_)) return true;
+    if (!link::DeployAgent(resources_, cancel)) return false;
+    deployedAgent_.store(true);
+    return true;
 }
 
 CeHandle RapiDeviceLink::CreateFile(std::u16string_view path, std::uint32_t access,

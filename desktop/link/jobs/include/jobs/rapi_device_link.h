@@ -4,6 +4,8 @@
 #include <jobs/device_link.h>
 #include <link/resource_source.h>
 
+#include <atomic>
+
 namespace kelvo::jobs {
 
 class RapiDeviceLink final : public IDeviceLink {
@@ -28,8 +30,13 @@ public:
     void CloseKey(HKey key) override;
     void Sleep(std::chrono::milliseconds duration) override;
 
+    // True once this link copied the agent to the handheld (it was not
+    // there before), so that a caller can leave the handheld as it found it.
+    bool DeployedAgent() const { return deployedAgent_.load(); }
+
 private:
     const link::IResourceSource& resources_;
+    std::atomic<bool> deployedAgent_{false};
 };
 
 }  // namespace kelvo::jobs
