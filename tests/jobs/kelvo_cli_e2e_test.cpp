@@ -528,7 +528,9 @@ TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
         EXPECT_THAT(run.err, HasSubstr("cancelled; " + file.string() + " was left as it was"));
         EXPECT_THAT(run.err, ::testing::Not(HasSubstr("100%"))) << run.err;
         if (terminal) {
-            EXPECT_THAT(run.err, HasSubstr("]   0% cancelled")) << run.err;
+            // The bar as it stood, items included, with the word after it.
+            EXPECT_THAT(run.err, ::testing::ContainsRegex("\\]   0%( +[0-9]+/[0-9]+)? cancelled"))
+                << run.err;
         } else {
             EXPECT_THAT(run.err, HasSubstr("\ncancelled at 0%\n")) << run.err;
         }
