@@ -1,12 +1,12 @@
 // The backup page of the main window: what to back up, into which file, and
 // the backup sequence with its questions and reports.
 
-#include <link/DialogResult.h>
-#include <link/JobProgress.h>
-#include <link/connect_device.h>
-#include <link/probes.h>
-#include <resources/Texts.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/link/probes.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QCheckBox>
 #include <QDate>

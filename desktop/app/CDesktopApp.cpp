@@ -1,11 +1,11 @@
 #include "CDesktopApp.h"
 
-#include <link/rapi.h>
-#include <resources/Bitmaps.h>
-#include <resources/Fonts.h>
-#include <resources/LanguageIds.h>
-#include <resources/LanguageModule.h>
-#include <resources/Texts.h>
+#include <kelvo/link/rapi.h>
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/resources/Fonts.h>
+#include <kelvo/resources/LanguageIds.h>
+#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/Texts.h>
 
 #include <QApplication>
 #include <QCoreApplication>

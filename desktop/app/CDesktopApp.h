@@ -5,7 +5,7 @@
 // window's modal run, and the tear-down after it.
 
 #include <kelvo/profile/Profile.h>
-#include <resources/InstanceLock.h>
+#include <kelvo/resources/InstanceLock.h>
 
 #include <QString>
 #include <functional>

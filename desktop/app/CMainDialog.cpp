@@ -1,17 +1,17 @@
 #include "CMainDialog.h"
 
-#include <link/DialogResult.h>
-#include <link/agent_deployment.h>
-#include <link/connect_device.h>
-#include <resources/Bitmaps.h>
-#include <resources/DialogTemplates.h>
-#include <resources/Texts.h>
-#include <skin/ButtonLook.h>
-#include <skin/CheckTreeCtrl.h>
-#include <skin/DialogCodes.h>
-#include <skin/FocusMark.h>
-#include <skin/SkinButton.h>
-#include <skin/SkinFont.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/resources/DialogTemplates.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/ButtonLook.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/DialogCodes.h>
+#include <kelvo/skin/FocusMark.h>
+#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/SkinFont.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,9 +10,9 @@
 // The page sequences live in BackupPage.cpp, RestorePage.cpp and
 // NetworkPage.cpp; this file's class holds their state.
 
-#include <link/JobProgress.h>
-#include <skin/BDialog.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/skin/BDialog.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include <QFont>
 #include <QIcon>

@@ -13,8 +13,8 @@
 // ended 2,000 ms after Cancel is left to end on its own and never reaches
 // the dialog again.
 
-#include <link/JobProgress.h>
-#include <skin/BDialog.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/skin/BDialog.h>
 
 #include <QFont>
 #include <QString>

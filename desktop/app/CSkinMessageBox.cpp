@@ -1,9 +1,9 @@
 #include "CSkinMessageBox.h"
 
-#include <link/DialogResult.h>
-#include <resources/Texts.h>
-#include <skin/SkinButton.h>
-#include <skin/SkinFont.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/SkinFont.h>
 
 #include <QLabel>
 #include <QTimer>

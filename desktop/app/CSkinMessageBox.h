@@ -9,7 +9,7 @@
 //
 // A box is used for one message only.
 
-#include <skin/BDialog.h>
+#include <kelvo/skin/BDialog.h>
 
 #include <QFont>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "DialogControls.h"
 
-#include <resources/DialogTemplates.h>
-#include <skin/ButtonLook.h>
-#include <skin/SkinBitmaps.h>
-#include <skin/SkinButton.h>
+#include <kelvo/resources/DialogTemplates.h>
+#include <kelvo/skin/ButtonLook.h>
+#include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QLabel>
 #include <QPalette>

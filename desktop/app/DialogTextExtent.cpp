@@ -1,6 +1,6 @@
 #include "DialogTextExtent.h"
 
-#include <skin/SkinFont.h>
+#include <kelvo/skin/SkinFont.h>
 
 #include <QFontMetrics>
 

@@ -1,9 +1,9 @@
 #include "JobsRegistration.h"
 
-#include <jobs/backup_job.h>
-#include <jobs/rapi_device_link.h>
-#include <jobs/restore_job.h>
-#include <resources/ResourceData.h>
+#include <kelvo/jobs/backup_job.h>
+#include <kelvo/jobs/rapi_device_link.h>
+#include <kelvo/jobs/restore_job.h>
+#include <kelvo/resources/ResourceData.h>
 
 #include <QByteArray>
 #include <QString>

@@ -6,8 +6,8 @@
 //   ...
 //   const int odd = kelvo::jobs::ReadOddCount(kelvo::app::DeviceLink());
 
-#include <jobs/device_link.h>
-#include <link/resource_source.h>
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/link/resource_source.h>
 
 namespace kelvo::app {
 

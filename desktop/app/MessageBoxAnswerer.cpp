@@ -1,7 +1,7 @@
 #include "MessageBoxAnswerer.h"
 
-#include <link/DialogResult.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QLabel>
 #include <utility>

@@ -1,11 +1,11 @@
 // The network page of the main window: the operator tree and "Set", which
 // puts the checked operator's network settings on the handheld.
 
-#include <jobs/network_job.h>
-#include <resources/OperatorCatalogue.h>
-#include <resources/Texts.h>
-#include <skin/CheckTreeCtrl.h>
-#include <skin/SkinButton.h>
+#include <kelvo/jobs/network_job.h>
+#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QApplication>
 #include <QCursor>

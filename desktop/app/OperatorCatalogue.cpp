@@ -1,6 +1,6 @@
 #include "OperatorCatalogue.h"
 
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 namespace kelvo::app {
 

@@ -6,8 +6,8 @@
 // SetButtonEnabled on every tree notification, and ParseSelectionKey when
 // "Set" runs the network job.
 
-#include <resources/OperatorCatalogue.h>
-#include <resources/Texts.h>
+#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/Texts.h>
 
 #include <QString>
 #include <functional>

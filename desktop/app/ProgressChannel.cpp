@@ -1,6 +1,6 @@
 #include "ProgressChannel.h"
 
-#include <link/DialogResult.h>
+#include <kelvo/link/dialog_result.h>
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 // dialog keeps working on state nobody destroys; once the dialog detaches,
 // the worker's hand-overs go nowhere.
 
-#include <link/JobProgress.h>
+#include <kelvo/link/job_progress.h>
 
 #include <QObject>
 #include <chrono>

@@ -14,7 +14,7 @@
 // Whatever a job captures must outlive a worker that is still running after
 // its dialog has gone (one that ignored Cancel).
 
-#include <link/JobProgress.h>
+#include <kelvo/link/job_progress.h>
 
 #include <functional>
 

@@ -3,12 +3,12 @@
 
 #include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
-#include <link/DialogResult.h>
-#include <link/JobProgress.h>
-#include <link/connect_device.h>
-#include <link/probes.h>
-#include <resources/Texts.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/probes.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QDateTime>
 #include <QListWidget>

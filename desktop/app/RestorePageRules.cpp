@@ -1,8 +1,8 @@
 #include "RestorePageRules.h"
 
-#include <jobs/restore_file_check.h>
-#include <jobs/restore_job.h>
-#include <resources/Texts.h>
+#include <kelvo/jobs/restore_file_check.h>
+#include <kelvo/jobs/restore_job.h>
+#include <kelvo/resources/Texts.h>
 
 #include "JobsRegistration.h"
 

@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include <resources/Texts.h>
+#include <kelvo/resources/Texts.h>
 #include <unistd.h>
 
 #include <cstdio>

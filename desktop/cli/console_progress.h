@@ -4,7 +4,7 @@
 // when the job can be cancelled.
 #pragma once
 
-#include <link/JobProgress.h>
+#include <kelvo/link/job_progress.h>
 
 #include <condition_variable>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "language_module.h"
 
-#include <resources/LanguageIds.h>
-#include <resources/LanguageModule.h>
-#include <resources/Texts.h>
+#include <kelvo/resources/LanguageIds.h>
+#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/Texts.h>
 
 #include <QCoreApplication>
 #include <QString>

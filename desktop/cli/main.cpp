@@ -2,7 +2,7 @@
 // Each verb lives in its own verb_<name>.cpp and registers itself (see
 // session.h and <kelvo/verbs/command_line.h>).
 #include <kelvo/verbs/command_line.h>
-#include <link/rapi.h>
+#include <kelvo/link/rapi.h>
 
 #include <QCoreApplication>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "program_resources.h"
 
-#include <resources/ResourceData.h>
+#include <kelvo/resources/ResourceData.h>
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // the link holds on to the bytes it is given.
 #pragma once
 
-#include <link/resource_source.h>
+#include <kelvo/link/resource_source.h>
 
 #include <QByteArray>
 #include <map>

@@ -1,7 +1,7 @@
 #include "session.h"
 
-#include <link/agent_deployment.h>
-#include <link/rapi.h>
+#include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/rapi.h>
 
 #include <chrono>
 #include <thread>

@@ -3,7 +3,7 @@
 // reach the handheld never start it) and the verb's usage line.
 #pragma once
 
-#include <jobs/rapi_device_link.h>
+#include <kelvo/jobs/rapi_device_link.h>
 #include <kelvo/verbs/command_line.h>
 
 #include <optional>

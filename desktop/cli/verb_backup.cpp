@@ -2,9 +2,9 @@
 // the answers a script would give: an existing file is replaced (only by a
 // complete backup), and a SIM that cannot be read is warned about and
 // skipped over when the device's contacts are wanted too.
-#include <jobs/backup_job.h>
-#include <link/private_temp_dir.h>
-#include <link/probes.h>
+#include <kelvo/jobs/backup_job.h>
+#include <kelvo/link/private_temp_dir.h>
+#include <kelvo/link/probes.h>
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // kelvo counts FILE: the device and SIM contacts a backup file holds.
-#include <jobs/restore_file_check.h>
+#include <kelvo/jobs/restore_file_check.h>
 
 #include <cstdint>
 #include <filesystem>

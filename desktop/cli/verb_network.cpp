@@ -1,8 +1,8 @@
 // kelvo network COUNTRY OPERATOR: the network page's "Set" for the
 // operator with those catalogue indexes.
-#include <jobs/network_job.h>
-#include <resources/OperatorCatalogue.h>
-#include <resources/Texts.h>
+#include <kelvo/jobs/network_job.h>
+#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/Texts.h>
 
 #include <charconv>
 

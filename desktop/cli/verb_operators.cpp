@@ -1,7 +1,7 @@
 // kelvo operators: the operator catalogue with the indexes that
 // `kelvo network COUNTRY OPERATOR` takes, one operator a line.
-#include <resources/OperatorCatalogue.h>
-#include <resources/Texts.h>
+#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/Texts.h>
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // kelvo restore [--yes] FILE: the restore page's checks, the whole-file
 // check, a confirmation, the job and its report.
-#include <jobs/restore_file_check.h>
-#include <jobs/restore_job.h>
-#include <link/probes.h>
+#include <kelvo/jobs/restore_file_check.h>
+#include <kelvo/jobs/restore_job.h>
+#include <kelvo/link/probes.h>
 
 #include <QString>
 #include <filesystem>

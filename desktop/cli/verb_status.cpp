@@ -1,5 +1,5 @@
 // kelvo status: is a handheld connected, and is its SIM card ready.
-#include <link/probes.h>
+#include <kelvo/link/probes.h>
 
 #include "console.h"
 #include "exit_codes.h"

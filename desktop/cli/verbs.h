@@ -1,7 +1,7 @@
 // Helpers the verbs of `kelvo` share.
 #pragma once
 
-#include <jobs/device_link.h>
+#include <kelvo/jobs/device_link.h>
 
 #include <string_view>
 

@@ -3,12 +3,12 @@
 // network settings, cancel, and a server that dies mid-job.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jobs/backup_job.h>
-#include <jobs/network_job.h>
-#include <jobs/rapi_device_link.h>
-#include <jobs/restore_file_check.h>
-#include <jobs/restore_job.h>
-#include <link/connect_device.h>
+#include <kelvo/jobs/backup_job.h>
+#include <kelvo/jobs/network_job.h>
+#include <kelvo/jobs/rapi_device_link.h>
+#include <kelvo/jobs/restore_file_check.h>
+#include <kelvo/jobs/restore_job.h>
+#include <kelvo/link/connect_device.h>
 #include <stdlib.h>
 
 #include <fstream>

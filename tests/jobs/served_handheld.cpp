@@ -1,7 +1,7 @@
 #include "served_handheld.h"
 
 #include <fcntl.h>
-#include <link/rapi.h>
+#include <kelvo/link/rapi.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

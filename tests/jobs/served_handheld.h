@@ -3,7 +3,7 @@
 // packages as the desktop program carries them.
 #pragma once
 
-#include <link/resource_source.h>
+#include <kelvo/link/resource_source.h>
 #include <sys/types.h>
 
 #include <filesystem>

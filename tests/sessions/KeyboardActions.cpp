@@ -1,8 +1,8 @@
 #include "KeyboardActions.h"
 
 #include <CSkinMessageBox.h>
-#include <link/DialogResult.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include <CDesktopApp.h>
 #include <CSkinMessageBox.h>
 #include <gtest/gtest.h>
-#include <link/DialogResult.h>
+#include <kelvo/link/dialog_result.h>
 
 #include <QApplication>
 #include <QTimer>

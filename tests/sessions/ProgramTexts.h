@@ -4,7 +4,7 @@
 // passes in every language.
 
 #include <MessageBoxAnswerer.h>
-#include <resources/Texts.h>
+#include <kelvo/resources/Texts.h>
 
 #include <QString>
 #include <vector>

@@ -3,8 +3,8 @@
 #include <CMainDialog.h>
 #include <CProgressDialog.h>
 #include <MainDialogLayout.h>
-#include <skin/CheckTreeCtrl.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "UserActions.h"
 
 #include <CMainDialog.h>
-#include <skin/BDialog.h>
-#include <skin/CheckTreeCtrl.h>
+#include <kelvo/skin/BDialog.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 // network-page.png.
 
 #include <CProgressDialog.h>
-#include <link/DialogResult.h>
-#include <skin/CheckTreeCtrl.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include <CDesktopApp.h>
 #include <gtest/gtest.h>
-#include <resources/InstanceLock.h>
+#include <kelvo/resources/InstanceLock.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>

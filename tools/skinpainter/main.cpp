@@ -6,7 +6,7 @@
 // images and skin.qrc, which names them for rcc. --preview also writes each
 // picture enlarged as PNG, to look at.
 
-#include <resources/BitmapTable.h>
+#include <kelvo/resources/BitmapTable.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
-#include "agent/NetworkSettings.h"
+#include <kelvo/agent/network/network_settings.h>
+
 #include "kelvo/agent/agent_entry.h"
 
 namespace kelvo::agent {

@@ -2,12 +2,12 @@
 // process: what each package leaves, what the next one removes, and what
 // survives every job.
 #include <gtest/gtest.h>
+#include <kelvo/agent/network/network_settings.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <set>
 
-#include "agent/NetworkSettings.h"
 #include "handheld/core/registry.h"
 #include "test_handheld.h"
 #include "test_packages.h"

@@ -2,11 +2,11 @@
 // made to fail: destinations judged by their "DestId", the index kept or
 // moved on, and the wait loop's polling.
 #include <gtest/gtest.h>
+#include <kelvo/agent/network/handheld_network_platform.h>
+#include <kelvo/agent/network/network_settings.h>
 
 #include <set>
 
-#include "agent/HandheldNetworkPlatform.h"
-#include "agent/NetworkSettings.h"
 #include "handheld/core/registry.h"
 #include "test_handheld.h"
 #include "test_packages.h"

@@ -5,9 +5,9 @@
 //   QT_QPA_PLATFORM=offscreen kelvo_mainwindow_bench
 
 #include <benchmark/benchmark.h>
-#include <resources/Bitmaps.h>
-#include <resources/Fonts.h>
-#include <skin/SkinBitmaps.h>
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/resources/Fonts.h>
+#include <kelvo/skin/SkinBitmaps.h>
 
 #include <QApplication>
 #include <QEvent>

@@ -3,9 +3,9 @@
 // a checked key.
 
 #include <gtest/gtest.h>
-#include <resources/StringTable.h>
-#include <resources/Texts.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/resources/StringTable.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include <map>
 #include <string>

@@ -2,9 +2,9 @@
 // single-copy lock and tear-down, with the main window's run replaced.
 
 #include <gtest/gtest.h>
-#include <resources/Fonts.h>
-#include <resources/InstanceLock.h>
-#include <resources/Texts.h>
+#include <kelvo/resources/Fonts.h>
+#include <kelvo/resources/InstanceLock.h>
+#include <kelvo/resources/Texts.h>
 
 #include <QApplication>
 #include <QFontInfo>

@@ -3,9 +3,9 @@
 // bitmaps, waiting on the event loop, and grabbing windows to images.
 
 #include <gtest/gtest.h>
-#include <resources/Bitmaps.h>
-#include <resources/Fonts.h>
-#include <skin/SkinBitmaps.h>
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/resources/Fonts.h>
+#include <kelvo/skin/SkinBitmaps.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>

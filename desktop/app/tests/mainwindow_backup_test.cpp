@@ -2,9 +2,9 @@
 // handheld and the real agent: a whole backup into the catalogue, and the
 // rows of the page's failure table.
 
-#include <link/DialogResult.h>
-#include <link/JobProgress.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 // controls in reading order, every control that takes the focus shows a
 // mark that can be seen, and Space on a page button switches the page.
 
-#include <skin/Contrast.h>
+#include <kelvo/skin/Contrast.h>
 
 #include <QApplication>
 #include <QImage>

@@ -2,10 +2,10 @@
 // tree and the "Set" rule, "Set" for BeeLine against a served handheld and
 // the real agent, and an operator without a package under a language module.
 
-#include <resources/LanguageModule.h>
-#include <resources/Texts.h>
-#include <skin/CheckTreeCtrl.h>
-#include <skin/SkinButton.h>
+#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QApplication>
 #include <QTreeWidgetItem>

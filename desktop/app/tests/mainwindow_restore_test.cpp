@@ -2,9 +2,9 @@
 // handheld and the real agent: restores onto a small SIM card report what
 // did not fit, the rows of the page's failure table, and "Add...".
 
-#include <link/DialogResult.h>
-#include <link/JobProgress.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QCheckBox>
 #include <QDir>

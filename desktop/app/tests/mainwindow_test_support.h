@@ -4,9 +4,9 @@
 // emulated handheld served on a socket of its own, and grabs of the window.
 
 #include <gtest/gtest.h>
-#include <link/rapi.h>
-#include <resources/Texts.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/rapi.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QDir>
 #include <QFileInfo>

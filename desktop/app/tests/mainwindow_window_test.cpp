@@ -2,12 +2,12 @@
 // put the controls, page switching, the keys that close it or do nothing,
 // and the clean-up when it closes.
 
-#include <link/DialogResult.h>
-#include <link/connect_device.h>
-#include <resources/Texts.h>
-#include <skin/CheckTreeCtrl.h>
-#include <skin/SkinButton.h>
-#include <skin/SkinFont.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/SkinFont.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // The message box as the pages show it: built from its template, laid out,
 // shown modally and answered through the seam or by real clicks.
 
-#include <link/DialogResult.h>
-#include <resources/Texts.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // seen by the window side.
 
 #include <gtest/gtest.h>
-#include <link/DialogResult.h>
+#include <kelvo/link/dialog_result.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>

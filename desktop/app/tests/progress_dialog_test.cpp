@@ -2,10 +2,10 @@
 // end requests, Cancel with its grace, a worker that outlives the dialog,
 // both layouts and the animation.
 
-#include <link/DialogResult.h>
-#include <link/JobProgress.h>
-#include <resources/Texts.h>
-#include <skin/SkinButton.h>
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QLabel>
 #include <QProgressBar>

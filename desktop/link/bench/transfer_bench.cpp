@@ -3,6 +3,9 @@
 //
 //   kelvo_link_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/rapi.h>
+#include <kelvo/link/scoped_remote.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,9 +16,6 @@
 
 #include "handheld/core/handheld.h"
 #include "handheld/remote/server.h"
-#include "link/connect_device.h"
-#include "link/rapi.h"
-#include "link/scoped_remote.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "link/agent_deployment.h"
-
 #include <fcntl.h>
+#include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/private_temp_dir.h>
+#include <kelvo/link/rapi.h>
+#include <kelvo/link/scoped_remote.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,9 +11,6 @@
 #include <new>
 
 #include "kelvo/base/unique_fd.h"
-#include "link/private_temp_dir.h"
-#include "link/rapi.h"
-#include "link/scoped_remote.h"
 
 namespace kelvo::link {
 

@@ -1,6 +1,5 @@
-#include "link/connect_device.h"
-
-#include "link/rapi.h"
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/rapi.h>
 
 namespace kelvo::link {
 

@@ -1,4 +1,4 @@
-#include "link/private_temp_dir.h"
+#include <kelvo/link/private_temp_dir.h>
 
 #include <cstdlib>
 #include <string>

@@ -1,10 +1,9 @@
-#include "link/probes.h"
+#include <kelvo/link/probes.h>
+#include <kelvo/link/rapi.h>
+#include <kelvo/link/scoped_remote.h>
 
 #include <array>
 #include <fstream>
-
-#include "link/rapi.h"
-#include "link/scoped_remote.h"
 
 namespace kelvo::link {
 namespace {

@@ -1,4 +1,4 @@
-#include "link/rapi.h"
+#include <kelvo/link/rapi.h>
 
 #include <cstring>
 

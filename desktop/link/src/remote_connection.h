@@ -1,6 +1,8 @@
 // The process-wide connection to the handheld's server behind the Ce* calls.
 #pragma once
 
+#include <kelvo/link/rapi.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "kelvo/wire/messages.h"
-#include "link/rapi.h"
 
 namespace kelvo::link {
 

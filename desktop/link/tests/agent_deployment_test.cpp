@@ -1,14 +1,13 @@
-#include "link/agent_deployment.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/private_temp_dir.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
 
 #include "device_fixture.h"
-#include "link/connect_device.h"
-#include "link/private_temp_dir.h"
 #include "test_resources.h"
 
 namespace kelvo::link {

@@ -1,6 +1,5 @@
-#include "link/connect_device.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/link/connect_device.h>
 
 #include "device_fixture.h"
 

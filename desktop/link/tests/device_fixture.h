@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <kelvo/link/rapi.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,6 @@
 
 #include "handheld/core/handheld.h"
 #include "handheld/remote/server.h"
-#include "link/rapi.h"
 
 namespace kelvo::link {
 

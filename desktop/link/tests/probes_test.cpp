@@ -1,11 +1,10 @@
-#include "link/probes.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/probes.h>
 
 #include <fstream>
 
 #include "device_fixture.h"
-#include "link/connect_device.h"
 
 namespace kelvo::link {
 namespace {

@@ -1,6 +1,7 @@
-#include "link/rapi.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/link/connect_device.h>
+#include <kelvo/link/rapi.h>
+#include <kelvo/link/scoped_remote.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,8 +13,6 @@
 #include <numeric>
 
 #include "device_fixture.h"
-#include "link/connect_device.h"
-#include "link/scoped_remote.h"
 
 extern char** environ;
 

@@ -1,12 +1,12 @@
 // A resource set of the tests' own: bytes by type and number.
 #pragma once
 
+#include <kelvo/link/resource_source.h>
+
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "link/resource_source.h"
 
 namespace kelvo::link {
 

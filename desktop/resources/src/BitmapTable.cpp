@@ -1,4 +1,4 @@
-#include <resources/BitmapTable.h>
+#include <kelvo/resources/BitmapTable.h>
 
 #include <algorithm>
 #include <array>

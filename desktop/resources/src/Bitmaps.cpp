@@ -1,5 +1,5 @@
-#include <resources/Bitmaps.h>
-#include <resources/ResourceData.h>
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/resources/ResourceData.h>
 
 #include "ProgramResources.h"
 

@@ -1,4 +1,4 @@
-#include <resources/DialogTemplates.h>
+#include <kelvo/resources/DialogTemplates.h>
 
 #include <algorithm>
 #include <array>

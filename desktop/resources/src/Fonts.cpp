@@ -1,4 +1,4 @@
-#include <resources/Fonts.h>
+#include <kelvo/resources/Fonts.h>
 
 #include <QGuiApplication>
 

@@ -1,5 +1,5 @@
 #include <fcntl.h>
-#include <resources/InstanceLock.h>
+#include <kelvo/resources/InstanceLock.h>
 #include <sys/file.h>
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include <resources/LanguageIds.h>
+#include <kelvo/resources/LanguageIds.h>
 
 #include <QtGlobal>
 #include <array>

@@ -1,4 +1,4 @@
-#include <resources/LanguageModule.h>
+#include <kelvo/resources/LanguageModule.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include <resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorCatalogue.h>
 
 #include <QByteArray>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include <resources/ResourceData.h>
+#include <kelvo/resources/ResourceData.h>
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include <resources/StringTable.h>
+#include <kelvo/resources/StringTable.h>
 
 #include <QStringDecoder>
 #include <QStringList>

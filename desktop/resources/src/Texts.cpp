@@ -1,4 +1,4 @@
-#include <resources/Texts.h>
+#include <kelvo/resources/Texts.h>
 
 #include "ProgramResources.h"
 

@@ -1,8 +1,8 @@
 // The skin bitmaps at their stated sizes and depths, as stored and as loaded.
 
 #include <gtest/gtest.h>
-#include <resources/Bitmaps.h>
-#include <resources/ResourceData.h>
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/resources/ResourceData.h>
 
 #include <QtEndian>
 #include <set>

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <resources/DialogTemplates.h>
+#include <kelvo/resources/DialogTemplates.h>
 
 #include <set>
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <resources/InstanceLock.h>
+#include <kelvo/resources/InstanceLock.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <resources/LanguageIds.h>
+#include <kelvo/resources/LanguageIds.h>
 
 #include <QtGlobal>
 

@@ -2,9 +2,9 @@
 // the program's texts, falling back to them text by text.
 
 #include <gtest/gtest.h>
-#include <resources/LanguageModule.h>
-#include <resources/OperatorCatalogue.h>
-#include <resources/Texts.h>
+#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/Texts.h>
 
 #include <QDir>
 #include <QFile>

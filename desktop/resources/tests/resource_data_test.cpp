@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <resources/ResourceData.h>
+#include <kelvo/resources/ResourceData.h>
 
 #include <QFile>
 #include <QFileInfo>

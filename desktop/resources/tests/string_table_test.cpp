@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <resources/StringTable.h>
+#include <kelvo/resources/StringTable.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 // by id, exactly (trailing blanks and line breaks included).
 
 #include <gtest/gtest.h>
-#include <resources/OperatorCatalogue.h>
-#include <resources/Texts.h>
+#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/Texts.h>
 
 namespace {
 

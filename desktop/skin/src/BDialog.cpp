@@ -1,8 +1,8 @@
-#include <skin/BDialog.h>
-#include <skin/DialogCodes.h>
-#include <skin/SkinBitmaps.h>
-#include <skin/SkinFont.h>
-#include <skin/TextFit.h>
+#include <kelvo/skin/BDialog.h>
+#include <kelvo/skin/DialogCodes.h>
+#include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/skin/SkinFont.h>
+#include <kelvo/skin/TextFit.h>
 
 #include <QFontMetrics>
 #include <QGuiApplication>

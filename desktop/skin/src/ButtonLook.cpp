@@ -1,4 +1,4 @@
-#include <skin/ButtonLook.h>
+#include <kelvo/skin/ButtonLook.h>
 
 namespace skin {
 

@@ -1,6 +1,6 @@
-#include <skin/CheckTreeCtrl.h>
-#include <skin/CheckTreeRules.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/CheckTreeRules.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include <skin/CheckTreeRules.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/CheckTreeRules.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 namespace skin {
 

@@ -1,4 +1,4 @@
-#include <skin/Contrast.h>
+#include <kelvo/skin/Contrast.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <skin/FocusMark.h>
+#include <kelvo/skin/FocusMark.h>
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include <skin/FrameGeometry.h>
+#include <kelvo/skin/FrameGeometry.h>
 
 #include <cmath>
 

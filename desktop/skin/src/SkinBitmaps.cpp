@@ -1,5 +1,5 @@
-#include <resources/Bitmaps.h>
-#include <skin/SkinBitmaps.h>
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/skin/SkinBitmaps.h>
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include <skin/FocusMark.h>
-#include <skin/SkinBitmaps.h>
-#include <skin/SkinButton.h>
-#include <skin/SkinFont.h>
-#include <skin/SkinImage.h>
-#include <skin/TextFit.h>
+#include <kelvo/skin/FocusMark.h>
+#include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/SkinFont.h>
+#include <kelvo/skin/SkinImage.h>
+#include <kelvo/skin/TextFit.h>
 
 #include <QFocusEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include <skin/SkinFont.h>
+#include <kelvo/skin/SkinFont.h>
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include <skin/SkinImage.h>
+#include <kelvo/skin/SkinImage.h>
 
 namespace skin {
 

@@ -1,4 +1,4 @@
-#include <skin/TextFit.h>
+#include <kelvo/skin/TextFit.h>
 
 namespace skin {
 

@@ -1,7 +1,7 @@
-#include <skin/CheckTreeRules.h>
-#include <skin/SkinBitmaps.h>
-#include <skin/SkinImage.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/CheckTreeRules.h>
+#include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/skin/SkinImage.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 CTreeItemStore::CTreeItemStore() { m_images.reserve(5); }
 

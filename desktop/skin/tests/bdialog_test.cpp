@@ -1,6 +1,6 @@
-#include <skin/BDialog.h>
-#include <skin/DialogCodes.h>
-#include <skin/SkinBitmaps.h>
+#include <kelvo/skin/BDialog.h>
+#include <kelvo/skin/DialogCodes.h>
+#include <kelvo/skin/SkinBitmaps.h>
 
 #include <QScreen>
 #include <QSignalSpy>

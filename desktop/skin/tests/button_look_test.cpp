@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <skin/ButtonLook.h>
+#include <kelvo/skin/ButtonLook.h>
 
 using namespace skin;
 

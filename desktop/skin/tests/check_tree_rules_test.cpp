@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <skin/CheckTreeRules.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/CheckTreeRules.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include "QuotedText.h"
 

@@ -1,6 +1,6 @@
-#include <skin/CheckTreeCtrl.h>
-#include <skin/SkinBitmaps.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include <QSignalSpy>
 #include <QTest>

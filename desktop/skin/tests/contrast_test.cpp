@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <skin/Contrast.h>
-#include <skin/FocusMark.h>
+#include <kelvo/skin/Contrast.h>
+#include <kelvo/skin/FocusMark.h>
 
 #include <algorithm>
 

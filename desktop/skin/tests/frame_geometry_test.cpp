@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <skin/FrameGeometry.h>
+#include <kelvo/skin/FrameGeometry.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include <skin/FocusMark.h>
-#include <skin/SkinBitmaps.h>
-#include <skin/SkinButton.h>
+#include <kelvo/skin/FocusMark.h>
+#include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/skin/SkinButton.h>
 
 #include <QDialog>
 #include <QSignalSpy>

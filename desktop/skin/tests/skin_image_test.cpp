@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <skin/SkinImage.h>
+#include <kelvo/skin/SkinImage.h>
 
 namespace {
 

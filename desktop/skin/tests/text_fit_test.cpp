@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <skin/TextFit.h>
+#include <kelvo/skin/TextFit.h>
 
 #include "QuotedText.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <skin/SkinBitmaps.h>
-#include <skin/TreeItemStore.h>
+#include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/skin/TreeItemStore.h>
 
 #include "TestPictures.h"
 

@@ -1,7 +1,7 @@
-#include <jobs/agent_run.h>
-#include <jobs/poll_schedule.h>
-#include <jobs/status_key.h>
-#include <link/agent_deployment.h>
+#include <kelvo/jobs/agent_run.h>
+#include <kelvo/jobs/poll_schedule.h>
+#include <kelvo/jobs/status_key.h>
+#include <kelvo/link/agent_deployment.h>
 
 #include <algorithm>
 #include <cstdint>

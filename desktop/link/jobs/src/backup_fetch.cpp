@@ -1,7 +1,7 @@
 #include "backup_fetch.h"
 
-#include <jobs/agent_run.h>
-#include <jobs/status_key.h>
+#include <kelvo/jobs/agent_run.h>
+#include <kelvo/jobs/status_key.h>
 #include <kelvo/backupfile/check.h>
 #include <kelvo/backupfile/host_file.h>
 

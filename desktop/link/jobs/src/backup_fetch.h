@@ -5,9 +5,9 @@
 // was and nothing beside it.
 #pragma once
 
-#include <jobs/device_link.h>
-#include <jobs/job_timing.h>
-#include <link/JobProgress.h>
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/jobs/job_timing.h>
+#include <kelvo/link/job_progress.h>
 
 #include <cstdint>
 #include <filesystem>

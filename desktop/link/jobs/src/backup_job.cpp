@@ -1,5 +1,5 @@
-#include <jobs/backup_job.h>
-#include <jobs/status_key.h>
+#include <kelvo/jobs/backup_job.h>
+#include <kelvo/jobs/status_key.h>
 
 #include "backup_fetch.h"
 #include "transfer.h"

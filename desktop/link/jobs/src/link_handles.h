@@ -1,7 +1,7 @@
 // Remote files and keys of a device link, closed by their destructors.
 #pragma once
 
-#include <jobs/device_link.h>
+#include <kelvo/jobs/device_link.h>
 
 #include <utility>
 

@@ -1,10 +1,10 @@
-#include <jobs/network_job.h>
-#include <jobs/package_writer.h>
-#include <jobs/poll_schedule.h>
-#include <jobs/status_key.h>
+#include <kelvo/jobs/network_job.h>
+#include <kelvo/jobs/package_writer.h>
+#include <kelvo/jobs/poll_schedule.h>
+#include <kelvo/jobs/status_key.h>
 #include <kelvo/base/operator_key.h>
-#include <link/agent_deployment.h>
-#include <link/private_temp_dir.h>
+#include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/private_temp_dir.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include <jobs/package_writer.h>
+#include <kelvo/jobs/package_writer.h>
 #include <unistd.h>
 
 #include "local_file.h"

@@ -1,4 +1,4 @@
-#include <jobs/poll_schedule.h>
+#include <kelvo/jobs/poll_schedule.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include <jobs/rapi_device_link.h>
-#include <link/agent_deployment.h>
-#include <link/connect_device.h>
+#include <kelvo/jobs/rapi_device_link.h>
+#include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/connect_device.h>
 
 #include <cstring>
 #include <thread>

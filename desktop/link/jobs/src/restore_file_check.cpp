@@ -1,7 +1,7 @@
-#include <jobs/restore_file_check.h>
 #include <kelvo/backupfile/check.h>
 #include <kelvo/backupfile/host_file.h>
-#include <link/probes.h>
+#include <kelvo/jobs/restore_file_check.h>
+#include <kelvo/link/probes.h>
 
 namespace kelvo::jobs {
 

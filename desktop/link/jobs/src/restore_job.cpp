@@ -1,7 +1,7 @@
-#include <jobs/agent_run.h>
-#include <jobs/backup_job.h>
-#include <jobs/restore_job.h>
-#include <jobs/status_key.h>
+#include <kelvo/jobs/agent_run.h>
+#include <kelvo/jobs/backup_job.h>
+#include <kelvo/jobs/restore_job.h>
+#include <kelvo/jobs/status_key.h>
 
 #include "backup_fetch.h"
 #include "link_handles.h"

@@ -1,4 +1,4 @@
-#include <jobs/safety_copy.h>
+#include <kelvo/jobs/safety_copy.h>
 
 #include <algorithm>
 #include <chrono>

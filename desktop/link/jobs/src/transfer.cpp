@@ -1,6 +1,6 @@
 #include "transfer.h"
 
-#include <link/agent_deployment.h>
+#include <kelvo/link/agent_deployment.h>
 
 #include <new>
 #include <span>

@@ -2,7 +2,7 @@
 // kTransferBlockBytes owned by the job.
 #pragma once
 
-#include <jobs/device_link.h>
+#include <kelvo/jobs/device_link.h>
 
 #include <atomic>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // flag reset, and the end of an agent that stopped.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jobs/agent_run.h>
-#include <jobs/poll_schedule.h>
+#include <kelvo/jobs/agent_run.h>
+#include <kelvo/jobs/poll_schedule.h>
 
 #include <cstdint>
 #include <numeric>

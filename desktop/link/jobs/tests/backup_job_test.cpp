@@ -3,7 +3,7 @@
 // at the target as it was, with nothing beside it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jobs/backup_job.h>
+#include <kelvo/jobs/backup_job.h>
 
 #include "fake_device.h"
 #include "fake_progress.h"

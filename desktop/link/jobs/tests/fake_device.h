@@ -4,8 +4,8 @@
 // order of the exchange.
 #pragma once
 
-#include <jobs/device_link.h>
-#include <jobs/status_key.h>
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/jobs/status_key.h>
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 // The progress window as a job sees it, recording what the job hands it.
 #pragma once
 
-#include <link/JobProgress.h>
+#include <kelvo/link/job_progress.h>
 
 #include <vector>
 

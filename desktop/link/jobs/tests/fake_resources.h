@@ -1,7 +1,7 @@
 // Resources of the test's own, by type and number.
 #pragma once
 
-#include <link/resource_source.h>
+#include <kelvo/link/resource_source.h>
 
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 // repainting during the wait, and the end of an agent that never finishes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jobs/network_job.h>
+#include <kelvo/jobs/network_job.h>
 #include <stdlib.h>
 
 #include "fake_device.h"

@@ -1,7 +1,7 @@
 // The package writer: the bytes whole or a failure, never a short package,
 // never written through a file that was already there.
 #include <gtest/gtest.h>
-#include <jobs/package_writer.h>
+#include <kelvo/jobs/package_writer.h>
 #include <signal.h>
 #include <sys/resource.h>
 

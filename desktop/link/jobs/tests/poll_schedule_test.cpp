@@ -2,7 +2,7 @@
 // the steady interval, and never one longer than it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jobs/poll_schedule.h>
+#include <kelvo/jobs/poll_schedule.h>
 
 #include <vector>
 

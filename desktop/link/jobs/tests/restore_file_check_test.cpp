@@ -2,9 +2,9 @@
 // counts; files cut short, with counts that disagree with their records,
 // or with bytes after their end are refused.
 #include <gtest/gtest.h>
-#include <jobs/restore_file_check.h>
 #include <kelvo/backupfile/host_file.h>
 #include <kelvo/backupfile/writer.h>
+#include <kelvo/jobs/restore_file_check.h>
 
 #include "temp_folder.h"
 

@@ -3,7 +3,7 @@
 // "OddCount".
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jobs/restore_job.h>
+#include <kelvo/jobs/restore_job.h>
 #include <kelvo/backupfile/byte_stream.h>
 #include <kelvo/backupfile/writer.h>
 

@@ -3,7 +3,7 @@
 // and no file removed that the program did not make or that changed since.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jobs/safety_copy.h>
+#include <kelvo/jobs/safety_copy.h>
 
 #include <algorithm>
 #include <set>

@@ -8,7 +8,7 @@
 //   ... the restore job writes it ...
 //   for (const QString& removed : KeepSafetyCopy(profile, path)) ...
 
-#include <jobs/safety_copy.h>
+#include <kelvo/jobs/safety_copy.h>
 
 #include <QDateTime>
 #include <QSettings>

@@ -3,9 +3,9 @@
 // thread; what the user sees of it goes through INetworkJobUi.
 #pragma once
 
-#include <jobs/device_link.h>
-#include <jobs/job_timing.h>
-#include <link/resource_source.h>
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/jobs/job_timing.h>
+#include <kelvo/link/resource_source.h>
 
 #include <optional>
 #include <string_view>

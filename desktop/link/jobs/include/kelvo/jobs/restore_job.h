@@ -9,9 +9,9 @@
 // Either way the outcome is left in JobProgress::SafetyCopy().
 #pragma once
 
-#include <jobs/device_link.h>
-#include <jobs/job_timing.h>
-#include <link/JobProgress.h>
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/jobs/job_timing.h>
+#include <kelvo/link/job_progress.h>
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 // The network-settings job on the emulated handheld: registry, phone book
 // and shell of the handheld named by KELVO_HANDHELD_DIR.
-#include "agent/HandheldNetworkPlatform.h"
+#include <kelvo/agent/network/handheld_network_platform.h>
+#include <kelvo/agent/network/network_platform.h>
+#include <kelvo/agent/network/network_settings.h>
 
 #include <chrono>
 #include <cstring>
@@ -8,8 +10,6 @@
 #include <memory>
 #include <thread>
 
-#include "agent/NetworkPlatform.h"
-#include "agent/NetworkSettings.h"
 #include "handheld/connmgr/phone_book.h"
 #include "handheld/connmgr/shell_open.h"
 #include "handheld/core/handheld.h"

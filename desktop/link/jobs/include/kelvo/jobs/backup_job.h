@@ -7,9 +7,9 @@
 // backup leaves an older file at the target as it was.
 #pragma once
 
-#include <jobs/device_link.h>
-#include <jobs/job_timing.h>
-#include <link/JobProgress.h>
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/jobs/job_timing.h>
+#include <kelvo/link/job_progress.h>
 
 #include <string_view>
 

@@ -1,7 +1,8 @@
+#include <kelvo/agent/network/network_platform.h>
+#include <kelvo/agent/network/network_settings.h>
+
 #include <cstdint>
 
-#include "agent/NetworkPlatform.h"
-#include "agent/NetworkSettings.h"
 #include "handheld/core/win32.h"
 #include "kelvo/base/agent_exchange.h"
 #include "network_places.h"

@@ -2,7 +2,7 @@
 // new file on the PC.
 #pragma once
 
-#include <link/resource_source.h>
+#include <kelvo/link/resource_source.h>
 
 #include <filesystem>
 

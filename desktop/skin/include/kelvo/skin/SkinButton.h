@@ -16,7 +16,7 @@
 // focus that came with a mouse click) a dotted focus mark is drawn over
 // the picture.
 
-#include <skin/ButtonLook.h>
+#include <kelvo/skin/ButtonLook.h>
 
 #include <QPushButton>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // Remote file handles and registry keys closed by their destructors.
 #pragma once
 
-#include <utility>
+#include <kelvo/link/rapi.h>
 
-#include "link/rapi.h"
+#include <utility>
 
 namespace kelvo::link {
 

@@ -13,7 +13,7 @@
 // the window is first shown. exec() returns skin::IDCANCEL when the close
 // button is clicked.
 
-#include <skin/FrameGeometry.h>
+#include <kelvo/skin/FrameGeometry.h>
 
 #include <QDialog>
 #include <QImage>

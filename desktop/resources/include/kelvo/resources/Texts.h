@@ -4,8 +4,8 @@
 // first from the text module (the loaded language module), and when that has
 // no text (or an empty one) from the program's own string table.
 
-#include <resources/LanguageModule.h>
-#include <resources/StringTable.h>
+#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/StringTable.h>
 
 #include <QString>
 #include <memory>

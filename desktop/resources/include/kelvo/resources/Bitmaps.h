@@ -2,7 +2,7 @@
 
 // The skin bitmaps 191-233 and the program icon 128.
 
-#include <resources/BitmapTable.h>
+#include <kelvo/resources/BitmapTable.h>
 
 #include <QIcon>
 #include <QImage>

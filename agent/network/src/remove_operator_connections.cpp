@@ -1,3 +1,6 @@
+#include <kelvo/agent/network/network_platform.h>
+#include <kelvo/agent/network/network_settings.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -5,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "agent/NetworkPlatform.h"
-#include "agent/NetworkSettings.h"
 #include "handheld/core/text.h"
 #include "handheld/core/win32.h"
 #include "network_places.h"

@@ -2,9 +2,9 @@
 // phone book, shell and broadcasts.
 #pragma once
 
-#include <memory>
+#include <kelvo/agent/network/network_platform.h>
 
-#include "agent/NetworkPlatform.h"
+#include <memory>
 
 namespace handheld {
 class Handheld;

@@ -18,7 +18,7 @@
 //       progress.EndDialog(IDOK);  // last act on every path
 //   }
 
-#include <link/DialogResult.h>
+#include <kelvo/link/dialog_result.h>
 
 #include <atomic>
 #include <cstdint>

@@ -6,12 +6,12 @@
 //   ... CeCreateProcess(kAgentDevicePath, u"BackupAll", &info) ...
 #pragma once
 
+#include <kelvo/link/resource_source.h>
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
-
-#include "link/resource_source.h"
 
 namespace kelvo::link {
 

@@ -1,8 +1,8 @@
 // The device link over the real remote API adapter.
 #pragma once
 
-#include <jobs/device_link.h>
-#include <link/resource_source.h>
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/link/resource_source.h>
 
 #include <atomic>
 

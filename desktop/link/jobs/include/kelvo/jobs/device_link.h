@@ -3,7 +3,7 @@
 // read as their step-by-step exchanges and tests can script the far end.
 #pragma once
 
-#include <link/rapi.h>
+#include <kelvo/link/rapi.h>
 
 #include <atomic>
 #include <chrono>
