@@ -63,28 +63,28 @@ struct JobInputs {
 
 class JobProgress {
 public:
-    explicit JobProgress(JobInputs inputs) : m_inputs(std::move(inputs)) {}
+    explicit JobProgress(JobInputs inputs) : inputs_(std::move(inputs)) {}
     virtual ~JobProgress() = default;
 
     JobProgress(const JobProgress&) = delete;
     JobProgress& operator=(const JobProgress&) = delete;
 
-    const JobInputs& Inputs() const noexcept { return m_inputs; }
+    const JobInputs& Inputs() const noexcept { return inputs_; }
 
     // Cancel flag: set once (never cleared) by the window side, read by the
     // job at each of its check points.
-    bool IsCancelled() const noexcept { return m_bCancel.load(std::memory_order_acquire); }
-    const std::atomic<bool>& CancelFlag() const noexcept { return m_bCancel; }
-    void RequestCancel() noexcept { m_bCancel.store(true, std::memory_order_release); }
+    bool IsCancelled() const noexcept { return cancel_.load(std::memory_order_acquire); }
+    const std::atomic<bool>& CancelFlag() const noexcept { return cancel_; }
+    void RequestCancel() noexcept { cancel_.store(true, std::memory_order_release); }
 
     // Last "CurItem" / "TotalItem" the job read; written only by the job.
-    std::int32_t CurrentItem() const noexcept { return m_nCurItem.load(std::memory_order_relaxed); }
-    std::int32_t TotalItem() const noexcept { return m_nTotalItem.load(std::memory_order_relaxed); }
+    std::int32_t CurrentItem() const noexcept { return currentItem_.load(std::memory_order_relaxed); }
+    std::int32_t TotalItem() const noexcept { return totalItem_.load(std::memory_order_relaxed); }
     void SetCurrentItem(std::int32_t value) noexcept {
-        m_nCurItem.store(value, std::memory_order_relaxed);
+        currentItem_.store(value, std::memory_order_relaxed);
     }
     void SetTotalItem(std::int32_t value) noexcept {
-        m_nTotalItem.store(value, std::memory_order_relaxed);
+        totalItem_.store(value, std::memory_order_relaxed);
     }
     void SetItems(std::int32_t current, std::int32_t total) noexcept {
         SetTotalItem(total);
@@ -102,25 +102,25 @@ public:
     // Restore: where what the handheld holds now is saved before anything
     // is replaced (the inputs' sim flag says whether its SIM entries are
     // saved too); empty for none. Set before the job starts.
-    void SetSafetyCopyPath(std::filesystem::path path) { m_safetyCopyPath = std::move(path); }
-    const std::filesystem::path& SafetyCopyPath() const noexcept { return m_safetyCopyPath; }
+    void SetSafetyCopyPath(std::filesystem::path path) { safetyCopyPath_ = std::move(path); }
+    const std::filesystem::path& SafetyCopyPath() const noexcept { return safetyCopyPath_; }
 
     // How the safety copy went: written by the job before it ends, read
     // once it has.
     SafetyCopyOutcome SafetyCopy() const noexcept {
-        return m_safetyCopy.load(std::memory_order_acquire);
+        return safetyCopy_.load(std::memory_order_acquire);
     }
     void SetSafetyCopy(SafetyCopyOutcome outcome) noexcept {
-        m_safetyCopy.store(outcome, std::memory_order_release);
+        safetyCopy_.store(outcome, std::memory_order_release);
     }
 
 private:
-    const JobInputs m_inputs;
-    std::filesystem::path m_safetyCopyPath;
-    std::atomic<bool> m_bCancel{false};
-    std::atomic<std::int32_t> m_nCurItem{0};
-    std::atomic<std::int32_t> m_nTotalItem{0};
-    std::atomic<SafetyCopyOutcome> m_safetyCopy{SafetyCopyOutcome::NotAsked};
+    const JobInputs inputs_;
+    std::filesystem::path safetyCopyPath_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<std::int32_t> currentItem_{0};
+    std::atomic<std::int32_t> totalItem_{0};
+    std::atomic<SafetyCopyOutcome> safetyCopy_{SafetyCopyOutcome::NotAsked};
 };
 
 // A job as the progress window runs it on its worker thread.
