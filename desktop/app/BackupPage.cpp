@@ -6,7 +6,7 @@
 #include <kelvo/link/job_progress.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QCheckBox>
 #include <QDate>

@@ -2,9 +2,9 @@
 
 #include <kelvo/link/rapi.h>
 #include <kelvo/resources/Bitmaps.h>
+#include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/Fonts.h>
 #include <kelvo/resources/LanguageIds.h>
-#include <kelvo/resources/LanguageModule.h>
 #include <kelvo/resources/Texts.h>
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // window's modal run, and the tear-down after it.
 
 #include <kelvo/profile/Profile.h>
-#include <kelvo/resources/InstanceLock.h>
+#include <kelvo/resources/CInstanceLock.h>
 
 #include <QString>
 #include <functional>

@@ -7,10 +7,10 @@
 #include <kelvo/resources/DialogTemplates.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/ButtonLook.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/DialogCodes.h>
 #include <kelvo/skin/FocusMark.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
 
 #include <QApplication>

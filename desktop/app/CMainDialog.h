@@ -11,8 +11,8 @@
 // NetworkPage.cpp; this file's class holds their state.
 
 #include <kelvo/link/job_progress.h>
-#include <kelvo/skin/BDialog.h>
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CBDialog.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 #include <QFont>
 #include <QIcon>

@@ -14,7 +14,7 @@
 // the dialog again.
 
 #include <kelvo/link/job_progress.h>
-#include <kelvo/skin/BDialog.h>
+#include <kelvo/skin/CBDialog.h>
 
 #include <QFont>
 #include <QString>

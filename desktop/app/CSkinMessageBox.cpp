@@ -2,7 +2,7 @@
 
 #include <kelvo/link/dialog_result.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
 
 #include <QLabel>

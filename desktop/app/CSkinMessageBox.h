@@ -9,7 +9,7 @@
 //
 // A box is used for one message only.
 
-#include <kelvo/skin/BDialog.h>
+#include <kelvo/skin/CBDialog.h>
 
 #include <QFont>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include <kelvo/resources/DialogTemplates.h>
 #include <kelvo/skin/ButtonLook.h>
+#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinBitmaps.h>
-#include <kelvo/skin/SkinButton.h>
 
 #include <QLabel>
 #include <QPalette>

@@ -1,7 +1,7 @@
 #include "MessageBoxAnswerer.h"
 
 #include <kelvo/link/dialog_result.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QLabel>
 #include <utility>

@@ -4,8 +4,8 @@
 #include <kelvo/jobs/network_job.h>
 #include <kelvo/resources/OperatorCatalogue.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "OperatorCatalogue.h"
 
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 namespace kelvo::app {
 

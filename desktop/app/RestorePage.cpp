@@ -8,7 +8,7 @@
 #include <kelvo/link/connect_device.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QDateTime>
 #include <QListWidget>

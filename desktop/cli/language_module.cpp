@@ -1,7 +1,7 @@
 #include "language_module.h"
 
+#include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/LanguageIds.h>
-#include <kelvo/resources/LanguageModule.h>
 #include <kelvo/resources/Texts.h>
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include <CSkinMessageBox.h>
 #include <kelvo/link/dialog_result.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QApplication>
 #include <QKeyEvent>

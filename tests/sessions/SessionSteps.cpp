@@ -3,8 +3,8 @@
 #include <CMainDialog.h>
 #include <CProgressDialog.h>
 #include <MainDialogLayout.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 #include <QApplication>
 #include <QCheckBox>

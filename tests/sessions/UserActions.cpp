@@ -1,8 +1,8 @@
 #include "UserActions.h"
 
 #include <CMainDialog.h>
-#include <kelvo/skin/BDialog.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/CBDialog.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>

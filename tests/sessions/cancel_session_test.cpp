@@ -4,7 +4,7 @@
 
 #include <CProgressDialog.h>
 #include <gtest/gtest.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 
 #include <MainDialogLayout.h>
 #include <gtest/gtest.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 #include <QDir>
 #include <QFileInfo>

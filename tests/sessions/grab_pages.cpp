@@ -7,8 +7,8 @@
 
 #include <CProgressDialog.h>
 #include <kelvo/link/dialog_result.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 #include <QApplication>
 #include <QDir>

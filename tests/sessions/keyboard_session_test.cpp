@@ -3,8 +3,8 @@
 // and typing alone; every message box is answered with Enter.
 
 #include <gtest/gtest.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // first, so the handheld ends as if only the second had ever been set.
 
 #include <gtest/gtest.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 #include <QTreeWidgetItemIterator>
 

@@ -3,7 +3,7 @@
 
 #include <CDesktopApp.h>
 #include <gtest/gtest.h>
-#include <kelvo/resources/InstanceLock.h>
+#include <kelvo/resources/CInstanceLock.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -3,9 +3,9 @@
 // a checked key.
 
 #include <gtest/gtest.h>
-#include <kelvo/resources/StringTable.h>
+#include <kelvo/resources/CStringTable.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/TreeItemStore.h>
+#include <kelvo/skin/CTreeItemStore.h>
 
 #include <map>
 #include <string>

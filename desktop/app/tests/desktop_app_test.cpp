@@ -2,8 +2,8 @@
 // single-copy lock and tear-down, with the main window's run replaced.
 
 #include <gtest/gtest.h>
+#include <kelvo/resources/CInstanceLock.h>
 #include <kelvo/resources/Fonts.h>
-#include <kelvo/resources/InstanceLock.h>
 #include <kelvo/resources/Texts.h>
 
 #include <QApplication>

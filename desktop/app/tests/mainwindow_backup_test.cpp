@@ -4,7 +4,7 @@
 
 #include <kelvo/link/dialog_result.h>
 #include <kelvo/link/job_progress.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QCheckBox>
 #include <QDir>

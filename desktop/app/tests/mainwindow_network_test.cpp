@@ -2,10 +2,10 @@
 // tree and the "Set" rule, "Set" for BeeLine against a served handheld and
 // the real agent, and an operator without a package under a language module.
 
-#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QApplication>
 #include <QTreeWidgetItem>

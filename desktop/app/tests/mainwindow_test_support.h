@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <kelvo/link/rapi.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QDir>
 #include <QFileInfo>

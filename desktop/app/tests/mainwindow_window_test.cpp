@@ -5,8 +5,8 @@
 #include <kelvo/link/connect_device.h>
 #include <kelvo/link/dialog_result.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
 
 #include <QApplication>

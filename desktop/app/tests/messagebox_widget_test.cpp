@@ -3,7 +3,7 @@
 
 #include <kelvo/link/dialog_result.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include <kelvo/link/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/resources/Texts.h>
-#include <kelvo/skin/SkinButton.h>
+#include <kelvo/skin/CSkinButton.h>
 
 #include <QLabel>
 #include <QProgressBar>

@@ -2,7 +2,7 @@
 // first runs on, and a first copy that dies leaves no lock behind.
 
 #include <gtest/gtest.h>
-#include <kelvo/resources/InstanceLock.h>
+#include <kelvo/resources/CInstanceLock.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

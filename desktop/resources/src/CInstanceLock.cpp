@@ -1,5 +1,5 @@
 #include <fcntl.h>
-#include <kelvo/resources/InstanceLock.h>
+#include <kelvo/resources/CInstanceLock.h>
 #include <sys/file.h>
 #include <unistd.h>
 

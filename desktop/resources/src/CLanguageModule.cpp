@@ -1,4 +1,4 @@
-#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/CLanguageModule.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include <kelvo/resources/StringTable.h>
+#include <kelvo/resources/CStringTable.h>
 
 #include <QStringDecoder>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <kelvo/resources/InstanceLock.h>
+#include <kelvo/resources/CInstanceLock.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>

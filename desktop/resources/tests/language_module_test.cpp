@@ -2,7 +2,7 @@
 // the program's texts, falling back to them text by text.
 
 #include <gtest/gtest.h>
-#include <kelvo/resources/LanguageModule.h>
+#include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/OperatorCatalogue.h>
 #include <kelvo/resources/Texts.h>
 

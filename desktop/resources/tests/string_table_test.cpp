@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <kelvo/resources/StringTable.h>
+#include <kelvo/resources/CStringTable.h>
 
 namespace {
 

@@ -3,11 +3,11 @@
 //   skin_demo             shows the windows
 //   skin_demo --grab DIR  saves pictures of them and of every button state
 
-#include <kelvo/skin/BDialog.h>
-#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/CBDialog.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CSkinButton.h>
+#include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/SkinBitmaps.h>
-#include <kelvo/skin/SkinButton.h>
-#include <kelvo/skin/TreeItemStore.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>

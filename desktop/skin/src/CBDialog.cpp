@@ -1,4 +1,4 @@
-#include <kelvo/skin/BDialog.h>
+#include <kelvo/skin/CBDialog.h>
 #include <kelvo/skin/DialogCodes.h>
 #include <kelvo/skin/SkinBitmaps.h>
 #include <kelvo/skin/SkinFont.h>

@@ -1,6 +1,6 @@
-#include <kelvo/skin/CheckTreeCtrl.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/CheckTreeRules.h>
-#include <kelvo/skin/TreeItemStore.h>
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
+#include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/CheckTreeRules.h>
 #include <kelvo/skin/SkinBitmaps.h>
 #include <kelvo/skin/SkinImage.h>
-#include <kelvo/skin/TreeItemStore.h>
 
 CTreeItemStore::CTreeItemStore() { m_images.reserve(5); }
 

@@ -1,5 +1,5 @@
+#include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/CheckTreeRules.h>
-#include <kelvo/skin/TreeItemStore.h>
 
 namespace skin {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
+#include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/CheckTreeRules.h>
-#include <kelvo/skin/TreeItemStore.h>
 
 #include "QuotedText.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
+#include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/SkinBitmaps.h>
-#include <kelvo/skin/TreeItemStore.h>
 
 #include "TestPictures.h"
 

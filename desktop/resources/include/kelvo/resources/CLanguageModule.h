@@ -4,8 +4,8 @@
 // ("KelvoAssistant.0407.MUI") that holds a string table. While loaded it is
 // registered with Qt's resource system; unloading unregisters it.
 
+#include <kelvo/resources/CStringTable.h>
 #include <kelvo/resources/LanguageIds.h>
-#include <kelvo/resources/StringTable.h>
 
 #include <QString>
 #include <memory>

@@ -4,8 +4,8 @@
 // first from the text module (the loaded language module), and when that has
 // no text (or an empty one) from the program's own string table.
 
-#include <kelvo/resources/LanguageModule.h>
-#include <kelvo/resources/StringTable.h>
+#include <kelvo/resources/CLanguageModule.h>
+#include <kelvo/resources/CStringTable.h>
 
 #include <QString>
 #include <memory>
