@@ -28,15 +28,6 @@ if(KELVO_FUZZ)
   target_link_options(kelvo_common INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Adds each named subfolder that already has a CMakeLists.txt.
-function(kelvo_add_subdirectories)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
 # kelvo_add_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable run by CTest.
 function(kelvo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -1,7 +1,6 @@
 #include "CDesktopApp.h"
 
 #include <kelvo/link/rapi.h>
-#include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/Fonts.h>
 #include <kelvo/resources/LanguageIds.h>
@@ -9,9 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QStyleFactory>
 
 #include "CMainDialog.h"
@@ -89,47 +86,4 @@ int CDesktopApp::ExitInstance() {
 int CDesktopApp::Run() {
     if (InitApplication()) InitInstance();
     return ExitInstance();
-}
-
-void RunPlaceholderMainWindow() {
-    QDialog window;
-    window.setWindowTitle(LoadText(512));
-    window.setWindowIcon(LoadAppIcon());
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
-    window.setFixedSize(640, 480);
-
-    auto* background = new QLabel(&window);
-    background->setPixmap(LoadBitmapPixmap(207));
-    background->setGeometry(0, 0, 640, 480);
-
-    auto* caption = new QLabel(LoadText(512), &window);
-    caption->setFont(SkinFont(18));
-    caption->setStyleSheet(QStringLiteral("color: rgb(234, 234, 234);"));
-    caption->setGeometry(12, 2, 567, 22);
-
-    // The three page pictures with their captions, the backup page chosen.
-    const int pages[][3] = {{193, 528, 27}, {225, 529, 137}, {212, 530, 247}};
-    for (const auto& [bitmap, text, y] : pages) {
-        auto* picture = new QLabel(&window);
-        picture->setPixmap(LoadBitmapPixmap(bitmap));
-        picture->setGeometry(2, y, 217, 110);
-        auto* label = new QLabel(LoadText(text), picture);
-        label->setFont(SkinFont(18));
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: rgb(234, 234, 234);"));
-        label->setGeometry(0, 85, 217, 20);
-    }
-    auto* version = new QLabel(LoadText(531) + QStringLiteral(" V1.007"), &window);
-    version->setFont(SkinFont(20));
-    version->setAlignment(Qt::AlignCenter);
-    version->setStyleSheet(QStringLiteral("color: rgb(234, 234, 234);"));
-    version->setGeometry(5, 357, 211, 107);
-
-    auto* title = new QLabel(LoadText(528), &window);
-    title->setFont(SkinFont(26));
-    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    title->setStyleSheet(QStringLiteral("color: rgb(184, 184, 184);"));
-    title->setGeometry(224, 27, 400, 45);
-
-    window.exec();
 }

@@ -62,7 +62,3 @@ private:
     bool m_secondCopy = false;
     bool m_exited = false;
 };
-
-// The main window until the real one arrives: the skin with its page
-// pictures and texts; Escape closes it.
-void RunPlaceholderMainWindow();

@@ -1,16 +1,16 @@
 #include "CMainDialog.h"
 
-#include <kelvo/link/dialog_result.h>
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/connect_device.h>
+#include <kelvo/link/dialog_result.h>
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/DialogTemplates.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/ButtonLook.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/DialogCodes.h>
 #include <kelvo/skin/FocusMark.h>
-#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The restore page of the main window: the backup catalogue in its list,
 // "Add...", and the restore sequence with its questions and reports.
 
-#include <kelvo/profile/Profile.h>
-#include <kelvo/profile/SafetyCopies.h>
+#include <kelvo/link/connect_device.h>
 #include <kelvo/link/dialog_result.h>
 #include <kelvo/link/job_progress.h>
-#include <kelvo/link/connect_device.h>
 #include <kelvo/link/probes.h>
+#include <kelvo/profile/Profile.h>
+#include <kelvo/profile/SafetyCopies.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 

@@ -1,8 +1,8 @@
 // kelvo: back up, restore and set up a handheld from the command line.
 // Each verb lives in its own verb_<name>.cpp and registers itself (see
 // session.h and <kelvo/verbs/command_line.h>).
-#include <kelvo/verbs/command_line.h>
 #include <kelvo/link/rapi.h>
+#include <kelvo/verbs/command_line.h>
 
 #include <QCoreApplication>
 #include <filesystem>

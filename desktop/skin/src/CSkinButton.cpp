@@ -1,6 +1,6 @@
+#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/FocusMark.h>
 #include <kelvo/skin/SkinBitmaps.h>
-#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
 #include <kelvo/skin/SkinImage.h>
 #include <kelvo/skin/TextFit.h>

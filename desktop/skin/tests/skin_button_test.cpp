@@ -1,6 +1,6 @@
+#include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/FocusMark.h>
 #include <kelvo/skin/SkinBitmaps.h>
-#include <kelvo/skin/CSkinButton.h>
 
 #include <QDialog>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "backup_fetch.h"
 
-#include <kelvo/jobs/agent_run.h>
-#include <kelvo/jobs/status_key.h>
 #include <kelvo/backupfile/check.h>
 #include <kelvo/backupfile/host_file.h>
+#include <kelvo/jobs/agent_run.h>
+#include <kelvo/jobs/status_key.h>
 
 #include <cerrno>
 #include <optional>

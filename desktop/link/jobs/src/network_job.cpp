@@ -1,8 +1,8 @@
+#include <kelvo/base/operator_key.h>
 #include <kelvo/jobs/network_job.h>
 #include <kelvo/jobs/package_writer.h>
 #include <kelvo/jobs/poll_schedule.h>
 #include <kelvo/jobs/status_key.h>
-#include <kelvo/base/operator_key.h>
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/private_temp_dir.h>
 

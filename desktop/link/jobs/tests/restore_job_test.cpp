@@ -3,9 +3,9 @@
 // "OddCount".
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <kelvo/jobs/restore_job.h>
 #include <kelvo/backupfile/byte_stream.h>
 #include <kelvo/backupfile/writer.h>
+#include <kelvo/jobs/restore_job.h>
 
 #include "fake_device.h"
 #include "fake_progress.h"

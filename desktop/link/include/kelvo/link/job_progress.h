@@ -78,7 +78,9 @@ public:
     void RequestCancel() noexcept { cancel_.store(true, std::memory_order_release); }
 
     // Last "CurItem" / "TotalItem" the job read; written only by the job.
-    std::int32_t CurrentItem() const noexcept { return currentItem_.load(std::memory_order_relaxed); }
+    std::int32_t CurrentItem() const noexcept {
+        return currentItem_.load(std::memory_order_relaxed);
+    }
     std::int32_t TotalItem() const noexcept { return totalItem_.load(std::memory_order_relaxed); }
     void SetCurrentItem(std::int32_t value) noexcept {
         currentItem_.store(value, std::memory_order_relaxed);
