@@ -16,7 +16,8 @@
 #include "CMainDialog.h"
 #include "MainDialogFileDialogs.h"
 
-using namespace kelvo::app;
+namespace kelvo::app {
+
 using kelvo::link::IDOK;
 
 namespace {
@@ -90,13 +91,14 @@ void CMainDialog::OnBackup() {
     const BackupTarget target = BackupTargetOf(m_strLocation, m_strName);
 
     const bool existed = TargetExists(target);
-    if (existed && ShowMessage(kOverwriteCaption, true, LoadText(kOverwriteLine), {}, {},
+    if (existed && ShowMessage(kOverwriteCaption, true, resources::LoadText(kOverwriteLine), {}, {},
                                kOverwriteText, true) != IDOK) {
         FocusNameEdit();
         return;
     }
     if (!PassesCreationTest(target, existed)) {
-        ShowMessage(kCreateFailCaption, true, LoadText(kCreateFailLine), {}, {}, kOkText, false);
+        ShowMessage(kCreateFailCaption, true, resources::LoadText(kCreateFailLine), {}, {}, kOkText,
+                    false);
         FocusNameEdit();
         return;
     }
@@ -113,7 +115,8 @@ void CMainDialog::OnBackup() {
     // A failed or cancelled backup with the handheld still there ends silently.
     if (RunJob(kProgressTitle, kelvo::link::JobMode::Backup, target.displayName, target.path,
                m_bDevice, m_bSim)) {
-        ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine), {}, {}, kOkText, false);
+        ShowMessage(kCompleteCaption, false, resources::LoadText(kCompleteLine), {}, {}, kOkText,
+                    false);
         AddToCatalogue(target.path);
         SaveCatalogue();
     }
@@ -141,3 +144,5 @@ void CMainDialog::OnChangeLocation() {
         m_pNameEdit->setText(m_strName);  // re-applies the enable rule
     }
 }
+
+}  // namespace kelvo::app

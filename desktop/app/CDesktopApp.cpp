@@ -14,6 +14,8 @@
 #include "CMainDialog.h"
 #include "JobsRegistration.h"
 
+namespace kelvo::app {
+
 namespace {
 
 void EndRemoteConnection() { kelvo::link::CeRapiUninit(); }
@@ -35,7 +37,7 @@ bool CDesktopApp::InitApplication() {
     // QSettings() then reads and writes the profile Brumfel/KelvoAssistant.
     QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(kProfileName));
-    InstallStandInFonts();
+    resources::InstallStandInFonts();
     return true;
 }
 
@@ -46,23 +48,24 @@ bool CDesktopApp::InitInstance() {
         QApplication::setStyle(style);
 
     // The program itself is the text module until a language module loads.
-    SetLanguageModule(nullptr);
+    resources::SetLanguageModule(nullptr);
     const QFileInfo program(m_programPath);
-    if (std::unique_ptr<CLanguageModule> module = CLanguageModule::LoadBeside(
-            program.absolutePath(), program.fileName(), GetUiLanguageId())) {
-        SetLanguageModule(std::move(module));
+    if (std::unique_ptr<resources::CLanguageModule> module = resources::CLanguageModule::LoadBeside(
+            program.absolutePath(), program.fileName(), resources::GetUiLanguageId())) {
+        resources::SetLanguageModule(std::move(module));
         m_languageModuleLoaded = true;
     }
 
-    std::unique_ptr<CInstanceLock> lock;
-    switch (CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), lock, m_lockFolder)) {
-        case CInstanceLock::Result::Failed:
+    std::unique_ptr<resources::CInstanceLock> lock;
+    switch (resources::CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), lock,
+                                              m_lockFolder)) {
+        case resources::CInstanceLock::Result::Failed:
             return false;
-        case CInstanceLock::Result::AlreadyHeld:
+        case resources::CInstanceLock::Result::AlreadyHeld:
             // Another copy runs: end at once, silently.
             m_secondCopy = true;
             return false;
-        case CInstanceLock::Result::Acquired:
+        case resources::CInstanceLock::Result::Acquired:
             break;
     }
     m_instanceLock = std::move(lock);
@@ -76,7 +79,7 @@ int CDesktopApp::ExitInstance() {
     m_exited = true;
     m_instanceLock.reset();
     if (m_languageModuleLoaded) {
-        SetLanguageModule(nullptr);
+        resources::SetLanguageModule(nullptr);
         m_languageModuleLoaded = false;
     }
     if (m_remoteShutdown) m_remoteShutdown();
@@ -87,3 +90,5 @@ int CDesktopApp::Run() {
     if (InitApplication()) InitInstance();
     return ExitInstance();
 }
+
+}  // namespace kelvo::app

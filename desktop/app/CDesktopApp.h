@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace kelvo::app {
+
 using kelvo::profile::kCompanyKey;
 using kelvo::profile::kProfileName;
 inline constexpr const char* kInstanceMutexName = "KelvoAssistant_Tarvik";
@@ -57,8 +59,10 @@ private:
     QString m_lockFolder;
     MainWindowRun m_mainWindowRun;
     RemoteShutdown m_remoteShutdown;
-    std::unique_ptr<CInstanceLock> m_instanceLock;
+    std::unique_ptr<resources::CInstanceLock> m_instanceLock;
     bool m_languageModuleLoaded = false;
     bool m_secondCopy = false;
     bool m_exited = false;
 };
+
+}  // namespace kelvo::app

@@ -28,7 +28,7 @@
 #include "DialogTextExtent.h"
 #include "MeasureText.h"
 
-using namespace kelvo::app;
+namespace kelvo::app {
 
 namespace {
 
@@ -58,71 +58,71 @@ const QColor kReadOnlyEditBackground(240, 240, 240);
 
 // Template positions are dialog units; the layout moves every control in
 // pixels, so a rough conversion only matters until then.
-QRect TemplateRect(const DialogControl& control) {
+QRect TemplateRect(const resources::DialogControl& control) {
     return {control.x * 2, control.y * 2, control.cx * 2, control.cy * 2};
 }
 
 Qt::Alignment StaticAlignment(std::uint32_t style) {
-    if ((style & ControlStyle::AlignRight) != 0) {
+    if ((style & resources::ControlStyle::AlignRight) != 0) {
         return Qt::AlignRight | Qt::AlignTop;
     }
-    if ((style & ControlStyle::AlignCentre) != 0) {
+    if ((style & resources::ControlStyle::AlignCentre) != 0) {
         return Qt::AlignHCenter | Qt::AlignTop;
     }
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
-QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
-    const QString text = DefaultText(control);
+QWidget* MakeControl(const resources::DialogControl& control, QWidget* parent) {
+    const QString text = resources::DefaultText(control);
     switch (control.kind) {
-        case ControlKind::SkinButton: {
-            auto* button = new CSkinButton(parent);
+        case resources::ControlKind::SkinButton: {
+            auto* button = new skin::CSkinButton(parent);
             button->setText(text);
             button->setAutoDefault(false);
             button->setDefault(false);
             return button;
         }
-        case ControlKind::PushButton: {
+        case resources::ControlKind::PushButton: {
             auto* button = new QPushButton(text, parent);
             button->setAutoDefault(false);
-            button->setDefault((control.style & ControlStyle::DefaultButton) != 0);
+            button->setDefault((control.style & resources::ControlStyle::DefaultButton) != 0);
             return button;
         }
-        case ControlKind::Static:
-        case ControlKind::Picture: {
+        case resources::ControlKind::Static:
+        case resources::ControlKind::Picture: {
             auto* label = new QLabel(text, parent);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setAlignment(StaticAlignment(control.style));
             return label;
         }
-        case ControlKind::CheckBox: {
+        case resources::ControlKind::CheckBox: {
             auto* check = new QCheckBox(text, parent);
             // The base style's focus fill hardly shows on the skin.
             if (QStyle* style = skin::FocusMarkStyle()) check->setStyle(style);
             return check;
         }
-        case ControlKind::Edit: {
+        case resources::ControlKind::Edit: {
             auto* edit = new QLineEdit(text, parent);
-            edit->setReadOnly((control.style & ControlStyle::ReadOnly) != 0);
+            edit->setReadOnly((control.style & resources::ControlStyle::ReadOnly) != 0);
             return edit;
         }
-        case ControlKind::ListBox: {
+        case resources::ControlKind::ListBox: {
             auto* list = new QListWidget(parent);
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             return list;
         }
-        case ControlKind::TreeView:
-            return new CCheckTreeCtrl(parent);
-        case ControlKind::ProgressBar:
+        case resources::ControlKind::TreeView:
+            return new skin::CCheckTreeCtrl(parent);
+        case resources::ControlKind::ProgressBar:
             break;
     }
     return nullptr;
 }
 
-void SetPictures(CSkinButton* button, const ButtonPictures& pictures) {
+void SetPictures(skin::CSkinButton* button, const ButtonPictures& pictures) {
     button->m_nNormalId = pictures.normal;
     button->m_nLatchedId = pictures.latched;
     button->m_nHoverId = pictures.hover;
@@ -146,12 +146,13 @@ void SetTextColour(QWidget* control, const QColor& colour) {
 
 }  // namespace
 
-CMainDialog::CMainDialog(QWidget* parent) : CBDialog(kTemplateId, parent), m_hIcon(LoadAppIcon()) {
+CMainDialog::CMainDialog(QWidget* parent)
+    : skin::CBDialog(kTemplateId, parent), m_hIcon(resources::LoadAppIcon()) {
     m_bMinimize = true;
     SetDialogSize(kMainWidth, kMainHeight);
     SetCaptionButtonPos(612, 3);
     SetBackgroundBitmap(207);
-    SetCaption(LoadText(kCaptionText));
+    SetCaption(resources::LoadText(kCaptionText));
     CreateControls();
     ConnectControls();
 }
@@ -164,22 +165,22 @@ CMainDialog::~CMainDialog() {
 }
 
 void CMainDialog::CreateControls() {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(kTemplateId);
+    const resources::DialogTemplate* dialogTemplate = resources::FindDialogTemplate(kTemplateId);
     if (dialogTemplate == nullptr) {
         return;
     }
     // The dialog's own font: the window system's default face, which edits,
     // the list and the tree keep.
     setFont(DefaultMeasureFont());
-    for (const DialogControl& control : dialogTemplate->controls) {
+    for (const resources::DialogControl& control : dialogTemplate->controls) {
         QWidget* widget = MakeControl(control, this);
         if (widget == nullptr) {
             continue;
         }
         widget->setObjectName(QString::number(control.id));
         widget->setGeometry(TemplateRect(control));
-        widget->setEnabled((control.style & ControlStyle::Disabled) == 0);
-        widget->setVisible((control.style & ControlStyle::Hidden) == 0);
+        widget->setEnabled((control.style & resources::ControlStyle::Disabled) == 0);
+        widget->setVisible((control.style & resources::ControlStyle::Hidden) == 0);
         m_controls[control.id] = widget;
     }
     m_pBackupPageButton = Button(MainId::BackupPageButton);
@@ -196,7 +197,7 @@ void CMainDialog::CreateControls() {
     m_pRestoreButton = Button(MainId::Restore);
     m_pSetButton = Button(MainId::Set);
     m_pAddButton = Button(MainId::Add);
-    m_pOperatorTree = qobject_cast<CCheckTreeCtrl*>(Control(MainId::OperatorTree));
+    m_pOperatorTree = qobject_cast<skin::CCheckTreeCtrl*>(Control(MainId::OperatorTree));
     m_pOk = qobject_cast<QPushButton*>(Control(skin::IDOK));
     m_pCancel = qobject_cast<QPushButton*>(Control(skin::IDCANCEL));
     for (QPushButton* unused : {m_pOk, m_pCancel}) {
@@ -250,9 +251,9 @@ void CMainDialog::ConnectControls() {
         }
     });
     if (m_pOperatorTree != nullptr) {
-        connect(m_pOperatorTree, &CCheckTreeCtrl::TreeClicked, this,
+        connect(m_pOperatorTree, &skin::CCheckTreeCtrl::TreeClicked, this,
                 &CMainDialog::OnTreeNotification);
-        connect(m_pOperatorTree, &CCheckTreeCtrl::SelChanged, this,
+        connect(m_pOperatorTree, &skin::CCheckTreeCtrl::SelChanged, this,
                 &CMainDialog::OnTreeNotification);
     }
 }
@@ -262,7 +263,9 @@ QWidget* CMainDialog::Control(int id) const {
     return found != m_controls.end() ? found->second : nullptr;
 }
 
-CSkinButton* CMainDialog::Button(int id) const { return qobject_cast<CSkinButton*>(Control(id)); }
+skin::CSkinButton* CMainDialog::Button(int id) const {
+    return qobject_cast<skin::CSkinButton*>(Control(id));
+}
 QLabel* CMainDialog::Label(int id) const { return qobject_cast<QLabel*>(Control(id)); }
 QCheckBox* CMainDialog::CheckBox(int id) const { return qobject_cast<QCheckBox*>(Control(id)); }
 QLineEdit* CMainDialog::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
@@ -270,7 +273,7 @@ QLineEdit* CMainDialog::Edit(int id) const { return qobject_cast<QLineEdit*>(Con
 int CMainDialog::DoModal() { return exec(); }
 
 bool CMainDialog::OnInitDialog() {
-    CBDialog::OnInitDialog();
+    skin::CBDialog::OnInitDialog();
     m_bShown = true;
     UpdateData(false);
     setWindowIcon(m_hIcon);
@@ -281,7 +284,7 @@ bool CMainDialog::OnInitDialog() {
         m_pLocationEdit->setText(m_strLocation);
         m_pLocationEdit->setCursorPosition(0);  // show where the path begins
     }
-    setWindowTitle(LoadText(kCaptionText));
+    setWindowTitle(resources::LoadText(kCaptionText));
     LayoutControls();
     return true;
 }
@@ -306,16 +309,16 @@ void CMainDialog::LayoutControls() {
     const std::array pageTexts{kBackupPageText, kRestorePageText, kNetworkPageText};
     for (int page = PageBackup; page <= PageNetwork; ++page) {
         const auto index = static_cast<std::size_t>(page);
-        if (CSkinButton* button = Button(kPageButtons.at(index))) {
+        if (skin::CSkinButton* button = Button(kPageButtons.at(index))) {
             button->SetDrawStyle(skin::kPageButtonStyle);
             SetPictures(button, pagePictures.at(index));
-            button->setText(LoadText(pageTexts.at(index)));
+            button->setText(resources::LoadText(pageTexts.at(index)));
             button->m_bLatched = page == PageBackup;
         }
     }
 
     if (m_pVersion != nullptr) {
-        m_pVersion->setText(LoadText(kVersionText) + QLatin1String(kVersionSuffix));
+        m_pVersion->setText(resources::LoadText(kVersionText) + QLatin1String(kVersionSuffix));
     }
 
     // The three action buttons share one place; only the page's own shows.
@@ -327,7 +330,7 @@ void CMainDialog::LayoutControls() {
             SetActionLook(*button, textId);
         }
     }
-    for (CSkinButton* button : {m_pRestoreButton, m_pSetButton}) {
+    for (skin::CSkinButton* button : {m_pRestoreButton, m_pSetButton}) {
         if (button != nullptr) {
             button->hide();
             button->setEnabled(false);
@@ -362,9 +365,12 @@ void CMainDialog::LayoutControls() {
         if (QLabel* label = Label(id)) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    if (QLabel* title = Label(MainId::BackupTitle)) title->setText(LoadText(kBackupPageText));
-    if (QLabel* title = Label(MainId::RestoreTitle)) title->setText(LoadText(kRestorePageText));
-    if (QLabel* title = Label(MainId::NetworkTitle)) title->setText(LoadText(kNetworkPageText));
+    if (QLabel* title = Label(MainId::BackupTitle))
+        title->setText(resources::LoadText(kBackupPageText));
+    if (QLabel* title = Label(MainId::RestoreTitle))
+        title->setText(resources::LoadText(kRestorePageText));
+    if (QLabel* title = Label(MainId::NetworkTitle))
+        title->setText(resources::LoadText(kNetworkPageText));
 
     // The page texts first, so that the layout can measure them.
     const std::array pageTextIds{
@@ -376,8 +382,10 @@ void CMainDialog::LayoutControls() {
         std::pair{MainId::OperatorCaption, 609}};
     for (const auto& [id, textId] : pageTextIds) {
         if (QWidget* control = Control(id)) {
-            if (auto* label = qobject_cast<QLabel*>(control)) label->setText(LoadText(textId));
-            if (auto* check = qobject_cast<QCheckBox*>(control)) check->setText(LoadText(textId));
+            if (auto* label = qobject_cast<QLabel*>(control))
+                label->setText(resources::LoadText(textId));
+            if (auto* check = qobject_cast<QCheckBox*>(control))
+                check->setText(resources::LoadText(textId));
         }
     }
     const auto wrapped = [this](int id) {
@@ -442,7 +450,7 @@ void CMainDialog::SwitchPage(int page) {
 
 void CMainDialog::ShowPage() {
     for (int page = PageBackup; page <= PageNetwork; ++page) {
-        if (CSkinButton* button = Button(kPageButtons.at(static_cast<std::size_t>(page)))) {
+        if (skin::CSkinButton* button = Button(kPageButtons.at(static_cast<std::size_t>(page)))) {
             button->m_bLatched = m_nPage == page;
             button->update();
         }
@@ -476,7 +484,7 @@ void CMainDialog::paintEvent(QPaintEvent* event) {
         m_hIcon.paint(&painter, QRect(at, iconSize));
         return;
     }
-    CBDialog::paintEvent(event);
+    skin::CBDialog::paintEvent(event);
     QWidget* focused = focusWidget();
     if (IsFramedOnFocus(focused) && focused->isVisible()) {
         QPainter painter(this);
@@ -485,7 +493,7 @@ void CMainDialog::paintEvent(QPaintEvent* event) {
 }
 
 void CMainDialog::done(int result) {
-    CBDialog::done(result);
+    skin::CBDialog::done(result);
     OnDestroy();
 }
 
@@ -505,18 +513,18 @@ int CMainDialog::ShowMessage(int captionId, bool warning, const QString& line1,
                              const QString& line2, const QString& line3, int okTextId,
                              bool showCancel) {
     CSkinMessageBox box(this);
-    box.SetMessage(LoadText(captionId), warning, line1, line2, line3, LoadText(okTextId),
-                   showCancel);
+    box.SetMessage(resources::LoadText(captionId), warning, line1, line2, line3,
+                   resources::LoadText(okTextId), showCancel);
     return box.DoModal();
 }
 
 void CMainDialog::ShowNoDeviceBox() {
-    ShowMessage(kNoDeviceCaption, true, LoadText(kNoDeviceLine), {}, {}, kOkText, false);
+    ShowMessage(kNoDeviceCaption, true, resources::LoadText(kNoDeviceLine), {}, {}, kOkText, false);
 }
 
 bool CMainDialog::AskSimWarning(bool allowCancel) {
-    const int answer = ShowMessage(kSimWarningCaption, true, LoadText(kSimWarningLine), {}, {},
-                                   kOkText, allowCancel);
+    const int answer = ShowMessage(kSimWarningCaption, true, resources::LoadText(kSimWarningLine),
+                                   {}, {}, kOkText, allowCancel);
     return allowCancel && answer == kelvo::link::IDOK;
 }
 
@@ -524,7 +532,7 @@ int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QStri
                              const QString& path, bool device, bool sim, const QString& safetyCopy,
                              kelvo::link::SafetyCopyOutcome* outcome) {
     CProgressDialog progress(this);
-    progress.Setup(LoadText(titleId), mode, displayName, path, device, sim);
+    progress.Setup(resources::LoadText(titleId), mode, displayName, path, device, sim);
     progress.SetSafetyCopyPath(safetyCopy);
     const int result = progress.DoModal();
     if (outcome != nullptr) {
@@ -548,8 +556,10 @@ bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& 
     return false;
 }
 
-void CMainDialog::SetActionLook(CSkinButton& button, int textId) {
+void CMainDialog::SetActionLook(skin::CSkinButton& button, int textId) {
     button.SetDrawStyle(skin::kActionButtonStyle);
     SetPictures(&button, kActionPictures);
-    button.setText(LoadText(textId));
+    button.setText(resources::LoadText(textId));
 }
+
+}  // namespace kelvo::app

@@ -23,8 +23,10 @@
 #include "BackupCatalogue.h"
 #include "MainDialogLayout.h"
 
+namespace kelvo::skin {
 class CCheckTreeCtrl;
 class CSkinButton;
+}  // namespace kelvo::skin
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -33,10 +35,10 @@ class QPaintEvent;
 class QPushButton;
 
 namespace kelvo::app {
-struct BackupTarget;
-}
 
-class CMainDialog : public CBDialog {
+struct BackupTarget;
+
+class CMainDialog : public skin::CBDialog {
     Q_OBJECT
 
 public:
@@ -53,12 +55,12 @@ public:
 
     // The control with that id of dialog 102, or null.
     QWidget* Control(int id) const;
-    CSkinButton* Button(int id) const;
+    skin::CSkinButton* Button(int id) const;
     QLabel* Label(int id) const;
     QCheckBox* CheckBox(int id) const;
     QLineEdit* Edit(int id) const;
     QListWidget* RestoreList() const { return m_pRestoreList; }
-    CCheckTreeCtrl* OperatorTree() const { return m_pOperatorTree; }
+    skin::CCheckTreeCtrl* OperatorTree() const { return m_pOperatorTree; }
 
     const kelvo::app::Catalogue& BackupCatalogue() const { return m_catalogue; }
     const QString& AppFolder() const { return m_strAppFolder; }
@@ -112,7 +114,7 @@ private:
                     const QString& path, bool device, bool sim, const QString& safetyCopy = {},
                     kelvo::link::SafetyCopyOutcome* outcome = nullptr);
     // A page's skinned action button: capsule, its pictures and caption.
-    static void SetActionLook(CSkinButton& button, int textId);
+    static void SetActionLook(skin::CSkinButton& button, int textId);
 
     // Backup page (BackupPage.cpp).
     void LayoutBackupPage(const kelvo::app::MainLayout& layout);
@@ -145,29 +147,29 @@ private:
     void OnTreeNotification();
     void OnSet();
 
-    std::map<int, QWidget*> m_controls;           // every control of dialog 102, by id
-    CSkinButton* m_pBackupPageButton = nullptr;   // 1000
-    CSkinButton* m_pRestorePageButton = nullptr;  // 1001
-    CSkinButton* m_pNetworkPageButton = nullptr;  // 1002
-    QLabel* m_pVersion = nullptr;                 // 1003
-    QCheckBox* m_pDeviceCheck = nullptr;          // 1010
-    QCheckBox* m_pSimCheck = nullptr;             // 1011
-    QLineEdit* m_pNameEdit = nullptr;             // 1016
-    QLineEdit* m_pLocationEdit = nullptr;         // 1017
-    CSkinButton* m_pChangeButton = nullptr;       // 1018
-    CSkinButton* m_pBackupButton = nullptr;       // 1019
-    QListWidget* m_pRestoreList = nullptr;        // 1021
-    CSkinButton* m_pRestoreButton = nullptr;      // 1022
-    CSkinButton* m_pSetButton = nullptr;          // 1023
-    CSkinButton* m_pAddButton = nullptr;          // 1024
-    CCheckTreeCtrl* m_pOperatorTree = nullptr;    // 1025
-    QPushButton* m_pOk = nullptr;                 // 1
-    QPushButton* m_pCancel = nullptr;             // 2
+    std::map<int, QWidget*> m_controls;                 // every control of dialog 102, by id
+    skin::CSkinButton* m_pBackupPageButton = nullptr;   // 1000
+    skin::CSkinButton* m_pRestorePageButton = nullptr;  // 1001
+    skin::CSkinButton* m_pNetworkPageButton = nullptr;  // 1002
+    QLabel* m_pVersion = nullptr;                       // 1003
+    QCheckBox* m_pDeviceCheck = nullptr;                // 1010
+    QCheckBox* m_pSimCheck = nullptr;                   // 1011
+    QLineEdit* m_pNameEdit = nullptr;                   // 1016
+    QLineEdit* m_pLocationEdit = nullptr;               // 1017
+    skin::CSkinButton* m_pChangeButton = nullptr;       // 1018
+    skin::CSkinButton* m_pBackupButton = nullptr;       // 1019
+    QListWidget* m_pRestoreList = nullptr;              // 1021
+    skin::CSkinButton* m_pRestoreButton = nullptr;      // 1022
+    skin::CSkinButton* m_pSetButton = nullptr;          // 1023
+    skin::CSkinButton* m_pAddButton = nullptr;          // 1024
+    skin::CCheckTreeCtrl* m_pOperatorTree = nullptr;    // 1025
+    QPushButton* m_pOk = nullptr;                       // 1
+    QPushButton* m_pCancel = nullptr;                   // 2
 
     int m_nPage = kelvo::app::PageBackup;
     QString m_strAppFolder;
     kelvo::app::Catalogue m_catalogue;
-    CTreeItemStore m_operatorItems;
+    skin::CTreeItemStore m_operatorItems;
     std::optional<QFont> m_fontTitle;
     std::optional<QFont> m_fontText;
     std::optional<QFont> m_fontVersion;
@@ -175,3 +177,5 @@ private:
     bool m_bShown = false;      // initialised and shown once
     bool m_bDestroyed = false;  // the clean-up at close has run
 };
+
+}  // namespace kelvo::app

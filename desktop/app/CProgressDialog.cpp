@@ -18,6 +18,8 @@
 #include "ProgressChannel.h"
 #include "ProgressJobs.h"
 
+namespace kelvo::app {
+
 namespace {
 
 using kelvo::link::IDCANCEL;
@@ -49,7 +51,7 @@ int WrappedHeight(const QString& text) {
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(QWidget* parent) : CBDialog(kTemplateId, parent) {
+CProgressDialog::CProgressDialog(QWidget* parent) : skin::CBDialog(kTemplateId, parent) {
     SetDialogSize(320, 240);
     SetCaptionButtonPos(320, 3);
     SetBackgroundBitmap(199);
@@ -114,7 +116,7 @@ bool CProgressDialog::IsCancelRequested() const { return m_channel && m_channel-
 std::shared_ptr<kelvo::link::JobProgress> CProgressDialog::Progress() const { return m_channel; }
 
 bool CProgressDialog::OnInitDialog() {
-    CBDialog::OnInitDialog();
+    skin::CBDialog::OnInitDialog();
     setWindowTitle(Caption());
     LayoutControls();
     m_pBar->setRange(0, 100);
@@ -151,12 +153,13 @@ void CProgressDialog::LayoutControls() {
         text->setFont(m_fontText);
     }
     // The name is put in as it is, never read as a format.
-    QString headline = LoadText(kTextBackingUpTo);
+    QString headline = resources::LoadText(kTextBackingUpTo);
     headline.replace(QStringLiteral("%s"), m_strDisplayName);
     m_pBackupHeadline->setText(headline);
-    m_pBackupNotice->setText(LoadText(kTextBackupNotice));
-    m_pRestoreHeadline->setText(LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
-    m_pRestoreNotice->setText(LoadText(kTextRestoreNotice));
+    m_pBackupNotice->setText(resources::LoadText(kTextBackupNotice));
+    m_pRestoreHeadline->setText(
+        resources::LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
+    m_pRestoreNotice->setText(resources::LoadText(kTextRestoreNotice));
 
     kelvo::app::ProgressLayout layout;
     if (backup) {
@@ -169,7 +172,7 @@ void CProgressDialog::LayoutControls() {
         m_pBackupHeadline->show();
         m_pBackupNotice->show();
         kelvo::app::PlaceControl(m_pCancelButton, layout.cancelButton);
-        m_pCancelButton->setText(LoadText(kTextCancel));
+        m_pCancelButton->setText(resources::LoadText(kTextCancel));
         m_pCancelButton->show();
     } else {
         m_pBackupHeadline->hide();
@@ -177,9 +180,10 @@ void CProgressDialog::LayoutControls() {
         m_pCancelButton->hide();
         // Room for the taller of the two stages' headlines, so that
         // nothing moves when the restore itself begins.
-        int headlineHeight = WrappedHeight(LoadText(kTextRestoring));
+        int headlineHeight = WrappedHeight(resources::LoadText(kTextRestoring));
         if (safetyCopy)
-            headlineHeight = std::max(headlineHeight, WrappedHeight(LoadText(kTextSavingFirst)));
+            headlineHeight =
+                std::max(headlineHeight, WrappedHeight(resources::LoadText(kTextSavingFirst)));
         layout = kelvo::app::LayoutRestoreProgress(headlineHeight,
                                                    WrappedHeight(m_pRestoreNotice->text()));
         kelvo::app::PlaceControl(m_pRestoreHeadline, layout.headline);
@@ -265,7 +269,7 @@ void CProgressDialog::done(int result) {
 
 void CProgressDialog::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_nTimer) {
-        CBDialog::timerEvent(event);
+        skin::CBDialog::timerEvent(event);
         return;
     }
     m_frames.at(static_cast<std::size_t>(m_nAnimationIndex))->hide();
@@ -280,7 +284,7 @@ void CProgressDialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    CBDialog::keyPressEvent(event);
+    skin::CBDialog::keyPressEvent(event);
 }
 
 void CProgressDialog::OnBarPos(int percent) {
@@ -296,6 +300,9 @@ void CProgressDialog::OnStage(int stage) {
         return;
     }
     const bool safetyCopy = stage == static_cast<int>(kelvo::link::JobStage::SafetyCopy);
-    m_pRestoreHeadline->setText(LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
+    m_pRestoreHeadline->setText(
+        resources::LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
     PlacePictures(safetyCopy);
 }
+
+}  // namespace kelvo::app

@@ -25,18 +25,20 @@
 
 #include "ProgressLayout.h"
 
+namespace kelvo::skin {
 class CSkinButton;
+}  // namespace kelvo::skin
 class QLabel;
 class QProgressBar;
 class QKeyEvent;
 class QTimerEvent;
 
 namespace kelvo::app {
+
 class ProgressChannel;
 class ProgressRelay;
-}  // namespace kelvo::app
 
-class CProgressDialog : public CBDialog {
+class CProgressDialog : public skin::CBDialog {
     Q_OBJECT
 
 public:
@@ -68,7 +70,7 @@ public:
 
     // The live controls, for tests.
     QProgressBar* Bar() const { return m_pBar; }
-    CSkinButton* CancelButton() const { return m_pCancelButton; }
+    skin::CSkinButton* CancelButton() const { return m_pCancelButton; }
     QLabel* Frame(int index) const { return m_frames.at(static_cast<std::size_t>(index)); }
     QLabel* BackupHeadline() const { return m_pBackupHeadline; }
     QLabel* BackupNotice() const { return m_pBackupNotice; }
@@ -105,7 +107,7 @@ private:
     std::array<QLabel*, kelvo::app::kAnimationFrameCount> m_frames{};  // 1037..1043
     QLabel* m_pFolderPicture = nullptr;                                // 1035
     QLabel* m_pDrivePicture = nullptr;                                 // 1036
-    CSkinButton* m_pCancelButton = nullptr;                            // 1034
+    skin::CSkinButton* m_pCancelButton = nullptr;                      // 1034
     kelvo::app::ProgressRelay* m_pRelay = nullptr;
 
     kelvo::link::JobMode m_nMode = kelvo::link::JobMode::Backup;
@@ -122,3 +124,5 @@ private:
     QFont m_fontText;
     bool m_bFontCreated = false;
 };
+
+}  // namespace kelvo::app

@@ -12,6 +12,8 @@
 #include "DialogTextExtent.h"
 #include "MessageBoxAnswerer.h"
 
+namespace kelvo::app {
+
 namespace {
 
 using kelvo::app::PixelRect;
@@ -26,7 +28,7 @@ constexpr int kTextFontHeight = 14;
 
 }  // namespace
 
-CSkinMessageBox::CSkinMessageBox(QWidget* parent) : CBDialog(kTemplateId, parent) {
+CSkinMessageBox::CSkinMessageBox(QWidget* parent) : skin::CBDialog(kTemplateId, parent) {
     SetDialogSize(320, 240);
     SetCaptionButtonPos(292, 3);
     SetBackgroundBitmap(199);
@@ -79,7 +81,7 @@ void CSkinMessageBox::PressAnswer(int answer) {
 }
 
 bool CSkinMessageBox::OnInitDialog() {
-    CBDialog::OnInitDialog();
+    skin::CBDialog::OnInitDialog();
     setWindowTitle(Caption());
     LayoutContents();
     // OK has the focus when the box opens, so the keyboard answers it at once.
@@ -117,9 +119,11 @@ void CSkinMessageBox::LayoutContents() {
     }
 
     m_pOkButton->setText(m_strOkText);
-    m_pCancelButton->setText(LoadText(kTextCancel));
+    m_pCancelButton->setText(resources::LoadText(kTextCancel));
     kelvo::app::PlaceControl(m_pOkButton, m_layout.okButton);
     kelvo::app::PlaceControl(m_pCancelButton, m_layout.cancelButton);
     m_pOkButton->setVisible(true);
     m_pCancelButton->setVisible(m_layout.showCancel);
 }
+
+}  // namespace kelvo::app

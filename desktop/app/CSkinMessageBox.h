@@ -17,10 +17,14 @@
 
 #include "MessageBoxLayout.h"
 
+namespace kelvo::skin {
 class CSkinButton;
+}  // namespace kelvo::skin
 class QLabel;
 
-class CSkinMessageBox : public CBDialog {
+namespace kelvo::app {
+
+class CSkinMessageBox : public skin::CBDialog {
     Q_OBJECT
 
 public:
@@ -44,8 +48,8 @@ public:
     }  // 0..2
     QLabel* InformationPicture() const { return m_pInfoPicture; }
     QLabel* WarningPicture() const { return m_pWarningPicture; }
-    CSkinButton* OkButton() const { return m_pOkButton; }
-    CSkinButton* CancelButton() const { return m_pCancelButton; }
+    skin::CSkinButton* OkButton() const { return m_pOkButton; }
+    skin::CSkinButton* CancelButton() const { return m_pCancelButton; }
     const kelvo::app::MessageBoxLayout& Layout() const { return m_layout; }
 
     // Ends the modal run as the user's click on the matching button would.
@@ -57,11 +61,11 @@ protected:
 private:
     void LayoutContents();
 
-    QLabel* m_pWarningPicture = nullptr;     // 1049
-    std::array<QLabel*, 3> m_lines{};        // 1045, 1046, 1047
-    QLabel* m_pInfoPicture = nullptr;        // 1048
-    CSkinButton* m_pOkButton = nullptr;      // 1031
-    CSkinButton* m_pCancelButton = nullptr;  // 1032
+    QLabel* m_pWarningPicture = nullptr;           // 1049
+    std::array<QLabel*, 3> m_lines{};              // 1045, 1046, 1047
+    QLabel* m_pInfoPicture = nullptr;              // 1048
+    skin::CSkinButton* m_pOkButton = nullptr;      // 1031
+    skin::CSkinButton* m_pCancelButton = nullptr;  // 1032
 
     std::array<QString, 3> m_strLines;
     QFont m_fontText;
@@ -71,3 +75,5 @@ private:
     bool m_bWarning = false;
     kelvo::app::MessageBoxLayout m_layout;
 };
+
+}  // namespace kelvo::app

@@ -35,21 +35,24 @@ QLabel* MakeLabel(QWidget& dialog, int id) {
 }  // namespace
 
 DialogControls::DialogControls(QWidget& dialog, int templateId)
-    : m_dialog(dialog), m_pTemplate(FindDialogTemplate(templateId)) {}
+    : m_dialog(dialog), m_pTemplate(resources::FindDialogTemplate(templateId)) {}
 
 QString DialogControls::DefaultTextOf(int id) const {
-    const DialogControl* control = m_pTemplate != nullptr ? m_pTemplate->Find(id) : nullptr;
-    return control != nullptr ? DefaultText(*control) : QString();
+    const resources::DialogControl* control =
+        m_pTemplate != nullptr ? m_pTemplate->Find(id) : nullptr;
+    return control != nullptr ? resources::DefaultText(*control) : QString();
 }
 
 int DialogControls::BitmapOf(int id) const {
-    const DialogControl* control = m_pTemplate != nullptr ? m_pTemplate->Find(id) : nullptr;
+    const resources::DialogControl* control =
+        m_pTemplate != nullptr ? m_pTemplate->Find(id) : nullptr;
     return control != nullptr ? control->bitmapId : 0;
 }
 
 bool DialogControls::StartsHidden(int id) const {
-    const DialogControl* control = m_pTemplate != nullptr ? m_pTemplate->Find(id) : nullptr;
-    return control != nullptr && (control->style & ControlStyle::Hidden) != 0;
+    const resources::DialogControl* control =
+        m_pTemplate != nullptr ? m_pTemplate->Find(id) : nullptr;
+    return control != nullptr && (control->style & resources::ControlStyle::Hidden) != 0;
 }
 
 QLabel* DialogControls::Text(int id) const {
@@ -72,8 +75,8 @@ QLabel* DialogControls::Picture(int id) const {
     return label;
 }
 
-CSkinButton* DialogControls::ActionButton(int id) const {
-    auto* button = new CSkinButton(&m_dialog);
+skin::CSkinButton* DialogControls::ActionButton(int id) const {
+    auto* button = new skin::CSkinButton(&m_dialog);
     button->setObjectName(QString::number(id));
     button->SetDrawStyle(skin::kActionButtonStyle);
     button->m_nNormalId = kActionNormal;

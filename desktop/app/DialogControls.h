@@ -7,11 +7,15 @@
 
 #include "MessageBoxLayout.h"  // PixelRect
 
+namespace kelvo::skin {
 class CSkinButton;
+}
 class QLabel;
 class QProgressBar;
 class QWidget;
+namespace kelvo::resources {
 struct DialogTemplate;
+}
 
 namespace kelvo::app {
 
@@ -25,7 +29,7 @@ public:
     QLabel* Picture(int id) const;
     // A CSkinButton of the action style with the action-button images;
     // Enter does not press it.
-    CSkinButton* ActionButton(int id) const;
+    skin::CSkinButton* ActionButton(int id) const;
     QProgressBar* ProgressBar(int id) const;
 
 private:
@@ -34,7 +38,7 @@ private:
     bool StartsHidden(int id) const;
 
     QWidget& m_dialog;
-    const DialogTemplate* m_pTemplate;
+    const resources::DialogTemplate* m_pTemplate;
 };
 
 // Moves and sizes a control; heights shaved below zero become empty.

@@ -29,8 +29,8 @@ public:
         if (found == m_loaded.end()) {
             const QString typeName =
                 QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size()));
-            if (!HasResource(typeName, id)) return std::nullopt;
-            found = m_loaded.emplace(key, LoadResourceData(typeName, id)).first;
+            if (!resources::HasResource(typeName, id)) return std::nullopt;
+            found = m_loaded.emplace(key, resources::LoadResourceData(typeName, id)).first;
         }
         const QByteArray& bytes = found->second;
         return std::span<const std::uint8_t>(

@@ -26,7 +26,7 @@ ScopedMessageBoxAnswerer::ScopedMessageBoxAnswerer(MessageBoxAnswerer answerer)
 
 ScopedMessageBoxAnswerer::~ScopedMessageBoxAnswerer() { Answerer() = std::move(m_previous); }
 
-ShownMessageBox DescribeMessageBox(CSkinMessageBox& box) {
+ShownMessageBox DescribeMessageBox(app::CSkinMessageBox& box) {
     ShownMessageBox shown;
     shown.caption = box.Caption();
     if (box.WarningPicture()->isVisible()) {
@@ -46,7 +46,7 @@ ShownMessageBox DescribeMessageBox(CSkinMessageBox& box) {
 }
 
 MessageBoxRecorder::MessageBoxRecorder(std::deque<int> answers)
-    : m_answers(std::move(answers)), m_scope([this](CSkinMessageBox& box) {
+    : m_answers(std::move(answers)), m_scope([this](app::CSkinMessageBox& box) {
           m_shown.push_back(DescribeMessageBox(box));
           if (m_answers.empty()) {
               return link::IDOK;

@@ -14,11 +14,13 @@
 #include <functional>
 #include <vector>
 
+namespace kelvo::app {
 class CSkinMessageBox;
+}  // namespace kelvo::app
 
 namespace kelvo::app {
 
-using MessageBoxAnswerer = std::function<int(CSkinMessageBox& box)>;
+using MessageBoxAnswerer = std::function<int(app::CSkinMessageBox& box)>;
 
 // The answerer in use; empty when message boxes wait for the user.
 const MessageBoxAnswerer& CurrentMessageBoxAnswerer();
@@ -48,7 +50,7 @@ struct ShownMessageBox {
     QImage image;  // the box as it was on the screen
 };
 
-ShownMessageBox DescribeMessageBox(CSkinMessageBox& box);
+ShownMessageBox DescribeMessageBox(app::CSkinMessageBox& box);
 
 // Answers message boxes from a queue (IDOK once it runs dry) and records
 // what each one showed.

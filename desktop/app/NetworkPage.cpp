@@ -14,7 +14,7 @@
 #include "JobsRegistration.h"
 #include "OperatorCatalogue.h"
 
-using namespace kelvo::app;
+namespace kelvo::app {
 
 namespace {
 
@@ -55,12 +55,12 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void ShowOperatorNote() override {
-        m_window.ShowMessage(kSetCompleteCaption, true, LoadText(kNoteLine1), LoadText(kNoteLine2),
-                             {}, kOkText, false);
+        m_window.ShowMessage(kSetCompleteCaption, true, resources::LoadText(kNoteLine1),
+                             resources::LoadText(kNoteLine2), {}, kOkText, false);
     }
     void ShowCompletion() override {
-        m_window.ShowMessage(kSetCompleteCaption, false, LoadText(kSetCompleteLine), {}, {},
-                             kOkText, false);
+        m_window.ShowMessage(kSetCompleteCaption, false, resources::LoadText(kSetCompleteLine), {},
+                             {}, kOkText, false);
     }
     void ShowNoSettings(kelvo::jobs::OperatorChoice choice) override {
         const QString name = LoadText(OperatorTextId(choice.country, choice.op));
@@ -108,3 +108,5 @@ void CMainDialog::OnSet() {
     kelvo::jobs::RunNetworkJob(DeviceLink(), ProgramResources(), ui,
                                kelvo::jobs::OperatorChoice{selected->country, selected->index});
 }
+
+}  // namespace kelvo::app

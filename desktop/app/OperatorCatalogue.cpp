@@ -6,22 +6,23 @@ namespace kelvo::app {
 
 OperatorCatalogue LoadOperatorCatalogue(const TextSource& text) {
     OperatorCatalogue catalogue;
-    for (int n = 0; n < kMaxCountries; ++n) {
-        const QString country = text(CountryTextId(n));
-        if (country.isEmpty() || text(OperatorTextId(n, 0)).isEmpty()) break;
+    for (int n = 0; n < resources::kMaxCountries; ++n) {
+        const QString country = text(resources::CountryTextId(n));
+        if (country.isEmpty() || text(resources::OperatorTextId(n, 0)).isEmpty()) break;
         CountryEntry entry{n, country, {}};
-        for (int i = 0; i < kMaxOperatorsPerCountry; ++i) {
-            QString name = text(OperatorTextId(n, i));
+        for (int i = 0; i < resources::kMaxOperatorsPerCountry; ++i) {
+            QString name = text(resources::OperatorTextId(n, i));
             if (name.isEmpty()) break;
-            entry.operators.push_back(
-                {n, i, std::move(name), OperatorKey(n, i), OperatorTextId(n, i), PackageId(n, i)});
+            entry.operators.push_back({n, i, std::move(name), resources::OperatorKey(n, i),
+                                       resources::OperatorTextId(n, i),
+                                       resources::PackageId(n, i)});
         }
         catalogue.push_back(std::move(entry));
     }
     return catalogue;
 }
 
-void FillOperatorStore(CTreeItemStore& store, const OperatorCatalogue& catalogue) {
+void FillOperatorStore(skin::CTreeItemStore& store, const OperatorCatalogue& catalogue) {
     for (const CountryEntry& country : catalogue) {
         store.AddItem(country.name, kCountryBitmap, kCountryBitmap);
         for (const OperatorEntry& op : country.operators) {
@@ -35,12 +36,12 @@ void FillOperatorStore(CTreeItemStore& store, const OperatorCatalogue& catalogue
 std::optional<SelectedOperator> ParseSelectionKey(const QString& key) {
     int country = 0;
     int index = 0;
-    if (!ParseOperatorKey(key, country, index)) return std::nullopt;
+    if (!resources::ParseOperatorKey(key, country, index)) return std::nullopt;
     return SelectedOperator{country, index};
 }
 
 int SelectionPackageId(const SelectedOperator& selected) {
-    return PackageId(selected.country, selected.index);
+    return resources::PackageId(selected.country, selected.index);
 }
 
 bool NeedsCredentialsNotice(const SelectedOperator& selected) {

@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
+namespace kelvo::skin {
 class CTreeItemStore;
+}
 
 namespace kelvo::app {
 
@@ -45,12 +47,12 @@ using TextSource = std::function<QString(int)>;
 // Country n exists while its name and its first operator's name are both
 // non-empty; the first country without them ends the catalogue. A country's
 // operators end at the first empty name, at most 16.
-OperatorCatalogue LoadOperatorCatalogue(const TextSource& text = LoadText);
+OperatorCatalogue LoadOperatorCatalogue(const TextSource& text = resources::LoadText);
 
 // For each country a header (picture 231 both ways), then for each operator
 // its key entered as 0 in the check map and an item "\t" + name with
 // pictures 232 (checked) and 233 (unchecked).
-void FillOperatorStore(CTreeItemStore& store, const OperatorCatalogue& catalogue);
+void FillOperatorStore(skin::CTreeItemStore& store, const OperatorCatalogue& catalogue);
 
 struct SelectedOperator {
     int country = 0;

@@ -20,7 +20,8 @@
 #include "MainDialogFileDialogs.h"
 #include "RestorePageRules.h"
 
-using namespace kelvo::app;
+namespace kelvo::app {
+
 using kelvo::link::IDOK;
 using kelvo::link::SafetyCopyOutcome;
 using kelvo::profile::OpenProfile;
@@ -162,11 +163,13 @@ void CMainDialog::OnRestore() {
     // A restore empties the handheld's stores before it reads the file, so a
     // damaged file is refused like one without contacts: nothing is sent.
     if (file.invalid) {
-        ShowMessage(kInvalidCaption, true, LoadText(kInvalidLine), {}, {}, kOkText, false);
+        ShowMessage(kInvalidCaption, true, resources::LoadText(kInvalidLine), {}, {}, kOkText,
+                    false);
         return;
     }
-    if (ShowMessage(kConfirmCaption, true, LoadText(kConfirmLine1), LoadText(kConfirmLine2),
-                    LoadText(kConfirmCaption), kRestoreButtonText, true) != IDOK) {
+    if (ShowMessage(kConfirmCaption, true, resources::LoadText(kConfirmLine1),
+                    resources::LoadText(kConfirmLine2), resources::LoadText(kConfirmCaption),
+                    kRestoreButtonText, true) != IDOK) {
         return;
     }
 
@@ -174,7 +177,7 @@ void CMainDialog::OnRestore() {
     // entries are saved when the card can be read.
     const bool simReady = kelvo::link::IsSimReady();
     const QString safetyCopy = kelvo::profile::NewSafetyCopyPath(
-        m_strAppFolder, LoadText(kSafetyCopyPrefix), QDateTime::currentDateTime());
+        m_strAppFolder, resources::LoadText(kSafetyCopyPrefix), QDateTime::currentDateTime());
     SafetyCopyOutcome outcome = SafetyCopyOutcome::NotAsked;
     const int result = RunProgress(kProgressTitle, kelvo::link::JobMode::Restore, QString(), path,
                                    true, simReady, safetyCopy, &outcome);
@@ -186,8 +189,9 @@ void CMainDialog::OnRestore() {
     }
 
     if (result == IDOK) {
-        ShowMessage(kCompleteCaption, false, LoadText(kCompleteLine1), LoadText(kCompleteLine2),
-                    OddCountLine(ReadOddCountAfterRestore()), kOkText, false);
+        ShowMessage(kCompleteCaption, false, resources::LoadText(kCompleteLine1),
+                    resources::LoadText(kCompleteLine2), OddCountLine(ReadOddCountAfterRestore()),
+                    kOkText, false);
     } else if (!kelvo::link::ConnectDevice()) {
         // A failed restore with the handheld still there ends silently.
         ShowNoDeviceBox();
@@ -220,21 +224,25 @@ void CMainDialog::ShowRestoreNotStarted(SafetyCopyOutcome outcome) {
     QString reason;
     switch (outcome) {
         case SafetyCopyOutcome::FolderNotWritable:
-            reason = LoadText(kFolderNotWritableLine).replace(QStringLiteral("%s"), m_strAppFolder);
+            reason = resources::LoadText(kFolderNotWritableLine)
+                         .replace(QStringLiteral("%s"), m_strAppFolder);
             break;
         case SafetyCopyOutcome::NoRoom:
-            reason = LoadText(kNoRoomLine).replace(QStringLiteral("%s"), m_strAppFolder);
+            reason = resources::LoadText(kNoRoomLine).replace(QStringLiteral("%s"), m_strAppFolder);
             break;
         case SafetyCopyOutcome::HandheldFailed:
-            reason = LoadText(kHandheldFailedLine);
+            reason = resources::LoadText(kHandheldFailedLine);
             break;
         case SafetyCopyOutcome::NotWhole:
-            reason = LoadText(kNotWholeLine);
+            reason = resources::LoadText(kNotWholeLine);
             break;
         case SafetyCopyOutcome::Cancelled:
         case SafetyCopyOutcome::NotAsked:
         case SafetyCopyOutcome::Made:
             return;  // a window that went away, or nothing that failed
     }
-    ShowMessage(kNotStartedCaption, true, LoadText(kNotStartedLine), reason, {}, kOkText, false);
+    ShowMessage(kNotStartedCaption, true, resources::LoadText(kNotStartedLine), reason, {}, kOkText,
+                false);
 }
+
+}  // namespace kelvo::app

@@ -29,11 +29,11 @@ QString OddCountLine(std::int32_t count) {
         return {};
     }
     if (count == 1) {
-        return LoadText(kOneNotRestored);
+        return resources::LoadText(kOneNotRestored);
     }
     // The text may come from a language module: only its "%d" is filled in,
     // it is never used as a format of its own.
-    QString line = LoadText(kManyNotRestored);
+    QString line = resources::LoadText(kManyNotRestored);
     line.replace(QLatin1String("%d"), QString::number(count));
     return line;
 }

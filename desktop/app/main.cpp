@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    CDesktopApp app(QCoreApplication::applicationFilePath());
+    kelvo::app::CDesktopApp app(QCoreApplication::applicationFilePath());
     return app.Run();
 }

@@ -8,7 +8,7 @@
 
 namespace kelvo::cli {
 
-std::string Text(int id) { return LoadText(id).toLocal8Bit().toStdString(); }
+std::string Text(int id) { return resources::LoadText(id).toLocal8Bit().toStdString(); }
 
 void Say(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stdout);

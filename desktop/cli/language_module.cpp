@@ -14,16 +14,16 @@ namespace kelvo::cli {
 ScopedLanguageModule::ScopedLanguageModule() {
     // The modules carry the desktop program's name, not ours: the same
     // module serves the windows and the command line.
-    std::unique_ptr<CLanguageModule> module =
-        CLanguageModule::LoadBeside(QCoreApplication::applicationDirPath(),
-                                    QString::fromUtf16(kDesktopProgramFileName), GetUiLanguageId());
+    std::unique_ptr<resources::CLanguageModule> module = resources::CLanguageModule::LoadBeside(
+        QCoreApplication::applicationDirPath(),
+        QString::fromUtf16(resources::kDesktopProgramFileName), resources::GetUiLanguageId());
     if (!module) return;
-    SetLanguageModule(std::move(module));
+    resources::SetLanguageModule(std::move(module));
     loaded_ = true;
 }
 
 ScopedLanguageModule::~ScopedLanguageModule() {
-    if (loaded_) SetLanguageModule(nullptr);
+    if (loaded_) resources::SetLanguageModule(nullptr);
 }
 
 }  // namespace kelvo::cli

@@ -14,8 +14,8 @@ std::optional<std::span<const std::uint8_t>> ProgramResourceSource::Find(std::st
     if (found == loaded_.end()) {
         const QString typeName =
             QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size()));
-        if (!HasResource(typeName, id)) return std::nullopt;
-        found = loaded_.emplace(key, LoadResourceData(typeName, id)).first;
+        if (!resources::HasResource(typeName, id)) return std::nullopt;
+        found = loaded_.emplace(key, resources::LoadResourceData(typeName, id)).first;
     }
     const QByteArray& bytes = found->second;
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),

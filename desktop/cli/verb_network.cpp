@@ -52,11 +52,11 @@ struct NetworkOptions {
 };
 
 int RunNetwork(const NetworkOptions& options, Session& session) {
-    const std::optional<int> country = Index(options.country, kMaxCountries);
-    const std::optional<int> op = Index(options.op, kMaxOperatorsPerCountry);
+    const std::optional<int> country = Index(options.country, resources::kMaxCountries);
+    const std::optional<int> op = Index(options.op, resources::kMaxOperatorsPerCountry);
     // Countries past the first have no name of their own in the program; the
     // operator's name is what makes an entry of the catalogue.
-    if (!country || !op || LoadText(OperatorTextId(*country, *op)).isEmpty())
+    if (!country || !op || resources::LoadText(resources::OperatorTextId(*country, *op)).isEmpty())
         return Fail(
             kVerb,
             "no operator " + options.country + " " + options.op + " in the operator catalogue",

@@ -13,11 +13,11 @@ namespace kelvo::cli {
 namespace {
 
 int RunOperators(Session&) {
-    for (int country = 0; country < kMaxCountries; ++country) {
+    for (int country = 0; country < resources::kMaxCountries; ++country) {
         // A country's list ends at its first operator without a name, as in the window.
-        const QString countryName = LoadText(CountryTextId(country));
-        for (int op = 0; op < kMaxOperatorsPerCountry; ++op) {
-            const QString name = LoadText(OperatorTextId(country, op));
+        const QString countryName = resources::LoadText(resources::CountryTextId(country));
+        for (int op = 0; op < resources::kMaxOperatorsPerCountry; ++op) {
+            const QString name = resources::LoadText(resources::OperatorTextId(country, op));
             if (name.isEmpty()) break;
             const QString shown = countryName.isEmpty() ? name : countryName + " / " + name;
             std::printf("%d %d %s\n", country, op, shown.toUtf8().constData());

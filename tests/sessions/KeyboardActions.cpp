@@ -38,7 +38,7 @@ bool TabTo(const QWidget* control) {
 }
 
 KeyboardBoxAnswers::KeyboardBoxAnswers()
-    : m_scope([this](CSkinMessageBox& box) {
+    : m_scope([this](app::CSkinMessageBox& box) {
           m_shown.push_back(app::DescribeMessageBox(box));
           // The window system activates a box that opens; then Enter goes to
           // what has the focus in it.

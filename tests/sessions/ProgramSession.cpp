@@ -13,7 +13,7 @@
 namespace kelvo::sessions {
 
 ProgramSession::ProgramSession()
-    : m_boxSeam([this](CSkinMessageBox& box) {
+    : m_boxSeam([this](app::CSkinMessageBox& box) {
           m_boxes.push_back(app::DescribeMessageBox(box));
           if (m_boxAnswers.empty()) return link::IDOK;
           const int answer = m_boxAnswers.front();
@@ -46,7 +46,7 @@ ProgramRun ProgramSession::Play(const Script& script) {
     QTimer look;
     look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* window = qobject_cast<CMainDialog*>(QApplication::activeModalWidget());
+        auto* window = qobject_cast<app::CMainDialog*>(QApplication::activeModalWidget());
         if (window == nullptr || !window->isVisible()) return;
         look.stop();
         run.windowShown = true;
@@ -59,7 +59,7 @@ ProgramRun ProgramSession::Play(const Script& script) {
     });
     look.start();
 
-    CDesktopApp app(QStringLiteral(KELVO_ASSISTANT_PATH));
+    app::CDesktopApp app(QStringLiteral(KELVO_ASSISTANT_PATH));
     run.exitCode = app.Run();
     run.secondCopy = app.WasSecondCopy();
     look.stop();

@@ -31,7 +31,7 @@ struct ProgramRun {
 
 class ProgramSession {
 public:
-    using Script = std::function<void(CMainDialog& window)>;
+    using Script = std::function<void(app::CMainDialog& window)>;
 
     ProgramSession();
     ~ProgramSession();

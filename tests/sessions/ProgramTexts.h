@@ -26,7 +26,7 @@ enum ProgramText : int {
     kTextSetCompleteLine = 612,
 };
 
-inline QString Text(int id) { return LoadText(id); }
+inline QString Text(int id) { return resources::LoadText(id); }
 
 // The captions of the boxes, in order, to compare with a list of Text(id).
 inline QStringList Captions(const std::vector<app::ShownMessageBox>& boxes) {

@@ -25,7 +25,7 @@ bool Fail(QString* why, const QString& reason) {
     return false;
 }
 
-bool OpenPage(CMainDialog& window, int pageButton, int page, QString* why) {
+bool OpenPage(app::CMainDialog& window, int pageButton, int page, QString* why) {
     if (window.CurrentPage() != page && !PressControl(window, pageButton))
         return Fail(why, QStringLiteral("page button %1 cannot be pressed").arg(pageButton));
     if (window.CurrentPage() != page)
@@ -34,7 +34,7 @@ bool OpenPage(CMainDialog& window, int pageButton, int page, QString* why) {
     return true;
 }
 
-bool SetCheck(CMainDialog& window, int id, bool wanted, QString* why) {
+bool SetCheck(app::CMainDialog& window, int id, bool wanted, QString* why) {
     QCheckBox* box = window.CheckBox(id);
     if (box == nullptr) return Fail(why, QStringLiteral("no check box %1").arg(id));
     if (box->isChecked() != wanted && !Press(box))
@@ -44,9 +44,9 @@ bool SetCheck(CMainDialog& window, int id, bool wanted, QString* why) {
     return true;
 }
 
-QTreeWidgetItem* ItemWithKey(CCheckTreeCtrl& tree, const QString& key) {
+QTreeWidgetItem* ItemWithKey(skin::CCheckTreeCtrl& tree, const QString& key) {
     for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-        const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
+        const skin::CheckTreeItem* record = skin::CCheckTreeCtrl::RecordOf(*it);
         if (record != nullptr && record->m_strKey == key) return *it;
     }
     return nullptr;
@@ -54,7 +54,7 @@ QTreeWidgetItem* ItemWithKey(CCheckTreeCtrl& tree, const QString& key) {
 
 }  // namespace
 
-bool ChooseBackup(CMainDialog& window, const BackupChoice& choice, QString* why) {
+bool ChooseBackup(app::CMainDialog& window, const BackupChoice& choice, QString* why) {
     if (!OpenPage(window, kBackupPageButton, app::PageBackup, why) ||
         !SetCheck(window, kDeviceCheck, choice.device, why) ||
         !SetCheck(window, kSimCheck, choice.sim, why))
@@ -64,7 +64,7 @@ bool ChooseBackup(CMainDialog& window, const BackupChoice& choice, QString* why)
     return true;
 }
 
-bool BackUp(CMainDialog& window, const BackupChoice& choice, QString* path, QString* why) {
+bool BackUp(app::CMainDialog& window, const BackupChoice& choice, QString* path, QString* why) {
     if (!ChooseBackup(window, choice, why)) return false;
     if (path != nullptr)
         *path = QDir::cleanPath(QDir(window.Edit(kLocationEdit)->text())
@@ -74,7 +74,7 @@ bool BackUp(CMainDialog& window, const BackupChoice& choice, QString* path, QStr
     return true;
 }
 
-bool Restore(CMainDialog& window, int row, QString* why) {
+bool Restore(app::CMainDialog& window, int row, QString* why) {
     if (!OpenPage(window, kRestorePageButton, app::PageRestore, why)) return false;
     if (!ClickRow(window.RestoreList(), row))
         return Fail(why, QStringLiteral("line %1 of the restore list cannot be selected").arg(row));
@@ -83,9 +83,9 @@ bool Restore(CMainDialog& window, int row, QString* why) {
     return true;
 }
 
-bool SetOperator(CMainDialog& window, const QString& key, QString* why) {
+bool SetOperator(app::CMainDialog& window, const QString& key, QString* why) {
     if (!OpenPage(window, kNetworkPageButton, app::PageNetwork, why)) return false;
-    CCheckTreeCtrl* tree = window.OperatorTree();
+    skin::CCheckTreeCtrl* tree = window.OperatorTree();
     if (tree == nullptr) return Fail(why, QStringLiteral("no operator tree"));
     QTreeWidgetItem* item = ItemWithKey(*tree, key);
     if (item == nullptr) return Fail(why, QStringLiteral("no operator %1 in the tree").arg(key));
@@ -106,10 +106,10 @@ bool HoldBackupFile(const EmulatedHandheld& phone) {
 }
 
 OnceTheBackupRuns::OnceTheBackupRuns(const EmulatedHandheld& phone,
-                                     std::function<void(CProgressDialog&)> act) {
+                                     std::function<void(app::CProgressDialog&)> act) {
     m_watch.setInterval(5);
     QObject::connect(&m_watch, &QTimer::timeout, [this, &phone, act = std::move(act)] {
-        auto* progress = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
+        auto* progress = qobject_cast<app::CProgressDialog*>(QApplication::activeModalWidget());
         if (progress == nullptr || phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
             return;
         m_watch.stop();

@@ -10,8 +10,12 @@
 #include <QtGlobal>
 #include <functional>
 
+namespace kelvo::app {
 class CMainDialog;
+}  // namespace kelvo::app
+namespace kelvo::app {
 class CProgressDialog;
+}  // namespace kelvo::app
 
 namespace kelvo::sessions {
 
@@ -22,17 +26,17 @@ struct BackupChoice {
 };
 
 // Chooses what to back up and types the name, on the backup page.
-bool ChooseBackup(CMainDialog& window, const BackupChoice& choice, QString* why);
+bool ChooseBackup(app::CMainDialog& window, const BackupChoice& choice, QString* why);
 
 // Chooses what to back up and the name, then presses "Backup". The file
 // the backup is meant to write is returned in `path`.
-bool BackUp(CMainDialog& window, const BackupChoice& choice, QString* path, QString* why);
+bool BackUp(app::CMainDialog& window, const BackupChoice& choice, QString* path, QString* why);
 
 // Selects line `row` of the restore page's list and presses "Restore".
-bool Restore(CMainDialog& window, int row, QString* why);
+bool Restore(app::CMainDialog& window, int row, QString* why);
 
 // Checks the operator with this key on the network page and presses "Set".
-bool SetOperator(CMainDialog& window, const QString& key, QString* why);
+bool SetOperator(app::CMainDialog& window, const QString& key, QString* why);
 
 class EmulatedHandheld;
 
@@ -48,7 +52,8 @@ bool HoldBackupFile(const EmulatedHandheld& phone);
 // destroyed or when it has acted.
 class OnceTheBackupRuns {
 public:
-    OnceTheBackupRuns(const EmulatedHandheld& phone, std::function<void(CProgressDialog&)> act);
+    OnceTheBackupRuns(const EmulatedHandheld& phone,
+                      std::function<void(app::CProgressDialog&)> act);
     OnceTheBackupRuns(const OnceTheBackupRuns&) = delete;
     OnceTheBackupRuns& operator=(const OnceTheBackupRuns&) = delete;
 

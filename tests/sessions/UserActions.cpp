@@ -37,11 +37,11 @@ bool Press(QAbstractButton* button) {
     return true;
 }
 
-bool CanPressControl(CMainDialog& window, int id) {
+bool CanPressControl(app::CMainDialog& window, int id) {
     return CanPress(qobject_cast<QAbstractButton*>(window.Control(id)));
 }
 
-bool PressControl(CMainDialog& window, int id) {
+bool PressControl(app::CMainDialog& window, int id) {
     return Press(qobject_cast<QAbstractButton*>(window.Control(id)));
 }
 
@@ -64,7 +64,7 @@ bool ClickRow(QListWidget* list, int row) {
     return item->isSelected();
 }
 
-bool ClickCheckPicture(CCheckTreeCtrl* tree, QTreeWidgetItem* item) {
+bool ClickCheckPicture(skin::CCheckTreeCtrl* tree, QTreeWidgetItem* item) {
     if (tree == nullptr || item == nullptr || !tree->isVisible()) return false;
     tree->scrollToItem(item);
     const QRect picture = tree->ItemIconRect(item);
@@ -73,7 +73,7 @@ bool ClickCheckPicture(CCheckTreeCtrl* tree, QTreeWidgetItem* item) {
     return true;
 }
 
-void CloseWithCloseButton(CBDialog& window) {
+void CloseWithCloseButton(skin::CBDialog& window) {
     const skin::SkinRect close = window.Geometry().close;
     const QPoint spot((close.left + close.right) / 2, (close.top + close.bottom) / 2);
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, spot);

@@ -5,9 +5,15 @@
 
 #include <QString>
 
+namespace kelvo::skin {
 class CBDialog;
+}  // namespace kelvo::skin
+namespace kelvo::skin {
 class CCheckTreeCtrl;
+}  // namespace kelvo::skin
+namespace kelvo::app {
 class CMainDialog;
+}  // namespace kelvo::app
 class QAbstractButton;
 class QLineEdit;
 class QListWidget;
@@ -36,15 +42,15 @@ bool CanPress(const QAbstractButton* button);
 // A left click in the middle of the button (of a check box: on its box).
 // Returns after whatever the click opened has closed again.
 bool Press(QAbstractButton* button);
-bool CanPressControl(CMainDialog& window, int id);
-bool PressControl(CMainDialog& window, int id);
+bool CanPressControl(app::CMainDialog& window, int id);
+bool PressControl(app::CMainDialog& window, int id);
 // Replaces the edit's text by typing.
 bool TypeInto(QLineEdit* edit, const QString& text);
 // A click on a line of the list.
 bool ClickRow(QListWidget* list, int row);
 // A click on the check picture of a tree item.
-bool ClickCheckPicture(CCheckTreeCtrl* tree, QTreeWidgetItem* item);
+bool ClickCheckPicture(skin::CCheckTreeCtrl* tree, QTreeWidgetItem* item);
 // A click on the window's caption close button.
-void CloseWithCloseButton(CBDialog& window);
+void CloseWithCloseButton(skin::CBDialog& window);
 
 }  // namespace kelvo::sessions

@@ -50,7 +50,7 @@ TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue) {
 
     ProgramSession session;
     QString path;
-    const ProgramRun first = session.Play([&](CMainDialog& window) {
+    const ProgramRun first = session.Play([&](app::CMainDialog& window) {
         QString why;
         ASSERT_TRUE(BackUp(window, {choice.device, choice.sim, QString::fromLatin1(choice.name)},
                            &path, &why))
@@ -83,7 +83,7 @@ TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue) {
     // The next start finds the file in its catalogue.
     QSettings profile;
     EXPECT_EQ(profile.value(QStringLiteral("RestoreFiles/Count")).toInt(), 1);
-    const ProgramRun second = session.Play([&](CMainDialog& window) {
+    const ProgramRun second = session.Play([&](app::CMainDialog& window) {
         ASSERT_EQ(window.BackupCatalogue().size(), 1u);
         EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
                   QFileInfo(path).canonicalFilePath());
@@ -111,7 +111,7 @@ TEST(CatalogueSession, AFileThatWentAwayLeavesItAtTheNextStart) {
     ProgramSession session;
     QString kept;
     QString removed;
-    const ProgramRun first = session.Play([&](CMainDialog& window) {
+    const ProgramRun first = session.Play([&](app::CMainDialog& window) {
         QString why;
         ASSERT_TRUE(BackUp(window, {true, false, QStringLiteral("kept")}, &kept, &why))
             << why.toStdString();
@@ -122,7 +122,7 @@ TEST(CatalogueSession, AFileThatWentAwayLeavesItAtTheNextStart) {
     ASSERT_TRUE(first.windowShown);
     ASSERT_TRUE(QFile::remove(removed)) << removed.toStdString();
 
-    const ProgramRun second = session.Play([&](CMainDialog& window) {
+    const ProgramRun second = session.Play([&](app::CMainDialog& window) {
         ASSERT_EQ(window.BackupCatalogue().size(), 1u);
         EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
                   QFileInfo(kept).canonicalFilePath());
@@ -156,7 +156,7 @@ TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved) {
 
     ProgramSession session;
     QString path;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         QString why;
         ASSERT_TRUE(
             BackUp(window, {choice.device, true, QString::fromLatin1(choice.name)}, &path, &why))

@@ -29,8 +29,8 @@ TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks) {
     ProgramSession session;
     QString path;
     bool pressedCancel = false;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
-        OnceTheBackupRuns watch(phone, [&](CProgressDialog& progress) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
+        OnceTheBackupRuns watch(phone, [&](kelvo::app::CProgressDialog& progress) {
             pressedCancel = Press(progress.CancelButton());
         });
         QString why;

@@ -22,9 +22,9 @@
 namespace kelvo::sessions {
 namespace {
 
-QTreeWidgetItem* FirstCheckable(CCheckTreeCtrl* tree) {
+QTreeWidgetItem* FirstCheckable(kelvo::skin::CCheckTreeCtrl* tree) {
     for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-        const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
+        const kelvo::skin::CheckTreeItem* record = kelvo::skin::CCheckTreeCtrl::RecordOf(*it);
         if (record != nullptr && !record->m_strKey.isEmpty()) return *it;
     }
     return nullptr;
@@ -33,7 +33,7 @@ QTreeWidgetItem* FirstCheckable(CCheckTreeCtrl* tree) {
 TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind) {
     ProgramSession session;
     QString dataFolder;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         // The backup page comes first, aimed at the program's data folder.
         EXPECT_EQ(window.CurrentPage(), app::PageBackup);
         dataFolder = window.AppFolder();
@@ -64,7 +64,7 @@ TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind) {
         // The network page: operators to choose from, "Set" only once one is.
         ASSERT_TRUE(PressControl(window, kNetworkPageButton));
         EXPECT_EQ(window.CurrentPage(), app::PageNetwork);
-        CCheckTreeCtrl* tree = window.OperatorTree();
+        kelvo::skin::CCheckTreeCtrl* tree = window.OperatorTree();
         ASSERT_NE(tree, nullptr);
         EXPECT_TRUE(tree->isVisible());
         EXPECT_FALSE(CanPressControl(window, kSetButton));

@@ -38,9 +38,9 @@ bool Save(const QImage& image, const QDir& folder, const char* name) {
 }
 
 // The operator a user in the first country of the list would choose.
-QString FirstOperator(CCheckTreeCtrl& tree) {
+QString FirstOperator(kelvo::skin::CCheckTreeCtrl& tree) {
     for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-        const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
+        const kelvo::skin::CheckTreeItem* record = kelvo::skin::CCheckTreeCtrl::RecordOf(*it);
         if (record != nullptr && !record->m_strKey.isEmpty()) return record->m_strKey;
     }
     return {};
@@ -65,7 +65,7 @@ int Grab(const QDir& out) {
     ProgramSession session;
     // The restore question is answered Cancel: the picture is all it is for.
     session.AnswerBoxes({kelvo::link::IDOK, kelvo::link::IDOK, kelvo::link::IDCANCEL});
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](kelvo::app::CMainDialog& window) {
         QString why;
         const auto step = [&](bool done) {
             if (!done) std::fprintf(stderr, "kelvo_grab_pages: %s\n", qPrintable(why));
@@ -83,7 +83,8 @@ int Grab(const QDir& out) {
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
+            auto* dialog =
+                qobject_cast<kelvo::app::CProgressDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible()) return;
             // Keep a picture with the bar part-way if there is one.
             const int value = dialog->Bar() != nullptr ? dialog->Bar()->value() : 0;
@@ -109,7 +110,7 @@ int Grab(const QDir& out) {
         const QString key = FirstOperator(*window.OperatorTree());
         QTreeWidgetItem* chosen = nullptr;
         for (QTreeWidgetItemIterator it(window.OperatorTree()); *it != nullptr; ++it) {
-            const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
+            const kelvo::skin::CheckTreeItem* record = kelvo::skin::CCheckTreeCtrl::RecordOf(*it);
             if (record != nullptr && record->m_strKey == key) chosen = *it;
         }
         if (!step(ClickCheckPicture(window.OperatorTree(), chosen))) return;

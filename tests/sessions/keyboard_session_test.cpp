@@ -23,14 +23,14 @@ namespace {
 
 // When a box or a job's window has closed, the window system gives the
 // main window its activation back, with the focus where it was.
-void BackToWindow(CMainDialog& window) {
+void BackToWindow(app::CMainDialog& window) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
 }
 
 // Tab to a page button and press Space on it.
-void OpenPageByKeys(CMainDialog& window, int pageButton) {
+void OpenPageByKeys(app::CMainDialog& window, int pageButton) {
     BackToWindow(window);
     ASSERT_TRUE(TabTo(window.Control(pageButton))) << "page button " << pageButton;
     ASSERT_TRUE(PressKey(Qt::Key_Space));
@@ -47,7 +47,7 @@ TEST(KeyboardSession, BackupRestoreAndNetworkSettingsWithKeysOnly) {
 
     ProgramSession session;
     int missed = -1;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         KeyboardBoxAnswers boxes;
         BackToWindow(window);
 

@@ -17,10 +17,10 @@
 namespace kelvo::sessions {
 namespace {
 
-QStringList CheckableKeys(CCheckTreeCtrl& tree) {
+QStringList CheckableKeys(kelvo::skin::CCheckTreeCtrl& tree) {
     QStringList keys;
     for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-        const CheckTreeItem* record = CCheckTreeCtrl::RecordOf(*it);
+        const kelvo::skin::CheckTreeItem* record = kelvo::skin::CCheckTreeCtrl::RecordOf(*it);
         if (record != nullptr && !record->m_strKey.isEmpty()) keys.append(record->m_strKey);
     }
     return keys;
@@ -49,7 +49,7 @@ TEST(NetworkSession, TwoOperatorsInARowLeaveOnlyTheSecond) {
     std::optional<QStringList> afterFirst;
     std::optional<QStringList> afterSecond;
     std::optional<QStringList> onlySecond;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         ASSERT_TRUE(PressControl(window, kNetworkPageButton));
         ASSERT_NE(window.OperatorTree(), nullptr);
         const QStringList keys = CheckableKeys(*window.OperatorTree());

@@ -30,8 +30,8 @@ TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks) {
     ProgramSession session;
     QString path;
     bool pulledWhileRunning = false;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
-        OnceTheBackupRuns watch(phone, [&](CProgressDialog&) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
+        OnceTheBackupRuns watch(phone, [&](kelvo::app::CProgressDialog&) {
             phone.Freeze();
             // Still at work when everything stopped: the job has not seen its end.
             pulledWhileRunning = phone.StatusValue(QStringLiteral("BackupFlag")) == kFlagRunning;

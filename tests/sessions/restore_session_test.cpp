@@ -80,7 +80,7 @@ TEST(RestoreSession, ChangedContactsComeBackExactly) {
     ASSERT_TRUE(phone.Cradle());
 
     ProgramSession session;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         QString why;
         ASSERT_TRUE(
             BackUp(window, {true, true, QStringLiteral("before-the-change")}, nullptr, &why))
@@ -137,7 +137,7 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted) {
 
     ASSERT_TRUE(oldPhone.Cradle());
     ProgramSession session;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         QString why;
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("old-phone")}, nullptr, &why))
             << why.toStdString();
@@ -181,7 +181,7 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
 
     ProgramSession session;
     session.AnswerFileDialogs({QStringList{file}});
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
         ASSERT_EQ(window.RestoreList()->count(), 0);
         ASSERT_TRUE(PressControl(window, kAddButton));
@@ -197,7 +197,7 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
 
     // The added file stays in the catalogue, below the safety copy of what
     // the restore replaced.
-    const ProgramRun again = session.Play([&](CMainDialog& window) {
+    const ProgramRun again = session.Play([&](app::CMainDialog& window) {
         ASSERT_EQ(window.BackupCatalogue().size(), 2u);
         EXPECT_EQ(window.BackupCatalogue().back().path, file);
     });
@@ -227,7 +227,7 @@ TEST(RestoreSession, AFileCutShortIsRefusedAndTheHandheldKeepsItsContacts) {
 
     ProgramSession session;
     session.AnswerFileDialogs({QStringList{half}});
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
         ASSERT_TRUE(PressControl(window, kAddButton));
         QString why;

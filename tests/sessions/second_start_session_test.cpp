@@ -27,9 +27,10 @@ void StartProgram(QProcess& program) {
 }
 
 bool SomeCopyHoldsTheLock() {
-    std::unique_ptr<CInstanceLock> probe;
-    return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe) ==
-           CInstanceLock::Result::AlreadyHeld;
+    std::unique_ptr<kelvo::resources::CInstanceLock> probe;
+    return kelvo::resources::CInstanceLock::Acquire(
+               QString::fromLatin1(kelvo::app::kInstanceMutexName), probe) ==
+           kelvo::resources::CInstanceLock::Result::AlreadyHeld;
 }
 
 void EndProgram(QProcess& program) {
@@ -45,7 +46,7 @@ TEST(SecondStart, WhileTheWindowIsOpenTheNewCopyEndsAndTheOpenOneWorksOn) {
 
     ProgramSession session;
     QProcess second;
-    const ProgramRun run = session.Play([&](CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         StartProgram(second);
         ASSERT_TRUE(second.waitForStarted(kPatienceMs));
         const bool ended = second.waitForFinished(kPatienceMs);
@@ -74,7 +75,7 @@ TEST(SecondStart, WhileAnotherCopyRunsThisOneEndsAtOnceAndStartsOnceItIsGone) {
     ASSERT_TRUE(SomeCopyHoldsTheLock()) << "the first copy never started up";
 
     ProgramSession session;
-    const ProgramRun whileRunning = session.Play([](CMainDialog&) {});
+    const ProgramRun whileRunning = session.Play([](app::CMainDialog&) {});
     EXPECT_TRUE(whileRunning.secondCopy);
     EXPECT_FALSE(whileRunning.windowShown);
     EXPECT_EQ(whileRunning.exitCode, 0);
@@ -82,7 +83,7 @@ TEST(SecondStart, WhileAnotherCopyRunsThisOneEndsAtOnceAndStartsOnceItIsGone) {
     EXPECT_EQ(first.state(), QProcess::Running) << "the first copy must run on";
 
     EndProgram(first);
-    const ProgramRun afterwards = session.Play([](CMainDialog&) {});
+    const ProgramRun afterwards = session.Play([](app::CMainDialog&) {});
     EXPECT_TRUE(afterwards.windowShown);
     EXPECT_FALSE(afterwards.secondCopy);
 }

@@ -7,7 +7,7 @@
 
 #include "SkinStyle.h"
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 void DrawShadow(QPainter& p, const QRectF& ellipse) {
     QRadialGradient shade(ellipse.center(), ellipse.width() / 2);
@@ -278,4 +278,4 @@ void DrawGear(QPainter& p, const QPointF& c, qreal outer, int teeth) {
     p.restore();
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

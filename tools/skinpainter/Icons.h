@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QRectF>
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 void DrawHandheld(QPainter& p, const QRectF& box);
 void DrawComputer(QPainter& p, const QRectF& box);
@@ -18,4 +18,4 @@ void DrawGear(QPainter& p, const QPointF& centre, qreal outerRadius, int teeth);
 // A soft elliptic shadow under an object standing on the panel.
 void DrawShadow(QPainter& p, const QRectF& ellipse);
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

@@ -6,7 +6,7 @@
 #include "Painters.h"
 #include "SkinStyle.h"
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 QImage PaintAppIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -105,4 +105,4 @@ QImage PaintBitmap(int id) {
     }
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

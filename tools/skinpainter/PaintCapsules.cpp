@@ -5,7 +5,7 @@
 #include "Painters.h"
 #include "SkinStyle.h"
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 namespace {
 
@@ -100,4 +100,4 @@ QImage PaintCapsule(CapsuleState state) {
     return image;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

@@ -5,7 +5,7 @@
 #include "Painters.h"
 #include "SkinStyle.h"
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 namespace {
 
@@ -102,4 +102,4 @@ QImage PaintCaptionButton(bool minimise, bool hover) {
     return image;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

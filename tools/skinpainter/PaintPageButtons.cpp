@@ -6,7 +6,7 @@
 #include "Painters.h"
 #include "SkinStyle.h"
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 namespace {
 
@@ -113,4 +113,4 @@ QImage PaintPageButton(PageIcon icon, PageState state) {
     return image;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

@@ -9,7 +9,7 @@
 #include "Painters.h"
 #include "SkinStyle.h"
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 namespace {
 
@@ -229,4 +229,4 @@ QImage PaintFlyingSheet(int frame) {
     return image;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

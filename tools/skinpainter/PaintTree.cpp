@@ -5,7 +5,7 @@
 
 #include "Painters.h"
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 namespace {
 
@@ -140,4 +140,4 @@ QImage PaintTreePicture(TreePicture picture) {
     return {};
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

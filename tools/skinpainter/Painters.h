@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 QImage PaintDialogBackground();                        // 199
 QImage PaintMainBackground();                          // 207
@@ -34,4 +34,4 @@ QImage PaintAppIcon(int size);  // 128
 // The bitmap with the id, or a null image for an id the program lacks.
 QImage PaintBitmap(int id);
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

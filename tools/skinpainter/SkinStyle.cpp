@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 namespace {
 
@@ -66,4 +66,4 @@ void Smooth(QPainter& painter) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

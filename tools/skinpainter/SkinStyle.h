@@ -8,7 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-namespace skin {
+namespace kelvo::skinpainter {
 
 inline const QColor kTransparent(0, 240, 255);
 inline const QColor kOutline(8, 8, 10);
@@ -39,4 +39,4 @@ QImage Desaturated(const QImage& image, qreal fade = 0.0,
 // A painter with antialiasing switched on.
 void Smooth(QPainter& painter);
 
-}  // namespace skin
+}  // namespace kelvo::skinpainter

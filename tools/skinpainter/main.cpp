@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
     QString qrc =
         QStringLiteral("<!DOCTYPE RCC><RCC version=\"1.0\">\n  <qresource prefix=\"/kelvo\">\n");
 
-    for (const BitmapInfo& info : AllBitmaps()) {
-        const QImage painted = skin::PaintBitmap(info.id);
+    for (const kelvo::resources::BitmapInfo& info : kelvo::resources::AllBitmaps()) {
+        const QImage painted = kelvo::skinpainter::PaintBitmap(info.id);
         if (painted.width() != info.width || painted.height() != info.height) {
             Fail(QStringLiteral("bitmap %1 painted at the wrong size").arg(info.id));
             return 1;
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     // Every size the desktop's icon theme asks for is written out for
     // installing; the program compiles in only the sizes of its own icon.
     for (int size : kThemeIconSizes) {
-        const QImage icon = skin::PaintAppIcon(size);
+        const QImage icon = kelvo::skinpainter::PaintAppIcon(size);
         const QString name = QStringLiteral("icon128_%1.png").arg(size);
         if (!icon.save(out.filePath(name), "PNG")) {
             Fail(QStringLiteral("cannot write %1").arg(name));
@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
         if (!previewDir.isEmpty())
             icon.scaled(icon.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .save(QDir(previewDir).filePath(QStringLiteral("icon128_%1.png").arg(size)));
-        if (std::ranges::find(kAppIconSizes, size) == std::end(kAppIconSizes)) continue;
+        if (std::ranges::find(kelvo::resources::kAppIconSizes, size) ==
+            std::end(kelvo::resources::kAppIconSizes))
+            continue;
         qrc += QStringLiteral("    <file alias=\"ICON/128.%1\">%2</file>\n")
                    .arg(size)
                    .arg(out.filePath(name));

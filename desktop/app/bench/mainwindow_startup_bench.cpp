@@ -35,7 +35,7 @@ protected:
 void BM_MainWindowToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         FirstPaint watcher;
-        auto window = std::make_unique<CMainDialog>();
+        auto window = std::make_unique<kelvo::app::CMainDialog>();
         window->installEventFilter(&watcher);
         window->show();
         while (!watcher.painted) {
@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     qputenv("KELVO_HANDHELD_SOCKET",
             home.filePath(QStringLiteral("no-handheld.sock")).toLocal8Bit());
     QApplication app(argc, argv);
-    InstallStandInFonts();
-    const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
+    kelvo::resources::InstallStandInFonts();
+    const kelvo::skin::ScopedBitmapLoader bitmaps(
+        [](int id) { return kelvo::resources::LoadBitmapImage(id); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

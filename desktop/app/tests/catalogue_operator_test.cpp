@@ -18,15 +18,18 @@ namespace {
 
 // Country names a language module supplies for countries 1 to 10; the
 // operators come from the program's own table.
-const CStringTable& ModuleWithCountries() {
-    static const CStringTable table = *CStringTable::Parse(
+const kelvo::resources::CStringTable& ModuleWithCountries() {
+    static const kelvo::resources::CStringTable table = *kelvo::resources::CStringTable::Parse(
         "641 \"Germany\"\n642 \"Italy\"\n643 \"Netherlands\"\n644 \"Spain\"\n645 \"United "
         "Kingdom\"\n"
         "646 \"Belgium\"\n647 \"Denmark\"\n648 \"Finland\"\n649 \"Sweden\"\n650 \"Norway\"\n");
     return table;
 }
 
-QString WithModule(int id) { return ResolveText(&ModuleWithCountries(), ProgramStrings(), id); }
+QString WithModule(int id) {
+    return kelvo::resources::ResolveText(&ModuleWithCountries(), kelvo::resources::ProgramStrings(),
+                                         id);
+}
 
 TextSource FromTable(std::map<int, QString> texts) {
     return [texts = std::move(texts)](int id) {
@@ -165,7 +168,7 @@ TEST(OperatorCatalogue, SixtyFourCountriesAtMost) {
 
 TEST(FillOperatorStore, AddsHeadersAndUncheckedOperatorsInOrder) {
     const OperatorCatalogue catalogue = LoadOperatorCatalogue(WithModule);
-    CTreeItemStore store;
+    kelvo::skin::CTreeItemStore store;
     FillOperatorStore(store, catalogue);
 
     const int countryPicture = store.ImageIndex(kCountryBitmap);
@@ -181,14 +184,14 @@ TEST(FillOperatorStore, AddsHeadersAndUncheckedOperatorsInOrder) {
     const auto& items = store.Items();
     for (const CountryEntry& country : catalogue) {
         ASSERT_LT(next, items.size());
-        const CheckTreeItem& header = *items[next++];
+        const kelvo::skin::CheckTreeItem& header = *items[next++];
         EXPECT_EQ(header.m_strText, country.name);
         EXPECT_TRUE(header.m_strKey.isEmpty());
         EXPECT_EQ(header.m_nCheckedImage, countryPicture);
         EXPECT_EQ(header.m_nUncheckedImage, countryPicture);
         for (const OperatorEntry& op : country.operators) {
             ASSERT_LT(next, items.size());
-            const CheckTreeItem& item = *items[next++];
+            const kelvo::skin::CheckTreeItem& item = *items[next++];
             EXPECT_EQ(item.m_strText, u'\t' + op.name);
             EXPECT_EQ(item.m_strKey, op.key);
             EXPECT_EQ(item.m_nCheckedImage, checkedPicture);
@@ -207,7 +210,7 @@ TEST(FillOperatorStore, AddsHeadersAndUncheckedOperatorsInOrder) {
 }
 
 TEST(FillOperatorStore, AnEmptyCatalogueAddsNothing) {
-    CTreeItemStore store;
+    kelvo::skin::CTreeItemStore store;
     FillOperatorStore(store, {});
     EXPECT_TRUE(store.Items().empty());
     EXPECT_TRUE(store.m_checkMap.empty());

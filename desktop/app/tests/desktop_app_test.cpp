@@ -37,25 +37,26 @@ protected:
     }
 
     // The app with a main window run that records what it saw.
-    std::unique_ptr<CDesktopApp> MakeApp() {
-        auto app = std::make_unique<CDesktopApp>(kProgram);
+    std::unique_ptr<kelvo::app::CDesktopApp> MakeApp() {
+        auto app = std::make_unique<kelvo::app::CDesktopApp>(kProgram);
         app->SetLockFolder(m_lockDir.path());
         app->SetRemoteShutdown([this] { ++m_remoteShutdowns; });
         app->SetMainWindowRun([this, raw = app.get()] {
             ++m_mainWindowRuns;
-            m_seenTexts = {LoadText(528), LoadText(534), LoadText(704), LoadText(641)};
+            m_seenTexts = {kelvo::resources::LoadText(528), kelvo::resources::LoadText(534),
+                           kelvo::resources::LoadText(704), kelvo::resources::LoadText(641)};
             m_moduleDuringRun = raw->HasLanguageModule();
-            std::unique_ptr<CInstanceLock> probe;
-            m_lockDuringRun = CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe,
-                                                     m_lockDir.path());
+            std::unique_ptr<kelvo::resources::CInstanceLock> probe;
+            m_lockDuringRun = kelvo::resources::CInstanceLock::Acquire(
+                QString::fromLatin1(kelvo::app::kInstanceMutexName), probe, m_lockDir.path());
         });
         return app;
     }
 
-    CInstanceLock::Result AcquireAfterwards() {
-        std::unique_ptr<CInstanceLock> probe;
-        return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe,
-                                      m_lockDir.path());
+    kelvo::resources::CInstanceLock::Result AcquireAfterwards() {
+        std::unique_ptr<kelvo::resources::CInstanceLock> probe;
+        return kelvo::resources::CInstanceLock::Acquire(
+            QString::fromLatin1(kelvo::app::kInstanceMutexName), probe, m_lockDir.path());
     }
 
     static constexpr const char* kVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
@@ -65,7 +66,8 @@ protected:
     int m_remoteShutdowns = 0;
     QStringList m_seenTexts;
     bool m_moduleDuringRun = false;
-    CInstanceLock::Result m_lockDuringRun = CInstanceLock::Result::Failed;
+    kelvo::resources::CInstanceLock::Result m_lockDuringRun =
+        kelvo::resources::CInstanceLock::Result::Failed;
 };
 
 TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback) {
@@ -79,7 +81,7 @@ TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback) {
                            QStringLiteral("BeeLine"), QStringLiteral("Deutschland")}));
     // Exit frees the module: the program's own texts again.
     EXPECT_FALSE(app->HasLanguageModule());
-    EXPECT_EQ(LoadText(528), QStringLiteral("Backup Contacts"));
+    EXPECT_EQ(kelvo::resources::LoadText(528), QStringLiteral("Backup Contacts"));
     EXPECT_EQ(m_remoteShutdowns, 1);
 }
 
@@ -100,27 +102,27 @@ TEST_F(DesktopApp, UserWithoutAModuleSeesTheProgramsTexts) {
 TEST_F(DesktopApp, HoldsTheLockWhileTheMainWindowRunsAndFreesItAtExit) {
     auto app = MakeApp();
     app->Run();
-    EXPECT_EQ(m_lockDuringRun, CInstanceLock::Result::AlreadyHeld);
+    EXPECT_EQ(m_lockDuringRun, kelvo::resources::CInstanceLock::Result::AlreadyHeld);
     EXPECT_FALSE(app->HoldsInstanceLock());
-    EXPECT_EQ(AcquireAfterwards(), CInstanceLock::Result::Acquired);
+    EXPECT_EQ(AcquireAfterwards(), kelvo::resources::CInstanceLock::Result::Acquired);
 }
 
 TEST_F(DesktopApp, SecondCopyEndsWithoutAWindowButStillExits) {
     qputenv("LANG", "fr_FR.UTF-8");
-    std::unique_ptr<CInstanceLock> firstCopy;
-    ASSERT_EQ(CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), firstCopy,
-                                     m_lockDir.path()),
-              CInstanceLock::Result::Acquired);
+    std::unique_ptr<kelvo::resources::CInstanceLock> firstCopy;
+    ASSERT_EQ(kelvo::resources::CInstanceLock::Acquire(
+                  QString::fromLatin1(kelvo::app::kInstanceMutexName), firstCopy, m_lockDir.path()),
+              kelvo::resources::CInstanceLock::Result::Acquired);
     auto app = MakeApp();
     EXPECT_EQ(app->Run(), 0);
     EXPECT_EQ(m_mainWindowRuns, 0);
     EXPECT_TRUE(app->WasSecondCopy());
     EXPECT_FALSE(app->HoldsInstanceLock());
     EXPECT_FALSE(app->HasLanguageModule());
-    EXPECT_EQ(LoadText(528), QStringLiteral("Backup Contacts"));
+    EXPECT_EQ(kelvo::resources::LoadText(528), QStringLiteral("Backup Contacts"));
     EXPECT_EQ(m_remoteShutdowns, 1);
     // The first copy keeps its lock.
-    EXPECT_EQ(AcquireAfterwards(), CInstanceLock::Result::AlreadyHeld);
+    EXPECT_EQ(AcquireAfterwards(), kelvo::resources::CInstanceLock::Result::AlreadyHeld);
 }
 
 TEST_F(DesktopApp, UnusableLockEndsTheProgramSilently) {
@@ -149,8 +151,9 @@ TEST_F(DesktopApp, ProfileAndFontsAreFixedAtApplicationStart) {
     EXPECT_EQ(profile.fileName(),
               QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant")).fileName());
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(),
-              QString::fromLatin1(kStandInFace));
-    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QString::fromLatin1(kStandInFace));
+              QString::fromLatin1(kelvo::resources::kStandInFace));
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(),
+              QString::fromLatin1(kelvo::resources::kStandInFace));
 }
 
 }  // namespace

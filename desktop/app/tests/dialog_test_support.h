@@ -50,8 +50,8 @@ inline int RunDialogTests(int argc, char** argv, const std::function<void()>& be
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    InstallStandInFonts();
-    const skin::ScopedBitmapLoader bitmaps([](int id) { return LoadBitmapImage(id); });
+    resources::InstallStandInFonts();
+    const skin::ScopedBitmapLoader bitmaps([](int id) { return resources::LoadBitmapImage(id); });
     if (beforeTests) {
         beforeTests();
     }

@@ -43,14 +43,14 @@ const ExpectedBox kCreateFail{560, Warning, 557, 533, false};
 const ExpectedBox kSimWithCancel{562, Warning, 563, 533, true};
 const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
 
-void SetName(CMainDialog& w, const QString& name) {
+void SetName(app::CMainDialog& w, const QString& name) {
     QLineEdit* edit = w.Edit(MainId::NameEdit);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, name);
 }
 
-void SetChecks(CMainDialog& w, bool device, bool sim) {
+void SetChecks(app::CMainDialog& w, bool device, bool sim) {
     for (const auto& [id, wanted] :
          {std::pair{MainId::DeviceCheck, device}, std::pair{MainId::SimCheck, sim}}) {
         QCheckBox* box = w.CheckBox(id);
@@ -64,7 +64,7 @@ QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
-bool NameIsSelectedForRetyping(CMainDialog& w) {
+bool NameIsSelectedForRetyping(app::CMainDialog& w) {
     QLineEdit* edit = w.Edit(MainId::NameEdit);
     return edit->hasSelectedText() && edit->selectedText() == edit->text() &&
            w.focusWidget() == edit;  // the window's focus, whether or not it is active now

@@ -28,12 +28,12 @@ constexpr auto Information = MessageBoxPicture::Information;
 const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
 const ExpectedBox kSetComplete{611, Information, 612, 533, false};
 
-QTreeWidgetItem* Operator(CCheckTreeCtrl& tree, int country, int index) {
+QTreeWidgetItem* Operator(kelvo::skin::CCheckTreeCtrl& tree, int country, int index) {
     QTreeWidgetItem* countryItem = tree.topLevelItem(country);
     return countryItem != nullptr ? countryItem->child(index) : nullptr;
 }
 
-void ClickBox(CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
+void ClickBox(kelvo::skin::CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
     ASSERT_NE(item, nullptr);
     tree.scrollToItem(item);
     const QRect box = tree.ItemIconRect(item);
@@ -41,7 +41,7 @@ void ClickBox(CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
 }
 
-void ClickText(CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
+void ClickText(kelvo::skin::CCheckTreeCtrl& tree, QTreeWidgetItem* item) {
     ASSERT_NE(item, nullptr);
     const QRect cell = tree.visualItemRect(item);
     const QRect box = tree.ItemIconRect(item);
@@ -63,8 +63,8 @@ protected:
 TEST_F(NetworkPageTest, SetFollowsTheCheckedOperator) {
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
-    CCheckTreeCtrl& tree = *w->OperatorTree();
-    CSkinButton* set = w->Button(MainId::Set);
+    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CSkinButton* set = w->Button(MainId::Set);
     const QString mtsSpb = QStringLiteral("Item_0_5");
 
     ClickBox(tree, Operator(tree, 0, 5));
@@ -98,7 +98,7 @@ TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
 
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
-    CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
     ClickBox(tree, Operator(tree, 0, 0));
     testing::SaveMainGrab(*w, QStringLiteral("page-network-beeline"));
     {
@@ -127,7 +127,7 @@ TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
 TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
-    CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
     ClickBox(tree, Operator(tree, 0, 2));
     MessageBoxRecorder boxes;
     w.Click(MainId::Set);
@@ -139,27 +139,28 @@ TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
 // no package: nothing is sent, and the one box says that nothing changed
 // (neither the completion notice nor the note on finishing a connection).
 TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndSaysSo) {
-    std::unique_ptr<CLanguageModule> module = CLanguageModule::LoadBeside(
-        testing::ProgramFolder(), QStringLiteral("KelvoAssistant"), 0x0410);
+    std::unique_ptr<kelvo::resources::CLanguageModule> module =
+        kelvo::resources::CLanguageModule::LoadBeside(testing::ProgramFolder(),
+                                                      QStringLiteral("KelvoAssistant"), 0x0410);
     ASSERT_NE(module, nullptr);
     struct ModuleInUse {
-        explicit ModuleInUse(std::unique_ptr<CLanguageModule> m) {
-            SetLanguageModule(std::move(m));
+        explicit ModuleInUse(std::unique_ptr<kelvo::resources::CLanguageModule> m) {
+            kelvo::resources::SetLanguageModule(std::move(m));
         }
-        ~ModuleInUse() { SetLanguageModule(nullptr); }
+        ~ModuleInUse() { kelvo::resources::SetLanguageModule(nullptr); }
     } inUse(std::move(module));
-    ASSERT_FALSE(LoadText(642).isEmpty());
+    ASSERT_FALSE(kelvo::resources::LoadText(642).isEmpty());
 
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
-    CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
     ASSERT_GE(tree.topLevelItemCount(), 3);
-    EXPECT_EQ(tree.topLevelItem(2)->text(0), LoadText(642));
+    EXPECT_EQ(tree.topLevelItem(2)->text(0), kelvo::resources::LoadText(642));
     QTreeWidgetItem* tim = Operator(tree, 2, 2);
     ASSERT_NE(tim, nullptr);
-    EXPECT_EQ(tim->text(0), LoadText(738));
+    EXPECT_EQ(tim->text(0), kelvo::resources::LoadText(738));
     testing::SaveMainGrab(*w, QStringLiteral("page-network-italian"));
     ClickBox(tree, tim);
     ASSERT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_2_2"));
@@ -168,12 +169,12 @@ TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndSaysSo) {
     w.Click(MainId::Set);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     const ShownMessageBox& shown = boxes.Shown()[0];
-    EXPECT_EQ(shown.caption, LoadText(530));
+    EXPECT_EQ(shown.caption, kelvo::resources::LoadText(530));
     EXPECT_EQ(shown.picture, Warning);
     EXPECT_EQ(shown.lines[0],
               QStringLiteral("Non sono note impostazioni di rete per TIM; non è stato modificato "
                              "nulla."));
-    EXPECT_EQ(shown.okText, LoadText(533));
+    EXPECT_EQ(shown.okText, kelvo::resources::LoadText(533));
     EXPECT_FALSE(
         QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
     EXPECT_FALSE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/Tolvane.exe")))

@@ -150,15 +150,16 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     ExpectBoxes(boxes.Shown(), {kConfirm, kComplete});
     ASSERT_EQ(boxes.Shown().size(), 2u);
     const ShownMessageBox& confirm = boxes.Shown()[0];
-    EXPECT_EQ(confirm.lines[1], LoadText(582));
-    EXPECT_EQ(confirm.lines[2], LoadText(581));
+    EXPECT_EQ(confirm.lines[1], kelvo::resources::LoadText(582));
+    EXPECT_EQ(confirm.lines[2], kelvo::resources::LoadText(581));
     const ShownMessageBox& done = boxes.Shown()[1];
-    EXPECT_EQ(done.lines[1], LoadText(587));
+    EXPECT_EQ(done.lines[1], kelvo::resources::LoadText(587));
     QString third;
     if (c.notRestored == 1) {
-        third = LoadText(589);
+        third = kelvo::resources::LoadText(589);
     } else if (c.notRestored > 1) {
-        third = LoadText(588).replace(QStringLiteral("%d"), QString::number(c.notRestored));
+        third = kelvo::resources::LoadText(588).replace(QStringLiteral("%d"),
+                                                        QString::number(c.notRestored));
     }
     EXPECT_EQ(done.lines[2], third);
     if (c.notRestored > 1) {

@@ -159,10 +159,11 @@ inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown,
     for (std::size_t k = 0; k < expected.size(); ++k) {
         const ExpectedBox& want = expected[k];
         const ShownMessageBox& got = shown[k];
-        EXPECT_EQ(got.caption, LoadText(want.caption)) << "box " << k;
+        EXPECT_EQ(got.caption, resources::LoadText(want.caption)) << "box " << k;
         EXPECT_EQ(got.picture, want.picture) << "box " << k;
-        EXPECT_EQ(got.lines[0], want.line1 != 0 ? LoadText(want.line1) : QString()) << "box " << k;
-        EXPECT_EQ(got.okText, LoadText(want.okText)) << "box " << k;
+        EXPECT_EQ(got.lines[0], want.line1 != 0 ? resources::LoadText(want.line1) : QString())
+            << "box " << k;
+        EXPECT_EQ(got.okText, resources::LoadText(want.okText)) << "box " << k;
         EXPECT_EQ(got.cancelShown, want.cancel) << "box " << k;
     }
 }
@@ -179,8 +180,8 @@ public:
     ShownMainWindow(const ShownMainWindow&) = delete;
     ShownMainWindow& operator=(const ShownMainWindow&) = delete;
 
-    CMainDialog& operator*() { return m_window; }
-    CMainDialog* operator->() { return &m_window; }
+    app::CMainDialog& operator*() { return m_window; }
+    app::CMainDialog* operator->() { return &m_window; }
 
     // A left click on a button of the window, by control id. Returns when
     // its handler has run, with every box and dialog it opened.
@@ -193,7 +194,7 @@ public:
     }
 
 private:
-    CMainDialog m_window;
+    app::CMainDialog m_window;
 };
 
 // The catalogue and the records of the safety copies, which join it.

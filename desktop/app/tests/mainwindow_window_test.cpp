@@ -47,7 +47,7 @@ std::set<int> AllControlIds() {
     return ids;
 }
 
-std::set<int> VisibleControls(const CMainDialog& window) {
+std::set<int> VisibleControls(const app::CMainDialog& window) {
     std::set<int> visible;
     for (const int id : AllControlIds()) {
         if (QWidget* control = window.Control(id); control != nullptr && control->isVisible()) {
@@ -91,7 +91,7 @@ protected:
         // An empty catalogue unless a test fills the profile.
         QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"))
             .remove(QStringLiteral("RestoreFiles"));
-        m_window = std::make_unique<CMainDialog>();
+        m_window = std::make_unique<app::CMainDialog>();
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -102,18 +102,19 @@ protected:
     }
 
     void ClickPage(int page) {
-        CSkinButton* button = m_window->Button(kPageButtons.at(static_cast<std::size_t>(page)));
+        kelvo::skin::CSkinButton* button =
+            m_window->Button(kPageButtons.at(static_cast<std::size_t>(page)));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    std::unique_ptr<CMainDialog> m_window;
+    std::unique_ptr<app::CMainDialog> m_window;
 };
 
 TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
-    CMainDialog& w = *m_window;
+    app::CMainDialog& w = *m_window;
     EXPECT_EQ(w.size(), QSize(640, 480));
-    EXPECT_EQ(w.windowTitle(), LoadText(512));
+    EXPECT_EQ(w.windowTitle(), kelvo::resources::LoadText(512));
     EXPECT_EQ(w.CurrentPage(), PageBackup);
     EXPECT_EQ(VisibleControls(w), ExpectedVisible(PageBackup));
 
@@ -132,13 +133,14 @@ TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
     EXPECT_EQ(w.Edit(MainId::LocationEdit)->text(), w.AppFolder());
     EXPECT_TRUE(w.AppFolder().endsWith(QStringLiteral("/Kelvo Assistant/")));
     EXPECT_TRUE(QFileInfo(w.AppFolder()).isDir()) << "the data folder is made at start-up";
-    EXPECT_EQ(w.Label(MainId::Version)->text(), LoadText(531) + QStringLiteral(" V1.007"));
+    EXPECT_EQ(w.Label(MainId::Version)->text(),
+              kelvo::resources::LoadText(531) + QStringLiteral(" V1.007"));
     EXPECT_TRUE(w.HasFonts());
 
     // The program's own texts: one country, expanded, with its six operators.
-    CCheckTreeCtrl* tree = w.OperatorTree();
+    kelvo::skin::CCheckTreeCtrl* tree = w.OperatorTree();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), LoadText(640));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), kelvo::resources::LoadText(640));
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 6);
     EXPECT_TRUE(tree->m_strCheckedKey.isEmpty());
@@ -156,7 +158,7 @@ TEST_F(MainWindowTest, VersionLabelNamesTheProjectVersion) {
 }
 
 TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
-    CMainDialog& w = *m_window;
+    app::CMainDialog& w = *m_window;
     int previousBottom = 78;
     for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck,
                          MainId::BackupCaption}) {
@@ -202,7 +204,7 @@ struct TextLook {
 };
 
 TEST_F(MainWindowTest, StaticsAndCheckBoxesHaveTheirFontsAndColours) {
-    CMainDialog& w = *m_window;
+    app::CMainDialog& w = *m_window;
     const QColor title(184, 184, 184);
     const QColor version(234, 234, 234);
     const QColor text(Qt::black);
@@ -219,7 +221,7 @@ TEST_F(MainWindowTest, StaticsAndCheckBoxesHaveTheirFontsAndColours) {
     for (const TextLook& look : looks) {
         QWidget* control = w.Control(look.id);
         ASSERT_NE(control, nullptr) << look.id;
-        const QFont expected = skin::MakeSkinFont(look.fontHeight, true);
+        const QFont expected = kelvo::skin::MakeSkinFont(look.fontHeight, true);
         EXPECT_EQ(control->font().pixelSize(), expected.pixelSize()) << look.id;
         EXPECT_TRUE(control->font().bold()) << look.id;
         EXPECT_EQ(control->palette().color(QPalette::WindowText), look.colour) << look.id;
@@ -233,7 +235,7 @@ TEST_F(MainWindowTest, StaticsAndCheckBoxesHaveTheirFontsAndColours) {
 }
 
 TEST_F(MainWindowTest, PageButtonsShowOnlyTheirPage) {
-    CMainDialog& w = *m_window;
+    app::CMainDialog& w = *m_window;
     SaveMainGrab(w, QStringLiteral("page-backup"));
     struct Step {
         int page;
@@ -259,7 +261,7 @@ TEST_F(MainWindowTest, PageButtonsShowOnlyTheirPage) {
 }
 
 TEST_F(MainWindowTest, PressingTheShownPageButtonRepaintsNoPage) {
-    CMainDialog& w = *m_window;
+    app::CMainDialog& w = *m_window;
     ClickPage(PageRestore);
     QTest::qWait(50);
     PaintRecorder recorder(w);
@@ -274,7 +276,7 @@ TEST_F(MainWindowTest, PressingTheShownPageButtonRepaintsNoPage) {
 }
 
 TEST_F(MainWindowTest, BackupPageKeepsItsStateAcrossPages) {
-    CMainDialog& w = *m_window;
+    app::CMainDialog& w = *m_window;
     QLineEdit* name = w.Edit(MainId::NameEdit);
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Holiday"));
@@ -292,8 +294,8 @@ TEST_F(MainWindowTest, BackupPageKeepsItsStateAcrossPages) {
 }
 
 TEST_F(MainWindowTest, BackupNeedsANameAndSomethingToBackUp) {
-    CMainDialog& w = *m_window;
-    CSkinButton* backup = w.Button(MainId::Backup);
+    app::CMainDialog& w = *m_window;
+    kelvo::skin::CSkinButton* backup = w.Button(MainId::Backup);
     QLineEdit* name = w.Edit(MainId::NameEdit);
     QCheckBox* device = w.CheckBox(MainId::DeviceCheck);
     QCheckBox* sim = w.CheckBox(MainId::SimCheck);
@@ -314,7 +316,7 @@ TEST_F(MainWindowTest, BackupNeedsANameAndSomethingToBackUp) {
 }
 
 TEST_F(MainWindowTest, EscapeClosesAndEnterDoesNothing) {
-    CMainDialog& w = *m_window;
+    app::CMainDialog& w = *m_window;
     w.hide();
     int result = 0;
     bool stillOpenAfterEnter = false;
@@ -341,7 +343,7 @@ TEST(MainWindowClose, RemovesTheAgentFromTheHandheld) {
     }
     ASSERT_TRUE(link::ConnectDevice());
     {
-        CMainDialog window;
+        app::CMainDialog window;
         QTimer::singleShot(0, &window, [&] { window.reject(); });
         EXPECT_EQ(window.DoModal(), link::IDCANCEL);
     }
@@ -349,7 +351,7 @@ TEST(MainWindowClose, RemovesTheAgentFromTheHandheld) {
 }
 
 TEST(MainWindowClose, ClosesWithoutAHandheld) {
-    CMainDialog window;
+    app::CMainDialog window;
     QTimer::singleShot(0, &window, [&] { window.reject(); });
     EXPECT_EQ(window.DoModal(), link::IDCANCEL);
     EXPECT_FALSE(window.HasFonts()) << "the fonts go with the window";

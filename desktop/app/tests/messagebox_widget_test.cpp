@@ -34,18 +34,23 @@ struct Message {
     QString okText;
     bool showCancel = false;
 
-    void ApplyTo(CSkinMessageBox& box) const {
+    void ApplyTo(kelvo::app::CSkinMessageBox& box) const {
         box.SetMessage(caption, warning, line1, line2, line3, okText, showCancel);
     }
 };
 
-Message Question() { return {LoadText(559), true, LoadText(558), {}, {}, LoadText(561), true}; }
+Message Question() {
+    return {kelvo::resources::LoadText(559), true, kelvo::resources::LoadText(558), {}, {},
+            kelvo::resources::LoadText(561), true};
+}
 
 class MessageBoxTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(LoadText(533).isEmpty()) << "the program's string table is missing";
-        ASSERT_FALSE(LoadBitmapImage(199).isNull()) << "the skin bitmaps are missing";
+        ASSERT_FALSE(kelvo::resources::LoadText(533).isEmpty())
+            << "the program's string table is missing";
+        ASSERT_FALSE(kelvo::resources::LoadBitmapImage(199).isNull())
+            << "the skin bitmaps are missing";
     }
 };
 
@@ -62,7 +67,7 @@ class MessageBoxKinds : public MessageBoxTest, public ::testing::WithParamInterf
 TEST_P(MessageBoxKinds, ShowsWhatItWasGiven) {
     const Message message = GetParam().message();
     MessageBoxRecorder recorder;
-    CSkinMessageBox box;
+    kelvo::app::CSkinMessageBox box;
     message.ApplyTo(box);
     EXPECT_EQ(box.DoModal(), IDOK);
 
@@ -75,7 +80,7 @@ TEST_P(MessageBoxKinds, ShowsWhatItWasGiven) {
     EXPECT_EQ(shown.lines[2], message.line3);
     EXPECT_EQ(shown.okText, message.okText);
     EXPECT_EQ(shown.cancelShown, message.showCancel);
-    EXPECT_EQ(box.CancelButton()->text(), LoadText(534));
+    EXPECT_EQ(box.CancelButton()->text(), kelvo::resources::LoadText(534));
     EXPECT_EQ(box.size(), QSize(320, 240));
     EXPECT_EQ(box.windowTitle(), message.caption);
 
@@ -98,47 +103,69 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, MessageBoxKinds,
     ::testing::Values(KindCase{"notice",
                                [] {
-                                   return Message{LoadText(554), false, LoadText(555), {}, {},
-                                                  LoadText(533), false};
+                                   return Message{kelvo::resources::LoadText(554),
+                                                  false,
+                                                  kelvo::resources::LoadText(555),
+                                                  {},
+                                                  {},
+                                                  kelvo::resources::LoadText(533),
+                                                  false};
                                },
                                MessageBoxPicture::Information},
                       KindCase{"warning",
                                [] {
-                                   return Message{LoadText(536), true, LoadText(535), {}, {},
-                                                  LoadText(533), false};
+                                   return Message{kelvo::resources::LoadText(536),
+                                                  true,
+                                                  kelvo::resources::LoadText(535),
+                                                  {},
+                                                  {},
+                                                  kelvo::resources::LoadText(533),
+                                                  false};
                                },
                                MessageBoxPicture::Warning},
                       KindCase{"question", [] { return Question(); }, MessageBoxPicture::Warning},
                       KindCase{"restore_question",
                                [] {
-                                   return Message{LoadText(581), true,          LoadText(580),
-                                                  LoadText(582), LoadText(581), LoadText(576),
+                                   return Message{kelvo::resources::LoadText(581),
+                                                  true,
+                                                  kelvo::resources::LoadText(580),
+                                                  kelvo::resources::LoadText(582),
+                                                  kelvo::resources::LoadText(581),
+                                                  kelvo::resources::LoadText(576),
                                                   true};
                                },
                                MessageBoxPicture::Warning},
                       KindCase{"restore_report",
                                [] {
-                                   return Message{LoadText(585),
+                                   return Message{kelvo::resources::LoadText(585),
                                                   false,
-                                                  LoadText(586),
-                                                  LoadText(587),
-                                                  LoadText(588).replace(QStringLiteral("%d"),
-                                                                        QStringLiteral("12")),
-                                                  LoadText(533),
+                                                  kelvo::resources::LoadText(586),
+                                                  kelvo::resources::LoadText(587),
+                                                  kelvo::resources::LoadText(588).replace(
+                                                      QStringLiteral("%d"), QStringLiteral("12")),
+                                                  kelvo::resources::LoadText(533),
                                                   false};
                                },
                                MessageBoxPicture::Information},
                       KindCase{"restore_report_one",
                                [] {
-                                   return Message{LoadText(585), false,         LoadText(586),
-                                                  LoadText(587), LoadText(589), LoadText(533),
+                                   return Message{kelvo::resources::LoadText(585),
+                                                  false,
+                                                  kelvo::resources::LoadText(586),
+                                                  kelvo::resources::LoadText(587),
+                                                  kelvo::resources::LoadText(589),
+                                                  kelvo::resources::LoadText(533),
                                                   false};
                                },
                                MessageBoxPicture::Information},
                       KindCase{"operator_note",
                                [] {
-                                   return Message{LoadText(611), true, LoadText(613),
-                                                  LoadText(614), {},   LoadText(533),
+                                   return Message{kelvo::resources::LoadText(611),
+                                                  true,
+                                                  kelvo::resources::LoadText(613),
+                                                  kelvo::resources::LoadText(614),
+                                                  {},
+                                                  kelvo::resources::LoadText(533),
                                                   false};
                                },
                                MessageBoxPicture::Warning}),
@@ -147,10 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Measured in the 16-pixel default font, not in the smaller display font:
 // one short line is two rows of 16.
 TEST_F(MessageBoxTest, ShortLineIsMeasuredInTheDefaultFont) {
-    EXPECT_EQ(MeasureDefaultExtent(LoadText(592)).cy, 16);
+    EXPECT_EQ(MeasureDefaultExtent(kelvo::resources::LoadText(592)).cy, 16);
     MessageBoxRecorder recorder;
-    CSkinMessageBox box;
-    box.SetMessage(LoadText(591), true, LoadText(592), {}, {}, LoadText(533), false);
+    kelvo::app::CSkinMessageBox box;
+    box.SetMessage(kelvo::resources::LoadText(591), true, kelvo::resources::LoadText(592), {}, {},
+                   kelvo::resources::LoadText(533), false);
     box.DoModal();
     EXPECT_EQ(box.TextLine(0)->geometry(), QRect(75, 91, 230, 32));
     EXPECT_LT(QFontMetrics(box.TextLine(0)->font()).height(), 16);
@@ -162,8 +190,9 @@ TEST_F(MessageBoxTest, ShortLineIsMeasuredInTheDefaultFont) {
 
 TEST_F(MessageBoxTest, EmptyBoxCentresItsButtonRow) {
     MessageBoxRecorder recorder;
-    CSkinMessageBox box;
-    box.SetMessage(LoadText(562), false, {}, {}, {}, LoadText(533), true);
+    kelvo::app::CSkinMessageBox box;
+    box.SetMessage(kelvo::resources::LoadText(562), false, {}, {}, {},
+                   kelvo::resources::LoadText(533), true);
     box.DoModal();
     for (int k = 0; k < 3; ++k) {
         EXPECT_FALSE(box.TextLine(k)->isVisibleTo(&box));
@@ -188,7 +217,7 @@ class MessageBoxAnswers : public MessageBoxTest,
 TEST_P(MessageBoxAnswers, PressTheMatchingButton) {
     const AnswerCase& c = GetParam();
     MessageBoxRecorder recorder({c.answer});
-    CSkinMessageBox box;
+    kelvo::app::CSkinMessageBox box;
     Message message = Question();
     message.showCancel = c.showCancel;
     message.ApplyTo(box);
@@ -212,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxAnswers,
 TEST_F(MessageBoxTest, RecorderAnswersBoxesInTurnThenOk) {
     MessageBoxRecorder recorder({IDCANCEL, IDOK});
     for (const int expected : {IDCANCEL, IDOK, IDOK}) {
-        CSkinMessageBox box;
+        kelvo::app::CSkinMessageBox box;
         Question().ApplyTo(box);
         EXPECT_EQ(box.DoModal(), expected);
     }
@@ -230,7 +259,7 @@ TEST_F(MessageBoxTest, AnswererIsRemovedWithItsScope) {
 // Without the seam: the user's own clicks end the modal run.
 struct ClickCase {
     std::string name;
-    std::function<void(CSkinMessageBox&)> click;
+    std::function<void(kelvo::app::CSkinMessageBox&)> click;
     int result;
 
     friend void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
@@ -239,7 +268,7 @@ struct ClickCase {
 class MessageBoxClicks : public MessageBoxTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(MessageBoxClicks, EndTheModalRun) {
-    CSkinMessageBox box;
+    kelvo::app::CSkinMessageBox box;
     Question().ApplyTo(box);
     const auto click = GetParam().click;
     QTimer::singleShot(0, &box, [&box, click] { click(box); });
@@ -249,17 +278,17 @@ TEST_P(MessageBoxClicks, EndTheModalRun) {
 INSTANTIATE_TEST_SUITE_P(
     Clicks, MessageBoxClicks,
     ::testing::Values(ClickCase{"Ok",
-                                [](CSkinMessageBox& box) {
+                                [](kelvo::app::CSkinMessageBox& box) {
                                     QTest::mouseClick(box.OkButton(), Qt::LeftButton);
                                 },
                                 IDOK},
                       ClickCase{"Cancel",
-                                [](CSkinMessageBox& box) {
+                                [](kelvo::app::CSkinMessageBox& box) {
                                     QTest::mouseClick(box.CancelButton(), Qt::LeftButton);
                                 },
                                 IDCANCEL},
                       ClickCase{"CloseButton",
-                                [](CSkinMessageBox& box) {
+                                [](kelvo::app::CSkinMessageBox& box) {
                                     const QPoint close(292 + 10, 3 + 10);
                                     QTest::mousePress(&box, Qt::LeftButton, {}, close);
                                     QTest::mouseRelease(&box, Qt::LeftButton, {}, close);
@@ -271,13 +300,13 @@ INSTANTIATE_TEST_SUITE_P(
 // button that has the focus answers, as Space would.
 TEST_F(MessageBoxTest, EnterAnswersWithTheFocusedButtonOnly) {
     for (const bool cancelFocused : {false, true}) {
-        CSkinMessageBox box;
+        kelvo::app::CSkinMessageBox box;
         Question().ApplyTo(box);
         bool stillOpen = false;
         QTimer::singleShot(0, &box, [&box, &stillOpen, cancelFocused] {
             QTest::keyClick(&box, Qt::Key_Return);
             stillOpen = box.isVisible();
-            CSkinButton* button = cancelFocused ? box.CancelButton() : box.OkButton();
+            kelvo::skin::CSkinButton* button = cancelFocused ? box.CancelButton() : box.OkButton();
             button->setFocus(Qt::TabFocusReason);
             QTest::keyClick(button, Qt::Key_Enter);
         });

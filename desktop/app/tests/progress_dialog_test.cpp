@@ -88,7 +88,7 @@ JobFunction UntilCancelled(std::shared_ptr<JobLog> log) {
     };
 }
 
-int VisibleFrames(const CProgressDialog& dialog) {
+int VisibleFrames(const kelvo::app::CProgressDialog& dialog) {
     int visible = 0;
     for (int i = 0; i < 7; ++i) {
         visible += dialog.Frame(i)->isVisibleTo(&dialog) ? 1 : 0;
@@ -99,8 +99,10 @@ int VisibleFrames(const CProgressDialog& dialog) {
 class ProgressDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(LoadText(553).isEmpty()) << "the program's string table is missing";
-        ASSERT_FALSE(LoadBitmapImage(217).isNull()) << "the skin bitmaps are missing";
+        ASSERT_FALSE(kelvo::resources::LoadText(553).isEmpty())
+            << "the program's string table is missing";
+        ASSERT_FALSE(kelvo::resources::LoadBitmapImage(217).isNull())
+            << "the skin bitmaps are missing";
     }
 };
 
@@ -132,7 +134,7 @@ TEST_P(ProgressDialogResults, JobResultBecomesModalResult) {
             log->returned = true;
         };
     });
-    CProgressDialog dialog;
+    kelvo::app::CProgressDialog dialog;
     dialog.Setup(QStringLiteral("Working"), static_cast<JobMode>(mode),
                  QStringLiteral("Contacts.cvs"),
                  QStringLiteral("/tmp/Kelvo Assistant/Contacts.cvs"), true, false);
@@ -171,8 +173,8 @@ TEST_F(ProgressDialogTest, BarFollowsTheJob) {
         waitFor(4);
         progress.EndDialog(IDOK);
     });
-    CProgressDialog dialog;
-    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+    kelvo::app::CProgressDialog dialog;
+    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                  QStringLiteral("/tmp/a.cvs"), true, true);
     dialog.show();
     EXPECT_EQ(dialog.Bar()->minimum(), 0);
@@ -193,8 +195,8 @@ TEST_F(ProgressDialogTest, BarFollowsTheJob) {
 TEST_F(ProgressDialogTest, CancelEndsWithCancelAndStopsTheJob) {
     auto log = std::make_shared<JobLog>();
     auto job = InstallJob(UntilCancelled(log));
-    CProgressDialog dialog;
-    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+    kelvo::app::CProgressDialog dialog;
+    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                  QStringLiteral("/tmp/a.cvs"), true, false);
     QTimer clicker;
     clicker.setInterval(10);
@@ -234,8 +236,8 @@ TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
             progress.EndDialog(IDOK);
             *finished = true;
         });
-        auto dialog = std::make_unique<CProgressDialog>();
-        dialog->Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+        auto dialog = std::make_unique<kelvo::app::CProgressDialog>();
+        dialog->Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                       QStringLiteral("/tmp/a.cvs"), true, false);
         dialog->show();
         EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
@@ -261,8 +263,9 @@ TEST_F(ProgressDialogTest, DestructionCancelsTheJob) {
     auto log = std::make_shared<JobLog>();
     auto job = InstallJob(UntilCancelled(log));
     {
-        CProgressDialog dialog;
-        dialog.Setup(LoadText(583), JobMode::Restore, {}, QStringLiteral("/tmp/a.cvs"), true, true);
+        kelvo::app::CProgressDialog dialog;
+        dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
+                     QStringLiteral("/tmp/a.cvs"), true, true);
         dialog.show();
         EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
     }
@@ -280,8 +283,8 @@ TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
                 throw std::runtime_error("job failed");
             }
         });
-        CProgressDialog dialog;
-        dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+        kelvo::app::CProgressDialog dialog;
+        dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                      QStringLiteral("/tmp/a.cvs"), true, true);
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << (throws ? "throws" : "returns");
     }
@@ -289,8 +292,8 @@ TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
 
 TEST_F(ProgressDialogTest, WithoutAJobTheDialogFails) {
     ScopedProgressJobFactory none([](JobMode) { return JobFunction(); });
-    CProgressDialog dialog;
-    dialog.Setup(LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
+    kelvo::app::CProgressDialog dialog;
+    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                  QStringLiteral("/tmp/a.cvs"), true, true);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
@@ -299,8 +302,9 @@ TEST_F(ProgressDialogTest, WithoutAJobTheDialogFails) {
 TEST_F(ProgressDialogTest, RestoreCannotBeCancelled) {
     auto log = std::make_shared<JobLog>();
     auto job = InstallJob(UntilCancelled(log));
-    CProgressDialog dialog;
-    dialog.Setup(LoadText(583), JobMode::Restore, {}, QStringLiteral("/tmp/a.cvs"), true, true);
+    kelvo::app::CProgressDialog dialog;
+    dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
+                 QStringLiteral("/tmp/a.cvs"), true, true);
     dialog.show();
     EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
     EXPECT_FALSE(dialog.CancelButton()->isVisibleTo(&dialog));
@@ -320,9 +324,9 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
         progress.EndDialog(IDOK);
     });
     {
-        CProgressDialog backup;
-        backup.Setup(LoadText(552), JobMode::Backup, QStringLiteral("Contacts.cvs"),
-                     QStringLiteral("/tmp/c.cvs"), true, true);
+        kelvo::app::CProgressDialog backup;
+        backup.Setup(kelvo::resources::LoadText(552), JobMode::Backup,
+                     QStringLiteral("Contacts.cvs"), QStringLiteral("/tmp/c.cvs"), true, true);
         backup.show();
         EXPECT_EQ(backup.BackupHeadline()->text(),
                   QStringLiteral("Now backing up to \"Contacts.cvs\""));
@@ -331,16 +335,16 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
         EXPECT_FALSE(backup.RestoreHeadline()->isVisible());
         EXPECT_FALSE(backup.RestoreNotice()->isVisible());
         EXPECT_TRUE(backup.CancelButton()->isVisible());
-        EXPECT_EQ(backup.CancelButton()->text(), LoadText(534));
+        EXPECT_EQ(backup.CancelButton()->text(), kelvo::resources::LoadText(534));
         EXPECT_EQ(backup.FolderPicture()->geometry(), QRect(44, 58, 32, 30));
         EXPECT_EQ(backup.DrivePicture()->geometry(), QRect(245, 58, 29, 24));
         EXPECT_EQ(backup.Bar()->geometry().x(), 16);
         EXPECT_EQ(backup.Bar()->width(), 285);
         EXPECT_TRUE(backup.CancelButton()->geometry().bottom() < 240);
 
-        CProgressDialog restore;
-        restore.Setup(LoadText(583), JobMode::Restore, {}, QStringLiteral("/tmp/c.cvs"), true,
-                      true);
+        kelvo::app::CProgressDialog restore;
+        restore.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
+                      QStringLiteral("/tmp/c.cvs"), true, true);
         restore.show();
         EXPECT_FALSE(restore.BackupHeadline()->isVisible());
         EXPECT_TRUE(restore.RestoreHeadline()->isVisible());
@@ -361,10 +365,11 @@ TEST_F(ProgressDialogTest, LongFileNameMovesTheBarDown) {
         gate->Wait();
         progress.EndDialog(IDOK);
     });
-    CProgressDialog dialog;
+    kelvo::app::CProgressDialog dialog;
     const QString name =
         QStringLiteral("A very long backup file name for all contacts of the whole family.cvs");
-    dialog.Setup(LoadText(552), JobMode::Backup, name, QStringLiteral("/tmp/x.cvs"), true, true);
+    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, name,
+                 QStringLiteral("/tmp/x.cvs"), true, true);
     dialog.show();
     EXPECT_TRUE(dialog.Bar()->y() >= 176);
     EXPECT_TRUE(dialog.CancelButton()->y() <= 208);
@@ -390,9 +395,9 @@ TEST_P(ProgressAnimation, SweepsThroughTheFrames) {
         gate->Wait();
         progress.EndDialog(IDOK);
     });
-    CProgressDialog dialog;
+    kelvo::app::CProgressDialog dialog;
     const bool backup = static_cast<JobMode>(mode) == JobMode::Backup;
-    dialog.Setup(LoadText(backup ? 552 : 583), static_cast<JobMode>(mode),
+    dialog.Setup(kelvo::resources::LoadText(backup ? 552 : 583), static_cast<JobMode>(mode),
                  backup ? QStringLiteral("Contacts 2026-12-22.cvs") : QString(),
                  QStringLiteral("/tmp/c.cvs"), true, true);
     EXPECT_EQ(dialog.AnimationIndex(), 6);

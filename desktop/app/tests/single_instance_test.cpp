@@ -40,17 +40,17 @@ protected:
         ASSERT_TRUE(process.waitForStarted(kPatienceMs));
     }
 
-    CInstanceLock::Result Probe() {
-        std::unique_ptr<CInstanceLock> probe;
-        return CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), probe,
-                                      m_runtimeDir.path());
+    kelvo::resources::CInstanceLock::Result Probe() {
+        std::unique_ptr<kelvo::resources::CInstanceLock> probe;
+        return kelvo::resources::CInstanceLock::Acquire(
+            QString::fromLatin1(kelvo::app::kInstanceMutexName), probe, m_runtimeDir.path());
     }
 
     // Waits until some copy holds the lock; false when the process ended first.
     bool WaitUntilLocked(QProcess& holder) {
         const QDeadlineTimer deadline(kPatienceMs);
         while (!deadline.hasExpired()) {
-            if (Probe() == CInstanceLock::Result::AlreadyHeld) return true;
+            if (Probe() == kelvo::resources::CInstanceLock::Result::AlreadyHeld) return true;
             if (holder.state() == QProcess::NotRunning) return false;
             QThread::msleep(20);
         }
@@ -72,7 +72,7 @@ TEST_F(TwoStarts, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_second.exitCode(), 0);
     EXPECT_EQ(m_first.state(), QProcess::Running);
-    EXPECT_EQ(Probe(), CInstanceLock::Result::AlreadyHeld);
+    EXPECT_EQ(Probe(), kelvo::resources::CInstanceLock::Result::AlreadyHeld);
 }
 
 TEST_F(TwoStarts, LockDiesWithItsHolder) {
@@ -80,7 +80,7 @@ TEST_F(TwoStarts, LockDiesWithItsHolder) {
     ASSERT_TRUE(WaitUntilLocked(m_first));
     m_first.kill();  // no clean exit: the system must release the lock
     ASSERT_TRUE(m_first.waitForFinished(kPatienceMs));
-    EXPECT_EQ(Probe(), CInstanceLock::Result::Acquired);
+    EXPECT_EQ(Probe(), kelvo::resources::CInstanceLock::Result::Acquired);
 
     // A new start after the crash runs normally.
     Start(m_third);

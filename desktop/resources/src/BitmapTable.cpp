@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace kelvo::resources {
+
 namespace {
 
 constexpr std::array kBitmaps{
@@ -57,3 +59,5 @@ const BitmapInfo* FindBitmapInfo(int id) {
                                  [id](const BitmapInfo& info) { return info.id == id; });
     return it == kBitmaps.end() ? nullptr : &*it;
 }
+
+}  // namespace kelvo::resources

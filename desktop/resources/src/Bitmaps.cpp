@@ -3,6 +3,8 @@
 
 #include "ProgramResources.h"
 
+namespace kelvo::resources {
+
 QImage LoadBitmapImage(int id) {
     if (!FindBitmapInfo(id)) return {};
     QImage image = QImage::fromData(LoadResourceData(kResourceTypeBitmap, id), "BMP");
@@ -28,3 +30,5 @@ QIcon LoadAppIcon() {
     }
     return icon;
 }
+
+}  // namespace kelvo::resources

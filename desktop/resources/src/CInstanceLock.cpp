@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <cerrno>
 
+namespace kelvo::resources {
+
 QString CInstanceLock::DefaultFolder() {
     // $XDG_RUNTIME_DIR (or Qt's private per-user fallback, mode 0700).
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -51,3 +53,5 @@ CInstanceLock::~CInstanceLock() {
     // while a second one still holds the old, unlinked one.
     ::close(m_fd);
 }
+
+}  // namespace kelvo::resources

@@ -6,6 +6,8 @@
 #include <QResource>
 #include <atomic>
 
+namespace kelvo::resources {
+
 namespace {
 
 // Each loaded module gets its own place in the resource tree, so that two
@@ -54,3 +56,5 @@ CLanguageModule::CLanguageModule(QString path, QString mapRoot, CStringTable str
     : m_path(std::move(path)), m_mapRoot(std::move(mapRoot)), m_strings(std::move(strings)) {}
 
 CLanguageModule::~CLanguageModule() { QResource::unregisterResource(m_path, m_mapRoot); }
+
+}  // namespace kelvo::resources

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+namespace kelvo::resources {
+
 namespace {
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }
@@ -84,3 +86,5 @@ QString CStringTable::Text(int id) const {
 }
 
 bool CStringTable::Contains(int id) const { return m_texts.count(id) != 0; }
+
+}  // namespace kelvo::resources

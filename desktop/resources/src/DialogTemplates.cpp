@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace kelvo::resources {
+
 namespace {
 
 using namespace ControlStyle;
@@ -112,3 +114,5 @@ const DialogTemplate* FindDialogTemplate(int id) {
 }
 
 QString DefaultText(const DialogControl& control) { return QString::fromUtf8(control.defaultText); }
+
+}  // namespace kelvo::resources

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+namespace kelvo::resources {
+
 void InstallStandInFonts() {
     QFont::insertSubstitution(QStringLiteral("Arial"), QString::fromLatin1(kStandInFace));
     QFont font(QString::fromLatin1(kStandInFace));
@@ -16,3 +18,5 @@ QFont SkinFont(int pixelHeight, int weight) {
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
+
+}  // namespace kelvo::resources

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <array>
 
+namespace kelvo::resources {
+
 namespace {
 
 constexpr LanguageId Primary(LanguageId id) { return static_cast<LanguageId>(id & 0xffu); }
@@ -160,3 +162,5 @@ LanguageId GetUiLanguageId() { return MapUserLanguageId(UserDefaultLanguageId())
 QString LanguageModuleName(const QString& programFileName, LanguageId languageId) {
     return QStringLiteral("%1.%2.MUI").arg(programFileName).arg(languageId, 4, 16, QChar(u'0'));
 }
+
+}  // namespace kelvo::resources

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kelvo::resources {
+
 QString OperatorKey(int country, int op) {
     return QStringLiteral("Item_%1_%2").arg(country).arg(op);
 }
@@ -20,3 +22,5 @@ bool ParseOperatorKey(const QString& key, int& country, int& op) {
     op = numbers->op;
     return true;
 }
+
+}  // namespace kelvo::resources

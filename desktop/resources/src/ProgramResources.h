@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace kelvo::resources {
+
 // The bytes of ":/kelvo/" + relativePath; empty when there is no such file.
 QByteArray ReadProgramResource(const QString& relativePath);
 bool ProgramResourceExists(const QString& relativePath);
+
+}  // namespace kelvo::resources

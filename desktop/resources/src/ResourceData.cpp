@@ -4,11 +4,17 @@
 
 #include "ProgramResources.h"
 
+// Q_INIT_RESOURCE declares rcc's initialiser in the namespace it is used in,
+// and rcc defines it in the global one.
+static void InitCompiledResources() { Q_INIT_RESOURCE(kelvo_resources); }
+
+namespace kelvo::resources {
+
 // The resources are compiled into this library by rcc; a static library's
 // resource initialiser runs only when something refers to it.
 static void InitProgramResources() {
     static const bool done = [] {
-        Q_INIT_RESOURCE(kelvo_resources);
+        InitCompiledResources();
         return true;
     }();
     (void)done;
@@ -49,3 +55,5 @@ QByteArray LoadResourceData(QStringView type, int id) {
 bool HasResource(QStringView type, int id) {
     return IsResourceType(type) && ProgramResourceExists(ResourcePath(type, id));
 }
+
+}  // namespace kelvo::resources

@@ -2,6 +2,8 @@
 
 #include "ProgramResources.h"
 
+namespace kelvo::resources {
+
 namespace {
 
 std::unique_ptr<CLanguageModule>& LanguageModuleSlot() {
@@ -41,3 +43,5 @@ std::unique_ptr<CLanguageModule> SetLanguageModule(std::unique_ptr<CLanguageModu
 }
 
 const CLanguageModule* CurrentLanguageModule() { return LanguageModuleSlot().get(); }
+
+}  // namespace kelvo::resources

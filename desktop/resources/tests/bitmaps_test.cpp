@@ -43,7 +43,8 @@ std::int32_t I32(const QByteArray& bytes, int offset) {
 TEST(Bitmaps, StoredAsDibsOfTheirSizeAndDepth) {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(e.id);
-        const QByteArray dib = LoadResourceData(kResourceTypeBitmap, e.id);
+        const QByteArray dib =
+            kelvo::resources::LoadResourceData(kelvo::resources::kResourceTypeBitmap, e.id);
         ASSERT_GE(dib.size(), 54);
         EXPECT_EQ(dib.left(2), QByteArray("BM"));
         EXPECT_EQ(I32(dib, 18), e.width);
@@ -56,7 +57,7 @@ TEST(Bitmaps, StoredAsDibsOfTheirSizeAndDepth) {
 TEST(Bitmaps, LoadAtTheirSizeAndDepth) {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(e.id);
-        const QImage image = LoadBitmapImage(e.id);
+        const QImage image = kelvo::resources::LoadBitmapImage(e.id);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(e.width, e.height));
         if (e.bits == 24) {
@@ -65,28 +66,28 @@ TEST(Bitmaps, LoadAtTheirSizeAndDepth) {
             EXPECT_EQ(image.format(), QImage::Format_Indexed8);
             EXPECT_LE(image.colorCount(), 1 << e.bits);
         }
-        const BitmapInfo* info = FindBitmapInfo(e.id);
+        const kelvo::resources::BitmapInfo* info = kelvo::resources::FindBitmapInfo(e.id);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->bitsPerPixel, e.bits);
     }
-    EXPECT_EQ(AllBitmaps().size(), std::size(kExpected));
+    EXPECT_EQ(kelvo::resources::AllBitmaps().size(), std::size(kExpected));
 }
 
 TEST(Bitmaps, UnknownIdsHaveNoBitmap) {
     for (int id : {0, 190, 203, 209, 210, 224, 228, 229, 230, 234})
-        EXPECT_TRUE(LoadBitmapImage(id).isNull()) << id;
+        EXPECT_TRUE(kelvo::resources::LoadBitmapImage(id).isNull()) << id;
 }
 
 std::set<std::pair<int, int>> TransparentPixels(const QImage& image) {
     std::set<std::pair<int, int>> pixels;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == kTransparentColour) pixels.insert({x, y});
+            if (image.pixel(x, y) == kelvo::resources::kTransparentColour) pixels.insert({x, y});
     return pixels;
 }
 
 TEST(Bitmaps, CapsulesShareTheirTransparentCorners) {
-    const auto corners = TransparentPixels(LoadBitmapImage(195));
+    const auto corners = TransparentPixels(kelvo::resources::LoadBitmapImage(195));
     EXPECT_EQ(corners.size(), 127u);
     for (const auto& [x, y] : corners) {
         // Only near the four corners of the 93 x 30 capsule.
@@ -95,13 +96,15 @@ TEST(Bitmaps, CapsulesShareTheirTransparentCorners) {
     }
     for (int corner : {0, 1})
         EXPECT_TRUE(corners.count({corner * 92, 0}) && corners.count({corner * 92, 29}));
-    for (int id : kCapsules) EXPECT_EQ(TransparentPixels(LoadBitmapImage(id)), corners) << id;
+    for (int id : kCapsules)
+        EXPECT_EQ(TransparentPixels(kelvo::resources::LoadBitmapImage(id)), corners) << id;
 }
 
 TEST(Bitmaps, PicturesOtherThanCapsulesHaveNoTransparentPixels) {
-    for (const BitmapInfo& info : AllBitmaps()) {
+    for (const kelvo::resources::BitmapInfo& info : kelvo::resources::AllBitmaps()) {
         if (info.id >= 195 && info.id <= 198) continue;
-        EXPECT_TRUE(TransparentPixels(LoadBitmapImage(info.id)).empty()) << info.id;
+        EXPECT_TRUE(TransparentPixels(kelvo::resources::LoadBitmapImage(info.id)).empty())
+            << info.id;
     }
 }
 
@@ -110,8 +113,9 @@ TEST(Bitmaps, PageButtonStatesDiffer) {
     for (int a : kPageButtons) {
         for (int b : kPageButtons) {
             if (a < b) {
-                EXPECT_NE(LoadBitmapImage(a).convertToFormat(QImage::Format_RGB888),
-                          LoadBitmapImage(b).convertToFormat(QImage::Format_RGB888))
+                EXPECT_NE(
+                    kelvo::resources::LoadBitmapImage(a).convertToFormat(QImage::Format_RGB888),
+                    kelvo::resources::LoadBitmapImage(b).convertToFormat(QImage::Format_RGB888))
                     << a << " " << b;
             }
         }
@@ -120,7 +124,7 @@ TEST(Bitmaps, PageButtonStatesDiffer) {
 
 TEST(Bitmaps, NormalAndDisabledPagePicturesAreGrey) {
     for (int id : {191, 192, 212, 213, 225, 226}) {
-        const QImage image = LoadBitmapImage(id);
+        const QImage image = kelvo::resources::LoadBitmapImage(id);
         for (int i = 0; i < image.colorCount(); ++i) {
             const QRgb c = image.color(i);
             EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << id;
@@ -130,23 +134,23 @@ TEST(Bitmaps, NormalAndDisabledPagePicturesAreGrey) {
 
 TEST(Bitmaps, TreePicturesLieOnTheMaskColour) {
     for (int id : {231, 232, 233}) {
-        const QImage image = LoadBitmapImage(id);
-        EXPECT_EQ(image.pixel(0, image.height() - 1), kTreeMaskColour) << id;
+        const QImage image = kelvo::resources::LoadBitmapImage(id);
+        EXPECT_EQ(image.pixel(0, image.height() - 1), kelvo::resources::kTreeMaskColour) << id;
         int black = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) black += image.pixel(x, y) == qRgb(0, 0, 0);
         EXPECT_GT(black, 10) << id;
     }
     // The ticked box is the empty box with a tick in it.
-    const QImage ticked = LoadBitmapImage(232);
-    const QImage empty = LoadBitmapImage(233);
+    const QImage ticked = kelvo::resources::LoadBitmapImage(232);
+    const QImage empty = kelvo::resources::LoadBitmapImage(233);
     EXPECT_EQ(ticked.pixel(2, 2), empty.pixel(2, 2));
     EXPECT_NE(ticked, empty);
 }
 
 TEST(Bitmaps, WindowBackgroundsHaveTheirCaptionBand) {
     for (int id : {199, 207}) {
-        const QImage image = LoadBitmapImage(id);
+        const QImage image = kelvo::resources::LoadBitmapImage(id);
         const int mid = image.width() / 2;
         EXPECT_EQ(image.pixel(mid, 0), image.pixel(mid, 1)) << id;  // outline
         EXPECT_LT(qGray(image.pixel(mid, 0)), 24) << id;
@@ -160,13 +164,15 @@ TEST(Bitmaps, WindowBackgroundsHaveTheirCaptionBand) {
 
 TEST(AppIcon, HasThreeSizes) {
     for (int size : {16, 32, 48}) {
-        const QImage image = LoadAppIconImage(size);
+        const QImage image = kelvo::resources::LoadAppIconImage(size);
         ASSERT_FALSE(image.isNull()) << size;
         EXPECT_EQ(image.size(), QSize(size, size));
         EXPECT_TRUE(image.hasAlphaChannel());
     }
-    EXPECT_TRUE(LoadAppIconImage(24).isNull());
-    EXPECT_FALSE(LoadResourceData(kResourceTypeIcon, kAppIconId).isEmpty());
+    EXPECT_TRUE(kelvo::resources::LoadAppIconImage(24).isNull());
+    EXPECT_FALSE(kelvo::resources::LoadResourceData(kelvo::resources::kResourceTypeIcon,
+                                                    kelvo::resources::kAppIconId)
+                     .isEmpty());
 }
 
 }  // namespace

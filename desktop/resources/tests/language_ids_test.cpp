@@ -7,8 +7,8 @@ namespace {
 
 TEST(MapUserLanguageId, FollowsTheLanguageTable) {
     struct Case {
-        LanguageId user;
-        LanguageId module;
+        kelvo::resources::LanguageId user;
+        kelvo::resources::LanguageId module;
     };
     constexpr Case cases[] = {
         {0x0804, 0x0804},                                      // Chinese (PRC) keeps its own module
@@ -31,13 +31,14 @@ TEST(MapUserLanguageId, FollowsTheLanguageTable) {
         {0xFFFF, 0x0409}, {0x0004, 0x0404},  // a neutral Chinese id is not the PRC one
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MapUserLanguageId(c.user), c.module) << std::hex << "user 0x" << c.user;
+        EXPECT_EQ(kelvo::resources::MapUserLanguageId(c.user), c.module)
+            << std::hex << "user 0x" << c.user;
 }
 
 TEST(WindowsLanguageId, FromLocaleNames) {
     struct Case {
         const char* name;
-        LanguageId id;
+        kelvo::resources::LanguageId id;
     };
     constexpr Case cases[] = {
         {"de_DE.UTF-8", 0x0407},
@@ -71,21 +72,25 @@ TEST(WindowsLanguageId, FromLocaleNames) {
         {"", 0x0409},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WindowsLanguageIdFromLocaleName(QString::fromLatin1(c.name)), c.id) << c.name;
+        EXPECT_EQ(kelvo::resources::WindowsLanguageIdFromLocaleName(QString::fromLatin1(c.name)),
+                  c.id)
+            << c.name;
 }
 
 TEST(LanguageModuleName, IsFileNameAndFourLowerCaseHexDigits) {
-    EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0407),
+    EXPECT_EQ(kelvo::resources::LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0407),
               QStringLiteral("KelvoAssistant.0407.MUI"));
-    EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0C0A),
+    EXPECT_EQ(kelvo::resources::LanguageModuleName(QStringLiteral("KelvoAssistant"), 0x0C0A),
               QStringLiteral("KelvoAssistant.0c0a.MUI"));
-    EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant.exe"), 0x041D),
+    EXPECT_EQ(kelvo::resources::LanguageModuleName(QStringLiteral("KelvoAssistant.exe"), 0x041D),
               QStringLiteral("KelvoAssistant.exe.041d.MUI"));
-    EXPECT_EQ(LanguageModuleName(QStringLiteral("a"), 0x0009), QStringLiteral("a.0009.MUI"));
+    EXPECT_EQ(kelvo::resources::LanguageModuleName(QStringLiteral("a"), 0x0009),
+              QStringLiteral("a.0009.MUI"));
 }
 
 TEST(LanguageModuleName, OfTheDesktopProgramIsTheNameTheModulesAreBuiltWith) {
-    EXPECT_EQ(LanguageModuleName(QString::fromUtf16(kDesktopProgramFileName), 0x0407),
+    EXPECT_EQ(kelvo::resources::LanguageModuleName(
+                  QString::fromUtf16(kelvo::resources::kDesktopProgramFileName), 0x0407),
               QStringLiteral("KelvoAssistant.0407.MUI"));
 }
 
@@ -124,7 +129,8 @@ TEST_F(UserLocale, ChooseTheModuleOfTheUsersLanguage) {
     };
     for (const Case& c : cases) {
         qputenv("LANG", c.lang);
-        EXPECT_EQ(LanguageModuleName(QStringLiteral("KelvoAssistant"), GetUiLanguageId()),
+        EXPECT_EQ(kelvo::resources::LanguageModuleName(QStringLiteral("KelvoAssistant"),
+                                                       kelvo::resources::GetUiLanguageId()),
                   QString::fromLatin1(c.module))
             << c.lang;
     }
@@ -132,11 +138,11 @@ TEST_F(UserLocale, ChooseTheModuleOfTheUsersLanguage) {
 
 TEST_F(UserLocale, MessagesLocaleOutranksLangAndAllOutranksBoth) {
     qputenv("LANG", "fr_FR.UTF-8");
-    EXPECT_EQ(UserDefaultLanguageId(), 0x040C);
+    EXPECT_EQ(kelvo::resources::UserDefaultLanguageId(), 0x040C);
     qputenv("LC_MESSAGES", "it_IT.UTF-8");
-    EXPECT_EQ(UserDefaultLanguageId(), 0x0410);
+    EXPECT_EQ(kelvo::resources::UserDefaultLanguageId(), 0x0410);
     qputenv("LC_ALL", "sv_SE.UTF-8");
-    EXPECT_EQ(UserDefaultLanguageId(), 0x041D);
+    EXPECT_EQ(kelvo::resources::UserDefaultLanguageId(), 0x041D);
 }
 
 }  // namespace

@@ -19,37 +19,43 @@ const QString kModules = QStringLiteral(KELVO_MODULE_DIR);
 // Makes a module the text module for one test, and the program again after.
 class TextModule : public ::testing::Test {
 protected:
-    void TearDown() override { SetLanguageModule(nullptr); }
+    void TearDown() override { kelvo::resources::SetLanguageModule(nullptr); }
 };
 
 TEST_F(TextModule, MissingOrEmptyTextComesFromTheProgram) {
-    auto module =
-        CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI")));
+    auto module = kelvo::resources::CLanguageModule::Load(
+        QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI")));
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->Strings().Size(), 3u);
-    SetLanguageModule(std::move(module));
+    kelvo::resources::SetLanguageModule(std::move(module));
 
-    EXPECT_EQ(LoadText(528), QStringLiteral("Kontakte sichern"));  // from the module
-    EXPECT_EQ(LoadText(534), QStringLiteral("Cancel"));            // missing there
-    EXPECT_EQ(LoadText(535),
+    EXPECT_EQ(kelvo::resources::LoadText(528),
+              QStringLiteral("Kontakte sichern"));                         // from the module
+    EXPECT_EQ(kelvo::resources::LoadText(534), QStringLiteral("Cancel"));  // missing there
+    EXPECT_EQ(kelvo::resources::LoadText(535),
               QStringLiteral("Device is not connected, please try again."));  // empty there
-    EXPECT_EQ(LoadText(641), QStringLiteral("Deutschland"));  // only the module has it
-    EXPECT_TRUE(LoadText(642).isEmpty());                     // nobody has it
+    EXPECT_EQ(kelvo::resources::LoadText(641),
+              QStringLiteral("Deutschland"));                // only the module has it
+    EXPECT_TRUE(kelvo::resources::LoadText(642).isEmpty());  // nobody has it
 
-    SetLanguageModule(nullptr);
-    EXPECT_EQ(LoadText(528), QStringLiteral("Backup Contacts"));
-    EXPECT_TRUE(LoadText(641).isEmpty());
+    kelvo::resources::SetLanguageModule(nullptr);
+    EXPECT_EQ(kelvo::resources::LoadText(528), QStringLiteral("Backup Contacts"));
+    EXPECT_TRUE(kelvo::resources::LoadText(641).isEmpty());
 }
 
 TEST_F(TextModule, BesideTheProgramByLanguage) {
-    auto german = CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x0407);
+    auto german = kelvo::resources::CLanguageModule::LoadBeside(
+        kModules, QStringLiteral("KelvoAssistant"), 0x0407);
     ASSERT_NE(german, nullptr);
     EXPECT_TRUE(german->Path().endsWith(QStringLiteral("/KelvoAssistant.0407.MUI")));
     // No English module ships: the program's own texts serve English.
-    EXPECT_EQ(CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x0409),
+    EXPECT_EQ(kelvo::resources::CLanguageModule::LoadBeside(
+                  kModules, QStringLiteral("KelvoAssistant"), 0x0409),
               nullptr);
     // A program of another name has no modules.
-    EXPECT_EQ(CLanguageModule::LoadBeside(kModules, QStringLiteral("kelvo"), 0x0407), nullptr);
+    EXPECT_EQ(
+        kelvo::resources::CLanguageModule::LoadBeside(kModules, QStringLiteral("kelvo"), 0x0407),
+        nullptr);
 }
 
 TEST_F(TextModule, UnusableModulesAreNotLoaded) {
@@ -61,19 +67,25 @@ TEST_F(TextModule, UnusableModulesAreNotLoaded) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'q'));
     }
-    EXPECT_EQ(CLanguageModule::Load(garbage), nullptr);
-    EXPECT_EQ(CLanguageModule::Load(dir.filePath(QStringLiteral("absent.0407.MUI"))), nullptr);
-    EXPECT_EQ(CLanguageModule::Load(dir.path()), nullptr);  // a folder
-    EXPECT_EQ(CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("broken-0407.MUI"))),
+    EXPECT_EQ(kelvo::resources::CLanguageModule::Load(garbage), nullptr);
+    EXPECT_EQ(
+        kelvo::resources::CLanguageModule::Load(dir.filePath(QStringLiteral("absent.0407.MUI"))),
+        nullptr);
+    EXPECT_EQ(kelvo::resources::CLanguageModule::Load(dir.path()), nullptr);  // a folder
+    EXPECT_EQ(kelvo::resources::CLanguageModule::Load(
+                  QDir(kFixtures).filePath(QStringLiteral("broken-0407.MUI"))),
               nullptr);
     // A refused module leaves nothing registered behind: a good one still loads.
-    EXPECT_NE(CLanguageModule::Load(QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI"))),
+    EXPECT_NE(kelvo::resources::CLanguageModule::Load(
+                  QDir(kFixtures).filePath(QStringLiteral("partial-0407.MUI"))),
               nullptr);
 }
 
 TEST_F(TextModule, TwoModulesDoNotShadowEachOther) {
-    auto german = CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x0407);
-    auto french = CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), 0x040C);
+    auto german = kelvo::resources::CLanguageModule::LoadBeside(
+        kModules, QStringLiteral("KelvoAssistant"), 0x0407);
+    auto french = kelvo::resources::CLanguageModule::LoadBeside(
+        kModules, QStringLiteral("KelvoAssistant"), 0x040C);
     ASSERT_NE(german, nullptr);
     ASSERT_NE(french, nullptr);
     EXPECT_EQ(german->Strings().Text(641), QStringLiteral("Deutschland"));
@@ -99,30 +111,37 @@ QStringList Placeholders(const QString& text) {
 // A program other than the desktop one (the command line) finds the
 // desktop program's modules by its file name.
 TEST(ShippedModules, AreFoundByTheDesktopProgramsFileName) {
-    const auto german =
-        CLanguageModule::LoadBeside(kModules, QString::fromUtf16(kDesktopProgramFileName), 0x0407);
+    const auto german = kelvo::resources::CLanguageModule::LoadBeside(
+        kModules, QString::fromUtf16(kelvo::resources::kDesktopProgramFileName), 0x0407);
     ASSERT_NE(german, nullptr);
-    EXPECT_EQ(german->Strings().Text(CountryTextId(1)), QStringLiteral("Deutschland"));
+    EXPECT_EQ(german->Strings().Text(kelvo::resources::CountryTextId(1)),
+              QStringLiteral("Deutschland"));
 }
 
 TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders) {
-    constexpr LanguageId languages[] = {0x0804, 0x0404, 0x0406, 0x0407, 0x0C0A,
-                                        0x040C, 0x0410, 0x0413, 0x0816, 0x041D};
-    for (LanguageId language : languages) {
-        SCOPED_TRACE(LanguageModuleName(QStringLiteral("KelvoAssistant"), language).toStdString());
-        const auto module =
-            CLanguageModule::LoadBeside(kModules, QStringLiteral("KelvoAssistant"), language);
+    constexpr kelvo::resources::LanguageId languages[] = {0x0804, 0x0404, 0x0406, 0x0407, 0x0C0A,
+                                                          0x040C, 0x0410, 0x0413, 0x0816, 0x041D};
+    for (kelvo::resources::LanguageId language : languages) {
+        SCOPED_TRACE(
+            kelvo::resources::LanguageModuleName(QStringLiteral("KelvoAssistant"), language)
+                .toStdString());
+        const auto module = kelvo::resources::CLanguageModule::LoadBeside(
+            kModules, QStringLiteral("KelvoAssistant"), language);
         ASSERT_NE(module, nullptr);
-        const CStringTable& strings = module->Strings();
+        const kelvo::resources::CStringTable& strings = module->Strings();
         // Eleven countries, so that the operator catalogue shows all of them.
         for (int country = 0; country <= 10; ++country)
-            EXPECT_FALSE(strings.Text(CountryTextId(country)).isEmpty()) << "country " << country;
-        EXPECT_FALSE(strings.Contains(CountryTextId(11)));
+            EXPECT_FALSE(strings.Text(kelvo::resources::CountryTextId(country)).isEmpty())
+                << "country " << country;
+        EXPECT_FALSE(strings.Contains(kelvo::resources::CountryTextId(11)));
         for (const auto& [id, text] : strings.Entries()) {
             // Only ids the program knows, or the country names it leaves to the modules.
-            const bool country = id >= CountryTextId(1) && id < kFirstOperatorTextId;
-            EXPECT_TRUE(ProgramStrings().Contains(id) || country) << "unknown text " << id;
-            EXPECT_EQ(Placeholders(text), Placeholders(ProgramStrings().Text(id))) << "text " << id;
+            const bool country = id >= kelvo::resources::CountryTextId(1) &&
+                                 id < kelvo::resources::kFirstOperatorTextId;
+            EXPECT_TRUE(kelvo::resources::ProgramStrings().Contains(id) || country)
+                << "unknown text " << id;
+            EXPECT_EQ(Placeholders(text), Placeholders(kelvo::resources::ProgramStrings().Text(id)))
+                << "text " << id;
         }
         // The user-visible texts of the windows are translated.
         for (int id : {528, 529, 530, 534, 535, 536, 551, 555, 580, 587, 600,

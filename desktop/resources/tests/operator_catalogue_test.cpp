@@ -12,20 +12,21 @@ TEST(OperatorCatalogue, NumbersTextsAndPackages) {
         {4, 0, 768, 1792}, {10, 1, 865, 1889}, {63, 15, 1727, 2751},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OperatorTextId(c.country, c.op), c.text);
-        EXPECT_EQ(PackageId(c.country, c.op), c.package);
+        EXPECT_EQ(kelvo::resources::OperatorTextId(c.country, c.op), c.text);
+        EXPECT_EQ(kelvo::resources::PackageId(c.country, c.op), c.package);
     }
-    EXPECT_EQ(CountryTextId(0), 640);
-    EXPECT_EQ(CountryTextId(63), 703);
+    EXPECT_EQ(kelvo::resources::CountryTextId(0), 640);
+    EXPECT_EQ(kelvo::resources::CountryTextId(63), 703);
 }
 
 TEST(OperatorCatalogue, KeysRoundTrip) {
-    EXPECT_EQ(OperatorKey(2, 2), QStringLiteral("Item_2_2"));
-    EXPECT_EQ(OperatorKey(10, 15), QStringLiteral("Item_10_15"));
+    EXPECT_EQ(kelvo::resources::OperatorKey(2, 2), QStringLiteral("Item_2_2"));
+    EXPECT_EQ(kelvo::resources::OperatorKey(10, 15), QStringLiteral("Item_10_15"));
     for (int country : {0, 7, 63})
         for (int op : {0, 9, 15}) {
             int c = -1, o = -1;
-            ASSERT_TRUE(ParseOperatorKey(OperatorKey(country, op), c, o));
+            ASSERT_TRUE(kelvo::resources::ParseOperatorKey(
+                kelvo::resources::OperatorKey(country, op), c, o));
             EXPECT_EQ(c, country);
             EXPECT_EQ(o, op);
         }
@@ -36,7 +37,7 @@ TEST(OperatorCatalogue, MalformedKeysAreRefused) {
          {"", "Item", "Item_", "Item_2", "Item_2_", "Item__2", "Item_x_2", "Item_2_y", "Item_64_0",
           "Item_2_16", "Item_-1_2", "Item_99999999999_1"}) {
         int c = -1, o = -1;
-        EXPECT_FALSE(ParseOperatorKey(QString::fromLatin1(key), c, o)) << key;
+        EXPECT_FALSE(kelvo::resources::ParseOperatorKey(QString::fromLatin1(key), c, o)) << key;
     }
 }
 

@@ -4,7 +4,7 @@
 namespace {
 
 TEST(StringTable, ReadsEntriesWithEscapesAndKeepsBlanks) {
-    const auto table = CStringTable::Parse(
+    const auto table = kelvo::resources::CStringTable::Parse(
         "# comment\n"
         "\n"
         "512 \"Handwell\"\n"
@@ -22,14 +22,14 @@ TEST(StringTable, ReadsEntriesWithEscapesAndKeepsBlanks) {
 }
 
 TEST(StringTable, EmptyTextIsAnEntry) {
-    const auto table = CStringTable::Parse("535 \"\"\n");
+    const auto table = kelvo::resources::CStringTable::Parse("535 \"\"\n");
     ASSERT_TRUE(table.has_value());
     EXPECT_TRUE(table->Contains(535));
     EXPECT_TRUE(table->Text(535).isEmpty());
 }
 
 TEST(StringTable, LaterEntryOfAnIdWins) {
-    const auto table = CStringTable::Parse("528 \"first\"\n528 \"second\"\n");
+    const auto table = kelvo::resources::CStringTable::Parse("528 \"first\"\n528 \"second\"\n");
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->Text(528), QStringLiteral("second"));
 }
@@ -51,18 +51,18 @@ TEST(StringTable, DamagedTablesAreRefused) {
         "-528 \"negative\"\n",
     };
     for (const char* source : damaged)
-        EXPECT_FALSE(CStringTable::Parse(source).has_value()) << source;
+        EXPECT_FALSE(kelvo::resources::CStringTable::Parse(source).has_value()) << source;
 }
 
 TEST(StringTable, LongTextIsCutToTheLoadBuffer) {
     const QByteArray longText(5000, 'x');
-    const auto table = CStringTable::Parse("700 \"" + longText + "\"\n");
+    const auto table = kelvo::resources::CStringTable::Parse("700 \"" + longText + "\"\n");
     ASSERT_TRUE(table.has_value());
-    EXPECT_EQ(table->Text(700).size(), kMaxTextLength);
+    EXPECT_EQ(table->Text(700).size(), kelvo::resources::kMaxTextLength);
 }
 
 TEST(StringTable, EmptySourceIsAnEmptyTable) {
-    const auto table = CStringTable::Parse("");
+    const auto table = kelvo::resources::CStringTable::Parse("");
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->Size(), 0u);
 }

@@ -110,20 +110,23 @@ constexpr QuotedText kQuotedTexts[] = {
 
 TEST(ProgramTexts, EveryKnownTextIsVerbatim) {
     for (const QuotedText& quoted : kQuotedTexts) {
-        EXPECT_EQ(ProgramStrings().Text(quoted.id), QString::fromUtf8(quoted.text))
+        EXPECT_EQ(kelvo::resources::ProgramStrings().Text(quoted.id),
+                  QString::fromUtf8(quoted.text))
             << "text " << quoted.id;
         // With no language module, LoadText gives the same.
-        EXPECT_EQ(LoadText(quoted.id), QString::fromUtf8(quoted.text)) << "text " << quoted.id;
+        EXPECT_EQ(kelvo::resources::LoadText(quoted.id), QString::fromUtf8(quoted.text))
+            << "text " << quoted.id;
     }
 }
 
 TEST(ProgramTexts, DescribedTextsAreWritten) {
     // Page descriptions, captions, the restore notice and the version label.
     for (int id : {531, 548, 551, 578, 579, 580, 609, 610})
-        EXPECT_FALSE(ProgramStrings().Text(id).trimmed().isEmpty()) << "text " << id;
+        EXPECT_FALSE(kelvo::resources::ProgramStrings().Text(id).trimmed().isEmpty())
+            << "text " << id;
 
     // The backup headline: "Now backing up to", then the name in double quotes.
-    const QString headline = ProgramStrings().Text(553);
+    const QString headline = kelvo::resources::ProgramStrings().Text(553);
     EXPECT_TRUE(headline.startsWith(QStringLiteral("Now backing up to ")))
         << headline.toStdString();
     EXPECT_TRUE(headline.endsWith(QStringLiteral("\"%s\""))) << headline.toStdString();
@@ -133,8 +136,8 @@ TEST(ProgramTexts, DescribedTextsAreWritten) {
 }
 
 TEST(ProgramTexts, EveryIdLiesInTheProgramsRange) {
-    ASSERT_GT(ProgramStrings().Size(), 80u);
-    for (const auto& [id, text] : ProgramStrings().Entries()) {
+    ASSERT_GT(kelvo::resources::ProgramStrings().Size(), 80u);
+    for (const auto& [id, text] : kelvo::resources::ProgramStrings().Entries()) {
         EXPECT_GE(id, 512);
         EXPECT_LE(id, 865);
         EXPECT_FALSE(text.isEmpty()) << "text " << id;
@@ -143,17 +146,21 @@ TEST(ProgramTexts, EveryIdLiesInTheProgramsRange) {
 
 TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
     // Countries 1-10 appear only when a language module names them.
-    EXPECT_EQ(ProgramStrings().Text(CountryTextId(0)), QStringLiteral("Russia"));
-    for (int country = 1; country < kMaxCountries; ++country)
-        EXPECT_FALSE(ProgramStrings().Contains(CountryTextId(country))) << "country " << country;
+    EXPECT_EQ(kelvo::resources::ProgramStrings().Text(kelvo::resources::CountryTextId(0)),
+              QStringLiteral("Russia"));
+    for (int country = 1; country < kelvo::resources::kMaxCountries; ++country)
+        EXPECT_FALSE(
+            kelvo::resources::ProgramStrings().Contains(kelvo::resources::CountryTextId(country)))
+            << "country " << country;
     // Russia's block ends after its sixth operator.
-    EXPECT_FALSE(ProgramStrings().Contains(OperatorTextId(0, 6)));
+    EXPECT_FALSE(
+        kelvo::resources::ProgramStrings().Contains(kelvo::resources::OperatorTextId(0, 6)));
 }
 
 TEST(ProgramTexts, MissingTextIsEmpty) {
-    EXPECT_TRUE(LoadText(513).isEmpty());
-    EXPECT_TRUE(LoadText(9999).isEmpty());
-    EXPECT_TRUE(LoadText(-1).isEmpty());
+    EXPECT_TRUE(kelvo::resources::LoadText(513).isEmpty());
+    EXPECT_TRUE(kelvo::resources::LoadText(9999).isEmpty());
+    EXPECT_TRUE(kelvo::resources::LoadText(-1).isEmpty());
 }
 
 }  // namespace

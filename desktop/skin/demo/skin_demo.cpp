@@ -20,9 +20,9 @@
 
 namespace {
 
-CSkinButton* ActionButton(QWidget* parent, const QString& text, QRect where) {
-    auto* button = new CSkinButton(parent);
-    button->SetDrawStyle(skin::kActionButtonStyle);
+kelvo::skin::CSkinButton* ActionButton(QWidget* parent, const QString& text, QRect where) {
+    auto* button = new kelvo::skin::CSkinButton(parent);
+    button->SetDrawStyle(kelvo::skin::kActionButtonStyle);
     button->m_nNormalId = 195;
     button->m_nHoverId = 198;
     button->m_nPressedId = 197;
@@ -32,9 +32,10 @@ CSkinButton* ActionButton(QWidget* parent, const QString& text, QRect where) {
     return button;
 }
 
-CSkinButton* PageButton(QWidget* parent, const QString& text, int y, const int ids[5]) {
-    auto* button = new CSkinButton(parent);
-    button->SetDrawStyle(skin::kPageButtonStyle);
+kelvo::skin::CSkinButton* PageButton(QWidget* parent, const QString& text, int y,
+                                     const int ids[5]) {
+    auto* button = new kelvo::skin::CSkinButton(parent);
+    button->SetDrawStyle(kelvo::skin::kPageButtonStyle);
     button->m_nNormalId = ids[0];
     button->m_nLatchedId = ids[1];
     button->m_nHoverId = ids[2];
@@ -45,29 +46,29 @@ CSkinButton* PageButton(QWidget* parent, const QString& text, int y, const int i
     return button;
 }
 
-class MessageFrame : public CBDialog {
+class MessageFrame : public kelvo::skin::CBDialog {
 public:
-    MessageFrame() : CBDialog(228) {
+    MessageFrame() : kelvo::skin::CBDialog(228) {
         SetDialogSize(320, 240);
         SetCaptionButtonPos(292, 3);
-        SetBackgroundBitmap(skin::kBitmapDialogBackground);
+        SetBackgroundBitmap(kelvo::skin::kBitmapDialogBackground);
         SetCaption(QStringLiteral("Kelvo Assistant"));
         auto* text = new QLabel(QStringLiteral("Backup Complete"), this);
         text->setGeometry(25, 80, 270, 40);
         m_ok = ActionButton(this, QStringLiteral("OK"), {60, 190, 93, 30});
         m_cancel = ActionButton(this, QStringLiteral("Cancel"), {167, 190, 93, 30});
     }
-    CSkinButton* m_ok;
-    CSkinButton* m_cancel;
+    kelvo::skin::CSkinButton* m_ok;
+    kelvo::skin::CSkinButton* m_cancel;
 };
 
-class MainFrame : public CBDialog {
+class MainFrame : public kelvo::skin::CBDialog {
 public:
-    MainFrame() : CBDialog(102) {
+    MainFrame() : kelvo::skin::CBDialog(102) {
         m_bMinimize = true;
         SetDialogSize(640, 480);
         SetCaptionButtonPos(612, 3);
-        SetBackgroundBitmap(skin::kBitmapMainBackground);
+        SetBackgroundBitmap(kelvo::skin::kBitmapMainBackground);
         SetCaption(QStringLiteral("Handwell"));
         static const int backup[5] = {191, 193, 194, 193, 192};
         static const int restore[5] = {225, 227, 214, 227, 226};
@@ -87,18 +88,18 @@ public:
             m_store.AddItem(key, QStringLiteral("\t") + QString::fromLatin1(operators[i]), 232,
                             233);
         }
-        m_tree = new CCheckTreeCtrl(this);
+        m_tree = new kelvo::skin::CCheckTreeCtrl(this);
         m_tree->setGeometry(246, 105, 368, 305);
         m_tree->m_pStore = &m_store;
         m_tree->BuildTree();
         m_set->setEnabled(false);
-        QObject::connect(m_tree, &CCheckTreeCtrl::SelChanged, m_set,
+        QObject::connect(m_tree, &kelvo::skin::CCheckTreeCtrl::SelChanged, m_set,
                          [this] { m_set->setEnabled(!m_tree->m_strCheckedKey.isEmpty()); });
     }
-    CSkinButton* m_pages[3];
-    CSkinButton* m_set;
-    CTreeItemStore m_store;
-    CCheckTreeCtrl* m_tree;
+    kelvo::skin::CSkinButton* m_pages[3];
+    kelvo::skin::CSkinButton* m_set;
+    kelvo::skin::CTreeItemStore m_store;
+    kelvo::skin::CCheckTreeCtrl* m_tree;
 };
 
 void Send(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
@@ -109,7 +110,7 @@ void Send(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button
     QApplication::sendEvent(widget, &event);
 }
 
-bool RestOn(CSkinButton* button) {
+bool RestOn(kelvo::skin::CSkinButton* button) {
     Send(button, QEvent::MouseMove, button->rect().center(), Qt::NoButton);
     const QDeadlineTimer deadline(2000);
     while (!button->IsHovering() && !deadline.hasExpired())
@@ -117,7 +118,7 @@ bool RestOn(CSkinButton* button) {
     return button->IsHovering();
 }
 
-void Leave(CSkinButton* button) {
+void Leave(kelvo::skin::CSkinButton* button) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
 }
@@ -152,7 +153,7 @@ int GrabAll(const QString& folder) {
     QApplication::processEvents();
     grabber.Save(message, message.rect(), QStringLiteral("frame-320x240"));
 
-    CSkinButton* ok = message.m_ok;
+    kelvo::skin::CSkinButton* ok = message.m_ok;
     const QRect area = ok->geometry();
     grabber.Save(message, area, QStringLiteral("button-normal"));
     if (!RestOn(ok)) grabber.Fail("the button did not light up");
@@ -172,7 +173,7 @@ int GrabAll(const QString& folder) {
     main.show();
     QApplication::processEvents();
     grabber.Save(main, main.rect(), QStringLiteral("main-640x480"));
-    CSkinButton* page = main.m_pages[0];
+    kelvo::skin::CSkinButton* page = main.m_pages[0];
     grabber.Save(main, page->geometry(), QStringLiteral("page-normal"));
     if (!RestOn(page)) grabber.Fail("the page button did not light up");
     grabber.Save(main, page->geometry(), QStringLiteral("page-hover"));
@@ -181,7 +182,7 @@ int GrabAll(const QString& folder) {
     grabber.Save(main, page->geometry(), QStringLiteral("page-latched"));
     page->m_bLatched = false;
 
-    CCheckTreeCtrl* tree = main.m_tree;
+    kelvo::skin::CCheckTreeCtrl* tree = main.m_tree;
     QTreeWidgetItem* mtsSpb = tree->topLevelItem(0)->child(5);
     const QPoint box = tree->ItemIconRect(mtsSpb).center();
     Send(tree->viewport(), QEvent::MouseButtonPress, box, Qt::LeftButton);
@@ -198,8 +199,8 @@ int GrabAll(const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Without the program's own bitmaps, plain stand-ins show the layout.
-    if (skin::LoadSkinBitmap(skin::kBitmapDialogBackground).isNull())
-        skin::SetBitmapLoader(DemoPicture);
+    if (kelvo::skin::LoadSkinBitmap(kelvo::skin::kBitmapDialogBackground).isNull())
+        kelvo::skin::SetBitmapLoader(DemoPicture);
 
     const QStringList args = QApplication::arguments();
     const qsizetype grab = args.indexOf(QStringLiteral("--grab"));

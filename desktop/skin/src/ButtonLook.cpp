@@ -1,6 +1,6 @@
 #include <kelvo/skin/ButtonLook.h>
 
-namespace skin {
+namespace kelvo::skin {
 
 int ChooseButtonImage(int drawStyle, const ButtonImageIds& ids, const ButtonState& state) {
     if (drawStyle == kPageButtonStyle) {
@@ -47,4 +47,4 @@ QRect FocusMarkRect(int drawStyle, const QRect& item) {
     return item.adjusted(8, 4, -8, -4);
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

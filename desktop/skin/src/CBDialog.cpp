@@ -13,9 +13,11 @@
 #include <QWindow>
 #include <algorithm>
 
+namespace kelvo::skin {
+
 namespace {
 
-QRect ToQRect(const skin::SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 constexpr QRgb kCaptionColour = 0xffeaeaeau;  // RGB(234, 234, 234)
 constexpr int kCaptionFontHeight = 18;
@@ -25,10 +27,10 @@ constexpr int kCaptionFontHeight = 18;
 CBDialog::CBDialog(int templateId, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_nTemplateId(templateId),
-      m_bmpClose(skin::LoadSkinBitmap(skin::kBitmapClose)),
-      m_bmpCloseHover(skin::LoadSkinBitmap(skin::kBitmapCloseHover)),
-      m_bmpMinimize(skin::LoadSkinBitmap(skin::kBitmapMinimise)),
-      m_bmpMinimizeHover(skin::LoadSkinBitmap(skin::kBitmapMinimiseHover)) {
+      m_bmpClose(LoadSkinBitmap(kBitmapClose)),
+      m_bmpCloseHover(LoadSkinBitmap(kBitmapCloseHover)),
+      m_bmpMinimize(LoadSkinBitmap(kBitmapMinimise)),
+      m_bmpMinimizeHover(LoadSkinBitmap(kBitmapMinimiseHover)) {
     // Moves over the caption band arrive without a button held.
     setMouseTracking(true);
     setSizeGripEnabled(false);
@@ -57,19 +59,19 @@ void CBDialog::SetCaption(const QString& caption) {
     update(ToQRect(m_geometry.caption));
 }
 
-skin::FrameGeometry CBDialog::Geometry() const {
-    skin::FrameGeometry geometry = m_geometry;
+FrameGeometry CBDialog::Geometry() const {
+    FrameGeometry geometry = m_geometry;
     geometry.minimise = m_bMinimize;
     return geometry;
 }
 
 int CBDialog::HitTest(const QPoint& client) const {
-    return skin::FrameHitTest(Geometry(), client.x(), client.y(), isMaximized());
+    return FrameHitTest(Geometry(), client.x(), client.y(), isMaximized());
 }
 
-void CBDialog::accept() { done(skin::IDOK); }
+void CBDialog::accept() { done(IDOK); }
 
-void CBDialog::reject() { done(skin::IDCANCEL); }
+void CBDialog::reject() { done(IDCANCEL); }
 
 void CBDialog::setVisible(bool visible) {
     if (visible && !m_bInitialised) {
@@ -89,10 +91,10 @@ bool CBDialog::OnInitDialog() {
 
 void CBDialog::ApplyWindowShape() {
     QRegion shape;
-    const auto rows = skin::RoundedRectRows(m_geometry.width, m_geometry.height,
-                                            skin::kCornerEllipseWidth, skin::kCornerEllipseHeight);
+    const auto rows = RoundedRectRows(m_geometry.width, m_geometry.height, kCornerEllipseWidth,
+                                      kCornerEllipseHeight);
     int y = 0;
-    for (const skin::RowSpan& row : rows) {
+    for (const RowSpan& row : rows) {
         if (row.right > row.left) shape += QRect(row.left, y, row.right - row.left, 1);
         ++y;
     }
@@ -126,35 +128,35 @@ void CBDialog::CentreOverOwner() {
 void CBDialog::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (m_bmpBackground.isNull() && m_nBackgroundId != 0)
-        m_bmpBackground = skin::LoadSkinBitmap(m_nBackgroundId);
+        m_bmpBackground = LoadSkinBitmap(m_nBackgroundId);
     const QRect window(0, 0, m_geometry.width, m_geometry.height);
     if (m_bmpBackground.isNull())
         painter.fillRect(window, Qt::black);  // nothing to copy from
     else
         painter.drawImage(QPoint(0, 0), m_bmpBackground, window);
 
-    const skin::SkinRect& close = m_geometry.close;
+    const SkinRect& close = m_geometry.close;
     if (close.Width() > 0) {
         const QImage& picture = m_buttonLook.closeHot ? m_bmpCloseHover : m_bmpClose;
         if (!picture.isNull())
             painter.drawImage(QPoint(close.left, close.top), picture,
-                              QRect(0, 0, skin::kCaptionButtonSize, skin::kCaptionButtonSize));
+                              QRect(0, 0, kCaptionButtonSize, kCaptionButtonSize));
     }
-    const skin::SkinRect& minimise = m_geometry.minimiseRect;
+    const SkinRect& minimise = m_geometry.minimiseRect;
     if (m_bMinimize && minimise.Width() > 0) {
         const QImage& picture = m_buttonLook.minimiseHot ? m_bmpMinimizeHover : m_bmpMinimize;
         if (!picture.isNull())
             painter.drawImage(QPoint(minimise.left, minimise.top), picture,
-                              QRect(0, 0, skin::kCaptionButtonSize, skin::kCaptionButtonSize));
+                              QRect(0, 0, kCaptionButtonSize, kCaptionButtonSize));
     }
 
     const QRect captionRect = ToQRect(m_geometry.caption);
     if (!m_strCaption.isEmpty() && captionRect.width() > 0 && captionRect.height() > 0) {
-        const QFont font = skin::MakeSkinFont(kCaptionFontHeight, true);
+        const QFont font = MakeSkinFont(kCaptionFontHeight, true);
         const QFontMetrics metrics(font);
-        const QString shown = skin::FitWithEllipsis(
-            m_strCaption, captionRect.width(),
-            [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
+        const QString shown =
+            FitWithEllipsis(m_strCaption, captionRect.width(),
+                            [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
         painter.setFont(font);
         painter.setPen(QColor::fromRgb(kCaptionColour));
         painter.setClipRect(captionRect);
@@ -164,7 +166,7 @@ void CBDialog::paintEvent(QPaintEvent* /*event*/) {
 
 void CBDialog::RefreshCaptionButtons(int hitCode, const QPoint& client) {
     if (!m_hitTracker.Update(hitCode)) return;
-    m_buttonLook = skin::CaptionButtonsFor(Geometry(), client.x(), client.y());
+    m_buttonLook = CaptionButtonsFor(Geometry(), client.x(), client.y());
     QRegion dirty;
     if (m_geometry.close.Width() > 0) dirty += ToQRect(m_geometry.close);
     if (m_bMinimize) dirty += ToQRect(m_geometry.minimiseRect);
@@ -174,7 +176,7 @@ void CBDialog::RefreshCaptionButtons(int hitCode, const QPoint& client) {
 void CBDialog::mouseMoveEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
     const int hit = HitTest(client);
-    if (hit == skin::HTCAPTION || hit == skin::HTBORDER) RefreshCaptionButtons(hit, client);
+    if (hit == HTCAPTION || hit == HTBORDER) RefreshCaptionButtons(hit, client);
     QDialog::mouseMoveEvent(event);
 }
 
@@ -182,13 +184,13 @@ void CBDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const QPoint client = event->position().toPoint();
         const int hit = HitTest(client);
-        if (hit == skin::HTBORDER) {
+        if (hit == HTBORDER) {
             // A press on a caption button neither drags nor resizes.
             RefreshCaptionButtons(hit, client);
             event->accept();
             return;
         }
-        if (hit == skin::HTCAPTION) {
+        if (hit == HTCAPTION) {
             emit CaptionDragStarted();
             if (QWindow* handle = windowHandle()) handle->startSystemMove();
             event->accept();
@@ -202,14 +204,14 @@ void CBDialog::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const QPoint client = event->position().toPoint();
         const int hit = HitTest(client);
-        switch (skin::ReleaseAction(Geometry(), hit, client.x(), client.y())) {
-            case skin::FrameAction::Close:
-                done(skin::IDCANCEL);
+        switch (ReleaseAction(Geometry(), hit, client.x(), client.y())) {
+            case FrameAction::Close:
+                done(IDCANCEL);
                 return;
-            case skin::FrameAction::Minimise:
+            case FrameAction::Minimise:
                 showMinimized();
                 return;
-            case skin::FrameAction::None:
+            case FrameAction::None:
                 break;
         }
     }
@@ -218,10 +220,12 @@ void CBDialog::mouseReleaseEvent(QMouseEvent* event) {
 
 void CBDialog::mouseDoubleClickEvent(QMouseEvent* event) {
     const int hit = HitTest(event->position().toPoint());
-    if (hit == skin::HTCAPTION || hit == skin::HTBORDER) {
+    if (hit == HTCAPTION || hit == HTBORDER) {
         // Never maximises or restores, and does not start a second drag.
         event->accept();
         return;
     }
     QDialog::mouseDoubleClickEvent(event);
 }
+
+}  // namespace kelvo::skin

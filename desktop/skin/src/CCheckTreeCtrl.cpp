@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
+namespace kelvo::skin {
+
 namespace {
 
 // A tree item that asks its record and the store for text and pictures
@@ -25,12 +27,11 @@ public:
 
     QVariant data(int column, int role) const override {
         if (column != 0 || m_pRecord == nullptr) return QTreeWidgetItem::data(column, role);
-        if (role == Qt::DisplayRole) return skin::DisplayText(m_pRecord->m_strText);
+        if (role == Qt::DisplayRole) return DisplayText(m_pRecord->m_strText);
         if (role == Qt::DecorationRole) {
             auto* tree = qobject_cast<CCheckTreeCtrl*>(treeWidget());
             if (tree == nullptr || tree->m_pStore == nullptr) return {};
-            const skin::DisplayImages images =
-                skin::DisplayImagesFor(*m_pRecord, tree->m_pStore->m_checkMap);
+            const DisplayImages images = DisplayImagesFor(*m_pRecord, tree->m_pStore->m_checkMap);
             const QIcon icon = tree->IconFor(images.image, images.selectedImage);
             return icon.isNull() ? QVariant() : QVariant(icon);
         }
@@ -120,18 +121,18 @@ void CCheckTreeCtrl::BuildTree() {
     const auto& records = m_pStore->Items();
     std::vector<int> depths;
     depths.reserve(records.size());
-    for (const auto& record : records) depths.push_back(skin::TabDepth(record->m_strText));
+    for (const auto& record : records) depths.push_back(TabDepth(record->m_strText));
 
     QTreeWidgetItem* firstRoot = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
-    const std::vector<int> parents = skin::TreeParents(depths, firstRoot != nullptr);
+    const std::vector<int> parents = TreeParents(depths, firstRoot != nullptr);
     std::vector<QTreeWidgetItem*> created;
     created.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         auto* item = new CheckTreeWidgetItem(records[i].get());
         const int parent = parents[i];
         QTreeWidgetItem* parentItem = parent >= 0 ? created[static_cast<std::size_t>(parent)]
-                                      : parent == skin::kParentFirstRoot ? firstRoot
-                                                                         : nullptr;
+                                      : parent == kParentFirstRoot ? firstRoot
+                                                                   : nullptr;
         if (parentItem != nullptr)
             parentItem->addChild(item);
         else
@@ -201,8 +202,8 @@ bool CCheckTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
     if (record == nullptr || record->m_strKey.isEmpty()) return false;
 
     QTreeWidgetItem* previous = m_hCheckedItem;
-    const skin::CheckClick click =
-        skin::BeginCheckClick(m_pStore->m_checkMap, m_strCheckedKey, record->m_strKey);
+    const CheckClick click =
+        BeginCheckClick(m_pStore->m_checkMap, m_strCheckedKey, record->m_strKey);
     if (!click.wasChecked) {
         if (!click.previousKey.isEmpty() && previous != nullptr) RedrawItem(previous);
         m_hCheckedItem = item;
@@ -210,7 +211,7 @@ bool CCheckTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
         m_hCheckedItem = nullptr;
     }
     emit SelChanged();
-    skin::FinishCheckClick(m_pStore->m_checkMap, record->m_strKey, click);
+    FinishCheckClick(m_pStore->m_checkMap, record->m_strKey, click);
     RedrawItem(item);
     return true;
 }
@@ -234,3 +235,5 @@ void CCheckTreeCtrl::RedrawItem(QTreeWidgetItem* item) {
             InvalidateRow(child);
     }
 }
+
+}  // namespace kelvo::skin

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace kelvo::skin {
+
 CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent) {
     // Moves without a button held start the hover timing.
     setMouseTracking(true);
@@ -28,8 +30,8 @@ void CSkinButton::SetDrawStyle(int style) {
     update();
 }
 
-skin::ButtonState CSkinButton::CurrentState() const {
-    skin::ButtonState state;
+ButtonState CSkinButton::CurrentState() const {
+    ButtonState state;
     state.disabled = !isEnabled();
     state.pressed = isDown();
     state.hover = m_bHover;
@@ -97,25 +99,26 @@ void CSkinButton::focusOutEvent(QFocusEvent* event) {
 void CSkinButton::paintEvent(QPaintEvent* /*event*/) {
     if (!isVisible()) return;
     const QString caption = text();
-    const skin::ButtonState state = CurrentState();
-    const skin::ButtonImageIds ids{m_nNormalId, m_nLatchedId, m_nHoverId, m_nPressedId,
-                                   m_nDisabledId};
-    const QImage bitmap = skin::LoadSkinBitmap(skin::ChooseButtonImage(m_nDrawStyle, ids, state));
+    const ButtonState state = CurrentState();
+    const ButtonImageIds ids{m_nNormalId, m_nLatchedId, m_nHoverId, m_nPressedId, m_nDisabledId};
+    const QImage bitmap = LoadSkinBitmap(ChooseButtonImage(m_nDrawStyle, ids, state));
     if (bitmap.isNull()) return;  // neither picture nor text
 
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), skin::WithTransparentColour(bitmap, skin::kButtonTransparent));
-    if (ShowsFocusMark()) skin::DrawFocusMark(painter, skin::FocusMarkRect(m_nDrawStyle, rect()));
+    painter.drawImage(QPoint(0, 0), WithTransparentColour(bitmap, kButtonTransparent));
+    if (ShowsFocusMark()) DrawFocusMark(painter, FocusMarkRect(m_nDrawStyle, rect()));
     if (caption.isEmpty()) return;
 
-    const QRect textRect = skin::ButtonTextRect(m_nDrawStyle, rect(), state);
-    const QFont font = skin::MakeSkinFont(skin::ButtonFontHeight(m_nDrawStyle), true);
+    const QRect textRect = ButtonTextRect(m_nDrawStyle, rect(), state);
+    const QFont font = MakeSkinFont(ButtonFontHeight(m_nDrawStyle), true);
     const QFontMetrics metrics(font);
-    const QString shown = skin::FitWithEllipsis(
-        caption, textRect.width(),
-        [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
+    const QString shown = FitWithEllipsis(caption, textRect.width(), [&metrics](const QString& s) {
+        return metrics.horizontalAdvance(s);
+    });
     painter.setFont(font);
-    painter.setPen(QColor::fromRgb(skin::ButtonTextColour(m_nDrawStyle, state)));
+    painter.setPen(QColor::fromRgb(ButtonTextColour(m_nDrawStyle, state)));
     painter.setClipRect(textRect);
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
+
+}  // namespace kelvo::skin

@@ -3,6 +3,8 @@
 #include <kelvo/skin/SkinBitmaps.h>
 #include <kelvo/skin/SkinImage.h>
 
+namespace kelvo::skin {
+
 CTreeItemStore::CTreeItemStore() { m_images.reserve(5); }
 
 CTreeItemStore::~CTreeItemStore() = default;
@@ -10,8 +12,8 @@ CTreeItemStore::~CTreeItemStore() = default;
 CheckTreeItem* CTreeItemStore::AddItem(const QString& key, const QString& text, int checkedBitmapId,
                                        int uncheckedBitmapId) {
     auto item = std::make_unique<CheckTreeItem>();
-    item->m_strText = skin::TruncateUnits(text, CheckTreeItem::kMaxText);
-    item->m_strKey = skin::TruncateUnits(key, CheckTreeItem::kMaxKey);
+    item->m_strText = TruncateUnits(text, CheckTreeItem::kMaxText);
+    item->m_strKey = TruncateUnits(key, CheckTreeItem::kMaxKey);
     item->m_nCheckedImage = ImageIndex(checkedBitmapId);
     item->m_nUncheckedImage = ImageIndex(uncheckedBitmapId);
     m_items.push_back(std::move(item));
@@ -27,7 +29,7 @@ int CTreeItemStore::ImageIndex(int bitmapId) {
     if (bitmapId == 0) return -1;
     if (const auto cached = m_imageCache.find(bitmapId); cached != m_imageCache.end())
         return cached->second;
-    const QImage bitmap = skin::LoadSkinBitmap(bitmapId);
+    const QImage bitmap = LoadSkinBitmap(bitmapId);
     if (bitmap.isNull()) return -1;
     const int index = AddToImageList(bitmap);
     if (index < 0) return -1;
@@ -45,7 +47,7 @@ int CTreeItemStore::AddToImageList(const QImage& bitmap) {
     // rows below the 16th are cut, as the list's pictures are 16 high.
     const int count = bitmap.width() / kImageSize;
     if (count <= 0) return -1;
-    const QImage masked = skin::WithTransparentColour(bitmap, kMaskColour);
+    const QImage masked = WithTransparentColour(bitmap, kMaskColour);
     const int first = static_cast<int>(m_images.size());
     for (int i = 0; i < count; ++i) {
         QImage picture(kImageSize, kImageSize, QImage::Format_ARGB32);
@@ -58,3 +60,5 @@ int CTreeItemStore::AddToImageList(const QImage& bitmap) {
     }
     return first;
 }
+
+}  // namespace kelvo::skin

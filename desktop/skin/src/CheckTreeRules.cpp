@@ -1,7 +1,7 @@
 #include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/CheckTreeRules.h>
 
-namespace skin {
+namespace kelvo::skin {
 
 QString TruncateUnits(const QString& text, qsizetype maxUnits) {
     if (text.size() <= maxUnits) return text;
@@ -78,4 +78,4 @@ void FinishCheckClick(std::map<QString, int>& checkMap, const QString& itemKey,
     checkMap[itemKey] = click.wasChecked ? 0 : -1;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace skin {
+namespace kelvo::skin {
 
 namespace {
 
@@ -25,4 +25,4 @@ double ContrastRatio(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -7,7 +7,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-namespace skin {
+namespace kelvo::skin {
 
 namespace {
 
@@ -56,4 +56,4 @@ QStyle* FocusMarkStyle() {
     return style.data();
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace skin {
+namespace kelvo::skin {
 
 void FrameGeometry::SetCaptionButtonPos(int x, int y) {
     close = {x, y, x + kCaptionButtonSize, y + kCaptionButtonSize};
@@ -74,4 +74,4 @@ std::vector<RowSpan> RoundedRectRows(int width, int height, int ellipseWidth, in
     return rows;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

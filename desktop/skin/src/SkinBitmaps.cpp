@@ -3,12 +3,13 @@
 
 #include <utility>
 
-namespace skin {
+namespace kelvo::skin {
+
 namespace {
 
 BitmapLoader& CurrentLoader() {
     // The program's own bitmaps, unless a test or tool sets another loader.
-    static BitmapLoader loader = [](int bitmapId) { return LoadBitmapImage(bitmapId); };
+    static BitmapLoader loader = [](int bitmapId) { return resources::LoadBitmapImage(bitmapId); };
     return loader;
 }
 
@@ -29,4 +30,4 @@ ScopedBitmapLoader::ScopedBitmapLoader(BitmapLoader loader)
 
 ScopedBitmapLoader::~ScopedBitmapLoader() { CurrentLoader() = std::move(m_previous); }
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-namespace skin {
+namespace kelvo::skin {
 
 QFont MakeSkinFont(int cellHeight, bool bold, const QString& family) {
     QFont font(family);
@@ -19,4 +19,4 @@ QFont MakeSkinFont(int cellHeight, bool bold, const QString& family) {
     return font;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

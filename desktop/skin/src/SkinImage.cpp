@@ -1,6 +1,6 @@
 #include <kelvo/skin/SkinImage.h>
 
-namespace skin {
+namespace kelvo::skin {
 
 QImage WithTransparentColour(const QImage& picture, QRgb colour) {
     if (picture.isNull()) return {};
@@ -16,4 +16,4 @@ QImage WithTransparentColour(const QImage& picture, QRgb colour) {
     return result;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -1,6 +1,6 @@
 #include <kelvo/skin/TextFit.h>
 
-namespace skin {
+namespace kelvo::skin {
 
 QString FitWithEllipsis(const QString& text, int maxWidth, const TextWidth& width) {
     if (width(text) <= maxWidth) return text;
@@ -25,4 +25,4 @@ QString FitWithEllipsis(const QString& text, int maxWidth, const TextWidth& widt
     return fitting;
 }
 
-}  // namespace skin
+}  // namespace kelvo::skin

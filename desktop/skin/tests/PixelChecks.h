@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace skintest {
+namespace kelvo::skin::testing {
 
 inline QImage Grab(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -77,4 +77,4 @@ inline void Click(QWidget* w, QPoint p) {
     Release(w, p);
 }
 
-}  // namespace skintest
+}  // namespace kelvo::skin::testing

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace skintest {
+namespace kelvo::skin::testing {
 
 // The text in quotes, tabs and non-ASCII bytes escaped.
 inline std::string Quoted(const char* text) {
@@ -24,4 +24,4 @@ inline std::string Quoted(const char* text) {
     return out + "\"";
 }
 
-}  // namespace skintest
+}  // namespace kelvo::skin::testing

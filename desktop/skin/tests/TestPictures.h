@@ -6,7 +6,7 @@
 #include <QImage>
 #include <map>
 
-namespace skintest {
+namespace kelvo::skin::testing {
 
 inline QImage Solid(int width, int height, QRgb colour) {
     QImage image(width, height, QImage::Format_RGB888);
@@ -42,4 +42,4 @@ struct PictureTable {
     }
 };
 
-}  // namespace skintest
+}  // namespace kelvo::skin::testing

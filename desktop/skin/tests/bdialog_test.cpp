@@ -10,7 +10,7 @@
 #include "PixelChecks.h"
 #include "TestPictures.h"
 
-using namespace skintest;
+using namespace kelvo::skin::testing;
 
 namespace {
 
@@ -30,11 +30,11 @@ QImage Background(int width, int height) {
 }
 
 // A frame configured the way the program's windows configure theirs.
-class TestFrame : public CBDialog {
+class TestFrame : public kelvo::skin::CBDialog {
 public:
     TestFrame(int width, int height, QPoint buttons, bool minimise,
               const QString& caption = QString(), QWidget* parent = nullptr)
-        : CBDialog(228, parent) {
+        : kelvo::skin::CBDialog(228, parent) {
         m_bMinimize = minimise;
         SetDialogSize(width, height);
         SetCaptionButtonPos(buttons.x(), buttons.y());
@@ -46,7 +46,7 @@ public:
 protected:
     bool OnInitDialog() override {
         ++initRuns;
-        return CBDialog::OnInitDialog();
+        return kelvo::skin::CBDialog::OnInitDialog();
     }
 };
 
@@ -57,7 +57,7 @@ class BDialogTest : public QObject {
 
 private:
     PictureTable table;
-    std::unique_ptr<skin::ScopedBitmapLoader> loader;
+    std::unique_ptr<kelvo::skin::ScopedBitmapLoader> loader;
 
     static void Show(QWidget& w) {
         w.show();
@@ -70,8 +70,8 @@ private slots:
         table.pictures = {{199, Background(320, 240)},     {207, Background(640, 480)},
                           {201, Solid(21, 21, kClose)},    {204, Solid(21, 21, kCloseHover)},
                           {208, Solid(21, 21, kMinimise)}, {211, Solid(21, 21, kMinimiseHover)}};
-        loader =
-            std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
+        loader = std::make_unique<kelvo::skin::ScopedBitmapLoader>(
+            [this](int id) { return table.Load(id); });
     }
     void cleanup() { loader.reset(); }
 
@@ -104,7 +104,7 @@ private slots:
         Show(frame);
         const QImage image = Grab(frame);
         QCOMPARE(CountColour(image, QRect(290, 0, 30, 27), kClose), 0);
-        QCOMPARE(frame.HitTest({319, 10}), skin::HTCAPTION);
+        QCOMPARE(frame.HitTest({319, 10}), kelvo::skin::HTCAPTION);
         Click(&frame, {319, 10});
         QVERIFY(frame.isVisible());
     }
@@ -153,7 +153,7 @@ private slots:
         QImage image = Grab(frame);
         QCOMPARE(At(image, 620, 10), kCloseHover);
         QCOMPARE(At(image, 600, 10), kMinimise);
-        QCOMPARE(frame.LastHitCode(), skin::HTBORDER);
+        QCOMPARE(frame.LastHitCode(), kelvo::skin::HTBORDER);
 
         // Straight from close onto minimise: same hit code, no redraw.
         Move(&frame, {600, 10});
@@ -177,7 +177,7 @@ private slots:
         Show(frame);
         Move(&frame, {300, 10});
         Move(&frame, {300, 60});
-        QCOMPARE(frame.LastHitCode(), skin::HTBORDER);
+        QCOMPARE(frame.LastHitCode(), kelvo::skin::HTBORDER);
         QCOMPARE(At(Grab(frame), 300, 10), kCloseHover);
         Move(&frame, {200, 10});
         QCOMPARE(At(Grab(frame), 300, 10), kClose);
@@ -190,7 +190,7 @@ private slots:
             Press(&frame, {300, 10});
             Release(&frame, {300, 10});
         });
-        QCOMPARE(frame.exec(), skin::IDCANCEL);
+        QCOMPARE(frame.exec(), kelvo::skin::IDCANCEL);
         QVERIFY(!frame.isVisible());
     }
 
@@ -217,7 +217,7 @@ private slots:
         Press(&frame, press);
         Release(&frame, release);
         QCOMPARE(!frame.isVisible(), closes);
-        if (closes) QCOMPARE(frame.result(), skin::IDCANCEL);
+        if (closes) QCOMPARE(frame.result(), kelvo::skin::IDCANCEL);
     }
 
     void minimiseButtonMinimises() {
@@ -251,7 +251,7 @@ private slots:
         QFETCH(bool, drags);
         TestFrame frame(320, 240, {292, 3}, false);
         Show(frame);
-        QSignalSpy drag(&frame, &CBDialog::CaptionDragStarted);
+        QSignalSpy drag(&frame, &kelvo::skin::CBDialog::CaptionDragStarted);
         Press(&frame, point);
         QCOMPARE(drag.count(), drags ? 1 : 0);
         Release(&frame, point);
@@ -261,7 +261,7 @@ private slots:
     void doubleClickOnBandIsSwallowed() {
         TestFrame frame(640, 480, {612, 3}, true);
         Show(frame);
-        QSignalSpy drag(&frame, &CBDialog::CaptionDragStarted);
+        QSignalSpy drag(&frame, &kelvo::skin::CBDialog::CaptionDragStarted);
         DoubleClick(&frame, {100, 10});
         QCOMPARE(drag.count(), 0);
         DoubleClick(&frame, {620, 10});
@@ -272,7 +272,7 @@ private slots:
     void escapeEndsWithCancel() {
         TestFrame frame(320, 240, {292, 3}, false);
         QTimer::singleShot(0, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
-        QCOMPARE(frame.exec(), skin::IDCANCEL);
+        QCOMPARE(frame.exec(), kelvo::skin::IDCANCEL);
     }
 
     void missingBackgroundIsRetriedThenKept() {
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(At(Grab(frame), 300, 10), kBand);
         Click(&frame, {300, 10});
         QVERIFY(!frame.isVisible());
-        QCOMPARE(frame.result(), skin::IDCANCEL);
+        QCOMPARE(frame.result(), kelvo::skin::IDCANCEL);
     }
 
     void captionButtonPicturesLoadedOnce() {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <kelvo/skin/ButtonLook.h>
 
-using namespace skin;
+using namespace kelvo::skin;
 
 namespace {
 
@@ -20,7 +20,7 @@ struct LookCase {
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
-class ButtonLookTable : public testing::TestWithParam<LookCase> {};
+class ButtonLookTable : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(ButtonLookTable, PictureAndTextColour) {
     const LookCase& c = GetParam();
@@ -30,7 +30,7 @@ TEST_P(ButtonLookTable, PictureAndTextColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, ButtonLookTable,
-    testing::Values(
+    ::testing::Values(
         LookCase{"action_normal", 4, kAction, {}, 195, kButtonTextNormal},
         LookCase{"action_hover", 4, kAction, {false, false, true, false}, 198, kButtonTextLit},
         LookCase{"action_pressed", 4, kAction, {false, true, false, false}, 197, kButtonTextLit},
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {false, false, true, false},
                  191,
                  kButtonTextLit}),
-    [](const testing::TestParamInfo<LookCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<LookCase>& param) { return std::string(param.param.name); });
 
 TEST(ButtonTextRect, ActionCaptionUsesWholeButtonShiftedWhilePressed) {
     const QRect item(0, 0, 93, 30);

@@ -4,8 +4,8 @@
 
 #include "QuotedText.h"
 
-using namespace skin;
-using skintest::Quoted;
+using namespace kelvo::skin;
+using kelvo::skin::testing::Quoted;
 
 namespace {
 
@@ -17,7 +17,7 @@ struct DepthCase {
 
 void PrintTo(const DepthCase& c, std::ostream* os) { *os << Quoted(c.text); }
 
-class TabDepthTable : public testing::TestWithParam<DepthCase> {};
+class TabDepthTable : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(TabDepthTable, CountsLeadingTabsOnly) {
     const DepthCase& c = GetParam();
@@ -26,11 +26,11 @@ TEST_P(TabDepthTable, CountsLeadingTabsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TabDepthTable,
-                         testing::Values(DepthCase{"", 0, ""}, DepthCase{"Russia", 0, "Russia"},
-                                         DepthCase{"\tBeeLine", 1, "BeeLine"},
-                                         DepthCase{"\t\tDeep", 2, "Deep"},
-                                         DepthCase{"a\tb", 0, "a\tb"}, DepthCase{"\t", 1, ""},
-                                         DepthCase{"\tMovistar ", 1, "Movistar "}));
+                         ::testing::Values(DepthCase{"", 0, ""}, DepthCase{"Russia", 0, "Russia"},
+                                           DepthCase{"\tBeeLine", 1, "BeeLine"},
+                                           DepthCase{"\t\tDeep", 2, "Deep"},
+                                           DepthCase{"a\tb", 0, "a\tb"}, DepthCase{"\t", 1, ""},
+                                           DepthCase{"\tMovistar ", 1, "Movistar "}));
 
 struct ParentsCase {
     const char* name;
@@ -41,7 +41,7 @@ struct ParentsCase {
 
 void PrintTo(const ParentsCase& c, std::ostream* os) { *os << c.name; }
 
-class TreeParentsTable : public testing::TestWithParam<ParentsCase> {};
+class TreeParentsTable : public ::testing::TestWithParam<ParentsCase> {};
 
 TEST_P(TreeParentsTable, FollowsDepthRule) {
     const ParentsCase& c = GetParam();
@@ -53,20 +53,23 @@ constexpr int F = kParentFirstRoot;
 
 INSTANTIATE_TEST_SUITE_P(
     Records, TreeParentsTable,
-    testing::Values(ParentsCase{"empty", {}, false, {}},
-                    ParentsCase{"countries_and_operators", {0, 1, 1, 0, 1}, false, {R, 0, 0, R, 3}},
-                    ParentsCase{"two_tabs_grow_one_level", {0, 2, 2}, false, {R, 0, 1}},
-                    ParentsCase{"back_to_top", {0, 1, 2, 0}, false, {R, 0, 1, R}},
-                    ParentsCase{"back_one_level", {0, 1, 2, 1}, false, {R, 0, 1, 0}},
-                    ParentsCase{"back_several_levels", {0, 1, 2, 3, 1}, false, {R, 0, 1, 2, 0}},
-                    ParentsCase{"first_record_indented", {1, 1}, false, {R, R}},
-                    ParentsCase{"indented_then_top", {2, 0}, false, {R, R}},
-                    ParentsCase{"under_existing_root", {1, 1}, true, {F, F}},
-                    ParentsCase{"beside_existing_root", {0, 1}, true, {R, 0}}),
-    [](const testing::TestParamInfo<ParentsCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(ParentsCase{"empty", {}, false, {}},
+                      ParentsCase{
+                          "countries_and_operators", {0, 1, 1, 0, 1}, false, {R, 0, 0, R, 3}},
+                      ParentsCase{"two_tabs_grow_one_level", {0, 2, 2}, false, {R, 0, 1}},
+                      ParentsCase{"back_to_top", {0, 1, 2, 0}, false, {R, 0, 1, R}},
+                      ParentsCase{"back_one_level", {0, 1, 2, 1}, false, {R, 0, 1, 0}},
+                      ParentsCase{"back_several_levels", {0, 1, 2, 3, 1}, false, {R, 0, 1, 2, 0}},
+                      ParentsCase{"first_record_indented", {1, 1}, false, {R, R}},
+                      ParentsCase{"indented_then_top", {2, 0}, false, {R, R}},
+                      ParentsCase{"under_existing_root", {1, 1}, true, {F, F}},
+                      ParentsCase{"beside_existing_root", {0, 1}, true, {R, 0}}),
+    [](const ::testing::TestParamInfo<ParentsCase>& param) {
+        return std::string(param.param.name);
+    });
 
-CheckTreeItem Item(const char* key, int checkedImage, int uncheckedImage) {
-    CheckTreeItem item;
+kelvo::skin::CheckTreeItem Item(const char* key, int checkedImage, int uncheckedImage) {
+    kelvo::skin::CheckTreeItem item;
     item.m_strKey = QString::fromUtf8(key);
     item.m_nCheckedImage = checkedImage;
     item.m_nUncheckedImage = uncheckedImage;

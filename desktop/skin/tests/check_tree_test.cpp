@@ -8,7 +8,7 @@
 #include "PixelChecks.h"
 #include "TestPictures.h"
 
-using namespace skintest;
+using namespace kelvo::skin::testing;
 
 namespace {
 
@@ -28,9 +28,9 @@ class CheckTreeTest : public QObject {
 
 private:
     PictureTable table;
-    std::unique_ptr<skin::ScopedBitmapLoader> loader;
-    std::unique_ptr<CTreeItemStore> store;
-    std::unique_ptr<CCheckTreeCtrl> tree;
+    std::unique_ptr<kelvo::skin::ScopedBitmapLoader> loader;
+    std::unique_ptr<kelvo::skin::CTreeItemStore> store;
+    std::unique_ptr<kelvo::skin::CCheckTreeCtrl> tree;
 
     // The catalogue as the network page fills it: one country, six operators.
     void FillCatalogue(int countries = 1) {
@@ -71,10 +71,10 @@ private slots:
             for (int x = 3; x < 13; ++x) network.setPixel(x, y, kNetwork);
         table.pictures = {
             {231, network}, {232, Solid(16, 16, kTicked)}, {233, Solid(16, 16, kEmpty)}};
-        loader =
-            std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
-        store = std::make_unique<CTreeItemStore>();
-        tree = std::make_unique<CCheckTreeCtrl>();
+        loader = std::make_unique<kelvo::skin::ScopedBitmapLoader>(
+            [this](int id) { return table.Load(id); });
+        store = std::make_unique<kelvo::skin::CTreeItemStore>();
+        tree = std::make_unique<kelvo::skin::CCheckTreeCtrl>();
         tree->resize(368, 300);
     }
     void cleanup() {
@@ -123,7 +123,7 @@ private slots:
         FillCatalogue();
         Build();
         QStringList keysWhenTold;
-        connect(tree.get(), &CCheckTreeCtrl::SelChanged, this,
+        connect(tree.get(), &kelvo::skin::CCheckTreeCtrl::SelChanged, this,
                 [this, &keysWhenTold] { keysWhenTold << tree->m_strCheckedKey; });
 
         ClickIcon(Operator(5));
@@ -151,8 +151,8 @@ private slots:
     void clicksOffThePictureCheckNothing() {
         FillCatalogue();
         Build();
-        QSignalSpy notified(tree.get(), &CCheckTreeCtrl::SelChanged);
-        QSignalSpy clicked(tree.get(), &CCheckTreeCtrl::TreeClicked);
+        QSignalSpy notified(tree.get(), &kelvo::skin::CCheckTreeCtrl::SelChanged);
+        QSignalSpy clicked(tree.get(), &kelvo::skin::CCheckTreeCtrl::TreeClicked);
         ClickLabel(Operator(2));
         QCOMPARE(tree->currentItem(), Operator(2));  // the label only selects
         ClickIcon(tree->topLevelItem(0));            // a country cannot be checked
@@ -167,7 +167,7 @@ private slots:
     void doubleClickOnPictureCountsAsOneClick() {
         FillCatalogue();
         Build();
-        QSignalSpy notified(tree.get(), &CCheckTreeCtrl::SelChanged);
+        QSignalSpy notified(tree.get(), &kelvo::skin::CCheckTreeCtrl::SelChanged);
         const QPoint icon = tree->ItemIconRect(Operator(1)).center();
         Press(tree->viewport(), icon);
         Release(tree->viewport(), icon);
@@ -205,7 +205,7 @@ private slots:
         Build();
         tree->setFocus(Qt::TabFocusReason);
         QStringList keysWhenTold;
-        connect(tree.get(), &CCheckTreeCtrl::SelChanged, this,
+        connect(tree.get(), &kelvo::skin::CCheckTreeCtrl::SelChanged, this,
                 [this, &keysWhenTold] { keysWhenTold << tree->m_strCheckedKey; });
         tree->setCurrentItem(tree->topLevelItem(0));
         QTest::keyClick(tree.get(), Qt::Key_Space);  // a country has nothing to tick

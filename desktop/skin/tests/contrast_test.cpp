@@ -17,8 +17,8 @@ class ContrastTable : public ::testing::TestWithParam<ContrastCase> {};
 
 TEST_P(ContrastTable, MatchesTheGuidelinesFormulaEitherWayRound) {
     const ContrastCase& c = GetParam();
-    EXPECT_NEAR(skin::ContrastRatio(c.a, c.b), c.ratio, 0.01);
-    EXPECT_NEAR(skin::ContrastRatio(c.b, c.a), c.ratio, 0.01);
+    EXPECT_NEAR(kelvo::skin::ContrastRatio(c.a, c.b), c.ratio, 0.01);
+    EXPECT_NEAR(kelvo::skin::ContrastRatio(c.b, c.a), c.ratio, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,9 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
 // page from white to its darkest grey, and the darkest capsule.
 TEST(FocusMarkColours, OneDotColourReachesThreeToOneOnEverySkinColour) {
     for (const QRgb ground : {0xffffffffu, 0xffc6c8ccu, 0xff707278u, 0xff16161au, 0xff08080au}) {
-        const double best = std::max(skin::ContrastRatio(skin::kFocusDotDark, ground),
-                                     skin::ContrastRatio(skin::kFocusDotLight, ground));
-        EXPECT_GE(best, skin::kFocusMarkMinContrast) << std::hex << ground;
+        const double best =
+            std::max(kelvo::skin::ContrastRatio(kelvo::skin::kFocusDotDark, ground),
+                     kelvo::skin::ContrastRatio(kelvo::skin::kFocusDotLight, ground));
+        EXPECT_GE(best, kelvo::skin::kFocusMarkMinContrast) << std::hex << ground;
     }
 }
 

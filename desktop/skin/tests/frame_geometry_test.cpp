@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-using namespace skin;
+using namespace kelvo::skin;
 
 namespace {
 
@@ -25,7 +25,7 @@ struct GeometryCase {
 
 void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.window; }
 
-class CaptionButtonPos : public testing::TestWithParam<GeometryCase> {};
+class CaptionButtonPos : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(CaptionButtonPos, DerivesRectanglesFromCloseCorner) {
     const GeometryCase& c = GetParam();
@@ -39,13 +39,13 @@ TEST_P(CaptionButtonPos, DerivesRectanglesFromCloseCorner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, CaptionButtonPos,
-    testing::Values(
+    ::testing::Values(
         GeometryCase{
             "main", 640, 480, 612, 3, true, {612, 3, 633, 24}, {589, 3, 610, 24}, {12, 2, 579, 24}},
         GeometryCase{
             "messagebox", 320, 240, 292, 3, false, {292, 3, 313, 24}, {}, {12, 2, 282, 24}},
         GeometryCase{"progress", 320, 240, 320, 3, false, {320, 3, 341, 24}, {}, {12, 2, 310, 24}}),
-    [](const testing::TestParamInfo<GeometryCase>& param) {
+    [](const ::testing::TestParamInfo<GeometryCase>& param) {
         return std::string(param.param.window);
     });
 
@@ -67,7 +67,7 @@ void PrintTo(const HitCase& c, std::ostream* os) {
     *os << "x=" << c.x << " y=" << c.y << (c.maximised ? " maximised" : "");
 }
 
-class MainWindowHitTest : public testing::TestWithParam<HitCase> {};
+class MainWindowHitTest : public ::testing::TestWithParam<HitCase> {};
 
 TEST_P(MainWindowHitTest, AnswersCode) {
     const HitCase& c = GetParam();
@@ -77,22 +77,22 @@ TEST_P(MainWindowHitTest, AnswersCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, MainWindowHitTest,
-    testing::Values(HitCase{612, 3, false, HTBORDER},    // close, top-left pixel
-                    HitCase{632, 23, false, HTBORDER},   // close, bottom-right pixel
-                    HitCase{633, 10, false, HTCAPTION},  // just right of close
-                    HitCase{620, 24, false, HTCAPTION},  // just below close
-                    HitCase{589, 10, false, HTBORDER},   // minimise left edge
-                    HitCase{609, 10, false, HTBORDER},   // minimise right pixel
-                    HitCase{610, 10, false, HTCAPTION},  // gap between the buttons
-                    HitCase{611, 10, false, HTCAPTION}, HitCase{0, 0, false, HTCAPTION},
-                    HitCase{300, 25, false, HTCAPTION},
-                    HitCase{300, 26, false, HTCAPTION},  // the extra drag row
-                    HitCase{620, 26, false, HTCAPTION},  // under close, still the drag row
-                    HitCase{300, 27, false, HTCLIENT}, HitCase{300, 479, false, HTCLIENT},
-                    HitCase{300, 26, true, HTCLIENT},  // maximised: no extra row
-                    HitCase{300, 10, true, HTCAPTION}, HitCase{-1, 10, false, HTNOWHERE},
-                    HitCase{640, 10, false, HTNOWHERE}, HitCase{10, -1, false, HTNOWHERE},
-                    HitCase{10, 480, false, HTNOWHERE}));
+    ::testing::Values(HitCase{612, 3, false, HTBORDER},    // close, top-left pixel
+                      HitCase{632, 23, false, HTBORDER},   // close, bottom-right pixel
+                      HitCase{633, 10, false, HTCAPTION},  // just right of close
+                      HitCase{620, 24, false, HTCAPTION},  // just below close
+                      HitCase{589, 10, false, HTBORDER},   // minimise left edge
+                      HitCase{609, 10, false, HTBORDER},   // minimise right pixel
+                      HitCase{610, 10, false, HTCAPTION},  // gap between the buttons
+                      HitCase{611, 10, false, HTCAPTION}, HitCase{0, 0, false, HTCAPTION},
+                      HitCase{300, 25, false, HTCAPTION},
+                      HitCase{300, 26, false, HTCAPTION},  // the extra drag row
+                      HitCase{620, 26, false, HTCAPTION},  // under close, still the drag row
+                      HitCase{300, 27, false, HTCLIENT}, HitCase{300, 479, false, HTCLIENT},
+                      HitCase{300, 26, true, HTCLIENT},  // maximised: no extra row
+                      HitCase{300, 10, true, HTCAPTION}, HitCase{-1, 10, false, HTNOWHERE},
+                      HitCase{640, 10, false, HTNOWHERE}, HitCase{10, -1, false, HTNOWHERE},
+                      HitCase{10, 480, false, HTNOWHERE}));
 
 TEST(FrameHitTest, MinimiseRectangleCountsOnlyWhileFlagSet) {
     FrameGeometry g = MakeFrame(640, 480, 612, 3, true);

@@ -9,7 +9,7 @@
 #include "PixelChecks.h"
 #include "TestPictures.h"
 
-using namespace skintest;
+using namespace kelvo::skin::testing;
 
 namespace {
 
@@ -35,12 +35,12 @@ class SkinButtonTest : public QObject {
 
 private:
     PictureTable table;
-    std::unique_ptr<skin::ScopedBitmapLoader> loader;
+    std::unique_ptr<kelvo::skin::ScopedBitmapLoader> loader;
     std::unique_ptr<QWidget> host;
 
-    CSkinButton* MakeAction(const QString& text) {
-        auto* button = new CSkinButton(host.get());
-        button->SetDrawStyle(skin::kActionButtonStyle);
+    kelvo::skin::CSkinButton* MakeAction(const QString& text) {
+        auto* button = new kelvo::skin::CSkinButton(host.get());
+        button->SetDrawStyle(kelvo::skin::kActionButtonStyle);
         button->m_nNormalId = 195;
         button->m_nHoverId = 198;
         button->m_nPressedId = 197;
@@ -50,9 +50,9 @@ private:
         button->show();
         return button;
     }
-    CSkinButton* MakePage(const QString& text, int hoverId) {
-        auto* button = new CSkinButton(host.get());
-        button->SetDrawStyle(skin::kPageButtonStyle);
+    kelvo::skin::CSkinButton* MakePage(const QString& text, int hoverId) {
+        auto* button = new kelvo::skin::CSkinButton(host.get());
+        button->SetDrawStyle(kelvo::skin::kPageButtonStyle);
         button->m_nNormalId = 191;
         button->m_nLatchedId = 193;
         button->m_nHoverId = hoverId;
@@ -64,7 +64,7 @@ private:
         return button;
     }
     QImage GrabButton(const QRect& where) { return Grab(*host).copy(where); }
-    static void RestOn(CSkinButton* button, QPoint p) {
+    static void RestOn(kelvo::skin::CSkinButton* button, QPoint p) {
         Move(button, p);
         QTRY_VERIFY(button->IsHovering());
     }
@@ -77,8 +77,8 @@ private slots:
             {197, Capsule(93, 30, kPressed)},     {198, Capsule(93, 30, kHover)},
             {191, Solid(217, 110, kPageNormal)},  {194, Solid(217, 110, kPageHover)},
             {193, Solid(217, 110, kPageLatched)}, {192, Solid(217, 110, kPageDisabled)}};
-        loader =
-            std::make_unique<skin::ScopedBitmapLoader>([this](int id) { return table.Load(id); });
+        loader = std::make_unique<kelvo::skin::ScopedBitmapLoader>(
+            [this](int id) { return table.Load(id); });
         host = std::make_unique<QWidget>();
         host->resize(240, 170);
         QPalette palette = host->palette();
@@ -103,7 +103,7 @@ private slots:
     }
 
     void normalActionButtonHasLightGreyText() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         QVERIFY(!button->IsHovering());
         const QImage image = GrabButton(kAction);
         QVERIFY(CountColour(image, image.rect(), kTextNormal) > 5);
@@ -111,7 +111,7 @@ private slots:
     }
 
     void restingPointerLightsTheButtonUntilItLeaves() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         RestOn(button, {40, 15});
         QImage image = GrabButton(kAction);
         QCOMPARE(At(image, 4, 15), kHover);
@@ -127,7 +127,7 @@ private slots:
     }
 
     void sweepingAcrossDoesNotLightUp() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         for (int x = 0; x < 93; x += 6) Move(button, {x, 15});
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
@@ -137,7 +137,7 @@ private slots:
     }
 
     void pressedShowsPressedPictureWithShiftedWhiteText() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         QSignalSpy clicked(button, &QPushButton::clicked);
         RestOn(button, {40, 15});
         const QRect hoverText = Extent(GrabButton(kAction), QRect(0, 0, 93, 30), Bright);
@@ -154,7 +154,7 @@ private slots:
     }
 
     void disabledKeepsItsPictureAndLightGreyText() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         RestOn(button, {40, 15});
         button->setEnabled(false);
         Move(button, {41, 15});
@@ -172,14 +172,14 @@ private slots:
     }
 
     void missingPictureDrawsNothing() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         button->m_nNormalId = 999;
         const QImage image = GrabButton(kAction);
         QCOMPARE(CountColour(image, image.rect(), kHost), 93 * 30);
     }
 
     void hiddenButtonDoesNotPaint() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         button->hide();
         const QImage image = button->grab().toImage();
         QCOMPARE(CountColour(image, image.rect(), kNormal), 0);
@@ -188,7 +188,7 @@ private slots:
 
     void enterPressesOnlyTheFocusedButton() {
         QDialog dialog;
-        auto* button = new CSkinButton(&dialog);
+        auto* button = new kelvo::skin::CSkinButton(&dialog);
         button->setText(QStringLiteral("Set"));
         QSignalSpy clicked(button, &QPushButton::clicked);
         dialog.show();
@@ -211,20 +211,20 @@ private slots:
 
     void keyboardFocusDrawsAMarkInsideThePicture_data() {
         QTest::addColumn<int>("style");
-        QTest::newRow("action") << skin::kActionButtonStyle;
-        QTest::newRow("page") << skin::kPageButtonStyle;
+        QTest::newRow("action") << kelvo::skin::kActionButtonStyle;
+        QTest::newRow("page") << kelvo::skin::kPageButtonStyle;
     }
     void keyboardFocusDrawsAMarkInsideThePicture() {
         QFETCH(int, style);
-        const bool page = style == skin::kPageButtonStyle;
-        CSkinButton* button =
+        const bool page = style == kelvo::skin::kPageButtonStyle;
+        kelvo::skin::CSkinButton* button =
             page ? MakePage(QStringLiteral("Backup Contacts"), 194) : MakeAction(QString());
         const QRect where = page ? kPage : kAction;
         const QImage before = GrabButton(where);
         button->setFocus(Qt::TabFocusReason);
         QVERIFY(button->ShowsFocusMark());
         const QImage focused = GrabButton(where);
-        const QRect mark = skin::FocusMarkRect(style, button->rect());
+        const QRect mark = kelvo::skin::FocusMarkRect(style, button->rect());
         int changed = 0;
         for (int y = 0; y < before.height(); ++y) {
             for (int x = 0; x < before.width(); ++x) {
@@ -238,14 +238,14 @@ private slots:
         }
         QVERIFY(changed > 50);
         // Dark dots on the light picture and light ones on the dark: both show.
-        QVERIFY(CountColour(focused, mark, skin::kFocusDotDark) > 20);
-        QVERIFY(CountColour(focused, mark, skin::kFocusDotLight) > 20);
+        QVERIFY(CountColour(focused, mark, kelvo::skin::kFocusDotDark) > 20);
+        QVERIFY(CountColour(focused, mark, kelvo::skin::kFocusDotLight) > 20);
         button->clearFocus();
         QCOMPARE(GrabButton(where), before);
     }
 
     void focusFromAClickDrawsNoMark() {
-        CSkinButton* button = MakeAction(QStringLiteral("OK"));
+        kelvo::skin::CSkinButton* button = MakeAction(QStringLiteral("OK"));
         const QImage before = GrabButton(kAction);
         button->setFocus(Qt::MouseFocusReason);
         QVERIFY(button->hasFocus());
@@ -276,7 +276,7 @@ private slots:
         QFETCH(bool, pressed);
         QFETCH(QRgb, picture);
         QFETCH(QRgb, text);
-        CSkinButton* button = MakePage(QStringLiteral("Backup Contacts"), hoverId);
+        kelvo::skin::CSkinButton* button = MakePage(QStringLiteral("Backup Contacts"), hoverId);
         button->m_bLatched = latched;
         button->update();
         if (hover) RestOn(button, {100, 40});
@@ -298,7 +298,7 @@ private slots:
     }
 
     void pageButtonDisabledKeepsNormalPicture() {
-        CSkinButton* button = MakePage(QStringLiteral("Network Settings"), 216);
+        kelvo::skin::CSkinButton* button = MakePage(QStringLiteral("Network Settings"), 216);
         button->setEnabled(false);
         QCOMPARE(At(GrabButton(kPage), 3, 3), kPageNormal);
     }

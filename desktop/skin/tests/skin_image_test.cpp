@@ -8,7 +8,7 @@ TEST(WithTransparentColour, OnlyTheKeyColourBecomesTransparent) {
     picture.setPixelColor(0, 0, QColor(0, 240, 255));
     picture.setPixelColor(1, 0, QColor(0, 240, 254));  // one step off: stays
     picture.setPixelColor(2, 0, QColor(10, 20, 30));
-    const QImage result = skin::WithTransparentColour(picture, qRgb(0, 240, 255));
+    const QImage result = kelvo::skin::WithTransparentColour(picture, qRgb(0, 240, 255));
     EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
     EXPECT_EQ(result.pixel(1, 0), qRgba(0, 240, 254, 255));
     EXPECT_EQ(result.pixel(2, 0), qRgba(10, 20, 30, 255));
@@ -19,13 +19,13 @@ TEST(WithTransparentColour, PaletteImagesAreConverted) {
     picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     picture.setPixel(0, 0, 0);
     picture.setPixel(1, 0, 1);
-    const QImage result = skin::WithTransparentColour(picture, qRgb(255, 255, 255));
+    const QImage result = kelvo::skin::WithTransparentColour(picture, qRgb(255, 255, 255));
     EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
     EXPECT_EQ(result.pixel(1, 0), qRgba(0, 0, 0, 255));
 }
 
 TEST(WithTransparentColour, NullStaysNull) {
-    EXPECT_TRUE(skin::WithTransparentColour(QImage(), 0).isNull());
+    EXPECT_TRUE(kelvo::skin::WithTransparentColour(QImage(), 0).isNull());
 }
 
 }  // namespace

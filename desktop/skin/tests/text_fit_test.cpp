@@ -3,8 +3,8 @@
 
 #include "QuotedText.h"
 
-using namespace skin;
-using skintest::Quoted;
+using namespace kelvo::skin;
+using kelvo::skin::testing::Quoted;
 
 namespace {
 
@@ -19,7 +19,7 @@ struct FitCase {
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << Quoted(c.text) << " in " << c.width; }
 
-class FitWithEllipsisTable : public testing::TestWithParam<FitCase> {};
+class FitWithEllipsisTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitWithEllipsisTable, Cuts) {
     const FitCase& c = GetParam();
@@ -28,15 +28,15 @@ TEST_P(FitWithEllipsisTable, Cuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FitWithEllipsisTable,
-                         testing::Values(FitCase{"Hello", 50, "Hello"},  // exactly fits
-                                         FitCase{"Hello", 49, "H..."},   // "He..." would be 50
-                                         FitCase{"Hello world", 80, "Hello..."},
-                                         FitCase{"Hello", 30, "..."},  // no character fits
-                                         FitCase{"Hello", 25, ".."}, FitCase{"Hello", 5, ""},
-                                         FitCase{"", 0, ""},
-                                         FitCase{"ab\xF0\x9F\x98\x80"
-                                                 "cdef",
-                                                 60, "ab..."}));  // pair kept whole
+                         ::testing::Values(FitCase{"Hello", 50, "Hello"},  // exactly fits
+                                           FitCase{"Hello", 49, "H..."},   // "He..." would be 50
+                                           FitCase{"Hello world", 80, "Hello..."},
+                                           FitCase{"Hello", 30, "..."},  // no character fits
+                                           FitCase{"Hello", 25, ".."}, FitCase{"Hello", 5, ""},
+                                           FitCase{"", 0, ""},
+                                           FitCase{"ab\xF0\x9F\x98\x80"
+                                                   "cdef",
+                                                   60, "ab..."}));  // pair kept whole
 
 TEST(FitWithEllipsis, ResultNeverWiderThanRoom) {
     // Proportional widths: 'W' wide, 'i' narrow.

@@ -9,26 +9,28 @@ namespace {
 class TreeItemStoreTest : public testing::Test {
 protected:
     TreeItemStoreTest() {
-        QImage network = skintest::Solid(16, 17, 0xffffffffu);  // white background
+        QImage network = kelvo::skin::testing::Solid(16, 17, 0xffffffffu);  // white background
         for (int y = 4; y < 12; ++y)
             for (int x = 4; x < 12; ++x) network.setPixelColor(x, y, QColor(255, 220, 0));
         network.setPixelColor(5, 16, QColor(0, 0, 0));  // 17th row, must be cut
         table.pictures[231] = network;
-        table.pictures[232] = skintest::Solid(16, 16, 0xffd00000u);
-        table.pictures[233] = skintest::Solid(16, 16, 0xff0000d0u);
-        table.pictures[300] = skintest::Solid(32, 16, 0xff00a000u);  // two pictures side by side
-        table.pictures[301] = skintest::Solid(8, 16, 0xff00a000u);   // too narrow for one
+        table.pictures[232] = kelvo::skin::testing::Solid(16, 16, 0xffd00000u);
+        table.pictures[233] = kelvo::skin::testing::Solid(16, 16, 0xff0000d0u);
+        table.pictures[300] =
+            kelvo::skin::testing::Solid(32, 16, 0xff00a000u);  // two pictures side by side
+        table.pictures[301] =
+            kelvo::skin::testing::Solid(8, 16, 0xff00a000u);  // too narrow for one
     }
 
-    skintest::PictureTable table;
-    skin::ScopedBitmapLoader loader{[this](int id) { return table.Load(id); }};
-    CTreeItemStore store;
+    kelvo::skin::testing::PictureTable table;
+    kelvo::skin::ScopedBitmapLoader loader{[this](int id) { return table.Load(id); }};
+    kelvo::skin::CTreeItemStore store;
 };
 
 TEST_F(TreeItemStoreTest, SameBitmapSharesOneImageAndLoadsOnce) {
-    const CheckTreeItem* a =
+    const kelvo::skin::CheckTreeItem* a =
         store.AddItem(QStringLiteral("Item_0_0"), QStringLiteral("\tA"), 232, 233);
-    const CheckTreeItem* b =
+    const kelvo::skin::CheckTreeItem* b =
         store.AddItem(QStringLiteral("Item_0_1"), QStringLiteral("\tB"), 232, 233);
     EXPECT_EQ(a->m_nCheckedImage, b->m_nCheckedImage);
     EXPECT_EQ(a->m_nUncheckedImage, b->m_nUncheckedImage);
@@ -39,7 +41,8 @@ TEST_F(TreeItemStoreTest, SameBitmapSharesOneImageAndLoadsOnce) {
 }
 
 TEST_F(TreeItemStoreTest, MissingOrZeroIdGivesNoPicture) {
-    const CheckTreeItem* item = store.AddItem(QStringLiteral("k"), QStringLiteral("t"), 0, 999);
+    const kelvo::skin::CheckTreeItem* item =
+        store.AddItem(QStringLiteral("k"), QStringLiteral("t"), 0, 999);
     EXPECT_EQ(item->m_nCheckedImage, -1);
     EXPECT_EQ(item->m_nUncheckedImage, -1);
     EXPECT_EQ(table.loads.count(0), 0u);
@@ -80,10 +83,10 @@ TEST_F(TreeItemStoreTest, HeaderHasNoKeyAndItemsKeepOrder) {
 TEST_F(TreeItemStoreTest, LongTextAndKeyAreCutToTheirFields) {
     const QString text(150, QLatin1Char('t'));
     const QString key(60, QLatin1Char('k'));
-    const CheckTreeItem* item = store.AddItem(key, text, 0, 0);
+    const kelvo::skin::CheckTreeItem* item = store.AddItem(key, text, 0, 0);
     EXPECT_EQ(item->m_strText, text.left(99));
     EXPECT_EQ(item->m_strKey, key.left(51));
-    const CheckTreeItem* exact = store.AddItem(key.left(51), text.left(99), 0, 0);
+    const kelvo::skin::CheckTreeItem* exact = store.AddItem(key.left(51), text.left(99), 0, 0);
     EXPECT_EQ(exact->m_strText.size(), 99);
     EXPECT_EQ(exact->m_strKey.size(), 51);
 }

@@ -5,6 +5,8 @@
 
 #include <span>
 
+namespace kelvo::resources {
+
 struct BitmapInfo {
     int id;
     int width;
@@ -21,3 +23,5 @@ const BitmapInfo* FindBitmapInfo(int id);
 
 // The sizes in which icon 128 is painted.
 inline constexpr int kAppIconSizes[] = {16, 32, 48};
+
+}  // namespace kelvo::resources

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QRgb>
 
+namespace kelvo::resources {
+
 // Pixels of this colour are not drawn by the bitmap buttons (their rounded ends).
 inline constexpr QRgb kTransparentColour = 0xff00f0ffu;  // RGB(0, 240, 255)
 
@@ -28,3 +30,5 @@ QIcon LoadAppIcon();
 
 // One size of icon 128 (16, 32 or 48); a null image for other sizes.
 QImage LoadAppIconImage(int size);
+
+}  // namespace kelvo::resources

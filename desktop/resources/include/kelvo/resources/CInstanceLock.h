@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+namespace kelvo::resources {
+
 class CInstanceLock {
 public:
     enum class Result { Acquired, AlreadyHeld, Failed };
@@ -29,3 +31,5 @@ private:
     int m_fd;
     QString m_path;
 };
+
+}  // namespace kelvo::resources

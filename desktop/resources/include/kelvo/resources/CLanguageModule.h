@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+namespace kelvo::resources {
+
 class CLanguageModule {
 public:
     // Registers the module file and reads its string table. nullptr when the
@@ -37,3 +39,5 @@ private:
     QString m_mapRoot;
     CStringTable m_strings;
 };
+
+}  // namespace kelvo::resources

@@ -15,6 +15,8 @@
 #include <map>
 #include <optional>
 
+namespace kelvo::resources {
+
 inline constexpr int kFirstTextId = 512;
 inline constexpr int kLastTextId = 1727;           // the last operator of country 63
 inline constexpr qsizetype kMaxTextLength = 1999;  // the 2,000-character load buffer, less its end
@@ -36,3 +38,5 @@ public:
 private:
     std::map<int, QString> m_texts;
 };
+
+}  // namespace kelvo::resources

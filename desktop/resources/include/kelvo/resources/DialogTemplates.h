@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+namespace kelvo::resources {
+
 enum class ControlKind {
     PushButton,  // standard push button (ids 1 and 2)
     SkinButton,  // push button drawn by CSkinButton
@@ -83,3 +85,5 @@ const DialogTemplate* FindDialogTemplate(int id);
 
 // The default text of a control as a QString (empty when there is none).
 QString DefaultText(const DialogControl& control);
+
+}  // namespace kelvo::resources

@@ -6,6 +6,8 @@
 
 #include <QFont>
 
+namespace kelvo::resources {
+
 inline constexpr const char* kStandInFace = "Liberation Sans";
 
 // Maps "Arial" to the stand-in face and makes it the application font.
@@ -14,3 +16,5 @@ void InstallStandInFonts();
 
 // A font of the skin: pixel height and weight (700 = bold), stand-in face.
 QFont SkinFont(int pixelHeight, int weight = 700);
+
+}  // namespace kelvo::resources

@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace kelvo::resources {
+
 using LanguageId = std::uint16_t;
 
 inline constexpr LanguageId kLangEnglishUs = 0x0409;
@@ -38,3 +40,5 @@ LanguageId GetUiLanguageId();
 // "%s.%.4x.MUI": the program's file name and the id as at least four
 // lower-case hexadecimal digits, e.g. "KelvoAssistant.0407.MUI".
 QString LanguageModuleName(const QString& programFileName, LanguageId languageId);
+
+}  // namespace kelvo::resources

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace kelvo::resources {
+
 inline constexpr int kMaxCountries = kelvo::base::kOperatorCountries;
 inline constexpr int kMaxOperatorsPerCountry = kelvo::base::kOperatorsPerCountry;
 inline constexpr int kFirstCountryTextId = 640;
@@ -28,3 +30,5 @@ QString OperatorKey(int country, int op);
 // Reads country and operator back from a key (kelvo::base::ParseOperatorKey).
 // False when the key has no such numbers or they are outside the numbering.
 bool ParseOperatorKey(const QString& key, int& country, int& op);
+
+}  // namespace kelvo::resources

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QStringView>
 
+namespace kelvo::resources {
+
 // Resource types, spelled as the resource script spells them.
 inline constexpr char16_t kResourceTypeBitmap[] =
     u"BITMAP";  // a DIB: BITMAPFILEHEADER + BITMAPINFOHEADER + bits
@@ -25,3 +27,5 @@ QByteArray LoadResourceData(QStringView type, int id);
 
 // Whether the program holds the resource (an empty resource still counts).
 bool HasResource(QStringView type, int id);
+
+}  // namespace kelvo::resources

@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+namespace kelvo::resources {
+
 // The text; empty when neither the language module nor the program has one.
 // Texts may hold printf-style fields where the window formats them: 553
 // ("%s", the file name) and 588 ("%d", a count).
@@ -27,3 +29,5 @@ std::unique_ptr<CLanguageModule> SetLanguageModule(std::unique_ptr<CLanguageModu
 
 // The language module in use, or nullptr.
 const CLanguageModule* CurrentLanguageModule();
+
+}  // namespace kelvo::resources

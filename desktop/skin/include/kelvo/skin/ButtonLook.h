@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QRect>
 
-namespace skin {
+namespace kelvo::skin {
 
 inline constexpr int kActionButtonStyle = 4;  // 93 x 30 capsule, centred caption
 inline constexpr int kPageButtonStyle = 5;    // 217 x 110 picture, caption along the bottom
@@ -47,4 +47,4 @@ int ButtonFontHeight(int drawStyle);
 // so the picture's outline stays as it is.
 QRect FocusMarkRect(int drawStyle, const QRect& item);
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -10,7 +10,7 @@
 //   }
 //
 // and lays out its controls in OnInitDialog(), which runs once just before
-// the window is first shown. exec() returns skin::IDCANCEL when the close
+// the window is first shown. exec() returns IDCANCEL when the close
 // button is clicked.
 
 #include <kelvo/skin/FrameGeometry.h>
@@ -21,6 +21,8 @@
 
 class QMouseEvent;
 class QPaintEvent;
+
+namespace kelvo::skin {
 
 class CBDialog : public QDialog {
     Q_OBJECT
@@ -39,13 +41,13 @@ public:
     int TemplateId() const { return m_nTemplateId; }
     const QString& Caption() const { return m_strCaption; }
     // Current geometry, with the minimise flag as it is now.
-    skin::FrameGeometry Geometry() const;
+    FrameGeometry Geometry() const;
     // Hit code for a client point, as the mouse handling uses it.
     int HitTest(const QPoint& client) const;
     // Hit code for which the caption buttons were last redrawn.
     int LastHitCode() const { return m_hitTracker.LastHit(); }
 
-    // Ends the modal run with skin::IDOK / skin::IDCANCEL (Enter on a
+    // Ends the modal run with IDOK / IDCANCEL (Enter on a
     // default button, Escape, close button).
     void accept() override;
     void reject() override;
@@ -81,10 +83,12 @@ private:
     QImage m_bmpMinimize;
     QImage m_bmpMinimizeHover;
     int m_nBackgroundId = 0;
-    skin::CaptionHitTracker m_hitTracker;
-    skin::FrameGeometry m_geometry;
+    CaptionHitTracker m_hitTracker;
+    FrameGeometry m_geometry;
     QImage m_bmpBackground;
     QString m_strCaption;
-    skin::CaptionButtonLook m_buttonLook;  // pictures shown on the caption buttons
+    CaptionButtonLook m_buttonLook;  // pictures shown on the caption buttons
     bool m_bInitialised = false;
 };
+
+}  // namespace kelvo::skin

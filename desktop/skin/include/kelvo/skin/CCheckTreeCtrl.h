@@ -15,8 +15,14 @@
 #include <QTreeWidget>
 #include <vector>
 
+namespace kelvo::skin {
 class CTreeItemStore;
+}
+namespace kelvo::skin {
 struct CheckTreeItem;
+}
+
+namespace kelvo::skin {
 
 class CCheckTreeCtrl : public QTreeWidget {
     Q_OBJECT
@@ -64,3 +70,5 @@ private:
     mutable std::vector<QPixmap> m_pixmaps;  // the store's image list, as drawn
     bool m_bSkipNextRelease = false;         // the release that ends a double click
 };
+
+}  // namespace kelvo::skin

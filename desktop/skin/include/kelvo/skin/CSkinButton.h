@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace kelvo::skin {
+
 class CSkinButton : public QPushButton {
     Q_OBJECT
 
@@ -32,7 +34,7 @@ public:
     int DrawStyle() const { return m_nDrawStyle; }
     bool IsHovering() const { return m_bHover; }
     bool IsTracking() const { return m_bTracking; }
-    skin::ButtonState CurrentState() const;
+    ButtonState CurrentState() const;
     // The focus mark is drawn now.
     bool ShowsFocusMark() const;
 
@@ -59,8 +61,10 @@ private:
     void OnHover();
 
     bool m_bTracking = false;
-    int m_nDrawStyle = skin::kActionButtonStyle;
+    int m_nDrawStyle = kActionButtonStyle;
     bool m_bHover = false;
     bool m_bMouseFocus = false;  // the focus came with a click: no mark
     QTimer m_hoverTimer;
 };
+
+}  // namespace kelvo::skin

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace kelvo::skin {
+
 // One tree item. Leading tab characters of the text give its depth.
 struct CheckTreeItem {
     static constexpr qsizetype kMaxText = 99;  // UTF-16 units
@@ -63,3 +65,5 @@ private:
     std::vector<std::unique_ptr<CheckTreeItem>> m_items;
     std::vector<QImage> m_images;
 };
+
+}  // namespace kelvo::skin

@@ -7,9 +7,11 @@
 #include <map>
 #include <vector>
 
+namespace kelvo::skin {
 struct CheckTreeItem;
+}
 
-namespace skin {
+namespace kelvo::skin {
 
 // Cuts a text to at most maxUnits UTF-16 units without splitting a pair.
 QString TruncateUnits(const QString& text, qsizetype maxUnits);
@@ -51,4 +53,4 @@ CheckClick BeginCheckClick(std::map<QString, int>& checkMap, QString& checkedKey
 void FinishCheckClick(std::map<QString, int>& checkMap, const QString& itemKey,
                       const CheckClick& click);
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -5,7 +5,7 @@
 
 #include <QRgb>
 
-namespace skin {
+namespace kelvo::skin {
 
 // Relative luminance of an sRGB colour, 0 (black) to 1 (white).
 double RelativeLuminance(QRgb colour);
@@ -15,4 +15,4 @@ double ContrastRatio(QRgb a, QRgb b);
 // A focus mark is seen when it reaches this ratio against what it lies on.
 inline constexpr double kFocusMarkMinContrast = 3.0;
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -3,9 +3,9 @@
 
 #include <kelvo/base/dialog_result.h>
 
-namespace skin {
+namespace kelvo::skin {
 
 using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -9,7 +9,7 @@
 class QPainter;
 class QStyle;
 
-namespace skin {
+namespace kelvo::skin {
 
 inline constexpr QRgb kFocusDotDark = 0xff000000u;
 inline constexpr QRgb kFocusDotLight = 0xffffffffu;
@@ -22,4 +22,4 @@ void DrawFocusMark(QPainter& painter, const QRect& rect);
 // the application, made on first use; null without an application.
 QStyle* FocusMarkStyle();
 
-}  // namespace skin
+}  // namespace kelvo::skin

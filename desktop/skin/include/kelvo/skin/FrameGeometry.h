@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace skin {
+namespace kelvo::skin {
 
 // Hit codes of the window system that the frame answers.
 inline constexpr int HTNOWHERE = 0;
@@ -92,4 +92,4 @@ struct RowSpan {
 // the shape when its centre lies inside.
 std::vector<RowSpan> RoundedRectRows(int width, int height, int ellipseWidth, int ellipseHeight);
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <functional>
 
-namespace skin {
+namespace kelvo::skin {
 
 // Returns the bitmap with that id, or a null image when there is none.
 using BitmapLoader = std::function<QImage(int bitmapId)>;
@@ -41,4 +41,4 @@ inline constexpr int kBitmapMinimiseHover = 211;
 inline constexpr int kBitmapDialogBackground = 199;  // 320 x 240
 inline constexpr int kBitmapMainBackground = 207;    // 640 x 480
 
-}  // namespace skin
+}  // namespace kelvo::skin

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-namespace skin {
+namespace kelvo::skin {
 
 // "Liberation Sans" is metric-compatible with "Arial" and also stands in
 // for the window system's default face, so every measurement repeats.
@@ -16,4 +16,4 @@ inline constexpr char kSkinFontFamily[] = "Liberation Sans";
 QFont MakeSkinFont(int cellHeight, bool bold = true,
                    const QString& family = QString::fromLatin1(kSkinFontFamily));
 
-}  // namespace skin
+}  // namespace kelvo::skin

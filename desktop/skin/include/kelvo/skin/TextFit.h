@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace skin {
+namespace kelvo::skin {
 
 // Width in pixels of a text in the font being drawn.
 using TextWidth = std::function<int(const QString&)>;
@@ -17,4 +17,4 @@ inline constexpr char kEllipsis[] = "...";
 // one character does not). Surrogate pairs are never split.
 QString FitWithEllipsis(const QString& text, int maxWidth, const TextWidth& width);
 
-}  // namespace skin
+}  // namespace kelvo::skin
