@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, VersionLabelNamesTheProjectVersion) {
     const QString spelled =
         QStringLiteral(" V%1.%2%3").arg(parts[0], parts[1], parts[2].rightJustified(2, u'0'));
     EXPECT_EQ(m_window->Label(MainId::Version)->text().toStdString(),
-              (LoadText(531) + spelled).toStdString());
+              (kelvo::resources::LoadText(531) + spelled).toStdString());
 }
 
 TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
