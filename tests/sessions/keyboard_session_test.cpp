@@ -77,7 +77,7 @@ TEST(KeyboardSession, BackupRestoreAndNetworkSettingsWithKeysOnly) {
 
         // Network settings: down to the first operator, Space ticks it, "Set".
         OpenPageByKeys(window, kNetworkPageButton);
-        CCheckTreeCtrl* tree = window.OperatorTree();
+        skin::CCheckTreeCtrl* tree = window.OperatorTree();
         ASSERT_TRUE(TabTo(tree));
         ASSERT_TRUE(PressKey(Qt::Key_Home));
         ASSERT_TRUE(PressKey(Qt::Key_Down));
