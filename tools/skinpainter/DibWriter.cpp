@@ -3,6 +3,8 @@
 #include <QtEndian>
 #include <cstdint>
 
+namespace kelvo::skinpainter {
+
 namespace {
 
 void PutU16(QByteArray& out, std::uint16_t value) {
@@ -85,3 +87,5 @@ QByteArray EncodeDib(const QImage& source, int bitsPerPixel) {
     }
     return out;
 }
+
+}  // namespace kelvo::skinpainter

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const QImage stored = AtDepth(painted, info.bitsPerPixel);
-        const QByteArray dib = EncodeDib(stored, info.bitsPerPixel);
+        const QByteArray dib = kelvo::skinpainter::EncodeDib(stored, info.bitsPerPixel);
         if (dib.isEmpty()) {
             Fail(QStringLiteral("bitmap %1 does not fit %2 bits per pixel")
                      .arg(info.id)

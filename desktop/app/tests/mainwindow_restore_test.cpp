@@ -173,7 +173,8 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     EXPECT_TRUE(listing.contains(QStringLiteral("%1 of %1 places used").arg(c.simPlaces)))
         << listing.toStdString();
     ASSERT_EQ(w->RestoreList()->count(), 2);
-    EXPECT_TRUE(w->RestoreList()->item(0)->text().startsWith(LoadText(600) + u' '));
+    EXPECT_TRUE(
+        w->RestoreList()->item(0)->text().startsWith(kelvo::resources::LoadText(600) + u' '));
     EXPECT_TRUE(w->RestoreList()->item(1)->isSelected());
 }
 
