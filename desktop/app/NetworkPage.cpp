@@ -63,10 +63,12 @@ public:
                              {}, kOkText, false);
     }
     void ShowNoSettings(kelvo::jobs::OperatorChoice choice) override {
-        const QString name = LoadText(OperatorTextId(choice.country, choice.op));
-        m_window.ShowMessage(kNetworkCaption, true,
-                             LoadText(kNoSettingsLine).replace(QStringLiteral("%s"), name), {}, {},
-                             kOkText, false);
+        const QString name =
+            resources::LoadText(resources::OperatorTextId(choice.country, choice.op));
+        m_window.ShowMessage(
+            kNetworkCaption, true,
+            resources::LoadText(kNoSettingsLine).replace(QStringLiteral("%s"), name), {}, {},
+            kOkText, false);
     }
 
 private:

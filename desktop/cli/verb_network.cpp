@@ -33,7 +33,7 @@ public:
 // 621 holds the operator's name as "%s"; a translated text is never a format.
 std::string NoSettingsLine(jobs::OperatorChoice choice) {
     return QString::fromLocal8Bit(Text(621))
-        .replace("%s", LoadText(OperatorTextId(choice.country, choice.op)))
+        .replace("%s", resources::LoadText(resources::OperatorTextId(choice.country, choice.op)))
         .toLocal8Bit()
         .toStdString();
 }
