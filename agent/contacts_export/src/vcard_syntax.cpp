@@ -197,8 +197,12 @@ std::optional<ImportError> ParseLine(const LogicalLine& line, Property& property
     if (text.find('\0') != std::string_view::npos)
         return ImportError{ImportProblem::NotText, line.number, {}};
     const std::size_t colon = ColonAt(text);
-    if (colon == std::string_view::npos)
-        return ImportError{ImportProblem::NotAContentLine, line.number, {}};
+    if (colon == std::string_view::npos) {
+        // Bytes that are not text at all say more than a missing colon.
+        const bool readable = IsUtf8(line.text);
+        return ImportError{
+            readable ? ImportProblem::NotAContentLine : ImportProblem::NotText, line.number, {}};
+    }
     const std::vector<std::string_view> head = SplitOutsideQuotes(text.substr(0, colon), ';');
     std::string_view name = head[0];
     const std::size_t dot = name.rfind('.');
@@ -217,8 +221,16 @@ std::optional<ImportError> ParseLine(const LogicalLine& line, Property& property
             continue;
         }
         const std::string paramName = UpperCase(param.substr(0, equals));
-        for (const std::string_view value : SplitOutsideQuotes(param.substr(equals + 1), ','))
-            property.Add(paramName, ParamValue(value));
+        for (const std::string_view value : SplitOutsideQuotes(param.substr(equals + 1), ',')) {
+            const std::string unquoted = ParamValue(value);
+            // TYPE="home,voice" is a list too.
+            if (paramName != "TYPE") {
+                property.Add(paramName, unquoted);
+                continue;
+            }
+            for (const std::string_view type : SplitOutsideQuotes(unquoted, ','))
+                property.Add(paramName, type);
+        }
     }
 
     std::string value(text.substr(colon + 1));

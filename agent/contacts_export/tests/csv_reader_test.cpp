@@ -1,0 +1,94 @@
+// CSV files as the common address books write them, and broken ones.
+#include <gtest/gtest.h>
+
+#include "kelvo/contacts_export/csv.h"
+
+namespace kelvo::contacts_export {
+namespace {
+
+TEST(CsvReader, OutlookColumnsWithQuotesCommasAndLineBreaks) {
+    const ImportReport report = ReadCsv(
+        "\xEF\xBB\xBF\"First Name\",\"Last Name\",\"Company\",\"Notes\",\"Mobile "
+        "Phone\",\"Birthday\","
+        "\"Home Street\",\"Unknown\"\r\n"
+        "Ada,Lovelace,\"Babbage, Sons & \"\"Co\"\"\",\"line one\r\nline two\",+44 1,12/10/1815,"
+        "\"1 St James's Square\",x\r\n"
+        "Grace,Hopper,,,,1906-12-09,,\r\n",
+        false);
+    ASSERT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line "
+                             << report.error->line;
+    ASSERT_EQ(report.book.device.size(), 2u);
+    const auto& ada = report.book.device[0];
+    EXPECT_EQ(ada.texts[1], u"Ada");
+    EXPECT_EQ(ada.texts[3], u"Lovelace");
+    EXPECT_EQ(ada.texts[6], u"Babbage, Sons & \"Co\"");
+    EXPECT_EQ(ada.texts[47], u"line one\r\nline two");
+    EXPECT_EQ(ada.texts[10], u"+44 1");
+    EXPECT_EQ(ada.texts[25], u"1 St James's Square");
+    EXPECT_EQ(ada.texts[24], u"Lovelace, Ada");
+    EXPECT_EQ(ada.firstDate, backupfile::kNoDate);  // before 1899: no place in the store's dates
+    EXPECT_EQ(report.book.device[1].firstDate, 2535.0);  // 1906-12-09
+    EXPECT_EQ(report.LeftOutList(), "Birthday (1), Unknown (1)");
+}
+
+TEST(CsvReader, OtherAddressBooksNamesAndSemicolons) {
+    const ImportReport report = ReadCsv(
+        "Given Name;Family Name;E-mail 1 - Value;Name\n"
+        "Jürgen;Müller;j@example.de;\n"
+        ";;;Voice Mail\n",
+        false);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report.book.device.size(), 2u);
+    EXPECT_EQ(report.book.device[0].texts[1], u"Jürgen");
+    EXPECT_EQ(report.book.device[0].texts[20], u"j@example.de");
+    EXPECT_EQ(report.book.device[1].texts[24], u"Voice Mail");
+}
+
+TEST(CsvReader, SimRowsGoToTheSimSection) {
+    const ImportReport report = ReadCsv(
+        "Name,Mobile Phone,Kelvo SIM,Kelvo SIM Address Type,Kelvo SIM Numbering Plan\r\n"
+        "Gym,01632960200,1,2,4\r\nAda,+44 1,,,\r\n",
+        false);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report.book.sim.size(), 1u);
+    EXPECT_EQ(report.book.sim[0].name, u"Gym");
+    EXPECT_EQ(report.book.sim[0].number, u"01632960200");
+    EXPECT_EQ(report.book.sim[0].numberingPlan, 4u);
+    ASSERT_EQ(report.book.device.size(), 1u);
+    EXPECT_EQ(report.book.device[0].texts[10], u"+44 1");
+}
+
+struct Broken {
+    std::string name;
+    std::string input;
+    ImportProblem problem;
+    std::size_t line;
+};
+
+void PrintTo(const Broken& c, std::ostream* out) { *out << c.name; }
+
+class CsvRefused : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(CsvRefused, WithTheLineOfTheFault) {
+    const ImportReport report = ReadCsv(GetParam().input, false);
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(ProblemName(report.error->problem), ProblemName(GetParam().problem));
+    EXPECT_EQ(report.error->line, GetParam().line);
+    EXPECT_TRUE(report.book.device.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CsvRefused,
+    ::testing::Values(
+        Broken{"Empty", "", ImportProblem::NoContacts, 0},
+        Broken{"HeaderOnly", "First Name,Last Name\r\n", ImportProblem::NoContacts, 0},
+        Broken{"NoKnownColumn", "Foo,Bar\r\n1,2\r\n", ImportProblem::NoKnownColumn, 1},
+        Broken{"UnclosedQuote", "First Name,Notes\r\nA,ok\r\nB,\"never\r\nclosed\r\n",
+               ImportProblem::UnclosedQuote, 3},
+        Broken{"TooManyFields", "First Name,Last Name\r\nA,B\r\nC,D,E\r\n",
+               ImportProblem::TooManyFields, 3},
+        Broken{"NotUtf8", "First Name\r\nok\r\nM\xFCller\r\n", ImportProblem::NotText, 3}),
+    [](const auto& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace kelvo::contacts_export
