@@ -62,6 +62,16 @@ std::size_t RowIndex(const FieldRow& row) {
     return static_cast<std::size_t>(&row - FieldMap().data());
 }
 
+// ExactPropertyName of every row, by row.
+const std::vector<std::string>& ExactNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const FieldRow& row : FieldMap()) all.push_back(ExactPropertyName(row));
+        return all;
+    }();
+    return names;
+}
+
 // ---- values of a record, by row ----
 
 std::u16string& TextOf(bf::DeviceContactRecord& record, std::size_t field) {
@@ -174,7 +184,7 @@ std::string ExactNumber(double value) {
 
 void AddExact(Card& card, const FieldRow& row, const bf::DeviceContactRecord& record,
               VCardVersion version) {
-    const std::string name = ExactPropertyName(row);
+    const std::string& name = ExactNames()[RowIndex(row)];
     switch (row.kind) {
         case FieldKind::Text:
             AddExactText(card, name, record.texts[row.index - 1]);
@@ -419,7 +429,7 @@ bool ApplyExact(Reading& reading, const Property& property) {
         if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
             row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan)
             continue;
-        if (property.name != ExactPropertyName(row)) continue;
+        if (property.name != ExactNames()[RowIndex(row)]) continue;
         bf::DeviceContactRecord& record = reading.record;
         switch (row.kind) {
             case FieldKind::Text: {
@@ -469,9 +479,8 @@ bool ApplyExact(Reading& reading, const Property& property) {
 
 bool IsExactName(std::string_view name) {
     if (!name.starts_with("X-KELVO-")) return false;
-    for (const FieldRow& row : FieldMap())
-        if (name == ExactPropertyName(row)) return true;
-    return false;
+    const auto& names = ExactNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 void ReadStructured(Reading& reading, const Property& property, std::string_view types) {
