@@ -95,10 +95,11 @@ CommandLine::CommandLine(ProgramText program)
     CLI::App& app = state_->app;
     app.set_help_flag("-h,--help", kHelpText);
     app.set_version_flag("--version", state_->program.name + " " + state_->program.version);
+    state_->global = std::make_unique<VerbOptions>(app);
+    if (!state_->program.verbs) return;
     app.require_subcommand(0, 1);
     // Global options may follow the verb, as they always could.
     app.fallthrough();
-    state_->global = std::make_unique<VerbOptions>(app);
 
     VerbText helpText{"help", "[VERB]", "show the help of VERB, or of " + state_->program.name, ""};
     CLI::App* helpApp = app.add_subcommand(helpText.name, helpText.summary);
@@ -158,9 +159,11 @@ std::optional<int> CommandLine::Read(const std::vector<std::string>& words) {
             verb != nullptr ? verb->app->remaining() : std::vector<std::string>{};
         if (extras.empty()) extras = s.app.remaining();
         const std::string name = verb != nullptr ? verb->text.name : "";
-        return s.Fault(name, Problem(error, extras, verb != nullptr), UsageLine(name));
+        return s.Fault(name, Problem(error, extras, verb != nullptr || !s.program.verbs),
+                       UsageLine(name));
     }
 
+    if (!s.program.verbs) return std::nullopt;
     const VerbEntry* verb = chosenVerb();
     if (verb == nullptr) return s.Fault("", "a verb is needed", UsageLine(""));
     if (verb == &*s.help) {
@@ -202,17 +205,24 @@ std::string CommandLine::Help(std::string_view verb) const {
     std::vector<HelpEntry> standard{{"-h, --help", kHelpText}};
     const VerbEntry* found = verb.empty() ? nullptr : s.Find(verb);
     if (found == nullptr) {
-        page.usage = {UsageLine(""), s.program.name + " help VERB | " + s.program.name +
-                                         " VERB --help | " + s.program.name + " --version"};
+        const std::string& name = s.program.name;
         page.summary = s.program.summary;
-        HelpSection verbs{"verbs", {}, true};
-        for (const VerbEntry* listed : s.Listed())
-            verbs.entries.push_back({UsageLine(listed->text.name), listed->text.summary});
+        page.footer = s.program.footer;
         HelpSection options{"options", s.global->optionHelp(), false};
         options.entries.insert(options.entries.end(), standard.begin(), standard.end());
         options.entries.push_back({"--version", "show the version and exit"});
+        if (!s.program.verbs) {
+            page.usage = {UsageLine(""), name + " --help | " + name + " --version"};
+            page.sections = {HelpSection{"operands", s.global->operandHelp(), false},
+                             std::move(options)};
+            return FormatHelp(page);
+        }
+        page.usage = {UsageLine(""),
+                      name + " help VERB | " + name + " VERB --help | " + name + " --version"};
+        HelpSection verbs{"verbs", {}, true};
+        for (const VerbEntry* listed : s.Listed())
+            verbs.entries.push_back({UsageLine(listed->text.name), listed->text.summary});
         page.sections = {std::move(verbs), std::move(options)};
-        page.footer = s.program.footer;
         return FormatHelp(page);
     }
     page.usage = {UsageLine(found->text.name)};

@@ -154,5 +154,33 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(Read({"copy", "a", "-h"}).out, verb.out);
 }
 
+// A program without verbs: its operands and options are its own.
+TEST(CommandLineTest, AProgramWithoutVerbsTakesItsOwnOperands) {
+    const auto read = [](const std::vector<std::string>& words, std::optional<std::string>* file) {
+        CommandLine line({"solo", "1.2", "[FILE]", "Alone.", "", false});
+        line.Global().OptionalOperand("FILE", *file, "a file to open");
+        CaptureStdout();
+        CaptureStderr();
+        Outcome outcome;
+        outcome.exitCode = line.Read(words);
+        outcome.out = GetCapturedStdout();
+        outcome.err = GetCapturedStderr();
+        return outcome;
+    };
+    std::optional<std::string> file;
+    EXPECT_EQ(read({}, &file).exitCode, std::nullopt);
+    EXPECT_EQ(file, std::nullopt);
+    EXPECT_EQ(read({"--", "-x.cvs"}, &file).exitCode, std::nullopt);
+    EXPECT_EQ(file, "-x.cvs");
+    const Outcome help = read({"--help"}, &file);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: solo [FILE]\n   or: solo --help | solo --version\n", 0), 0u)
+        << help.out;
+    EXPECT_NE(help.out.find("  FILE  "), std::string::npos) << help.out;
+    EXPECT_EQ(read({"--version"}, &file).out, "solo 1.2\n");
+    EXPECT_EQ(read({"a", "b"}, &file).err, "solo: unexpected operand b; usage: solo [FILE]\n");
+    EXPECT_EQ(read({"--bogus"}, &file).err, "solo: unknown option --bogus; usage: solo [FILE]\n");
+}
+
 }  // namespace
 }  // namespace kelvo::verbs

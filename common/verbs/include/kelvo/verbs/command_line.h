@@ -40,6 +40,9 @@ struct ProgramText {
     std::string usage;    // after the name: "[--socket PATH] VERB ..."
     std::string summary;  // under the usage lines of --help
     std::string footer;   // after the lists of --help
+    // False for a program without verbs (`KelvoAssistant [FILE.cvs]`): its
+    // operands and options are Global()'s, and Verb() stays empty.
+    bool verbs = true;
 };
 
 struct VerbText {
@@ -61,8 +64,8 @@ public:
     VerbOptions& AddVerb(VerbText text);
 
     // Reads the words after the program's name. Empty when a verb is to
-    // run (Verb() names it); otherwise the exit code, with the help, the
-    // version or the fault already written.
+    // run (Verb() names it; a program without verbs just runs); otherwise
+    // the exit code, with the help, the version or the fault already written.
     std::optional<int> Read(const std::vector<std::string>& words);
     const std::string& Verb() const;
 

@@ -1,0 +1,33 @@
+#include "StartLine.h"
+
+#include <kelvo/verbs/command_line.h>
+
+#include <algorithm>
+
+namespace kelvo::app {
+
+bool AsksForHelpOrVersion(const std::vector<std::string>& words) {
+    const auto end = std::find(words.begin(), words.end(), "--");
+    return std::any_of(words.begin(), end, [](const std::string& word) {
+        return word == "--help" || word == "-h" || word == "--version";
+    });
+}
+
+std::optional<int> ReadStartLine(const std::vector<std::string>& words, StartRequest& request) {
+    verbs::CommandLine line(
+        {"KelvoAssistant", KELVO_VERSION, "[FILE.cvs]",
+         "Back up and restore the contacts of a handheld, and put an operator's network "
+         "settings on it.",
+         "One copy runs per user: a second start brings the running window to the front "
+         "and hands it FILE.cvs.\n\n"
+         "Qt's own options (such as -platform) are taken as well.",
+         false});
+    std::optional<std::string> file;
+    line.Global().OptionalOperand(
+        "FILE.cvs", file, "a contacts backup file: the restore page opens with it chosen");
+    const std::optional<int> code = line.Read(words);
+    if (!code && file) request.file = QString::fromLocal8Bit(file->c_str());
+    return code;
+}
+
+}  // namespace kelvo::app
