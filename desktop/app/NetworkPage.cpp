@@ -24,7 +24,7 @@ constexpr int kNoteLine1 = 613;
 constexpr int kNoteLine2 = 614;
 constexpr int kOkText = 533;
 constexpr int kNetworkCaption = 530;
-constexpr int kNoSettingsLine = 620;  // holds the operator's name as "%s"
+constexpr int kNoSettingsLine = 615;  // holds the operator's name as "%s"
 
 }  // namespace
 

@@ -30,9 +30,9 @@ public:
     void ShowNoSettings(jobs::OperatorChoice) override {}  // told by the exit path
 };
 
-// 621 holds the operator's name as "%s"; a translated text is never a format.
+// 616 holds the operator's name as "%s"; a translated text is never a format.
 std::string NoSettingsLine(jobs::OperatorChoice choice) {
-    return QString::fromLocal8Bit(Text(621))
+    return QString::fromLocal8Bit(Text(616))
         .replace("%s", resources::LoadText(resources::OperatorTextId(choice.country, choice.op)))
         .toLocal8Bit()
         .toStdString();

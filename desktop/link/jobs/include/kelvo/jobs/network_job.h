@@ -31,7 +31,7 @@ public:
     // "Update network settings complete." (611, 612).
     virtual void ShowCompletion() = 0;
     // No settings are known for the operator, so nothing was sent and
-    // nothing changed: said instead of the completion (530, 620).
+    // nothing changed: said instead of the completion (530, 615).
     virtual void ShowNoSettings(OperatorChoice choice) = 0;
 };
 
