@@ -23,8 +23,8 @@ std::optional<int> ReadStartLine(const std::vector<std::string>& words, StartReq
          "Qt's own options (such as -platform) are taken as well.",
          false});
     std::optional<std::string> file;
-    line.Global().OptionalOperand(
-        "FILE.cvs", file, "a contacts backup file: the restore page opens with it chosen");
+    line.Global().OptionalOperand("FILE.cvs", file,
+                                  "a contacts backup file: the restore page opens with it chosen");
     const std::optional<int> code = line.Read(words);
     if (!code && file) request.file = QString::fromLocal8Bit(file->c_str());
     return code;
