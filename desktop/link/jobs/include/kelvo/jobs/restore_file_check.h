@@ -10,7 +10,8 @@
 namespace kelvo::jobs {
 
 struct RestoreFileCheck {
-    std::int32_t deviceCount = 0;  // as ReadBackupCounts gives them
+    // From the file's head (backupfile::ReadBackupHead), as signed numbers.
+    std::int32_t deviceCount = 0;
     std::int32_t simCount = 0;
     bool whole = false;  // every record there, within the format's limits
     // Refused with "Invalid file.": no contacts, or damaged.
