@@ -13,7 +13,9 @@ using backupfile::Section;
 void CloseBackupFile(Device& device, BackupFileWriter& writer, handheld::File& file) {
     const bool written = writer.Finish();
     file.Close();
-    if (!written) device.files.DeleteFile(kBackupFilePath);
+    if (written) return;
+    device.files.DeleteFile(kBackupFilePath);
+    device.NoteFailure(JobResult::FileNotWritten);
 }
 
 void PrepareForRead(PhonebookEntry& entry) {
@@ -59,15 +61,20 @@ std::uint32_t BackupDeviceContacts(Device& device, StatusKey& key, bool replaceO
 
     const std::unique_ptr<ContactCollection> contacts =
         device.stores.OpenContacts(StoreUse::Backup);
-    if (!contacts) return 0;
-    const std::optional<std::uint32_t> count = contacts->Count();
-    if (!count) return 0;
+    const std::optional<std::uint32_t> count = contacts ? contacts->Count() : std::nullopt;
+    if (!count) {
+        device.NoteFailure(JobResult::ContactStoreNotOpened);
+        return 0;
+    }
 
     BeginProgress(key, kBackupFlag, *count);
 
     std::optional<handheld::File> file =
         OpenWithRetry(device, kBackupFilePath, OpenMode::CreateAlways);
-    if (!file) return 0;
+    if (!file) {
+        device.NoteFailure(JobResult::FileNotOpened);
+        return 0;
+    }
     DeviceFileSink sink(*file);
     BackupFileWriter writer(sink);
     writer.WriteLeadingTotal(*count);
@@ -82,13 +89,18 @@ void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
 
     std::optional<handheld::File> file =
         OpenWithRetry(device, kBackupFilePath, OpenMode::CreateAlways);
-    if (!file) return;
+    if (!file) {
+        device.NoteFailure(JobResult::FileNotOpened);
+        return;
+    }
     // Declared after the file: the SIM Manager is deinitialised before the
     // file is closed on every way out.
     std::unique_ptr<SimPhonebook> sim = device.stores.InitialiseSim();
-    if (!sim) return;
-    const std::optional<PhonebookStatus> status = sim->Status();
-    if (!status) return;
+    const std::optional<PhonebookStatus> status = sim ? sim->Status() : std::nullopt;
+    if (!status) {
+        device.NoteFailure(JobResult::SimNotOpened);
+        return;
+    }
 
     BeginProgress(key, kBackupFlag, status->used);
 
@@ -100,7 +112,9 @@ void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
     const bool written = writer.Finish();
     sim.reset();
     file->Close();
-    if (!written) device.files.DeleteFile(kBackupFilePath);
+    if (written) return;
+    device.files.DeleteFile(kBackupFilePath);
+    device.NoteFailure(JobResult::FileNotWritten);
 }
 
 std::uint32_t BackupAllContacts(Device& device, StatusKey& key) {
@@ -115,6 +129,10 @@ std::uint32_t BackupAllContacts(Device& device, StatusKey& key) {
     const std::optional<PhonebookStatus> simStatus = sim ? sim->Status() : std::nullopt;
     if (!simStatus) sim.reset();
 
+    // A SIM that cannot be read is the one part a combined backup may go
+    // without (the user was warned before it started); the contact store is
+    // not.
+    if (!contacts) device.NoteFailure(JobResult::ContactStoreNotOpened);
     if (!contacts && !sim) return 0;
 
     const std::uint32_t total = deviceCount + (simStatus ? simStatus->used : 0);
@@ -123,6 +141,7 @@ std::uint32_t BackupAllContacts(Device& device, StatusKey& key) {
     std::optional<handheld::File> file =
         OpenWithRetry(device, kBackupFilePath, OpenMode::CreateAlways);
     if (!file) {
+        device.NoteFailure(JobResult::FileNotOpened);
         // Given back in the order the sections would have used them, not in
         // the reverse of their declaration.
         contacts.reset();

@@ -32,7 +32,11 @@ std::size_t DeviceFileSource::Read(std::span<std::uint8_t> into) {
     std::size_t done = 0;
     while (done < into.size()) {
         std::size_t count = 0;
-        if (!file_.Read(into.subspan(done), count) || count == 0) break;
+        if (!file_.Read(into.subspan(done), count)) {
+            failed_ = true;
+            break;
+        }
+        if (count == 0) break;
         done += count;
     }
     return done;

@@ -4,6 +4,6 @@
 
 namespace kelvo::agent {
 
-void ApplyHandheldNetworkSettings() { ApplyNetworkSettings(); }
+JobResult ApplyHandheldNetworkSettings() { return ApplyNetworkSettings(); }
 
 }  // namespace kelvo::agent

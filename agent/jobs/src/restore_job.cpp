@@ -85,7 +85,10 @@ void RestoreFromFile(Device& device, StatusKey& key, std::uint32_t& oddCount) {
     oddCount = 0;
     std::optional<handheld::File> file =
         OpenWithRetry(device, kRestoreFilePath, OpenMode::ReadExisting);
-    if (!file) return;
+    if (!file) {
+        device.NoteFailure(JobResult::FileNotOpened);
+        return;
+    }
     DeviceFileSource source(*file);
     BackupFileReader reader(source);
 
@@ -101,14 +104,19 @@ void RestoreFromFile(Device& device, StatusKey& key, std::uint32_t& oddCount) {
     }
     if (backupfile::IsMarker(marker, backupfile::kSimMarker))
         RestoreSimSection(device, reader, progress, oddCount);
+    // A read that failed looks like the end of the file to the reader; the
+    // contacts behind it were not restored.
+    if (source.failed()) device.NoteFailure(JobResult::FileNotRead);
 }
 
 void RestoreDeviceSection(Device& device, BackupFileReader& file, Progress& progress) {
     const std::unique_ptr<ContactCollection> contacts =
         device.stores.OpenContacts(StoreUse::Restore);
-    if (!contacts) return;
-    const std::optional<std::uint32_t> existing = contacts->Count();
-    if (!existing) return;
+    const std::optional<std::uint32_t> existing = contacts ? contacts->Count() : std::nullopt;
+    if (!existing) {
+        device.NoteFailure(JobResult::ContactStoreNotOpened);
+        return;
+    }
     for (std::uint32_t i = *existing; i >= 1; --i) contacts->Remove(i);
 
     std::uint32_t records = 0;
@@ -116,10 +124,16 @@ void RestoreDeviceSection(Device& device, BackupFileReader& file, Progress& prog
     TextSlots slots;
     std::vector<std::uint8_t> streamBytes;
     for (std::uint32_t i = 1; i <= records; ++i) {
-        if (file.AtEnd()) break;
+        if (file.AtEnd()) {
+            device.NoteFailure(JobResult::FileNotRead);
+            break;
+        }
         const std::unique_ptr<ContactItem> contact = contacts->Add();
         RestoreDeviceRecord(contact.get(), file, slots, streamBytes);
-        if (!contact) continue;
+        if (!contact) {
+            device.NoteFailure(JobResult::ContactsNotAdded);
+            continue;
+        }
         progress.Advance();
     }
 }
@@ -127,11 +141,12 @@ void RestoreDeviceSection(Device& device, BackupFileReader& file, Progress& prog
 void RestoreSimSection(Device& device, BackupFileReader& file, Progress& progress,
                        std::uint32_t& oddCount) {
     const std::unique_ptr<SimPhonebook> sim = device.stores.InitialiseSim();
-    if (!sim) return;
-    const std::optional<SimCapabilities> capabilities = sim->Capabilities();
-    if (!capabilities) return;
-    const std::optional<PhonebookStatus> status = sim->Status();
-    if (!status) return;
+    const std::optional<SimCapabilities> capabilities = sim ? sim->Capabilities() : std::nullopt;
+    const std::optional<PhonebookStatus> status = capabilities ? sim->Status() : std::nullopt;
+    if (!status) {
+        device.NoteFailure(JobResult::SimNotOpened);
+        return;
+    }
     for (std::uint32_t place = 1; place <= status->places; ++place) sim->DeleteEntry(place);
 
     std::uint32_t records = 0;
@@ -146,8 +161,10 @@ void RestoreSimSection(Device& device, BackupFileReader& file, Progress& progres
     PhonebookEntry entry;
     for (std::uint32_t i = 0; i < records; ++i) {
         if (backupfile::ReadSimEntryRecord(file, limits, record) !=
-            backupfile::SimRecordRead::Complete)
+            backupfile::SimRecordRead::Complete) {
+            device.NoteFailure(JobResult::FileNotRead);
             break;
+        }
         entry = PhonebookEntry{};
         entry.addressType = record.addressType;
         entry.numberingPlan = record.numberingPlan;

@@ -255,14 +255,16 @@ TEST_F(HandheldStoresTest, IdleModeLeavesTheStatusKeyAsItWas) {
 class StaleAgentTest : public HandheldStoresTest {
 public:
     std::optional<handheld::ProcessHandle> StartSleeper(std::u16string_view folder,
-                                                        std::u16string_view name) {
+                                                        std::u16string_view name,
+                                                        std::u16string_view commandLine = u"30") {
+        const bool job = commandLine != u"30";
         hh->fileSystem().CreateDirectory(folder);
         const std::u16string path = std::u16string(folder) + u"\\" + std::u16string(name);
         const auto host =
             hh->fileSystem().root() / handheld::ToUtf8(folder.substr(1)) / handheld::ToUtf8(name);
-        std::filesystem::copy_file("/bin/sleep", host,
+        std::filesystem::copy_file(job ? STANDIN_AGENT_PATH : "/bin/sleep", host,
                                    std::filesystem::copy_options::overwrite_existing);
-        return hh->processes().Start(path, u"30");
+        return hh->processes().Start(path, commandLine);
     }
 };
 
@@ -287,6 +289,48 @@ TEST_F(StaleAgentTest, NoOlderAgentWhenTheMutexIsFree) {
     auto running = StartSleeper(u"\\Windows", kAgentImageName);
     ASSERT_TRUE(running);
     Run(u"BackupAll");
+    EXPECT_EQ(running->ExitCode(), handheld::STILL_ACTIVE);
+    running->Terminate(1);
+    running->Wait(10000);
+}
+
+// The first agent's job runs (it holds the job mutex): a second start
+// refuses its command, touches neither the job nor the stores, and says so.
+TEST_F(StaleAgentTest, ACommandWhileAnotherJobRunsIsRefused) {
+    auto running = StartSleeper(u"\\Windows", kAgentImageName, u"Restore");
+    ASSERT_TRUE(running);
+    auto demo = pim::DemoContacts();
+    ASSERT_TRUE(contacts->Append(demo));
+    const std::optional<std::uint32_t> before = contacts->Count();
+    {
+        auto agent = hh->mutexes().Create(kAgentMutexName);
+        auto job = hh->mutexes().Create(kJobMutexName);
+        ASSERT_TRUE(agent && job);
+        int pauses = 0;
+        ThreadMessageLoop idle;
+        AgentServices services{*hh, stores, idle};
+        services.pause = [&](std::uint32_t ms) {
+            EXPECT_EQ(ms, kJobMutexPauseMs);
+            ++pauses;
+        };
+        for (const std::u16string_view line : {u"BackupAll", u"Restore", u"NetWork"}) {
+            pauses = 0;
+            EXPECT_EQ(RunAgent(services, line), 0u);
+            EXPECT_EQ(pauses, kJobMutexTries - 1);
+        }
+    }
+    EXPECT_EQ(running->ExitCode(), handheld::STILL_ACTIVE);
+    EXPECT_EQ(Value(kRefusedProcess), handheld::Processes::CurrentProcessId());
+    for (const std::u16string_view name : {kBackupFlag, kRestoreFlag, kNetworkFlag, kAgentProcess})
+        EXPECT_EQ(Value(name), 0xDEADu) << handheld::ToUtf8(name);
+    EXPECT_TRUE(BackupFile().empty());
+    EXPECT_EQ(contacts->Count(), before);
+
+    // Once the job has ended the next command runs, and no job agent is
+    // ever taken for a stale one.
+    EXPECT_EQ(Run(u"BackupAll"), 0u);
+    EXPECT_EQ(Value(kBackupFlag), 2u);
+    EXPECT_EQ(Value(kJobResult), 0u);
     EXPECT_EQ(running->ExitCode(), handheld::STILL_ACTIVE);
     running->Terminate(1);
     running->Wait(10000);

@@ -18,11 +18,28 @@ struct OrderCase {
     std::function<void(JobTest&, FakeStores&)> setup;
     std::vector<std::string> writes;
     FileAfter file;
+    JobResult network = JobResult::Done;  // what the network job answers
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusOrderTest : public JobTest, public ::testing::WithParamInterface<OrderCase> {};
+
+constexpr JobStamp kStamp{4242, 1'700'000'000};
+
+// "AgentProcess", "JobStarted", then the job flag = 0.
+std::vector<std::string> Start(const std::string& flag) {
+    return {"AgentProcess=4242", "JobStarted=1700000000", flag + "=0"};
+}
+
+// "JobResult" (and for a restore "OddCount" = 0), then the final flag.
+std::vector<std::string> End(const std::string& flag, JobResult result) {
+    std::vector<std::string> writes{"JobResult=" +
+                                    std::to_string(static_cast<std::uint32_t>(result))};
+    if (flag == "RestoreFlag") writes.push_back("OddCount=0");
+    writes.push_back(flag + (flag == "NetworkFlag" ? "=1" : "=2"));
+    return writes;
+}
 
 void OldBackupFile(JobTest& job) { job.PutFile(kBackupFilePath, {1, 2, 3}); }
 
@@ -36,7 +53,10 @@ TEST_P(StatusOrderTest, WritesInProtocolOrder) {
     const Command* command = FindCommand(c.command);
     ASSERT_NE(command, nullptr);
     bool networkRan = false;
-    RunCommand(*command, device, key, [&] { networkRan = true; });
+    RunCommand(*command, device, key, kStamp, [&] {
+        networkRan = true;
+        return c.network;
+    });
     EXPECT_EQ(key.writes, c.writes);
     EXPECT_EQ(networkRan, command->job == Job::Network);
 
@@ -69,143 +89,186 @@ const std::vector<std::uint8_t> kEmptyDeviceFile = {0,   0, 0,   0, 'D', 0, 'E',
                                                     'V', 0, ':', 0, 0,   0, 0,   0};
 
 INSTANTIATE_TEST_SUITE_P(Jobs, StatusOrderTest,
-                         ::testing::Values(
-                             OrderCase{"BackupDevice", u"BackupDevice",
-                                       [](JobTest& job, FakeStores&) { job.AddContacts(3); },
-                                       Seq({{"BackupFlag=0"},
-                                            Begin("BackupFlag", 3),
-                                            CurItems(1, 3),
-                                            {"BackupFlag=2"}}),
-                                       FileAfter::Whole},
-                             OrderCase{
-                                 "BackupDeviceEmptyStore", u"BackupDevice", nullptr,
-                                 Seq({{"BackupFlag=0"}, Begin("BackupFlag", 0), {"BackupFlag=2"}}),
-                                 FileAfter::Whole},
-                             OrderCase{"BackupDeviceStoreMissing",
-                                       u"BackupDevice",
-                                       [](JobTest& job, FakeStores& s) {
-                                           OldBackupFile(job);
-                                           s.contacts.available = false;
-                                       },
-                                       {"BackupFlag=0", "BackupFlag=2"},
-                                       FileAfter::Absent},
-                             OrderCase{"BackupDeviceCountFails",
-                                       u"BackupDevice",
-                                       [](JobTest& job, FakeStores& s) {
-                                           OldBackupFile(job);
-                                           s.contacts.countFails = true;
-                                       },
-                                       {"BackupFlag=0", "BackupFlag=2"},
-                                       FileAfter::Absent},
-                             OrderCase{"BackupDeviceItem4Of10Missing", u"BackupDevice",
-                                       [](JobTest& job, FakeStores& s) {
-                                           job.AddContacts(10);
-                                           s.contacts.undeliverable = {4};
-                                       },
-                                       Seq({{"BackupFlag=0"},
-                                            Begin("BackupFlag", 10),
-                                            CurItems(1, 9),
-                                            {"BackupFlag=2"}}),
-                                       FileAfter::Whole},
-                             OrderCase{
-                                 "BackupDeviceFileBusy", u"BackupDevice",
-                                 [](JobTest& job, FakeStores&) {
-                                     job.AddContacts(2);
-                                     BusyFile(job, kBackupFilePath);
-                                 },
-                                 Seq({{"BackupFlag=0"}, Begin("BackupFlag", 2), {"BackupFlag=2"}}),
-                                 FileAfter::Absent},
-                             OrderCase{"BackupSim", u"BackupSIM",
-                                       [](JobTest&, FakeStores& s) {
-                                           s.sim.Put(1, u"A", u"1");
-                                           s.sim.Put(5, u"B", u"2");
-                                       },
-                                       Seq({{"BackupFlag=0"},
-                                            Begin("BackupFlag", 2),
-                                            CurItems(1, 2),
-                                            {"BackupFlag=2"}}),
-                                       FileAfter::Whole},
-                             OrderCase{"BackupSimNoCard",
-                                       u"BackupSIM",
-                                       [](JobTest& job, FakeStores& s) {
-                                           OldBackupFile(job);
-                                           s.sim.available = false;
-                                       },
-                                       {"BackupFlag=0", "BackupFlag=2"},
-                                       FileAfter::Empty},
-                             OrderCase{"BackupSimLocked",
-                                       u"BackupSIM",
-                                       [](JobTest&, FakeStores& s) { s.sim.statusFails = true; },
-                                       {"BackupFlag=0", "BackupFlag=2"},
-                                       FileAfter::Empty},
-                             OrderCase{
-                                 "BackupSimFileBusy",
-                                 u"BackupSIM",
-                                 [](JobTest& job, FakeStores&) { BusyFile(job, kBackupFilePath); },
-                                 {"BackupFlag=0", "BackupFlag=2"},
-                                 FileAfter::Absent},
-                             OrderCase{"BackupSimUsedPlaceUnreadable", u"BackupSIM",
-                                       [](JobTest&, FakeStores& s) {
-                                           s.sim.Put(1, u"A", u"1");
-                                           s.sim.Put(2, u"B", u"2");
-                                           s.sim.Put(3, u"C", u"3");
-                                           s.sim.unreadable = {2};
-                                       },
-                                       Seq({{"BackupFlag=0"},
-                                            Begin("BackupFlag", 3),
-                                            CurItems(1, 2),
-                                            {"BackupFlag=2"}}),
-                                       FileAfter::Whole},
-                             OrderCase{"BackupAll", u"BackupAll",
-                                       [](JobTest& job, FakeStores& s) {
-                                           job.AddContacts(2);
-                                           s.sim.Put(7, u"S", u"9");
-                                       },
-                                       Seq({{"BackupFlag=0"},
-                                            Begin("BackupFlag", 3),
-                                            CurItems(1, 3),
-                                            {"BackupFlag=2"}}),
-                                       FileAfter::Whole},
-                             OrderCase{"BackupAllNeither",
-                                       u"BackupAll",
-                                       [](JobTest& job, FakeStores& s) {
-                                           OldBackupFile(job);
-                                           s.contacts.available = false;
-                                           s.sim.available = false;
-                                       },
-                                       {"BackupFlag=0", "BackupFlag=2"},
-                                       FileAfter::Absent},
-                             OrderCase{
-                                 "BackupAllFileBusy", u"BackupAll",
-                                 [](JobTest& job, FakeStores&) { BusyFile(job, kBackupFilePath); },
-                                 Seq({{"BackupFlag=0"}, Begin("BackupFlag", 0), {"BackupFlag=2"}}),
-                                 FileAfter::Absent},
-                             OrderCase{"RestoreFileMissing",
-                                       u"Restore",
-                                       nullptr,
-                                       {"RestoreFlag=0", "OddCount=0", "RestoreFlag=2"},
-                                       FileAfter::Absent},
-                             OrderCase{"RestoreFileBusy",
-                                       u"Restore",
-                                       [](JobTest& job, FakeStores&) {
-                                           job.PutFile(kRestoreFilePath, kEmptyDeviceFile);
-                                           BusyFile(job, kRestoreFilePath);
-                                       },
-                                       {"RestoreFlag=0", "OddCount=0", "RestoreFlag=2"},
-                                       FileAfter::Untouched},
-                             OrderCase{"RestoreEmptyFile", u"Restore",
-                                       [](JobTest& job, FakeStores&) {
-                                           job.PutFile(kRestoreFilePath, {});
-                                       },
-                                       Seq({{"RestoreFlag=0"},
-                                            Begin("RestoreFlag", 0),
-                                            {"OddCount=0", "RestoreFlag=2"}}),
-                                       FileAfter::Untouched},
-                             OrderCase{"NetWork",
-                                       u"NetWork",
-                                       nullptr,
-                                       {"NetworkFlag=0", "NetworkFlag=1"},
-                                       FileAfter::Untouched}),
+                         ::
+                             testing::Values(OrderCase{"BackupDevice", u"BackupDevice",
+                                                       [](JobTest& job, FakeStores&) {
+                                                           job.AddContacts(3);
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            Begin("BackupFlag", 3), CurItems(1, 3),
+                                                            End("BackupFlag", JobResult::Done)}),
+                                                       FileAfter::Whole},
+                                             OrderCase{
+                                                 "BackupDeviceEmptyStore", u"BackupDevice", nullptr,
+                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 0),
+                                                      End("BackupFlag", JobResult::Done)}),
+                                                 FileAfter::Whole},
+                                             OrderCase{"BackupDeviceStoreMissing", u"BackupDevice",
+                                                       [](JobTest& job, FakeStores& s) {
+                                                           OldBackupFile(job);
+                                                           s.contacts.available = false;
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            End("BackupFlag",
+                                                                JobResult::ContactStoreNotOpened)}),
+                                                       FileAfter::Absent},
+                                             OrderCase{"BackupDeviceCountFails", u"BackupDevice",
+                                                       [](JobTest& job, FakeStores& s) {
+                                                           OldBackupFile(job);
+                                                           s.contacts.countFails = true;
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            End("BackupFlag",
+                                                                JobResult::ContactStoreNotOpened)}),
+                                                       FileAfter::Absent},
+                                             OrderCase{"BackupDeviceItem4Of10Missing",
+                                                       u"BackupDevice",
+                                                       [](JobTest& job, FakeStores& s) {
+                                                           job.AddContacts(10);
+                                                           s.contacts.undeliverable = {4};
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            Begin("BackupFlag", 10), CurItems(1, 9),
+                                                            End("BackupFlag", JobResult::Done)}),
+                                                       FileAfter::Whole},
+                                             OrderCase{
+                                                 "BackupDeviceFileBusy", u"BackupDevice",
+                                                 [](JobTest& job, FakeStores&) {
+                                                     job.AddContacts(2);
+                                                     BusyFile(job, kBackupFilePath);
+                                                 },
+                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 2),
+                                                      End("BackupFlag", JobResult::FileNotOpened)}),
+                                                 FileAfter::Absent},
+                                             OrderCase{
+                                                 "BackupSim", u"BackupSIM",
+                                                 [](JobTest&, FakeStores& s) {
+                                                     s.sim.Put(1, u"A", u"1");
+                                                     s.sim.Put(5, u"B", u"2");
+                                                 },
+                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 2),
+                                                      CurItems(1, 2),
+                                                      End("BackupFlag", JobResult::Done)}),
+                                                 FileAfter::Whole},
+                                             OrderCase{
+                                                 "BackupSimNoCard", u"BackupSIM",
+                                                 [](JobTest& job, FakeStores& s) {
+                                                     OldBackupFile(job);
+                                                     s.sim.available = false;
+                                                 },
+                                                 Seq({Start("BackupFlag"),
+                                                      End("BackupFlag", JobResult::SimNotOpened)}),
+                                                 FileAfter::Empty},
+                                             OrderCase{
+                                                 "BackupSimLocked", u"BackupSIM",
+                                                 [](JobTest&, FakeStores& s) {
+                                                     s.sim.statusFails = true;
+                                                 },
+                                                 Seq({Start("BackupFlag"),
+                                                      End("BackupFlag", JobResult::SimNotOpened)}),
+                                                 FileAfter::Empty},
+                                             OrderCase{
+                                                 "BackupSimFileBusy", u"BackupSIM",
+                                                 [](JobTest& job, FakeStores&) {
+                                                     BusyFile(job, kBackupFilePath);
+                                                 },
+                                                 Seq({Start("BackupFlag"),
+                                                      End("BackupFlag", JobResult::FileNotOpened)}),
+                                                 FileAfter::Absent},
+                                             OrderCase{"BackupSimUsedPlaceUnreadable", u"BackupSIM",
+                                                       [](JobTest&, FakeStores& s) {
+                                                           s.sim.Put(1, u"A", u"1");
+                                                           s.sim.Put(2, u"B", u"2");
+                                                           s.sim.Put(3, u"C", u"3");
+                                                           s.sim.unreadable = {2};
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            Begin("BackupFlag", 3), CurItems(1, 2),
+                                                            End("BackupFlag", JobResult::Done)}),
+                                                       FileAfter::Whole},
+                                             OrderCase{"BackupAll", u"BackupAll",
+                                                       [](JobTest& job, FakeStores& s) {
+                                                           job.AddContacts(2);
+                                                           s.sim.Put(7, u"S", u"9");
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            Begin("BackupFlag", 3), CurItems(1, 3),
+                                                            End("BackupFlag", JobResult::Done)}),
+                                                       FileAfter::Whole},
+                                             OrderCase{"BackupAllNeither", u"BackupAll",
+                                                       [](JobTest& job, FakeStores& s) {
+                                                           OldBackupFile(job);
+                                                           s.contacts.available = false;
+                                                           s.sim.available = false;
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            End("BackupFlag",
+                                                                JobResult::ContactStoreNotOpened)}),
+                                                       FileAfter::Absent},
+                                             OrderCase{
+                                                 "BackupAllFileBusy", u"BackupAll",
+                                                 [](JobTest& job, FakeStores&) {
+                                                     BusyFile(job, kBackupFilePath);
+                                                 },
+                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 0),
+                                                      End("BackupFlag", JobResult::FileNotOpened)}),
+                                                 FileAfter::Absent},
+                                             OrderCase{"RestoreFileMissing", u"Restore", nullptr,
+                                                       Seq({Start("RestoreFlag"),
+                                                            End("RestoreFlag",
+                                                                JobResult::FileNotOpened)}),
+                                                       FileAfter::Absent},
+                                             OrderCase{"RestoreFileBusy", u"Restore",
+                                                       [](JobTest& job, FakeStores&) {
+                                                           job.PutFile(kRestoreFilePath,
+                                                                       kEmptyDeviceFile);
+                                                           BusyFile(job, kRestoreFilePath);
+                                                       },
+                                                       Seq({Start("RestoreFlag"),
+                                                            End("RestoreFlag",
+                                                                JobResult::FileNotOpened)}),
+                                                       FileAfter::Untouched},
+                                             OrderCase{
+                                                 "RestoreEmptyFile", u"Restore",
+                                                 [](JobTest& job, FakeStores&) {
+                                                     job.PutFile(kRestoreFilePath, {});
+                                                 },
+                                                 Seq({Start("RestoreFlag"), Begin("RestoreFlag", 0),
+                                                      End("RestoreFlag", JobResult::Done)}),
+                                                 FileAfter::Untouched},
+                                             OrderCase{
+                                                 "RestoreStoreNotOpened", u"Restore",
+                                                 [](JobTest& job, FakeStores& s) {
+                                                     job.PutFile(kRestoreFilePath,
+                                                                 kEmptyDeviceFile);
+                                                     s.contacts.available = false;
+                                                 },
+                                                 Seq({Start("RestoreFlag"), Begin("RestoreFlag", 0),
+                                                      End("RestoreFlag",
+                                                          JobResult::ContactStoreNotOpened)}),
+                                                 FileAfter::Untouched},
+                                             OrderCase{
+                                                 "RestoreFileUnreadable", u"Restore",
+                                                 [](JobTest& job, FakeStores&) {
+                                                     job.PutFile(kRestoreFilePath,
+                                                                 kEmptyDeviceFile);
+                                                     job.handheld->faults().Set(
+                                                         "fs.readfail:" +
+                                                         handheld::ToUtf8(kRestoreFilePath));
+                                                 },
+                                                 Seq({Start("RestoreFlag"), Begin("RestoreFlag", 0),
+                                                      End("RestoreFlag", JobResult::FileNotRead)}),
+                                                 FileAfter::Untouched},
+                                             OrderCase{"NetWorkNotApplied", u"NetWork", nullptr,
+                                                       Seq({Start("NetworkFlag"),
+                                                            End("NetworkFlag",
+                                                                JobResult::PackageNotApplied)}),
+                                                       FileAfter::Untouched,
+                                                       JobResult::PackageNotApplied},
+                                             OrderCase{"NetWork", u"NetWork", nullptr,
+                                                       Seq({Start("NetworkFlag"),
+                                                            End("NetworkFlag", JobResult::Done)}),
+                                                       FileAfter::Untouched}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(JobTest, BusyFileGetsElevenAttemptsAndTenPauses) {

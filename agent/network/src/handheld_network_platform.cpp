@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "handheld/connmgr/phone_book.h"
 #include "handheld/connmgr/shell_open.h"
@@ -110,11 +111,11 @@ private:
 
 // The handheld of this device process; the job does nothing without one.
 template <typename Job>
-void OnThisHandheld(Job job) {
+auto OnThisHandheld(Job job, decltype(job(std::declval<NetworkPlatform&>())) without) {
     const auto device = handheld::Handheld::FromEnvironment();
-    if (!device) return;
+    if (!device) return without;
     HandheldNetworkPlatform platform(*device);
-    job(platform);
+    return job(platform);
 }
 
 }  // namespace
@@ -123,12 +124,18 @@ std::unique_ptr<NetworkPlatform> MakeHandheldNetworkPlatform(handheld::Handheld&
     return std::make_unique<HandheldNetworkPlatform>(device);
 }
 
-void ApplyNetworkSettings() {
-    OnThisHandheld([](NetworkPlatform& platform) { ApplyNetworkSettings(platform); });
+base::JobResult ApplyNetworkSettings() {
+    return OnThisHandheld([](NetworkPlatform& platform) { return ApplyNetworkSettings(platform); },
+                          base::JobResult::PackageNotStarted);
 }
 
 void RemoveOperatorConnections() {
-    OnThisHandheld([](NetworkPlatform& platform) { RemoveOperatorConnections(platform); });
+    OnThisHandheld(
+        [](NetworkPlatform& platform) {
+            RemoveOperatorConnections(platform);
+            return true;
+        },
+        false);
 }
 
 }  // namespace kelvo::agent

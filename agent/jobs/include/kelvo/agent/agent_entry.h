@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "handheld/core/mutexes.h"
 #include "kelvo/agent/device.h"
 #include "kelvo/agent/status_key.h"
 
@@ -19,7 +20,14 @@ class Handheld;
 namespace kelvo::agent {
 
 inline constexpr std::u16string_view kAgentMutexName = u"Tarvik_KelvoAssistant_Agent";
-inline constexpr std::u16string_view kAgentImageName = u"Tolvane.exe";
+// Held by the agent whose job runs, from before its first status write to
+// after its last: whoever creates it while it exists must not start a job.
+inline constexpr std::u16string_view kJobMutexName = u"Tarvik_KelvoAssistant_Job";
+// An agent that has just written its final flag still holds the job mutex
+// for a moment; a new job waits this long for it before it is refused.
+inline constexpr int kJobMutexTries = 20;
+inline constexpr std::uint32_t kJobMutexPauseMs = 100;
+using base::kAgentImageName;
 
 // The thread's message queue of idle mode: Run() returns the parameter of
 // the quit message once one arrives.
@@ -43,7 +51,16 @@ private:
 
 // Removes the operator connections and applies "\Windows\TarvikCPF.cpf"
 // on the handheld named by KELVO_HANDHELD_DIR.
-void ApplyHandheldNetworkSettings();
+JobResult ApplyHandheldNetworkSettings();
+
+// Who runs a job, and since when: "AgentProcess" and "JobStarted".
+struct JobStamp {
+    std::uint32_t processId = 0;
+    std::uint32_t startedAt = 0;  // seconds since 1970, UTC
+};
+
+// This process, now.
+JobStamp StampNow();
 
 struct AgentServices {
     handheld::Handheld& handheld;
@@ -53,19 +70,28 @@ struct AgentServices {
     StatusKey* statusKey = nullptr;
     std::function<void(std::uint32_t)> pause = SleepFor;
     // The "NetWork" job; the handheld's own unless a test gives another.
-    std::function<void()> networkSettings = ApplyHandheldNetworkSettings;
+    std::function<JobResult()> networkSettings = ApplyHandheldNetworkSettings;
+    std::function<JobStamp()> stamp = StampNow;
 };
 
 // Removes an older agent when the mutex shows one, then runs the command.
+// A command while another agent's job runs is refused: only its process id
+// goes to "RefusedProcess", and nothing of the running job changes.
 // Returns the process exit code.
 std::uint32_t RunAgent(AgentServices& services, std::u16string_view commandLine);
 
+// The job mutex, when no other agent's job holds it (after the pauses
+// above); of two agents that start together exactly one gets it.
+std::optional<handheld::NamedMutex> AcquireJobMutex(
+    handheld::Handheld& handheld, const std::function<void(std::uint32_t)>& pause);
+
 // The first live process other than this one whose image is exactly
-// "Tolvane.exe" is terminated; the walk stops there whatever the outcome.
+// "Tolvane.exe" and which runs no job (idle mode) is terminated; the walk
+// stops there whatever the outcome.
 void RemoveStaleAgent(handheld::Handheld& handheld);
 
 // Runs one known command against an open status key.
 void RunCommand(const struct Command& command, Device& device, StatusKey& key,
-                const std::function<void()>& networkSettings);
+                const JobStamp& stamp, const std::function<JobResult()>& networkSettings);
 
 }  // namespace kelvo::agent

@@ -15,6 +15,7 @@ class FileSystem;
 
 namespace kelvo::agent {
 
+using base::JobResult;
 using base::kBackupFilePath;
 using base::kRestoreFilePath;
 
@@ -22,6 +23,12 @@ struct Device {
     handheld::FileSystem& files;
     ContactStores& stores;
     std::function<void(std::uint32_t milliseconds)> pause;
+    // What the job reports in "JobResult": the first step that did not happen.
+    JobResult result = JobResult::Done;
+
+    void NoteFailure(JobResult failure) {
+        if (result == JobResult::Done) result = failure;
+    }
 };
 
 // Sleeps the thread; the pause of a real agent.

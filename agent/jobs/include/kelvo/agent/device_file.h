@@ -24,9 +24,12 @@ class DeviceFileSource final : public backupfile::ByteSource {
 public:
     explicit DeviceFileSource(handheld::File& file) : file_(file) {}
     std::size_t Read(std::span<std::uint8_t> into) override;
+    // True once a read failed, as opposed to the file having ended.
+    bool failed() const { return failed_; }
 
 private:
     handheld::File& file_;
+    bool failed_ = false;
 };
 
 class DeviceFileSink final : public backupfile::ByteSink {

@@ -16,10 +16,14 @@ class Registry;
 
 namespace kelvo::agent {
 
+using base::kAgentProcess;
 using base::kBackupFlag;
 using base::kCurItem;
+using base::kJobResult;
+using base::kJobStarted;
 using base::kNetworkFlag;
 using base::kOddCount;
+using base::kRefusedProcess;
 using base::kRestoreFlag;
 using base::kStatusKeyPath;
 using base::kTotalItem;
