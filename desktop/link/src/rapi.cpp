@@ -152,6 +152,23 @@ bool CeCreateProcess(std::u16string_view imagePath, std::u16string_view commandL
                });
 }
 
+bool CeFindProcesses(std::u16string_view imageName, std::vector<CeProcess>* found) {
+    if (found != nullptr) found->clear();
+    bool decoded = false;
+    const bool answered = Ask(0, wire::FindProcessesRequest{std::u16string(imageName)},
+                              [&](const wire::Reply& reply, std::uint32_t) {
+                                  if (reply.error != 0) return;
+                                  const auto processes = wire::DecodeProcessList(reply.data);
+                                  if (!processes) return;
+                                  decoded = true;
+                                  if (found == nullptr) return;
+                                  for (const wire::ProcessListEntry& process : *processes)
+                                      found->push_back({process.processId, process.commandLine});
+                              });
+    if (answered && !decoded) lastError = ERROR_INVALID_PARAMETER;
+    return answered && decoded;
+}
+
 namespace {
 
 std::int32_t OpenOrCreateKey(HKey key, std::u16string_view subkey, HKey* result,

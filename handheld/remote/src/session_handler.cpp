@@ -88,6 +88,14 @@ SessionHandler::Result SessionHandler::On(const wire::CreateProcessRequest& r) {
     return {ERROR_SUCCESS, process->processId()};
 }
 
+SessionHandler::Result SessionHandler::On(const wire::FindProcessesRequest& r) {
+    std::vector<wire::ProcessListEntry> found;
+    for (const ProcessEntry& process : device_.processes().Snapshot())
+        if (process.imageName == r.image) found.push_back({process.processId, process.commandLine});
+    processList_ = wire::EncodeProcessList(found);
+    return {ERROR_SUCCESS, static_cast<std::uint32_t>(found.size()), 0, processList_};
+}
+
 SessionHandler::Result SessionHandler::OpenSubkey(std::uint32_t parent, std::u16string_view subkey,
                                                   bool create) {
     RegKey opened;

@@ -41,6 +41,7 @@ private:
     Result On(const kelvo::wire::CloseHandleRequest& r);
     Result On(const kelvo::wire::DeleteFileRequest& r);
     Result On(const kelvo::wire::CreateProcessRequest& r);
+    Result On(const kelvo::wire::FindProcessesRequest& r);
     Result On(const kelvo::wire::RegCreateKeyRequest& r);
     Result On(const kelvo::wire::RegOpenKeyRequest& r);
     Result On(const kelvo::wire::RegQueryValueRequest& r);
@@ -57,6 +58,7 @@ private:
     HandleTable<File> files_;
     HandleTable<RegKey> keys_;
     std::vector<std::uint8_t> readBuffer_;
+    std::vector<std::uint8_t> processList_;
     RegValue queried_;
 };
 

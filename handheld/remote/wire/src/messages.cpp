@@ -60,6 +60,8 @@ Op OpOf(const Request& request) {
                 return Op::DeleteFile;
             else if constexpr (std::is_same_v<T, CreateProcessRequest>)
                 return Op::CreateProcess;
+            else if constexpr (std::is_same_v<T, FindProcessesRequest>)
+                return Op::FindProcesses;
             else if constexpr (std::is_same_v<T, RegCreateKeyRequest>)
                 return Op::RegCreateKey;
             else if constexpr (std::is_same_v<T, RegOpenKeyRequest>)
@@ -119,6 +121,8 @@ void EncodeRequest(std::uint32_t sequence, const Request& request, OutFrame& out
             } else if constexpr (std::is_same_v<T, CreateProcessRequest>) {
                 writer.Text(r.image);
                 writer.Text(r.commandLine);
+            } else if constexpr (std::is_same_v<T, FindProcessesRequest>) {
+                writer.Text(r.image);
             } else if constexpr (std::is_same_v<T, RegCreateKeyRequest> ||
                                  std::is_same_v<T, RegOpenKeyRequest>) {
                 writer.U32(r.parent);
@@ -140,6 +144,31 @@ void EncodeRequest(std::uint32_t sequence, const Request& request, OutFrame& out
         },
         request);
     EndFrame(writer, out);
+}
+
+std::vector<std::uint8_t> EncodeProcessList(std::span<const ProcessListEntry> processes) {
+    std::vector<std::uint8_t> data;
+    ByteWriter writer(data);
+    for (const ProcessListEntry& process : processes) {
+        // The rest would not fit in one reply; the first ones are what counts.
+        if (data.size() + 8 + 2 * process.commandLine.size() > kMaxTransferBytes) break;
+        writer.U32(process.processId);
+        writer.Text(process.commandLine.substr(0, kMaxTextBytes / 2));
+    }
+    return data;
+}
+
+std::optional<std::vector<ProcessListEntry>> DecodeProcessList(std::span<const std::uint8_t> data) {
+    ByteReader reader(data);
+    std::vector<ProcessListEntry> processes;
+    while (!reader.AtEnd()) {
+        ProcessListEntry process;
+        process.processId = reader.U32();
+        process.commandLine = reader.Text(kMaxTextBytes);
+        if (!reader.ok()) return std::nullopt;
+        processes.push_back(std::move(process));
+    }
+    return processes;
 }
 
 void EncodeReply(const Reply& reply, OutFrame& out) {
@@ -224,6 +253,9 @@ std::optional<NumberedRequest> DecodeRequest(std::span<const std::uint8_t> paylo
             numbered.request = std::move(r);
             break;
         }
+        case Op::FindProcesses:
+            numbered.request = FindProcessesRequest{reader.Text(kMaxTextBytes)};
+            break;
         case Op::RegCreateKey:
         case Op::RegOpenKey: {
             const std::uint32_t parent = reader.U32();

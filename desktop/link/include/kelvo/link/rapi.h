@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kelvo/base/win32.h"
 
@@ -100,6 +102,15 @@ bool CeCloseHandle(CeHandle handle);
 bool CeDeleteFile(std::u16string_view path);
 bool CeCreateProcess(std::u16string_view imagePath, std::u16string_view commandLine,
                      ProcessInformation* info);
+
+// One of the handheld's live processes.
+struct CeProcess {
+    std::uint32_t processId = 0;
+    std::u16string commandLine;
+};
+// The live processes whose image file name is exactly `imageName`, in the
+// order they were started. False when the call failed.
+bool CeFindProcesses(std::u16string_view imageName, std::vector<CeProcess>* found);
 
 std::int32_t CeRegCreateKeyEx(HKey key, std::u16string_view subkey, HKey* result,
                               std::uint32_t* disposition = nullptr);

@@ -36,6 +36,7 @@ enum class Op : std::uint8_t {
     CloseHandle = 0x14,
     DeleteFile = 0x15,
     CreateProcess = 0x16,
+    FindProcesses = 0x17,
     RegCreateKey = 0x20,
     RegOpenKey = 0x21,
     RegQueryValue = 0x22,
@@ -88,6 +89,10 @@ struct CreateProcessRequest {
     std::u16string image;
     std::u16string commandLine;
 };
+// The handheld's live processes whose image file name is exactly `image`.
+struct FindProcessesRequest {
+    std::u16string image;
+};
 struct RegCreateKeyRequest {
     std::uint32_t parent = 0;
     std::u16string subkey;
@@ -113,8 +118,9 @@ struct RegCloseKeyRequest {
 
 using Request =
     std::variant<GetFileAttributesRequest, CreateFileRequest, ReadFileRequest, WriteFileRequest,
-                 CloseHandleRequest, DeleteFileRequest, CreateProcessRequest, RegCreateKeyRequest,
-                 RegOpenKeyRequest, RegQueryValueRequest, RegSetValueRequest, RegCloseKeyRequest>;
+                 CloseHandleRequest, DeleteFileRequest, CreateProcessRequest, FindProcessesRequest,
+                 RegCreateKeyRequest, RegOpenKeyRequest, RegQueryValueRequest, RegSetValueRequest,
+                 RegCloseKeyRequest>;
 
 Op OpOf(const Request& request);
 
@@ -142,6 +148,16 @@ struct OutFrame {
     std::span<const std::uint8_t> tail;
     std::size_t size() const { return head.size() + tail.size(); }
 };
+
+// The data of a FindProcesses reply: for each process, in the order they
+// were started, u32 process id and text command line.
+struct ProcessListEntry {
+    std::uint32_t processId = 0;
+    std::u16string commandLine;
+    bool operator==(const ProcessListEntry&) const = default;
+};
+std::vector<std::uint8_t> EncodeProcessList(std::span<const ProcessListEntry> processes);
+std::optional<std::vector<ProcessListEntry>> DecodeProcessList(std::span<const std::uint8_t> data);
 
 void EncodeHello(const Hello& hello, OutFrame& out);
 void EncodeGreeting(const Greeting& greeting, OutFrame& out);
