@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "AccessibleNames.h"
 #include "BackupPageRules.h"
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
@@ -153,6 +154,7 @@ CMainDialog::CMainDialog(QWidget* parent)
     SetCaptionButtonPos(612, 3);
     SetBackgroundBitmap(207);
     SetCaption(resources::LoadText(kCaptionText));
+    NameCaptionButtons(*this);
     CreateControls();
     ConnectControls();
 }
@@ -313,7 +315,7 @@ void CMainDialog::LayoutControls() {
             button->SetDrawStyle(skin::kPageButtonStyle);
             SetPictures(button, pagePictures.at(index));
             button->setText(resources::LoadText(pageTexts.at(index)));
-            button->m_bLatched = page == PageBackup;
+            button->SetLatched(page == PageBackup);
         }
     }
 
@@ -364,6 +366,11 @@ void CMainDialog::LayoutControls() {
     for (const int id : {MainId::NameLabel, MainId::LocationLabel}) {
         if (QLabel* label = Label(id)) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    // Each edit, the list and the tree are named by the label that shows
+    // what they hold.
+    for (const auto& [labelId, controlId] : kControlLabels) {
+        if (QLabel* label = Label(labelId)) label->setBuddy(Control(controlId));
+    }
 
     if (QLabel* title = Label(MainId::BackupTitle))
         title->setText(resources::LoadText(kBackupPageText));
@@ -387,6 +394,13 @@ void CMainDialog::LayoutControls() {
             if (auto* check = qobject_cast<QCheckBox*>(control))
                 check->setText(resources::LoadText(textId));
         }
+    }
+    // The list and the tree take their names from their captions.
+    for (const auto& [labelId, controlId] : kControlLabels) {
+        QLabel* label = Label(labelId);
+        QWidget* control = Control(controlId);
+        if (label != nullptr && control != nullptr && qobject_cast<QLineEdit*>(control) == nullptr)
+            control->setAccessibleName(label->text());
     }
     const auto wrapped = [this](int id) {
         return MeasureText(Control(id), std::nullopt, kPageTextWrap);
@@ -451,8 +465,7 @@ void CMainDialog::SwitchPage(int page) {
 void CMainDialog::ShowPage() {
     for (int page = PageBackup; page <= PageNetwork; ++page) {
         if (skin::CSkinButton* button = Button(kPageButtons.at(static_cast<std::size_t>(page)))) {
-            button->m_bLatched = m_nPage == page;
-            button->update();
+            button->SetLatched(m_nPage == page);
         }
     }
     // Showing and hiding never touches a control's enabled state.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "AccessibleNames.h"
 #include "DialogControls.h"
 #include "DialogTextExtent.h"
 #include "ProgressChannel.h"
@@ -55,6 +56,7 @@ CProgressDialog::CProgressDialog(QWidget* parent) : skin::CBDialog(kTemplateId, 
     SetDialogSize(320, 240);
     SetCaptionButtonPos(320, 3);
     SetBackgroundBitmap(199);
+    kelvo::app::NameCaptionButtons(*this);
 
     kelvo::app::DialogControls controls(*this, kTemplateId);
     m_pFolderPicture = controls.Picture(kIdFolder);
@@ -119,6 +121,8 @@ bool CProgressDialog::OnInitDialog() {
     skin::CBDialog::OnInitDialog();
     setWindowTitle(Caption());
     LayoutControls();
+    // A screen reader names the bar after the job it follows.
+    m_pBar->setAccessibleName(Caption());
     m_pBar->setRange(0, 100);
     m_pBar->setValue(0);
     m_nTimer = startTimer(kAnimationPeriod, Qt::PreciseTimer);

@@ -5,9 +5,12 @@
 #include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QTimer>
 
+#include "AccessibleNames.h"
 #include "DialogControls.h"
 #include "DialogTextExtent.h"
 #include "MessageBoxAnswerer.h"
@@ -26,6 +29,22 @@ constexpr int kIdWarningPicture = 1049;
 constexpr int kTextCancel = 534;
 constexpr int kTextFontHeight = 14;
 
+// A message box is an alert to assistive technologies, not a plain dialog:
+// screen readers read it out when it opens.
+QAccessibleInterface* AlertFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(CSkinMessageBox::staticMetaObject.className())) return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget != nullptr ? new QAccessibleWidget(widget, QAccessible::AlertMessage) : nullptr;
+}
+
+void InstallAlertAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&AlertFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
 CSkinMessageBox::CSkinMessageBox(QWidget* parent) : skin::CBDialog(kTemplateId, parent) {
@@ -33,12 +52,19 @@ CSkinMessageBox::CSkinMessageBox(QWidget* parent) : skin::CBDialog(kTemplateId, 
     SetCaptionButtonPos(292, 3);
     SetBackgroundBitmap(199);
 
+    kelvo::app::NameCaptionButtons(*this);
+    InstallAlertAccessibility();
+
+    // Made in the order they are shown, picture, lines top to bottom, then
+    // the buttons, which is the order a screen reader reads them in.
     kelvo::app::DialogControls controls(*this, kTemplateId);
-    m_pWarningPicture = controls.Picture(kIdWarningPicture);
-    m_lines[2] = controls.Text(kLineIds[2]);
-    m_lines[1] = controls.Text(kLineIds[1]);
-    m_lines[0] = controls.Text(kLineIds[0]);
     m_pInfoPicture = controls.Picture(kIdInfoPicture);
+    m_pWarningPicture = controls.Picture(kIdWarningPicture);
+    m_pInfoPicture->setAccessibleName(resources::LoadText(kTextInformationPicture));
+    m_pWarningPicture->setAccessibleName(resources::LoadText(kTextWarningPicture));
+    m_lines[0] = controls.Text(kLineIds[0]);
+    m_lines[1] = controls.Text(kLineIds[1]);
+    m_lines[2] = controls.Text(kLineIds[2]);
     m_pOkButton = controls.ActionButton(kIdOk);
     m_pCancelButton = controls.ActionButton(kIdCancel);
 

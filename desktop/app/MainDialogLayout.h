@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <span>
+#include <utility>
 
 #include "MeasureText.h"
 #include "MessageBoxLayout.h"  // PixelRect
@@ -100,6 +101,14 @@ inline constexpr std::array<int, 3> kPageButtons{
 
 // The controls a page shows (and every other page hides).
 std::span<const int> PageControls(int page);
+
+// The labels that name a control for assistive technologies: label, control.
+inline constexpr std::array<std::pair<int, int>, 4> kControlLabels{{
+    {MainId::NameLabel, MainId::NameEdit},
+    {MainId::LocationLabel, MainId::LocationEdit},
+    {MainId::RestoreCaption, MainId::RestoreList},
+    {MainId::OperatorCaption, MainId::OperatorTree},
+}};
 
 // Tab order of the window: the page buttons, then each page's controls as
 // they are read, top to bottom and left to right, the page's action button

@@ -4,6 +4,7 @@
 #include <kelvo/skin/SkinFont.h>
 #include <kelvo/skin/TextFit.h>
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -22,6 +23,25 @@ QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Heig
 constexpr QRgb kCaptionColour = 0xffeaeaeau;  // RGB(234, 234, 234)
 constexpr int kCaptionFontHeight = 18;
 
+// A caption button as assistive technologies see it: the frame draws the
+// picture and takes the mouse; this only gives it a name and a press.
+class CaptionButtonStandIn : public QAbstractButton {
+public:
+    explicit CaptionButtonStandIn(QWidget* parent) : QAbstractButton(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {}
+};
+
+void NameStandIn(QAbstractButton* button, const QString& name) {
+    button->setText(name);
+    button->setAccessibleName(name);
+}
+
 }  // namespace
 
 CBDialog::CBDialog(int templateId, QWidget* parent)
@@ -34,6 +54,10 @@ CBDialog::CBDialog(int templateId, QWidget* parent)
     // Moves over the caption band arrive without a button held.
     setMouseTracking(true);
     setSizeGripEnabled(false);
+    m_pCloseStandIn = new CaptionButtonStandIn(this);
+    m_pMinimiseStandIn = new CaptionButtonStandIn(this);
+    connect(m_pCloseStandIn, &QAbstractButton::clicked, this, [this] { done(skin::IDCANCEL); });
+    connect(m_pMinimiseStandIn, &QAbstractButton::clicked, this, [this] { showMinimized(); });
 }
 
 CBDialog::~CBDialog() = default;
@@ -47,6 +71,26 @@ void CBDialog::SetDialogSize(int width, int height) {
 void CBDialog::SetCaptionButtonPos(int x, int y) {
     m_geometry.minimise = m_bMinimize;
     m_geometry.SetCaptionButtonPos(x, y);
+}
+
+void CBDialog::SetCaptionButtonNames(const QString& close, const QString& minimise) {
+    NameStandIn(m_pCloseStandIn, close);
+    NameStandIn(m_pMinimiseStandIn, minimise);
+}
+
+void CBDialog::PlaceCaptionButtonStandIns() {
+    const QRect window(0, 0, m_geometry.width, m_geometry.height);
+    const QRect close = ToQRect(m_geometry.close);
+    // A button that lies outside the window cannot be pressed there either.
+    m_pCloseStandIn->setGeometry(close);
+    m_pCloseStandIn->setVisible(close.width() > 0 && window.contains(close));
+    const QRect minimise = ToQRect(m_geometry.minimiseRect);
+    m_pMinimiseStandIn->setGeometry(minimise);
+    m_pMinimiseStandIn->setVisible(m_bMinimize && minimise.width() > 0 &&
+                                   window.contains(minimise));
+    // Read after the window's own controls.
+    m_pMinimiseStandIn->raise();
+    m_pCloseStandIn->raise();
 }
 
 void CBDialog::SetBackgroundBitmap(int bitmapId) {
@@ -86,6 +130,7 @@ bool CBDialog::OnInitDialog() {
     setFixedSize(m_geometry.width, m_geometry.height);
     move(0, 0);
     CentreOverOwner();
+    PlaceCaptionButtonStandIns();
     return true;
 }
 

@@ -21,9 +21,17 @@ public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
 
     explicit CheckTreeWidgetItem(CheckTreeItem* record)
-        : QTreeWidgetItem(kType), m_pRecord(record) {}
+        : QTreeWidgetItem(kType), m_pRecord(record) {
+        // Checkable for assistive technologies; the tree itself decides
+        // every change of the check.
+        if (m_pRecord != nullptr && !m_pRecord->m_strKey.isEmpty())
+            setFlags(flags() | Qt::ItemIsUserCheckable);
+    }
 
     CheckTreeItem* Record() const { return m_pRecord; }
+    // The check changed in the store: views and assistive technologies
+    // read the item again.
+    void CheckChanged() { emitDataChanged(); }
 
     QVariant data(int column, int role) const override {
         if (column != 0 || m_pRecord == nullptr) return QTreeWidgetItem::data(column, role);
@@ -34,6 +42,12 @@ public:
             const DisplayImages images = DisplayImagesFor(*m_pRecord, tree->m_pStore->m_checkMap);
             const QIcon icon = tree->IconFor(images.image, images.selectedImage);
             return icon.isNull() ? QVariant() : QVariant(icon);
+        }
+        if (role == Qt::CheckStateRole) {
+            auto* tree = qobject_cast<CCheckTreeCtrl*>(treeWidget());
+            if (m_pRecord->m_strKey.isEmpty() || tree == nullptr || tree->m_pStore == nullptr)
+                return {};
+            return tree->m_pStore->IsChecked(m_pRecord->m_strKey) ? Qt::Checked : Qt::Unchecked;
         }
         return QTreeWidgetItem::data(column, role);
     }
@@ -53,6 +67,19 @@ public:
         const QWidget* widget = option.widget;
         const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
         return style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, widget);
+    }
+
+protected:
+    // The check is shown by the item's picture alone, never by a box of the
+    // style's, and changes only by the tree's own rules.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
+    bool editorEvent(QEvent* /*event*/, QAbstractItemModel* /*model*/,
+                     const QStyleOptionViewItem& /*option*/,
+                     const QModelIndex& /*index*/) override {
+        return false;
     }
 };
 
@@ -213,6 +240,10 @@ bool CCheckTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
     emit SelChanged();
     FinishCheckClick(m_pStore->m_checkMap, record->m_strKey, click);
     RedrawItem(item);
+    for (QTreeWidgetItem* changed : {previous, item}) {
+        if (changed != nullptr && changed->type() == CheckTreeWidgetItem::kType)
+            static_cast<CheckTreeWidgetItem*>(changed)->CheckChanged();
+    }
     return true;
 }
 

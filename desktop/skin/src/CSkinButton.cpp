@@ -5,6 +5,8 @@
 #include <kelvo/skin/SkinImage.h>
 #include <kelvo/skin/TextFit.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -13,7 +15,62 @@
 
 namespace kelvo::skin {
 
+namespace {
+
+// A skinned button to assistive technologies: a button named by its
+// caption that can be pressed; a page button is also checked while it
+// stands for the page shown.
+class CSkinButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CSkinButtonAccessible(CSkinButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = Button()->isDown();
+        if (Button()->DrawStyle() == kPageButtonStyle) {
+            state.checkable = true;
+            state.checked = Button()->m_bLatched;
+        }
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            // Later, from the event loop: a press may open a modal window,
+            // and the caller (across the accessibility bus) must not wait
+            // for it to close.
+            Button()->animateClick();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    CSkinButton* Button() const { return static_cast<CSkinButton*>(widget()); }
+};
+
+QAccessibleInterface* SkinButtonFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(CSkinButton::staticMetaObject.className())) return nullptr;
+    auto* button = qobject_cast<CSkinButton*>(object);
+    return button != nullptr ? new CSkinButtonAccessible(button) : nullptr;
+}
+
+}  // namespace
+
 CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&SkinButtonFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     // Moves without a button held start the hover timing.
     setMouseTracking(true);
     // An owner-drawn button is never a dialog's default button.
@@ -68,6 +125,18 @@ void CSkinButton::changeEvent(QEvent* event) {
         m_bHover = false;
     }
     QPushButton::changeEvent(event);
+}
+
+void CSkinButton::SetLatched(bool latched) {
+    const bool changed = m_bLatched != latched;
+    m_bLatched = latched;
+    update();
+    if (changed) {
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent event(this, checked);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool CSkinButton::ShowsFocusMark() const { return hasFocus() && !m_bMouseFocus; }

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QString>
 
+class QAbstractButton;
 class QMouseEvent;
 class QPaintEvent;
 
@@ -37,6 +38,10 @@ public:
     void SetCaptionButtonPos(int x, int y);
     void SetBackgroundBitmap(int bitmapId);
     void SetCaption(const QString& caption);
+    // What assistive technologies call the caption buttons. They are
+    // mouse-only (Escape closes the window); a screen reader sees them as
+    // buttons it can press.
+    void SetCaptionButtonNames(const QString& close, const QString& minimise);
 
     int TemplateId() const { return m_nTemplateId; }
     const QString& Caption() const { return m_strCaption; }
@@ -76,6 +81,7 @@ private:
     void RefreshCaptionButtons(int hitCode, const QPoint& client);
     void ApplyWindowShape();
     void CentreOverOwner();
+    void PlaceCaptionButtonStandIns();
 
     int m_nTemplateId;
     QImage m_bmpClose;
@@ -89,6 +95,10 @@ private:
     QString m_strCaption;
     CaptionButtonLook m_buttonLook;  // pictures shown on the caption buttons
     bool m_bInitialised = false;
+    // Unpainted, mouse-transparent buttons over the drawn caption buttons,
+    // there for assistive technologies only.
+    QAbstractButton* m_pCloseStandIn = nullptr;
+    QAbstractButton* m_pMinimiseStandIn = nullptr;
 };
 
 }  // namespace kelvo::skin

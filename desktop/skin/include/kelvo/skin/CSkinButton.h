@@ -10,7 +10,8 @@
 //   connect(ok, &QPushButton::clicked, ...);
 //
 // A page button (style 5) also uses m_nLatchedId and m_bLatched; after
-// changing m_bLatched the owner calls update().
+// changing m_bLatched the owner calls update(). SetLatched does both and
+// also reports the button as checked to assistive technologies.
 //
 // Space and Enter press a focused button. While it has the focus (except
 // focus that came with a mouse click) a dotted focus mark is drawn over
@@ -35,6 +36,9 @@ public:
     bool IsHovering() const { return m_bHover; }
     bool IsTracking() const { return m_bTracking; }
     ButtonState CurrentState() const;
+    // Latches (or releases) the button and repaints it. A latched page
+    // button is "checked" to a screen reader; a click never toggles it.
+    void SetLatched(bool latched);
     // The focus mark is drawn now.
     bool ShowsFocusMark() const;
 

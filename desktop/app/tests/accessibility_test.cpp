@@ -1,0 +1,252 @@
+// What assistive technologies are told about the windows, read through Qt's
+// accessibility interfaces as the platform's bridge reads them: names and
+// roles of the controls, the labels that name them, checked states, the
+// message box as an alert read in the order it shows, the progress bar.
+
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
+#include <kelvo/skin/CSkinButton.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include "AccessibleNames.h"
+#include "CMainDialog.h"
+#include "CProgressDialog.h"
+#include "CSkinMessageBox.h"
+#include "MainDialogLayout.h"
+#include "ProgressJobs.h"
+#include "mainwindow_test_support.h"
+
+namespace kelvo::app {
+namespace {
+
+using resources::LoadText;
+using testing::ShownMainWindow;
+
+QAccessibleInterface* Accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// The visible children of a window's interface, in the order a screen
+// reader walks them.
+std::vector<QAccessibleInterface*> VisibleChildren(QWidget* window) {
+    std::vector<QAccessibleInterface*> children;
+    QAccessibleInterface* iface = Accessible(window);
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (child != nullptr && !child->state().invisible) children.push_back(child);
+    }
+    return children;
+}
+
+QAccessibleInterface* ChildNamed(QWidget* window, const QString& name) {
+    for (QAccessibleInterface* child : VisibleChildren(window))
+        if (child->text(QAccessible::Name) == name) return child;
+    return nullptr;
+}
+
+struct NamedControl {
+    int id;
+    QAccessible::Role role;
+    int nameText;  // string id of the name
+    int labelId;   // the label that names it, 0 for none
+};
+
+// Every control the backup page shows, with its role and its name.
+const std::vector<NamedControl> kBackupControls{
+    {MainId::BackupPageButton, QAccessible::Button, 528, 0},
+    {MainId::RestorePageButton, QAccessible::Button, 529, 0},
+    {MainId::NetworkPageButton, QAccessible::Button, 530, 0},
+    {MainId::DeviceCheck, QAccessible::CheckBox, 550, 0},
+    {MainId::SimCheck, QAccessible::CheckBox, 549, 0},
+    {MainId::NameEdit, QAccessible::EditableText, 547, MainId::NameLabel},
+    {MainId::LocationEdit, QAccessible::EditableText, 546, MainId::LocationLabel},
+    {MainId::Change, QAccessible::Button, 545, 0},
+    {MainId::Backup, QAccessible::Button, 544, 0},
+    {MainId::BackupDescription, QAccessible::StaticText, 551, 0},
+};
+
+TEST(MainWindowAccessibility, ControlsHaveTheirRolesNamesAndLabels) {
+    ShownMainWindow window;
+    for (const NamedControl& control : kBackupControls) {
+        QAccessibleInterface* iface = Accessible(window->Control(control.id));
+        ASSERT_NE(iface, nullptr) << control.id;
+        EXPECT_EQ(iface->role(), control.role) << control.id;
+        EXPECT_EQ(iface->text(QAccessible::Name), LoadText(control.nameText)) << control.id;
+        if (control.labelId == 0) continue;
+        // Named by the label beside it, and the label says whom it names.
+        const auto labels = iface->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << control.id;
+        EXPECT_EQ(labels.front().first->object(), window->Control(control.labelId));
+        const auto named =
+            Accessible(window->Control(control.labelId))->relations(QAccessible::Labelled);
+        ASSERT_EQ(named.size(), 1) << control.id;
+        EXPECT_EQ(named.front().first->object(), window->Control(control.id));
+    }
+    EXPECT_TRUE(Accessible(window->Control(MainId::DeviceCheck))->state().checked);
+    EXPECT_FALSE(Accessible(window->Control(MainId::SimCheck))->state().checked);
+
+    window->SwitchPage(PageRestore);
+    QAccessibleInterface* list = Accessible(window->RestoreList());
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), LoadText(578));
+    const auto listNamed =
+        Accessible(window->Control(MainId::RestoreCaption))->relations(QAccessible::Labelled);
+    ASSERT_EQ(listNamed.size(), 1);
+    EXPECT_EQ(listNamed.front().first->object(), window->RestoreList());
+
+    window->SwitchPage(PageNetwork);
+    QAccessibleInterface* tree = Accessible(window->OperatorTree());
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    EXPECT_EQ(tree->text(QAccessible::Name), LoadText(609));
+    const auto treeNamed =
+        Accessible(window->Control(MainId::OperatorCaption))->relations(QAccessible::Labelled);
+    ASSERT_EQ(treeNamed.size(), 1);
+    EXPECT_EQ(treeNamed.front().first->object(), window->OperatorTree());
+}
+
+TEST(MainWindowAccessibility, TheCurrentPageButtonIsTheCheckedOne) {
+    ShownMainWindow window;
+    for (const int page : {PageRestore, PageNetwork, PageBackup}) {
+        window->SwitchPage(page);
+        for (int other = PageBackup; other <= PageNetwork; ++other) {
+            const QAccessible::State state =
+                Accessible(window->Control(kPageButtons.at(static_cast<std::size_t>(other))))
+                    ->state();
+            EXPECT_TRUE(state.checkable) << other;
+            EXPECT_EQ(state.checked, other == page) << "page " << page << ", button " << other;
+        }
+    }
+    // A click switches the page but toggles nothing by itself.
+    window.Click(MainId::RestorePageButton);
+    window.Click(MainId::RestorePageButton);
+    EXPECT_TRUE(Accessible(window->Control(MainId::RestorePageButton))->state().checked);
+}
+
+TEST(MainWindowAccessibility, OperatorsAreCheckableItemsThatReportTheirCheck) {
+    ShownMainWindow window;
+    window->SwitchPage(PageNetwork);
+    skin::CCheckTreeCtrl* tree = window->OperatorTree();
+    QTreeWidgetItem* first = nullptr;
+    QTreeWidgetItem* country = tree->topLevelItem(0);
+    ASSERT_NE(country, nullptr);
+    first = country->child(0);
+    ASSERT_NE(first, nullptr);
+
+    // The tree's cells, found by their names.
+    QAccessibleInterface* treeIface = Accessible(tree);
+    const auto cellNamed = [treeIface](const QString& name) -> QAccessibleInterface* {
+        for (int i = 0; i < treeIface->childCount(); ++i) {
+            QAccessibleInterface* cell = treeIface->child(i);
+            if (cell != nullptr && cell->text(QAccessible::Name) == name) return cell;
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* countryCell = cellNamed(country->text(0));
+    QAccessibleInterface* operatorCell = cellNamed(first->text(0));
+    ASSERT_NE(countryCell, nullptr);
+    ASSERT_NE(operatorCell, nullptr);
+    EXPECT_FALSE(countryCell->state().checkable);
+    EXPECT_TRUE(operatorCell->state().checkable);
+    EXPECT_FALSE(operatorCell->state().checked);
+
+    ASSERT_TRUE(tree->ToggleCheck(first));
+    EXPECT_TRUE(cellNamed(first->text(0))->state().checked);
+    ASSERT_TRUE(tree->ToggleCheck(first));
+    EXPECT_FALSE(cellNamed(first->text(0))->state().checked);
+}
+
+TEST(MainWindowAccessibility, CaptionButtonsAreNamedButtonsThatCanBePressed) {
+    CMainDialog window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* close = ChildNamed(&window, LoadText(kTextCloseButton));
+    QAccessibleInterface* minimise = ChildNamed(&window, LoadText(kTextMinimiseButton));
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(minimise, nullptr);
+    EXPECT_EQ(close->role(), QAccessible::Button);
+    EXPECT_EQ(minimise->role(), QAccessible::Button);
+    // Where the frame draws them, and out of the keyboard's way.
+    const skin::FrameGeometry frame = window.Geometry();
+    EXPECT_EQ(close->rect().topLeft(),
+              window.mapToGlobal(QPoint(frame.close.left, frame.close.top)));
+    EXPECT_FALSE(close->state().focusable);
+
+    QAccessibleActionInterface* press = close->actionInterface();
+    ASSERT_NE(press, nullptr);
+    ASSERT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(testing::WaitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(window.result(), link::IDCANCEL);
+}
+
+// A box is an alert named by its caption, read picture first, then its
+// lines from the top, then its buttons.
+TEST(MessageBoxAccessibility, AnAlertReadInTheOrderItShows) {
+    for (const bool warning : {true, false}) {
+        CSkinMessageBox box;
+        box.SetMessage(LoadText(581), warning, LoadText(580), LoadText(582), LoadText(581),
+                       LoadText(576), true);
+        std::vector<QString> read;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QTimer::singleShot(0, &box, [&] {
+            QAccessibleInterface* iface = Accessible(&box);
+            role = iface->role();
+            name = iface->text(QAccessible::Name);
+            for (QAccessibleInterface* child : VisibleChildren(&box)) {
+                if (child->role() == QAccessible::Graphic ||
+                    child->role() == QAccessible::StaticText ||
+                    child->role() == QAccessible::Button)
+                    read.push_back(child->text(QAccessible::Name));
+            }
+            box.PressAnswer(link::IDCANCEL);
+        });
+        box.DoModal();
+        EXPECT_EQ(role, QAccessible::AlertMessage);
+        EXPECT_EQ(name, LoadText(581));
+        const std::vector<QString> expected{
+            LoadText(warning ? kTextWarningPicture : kTextInformationPicture),
+            LoadText(580),
+            LoadText(582),
+            LoadText(581),
+            LoadText(576),
+            LoadText(534),
+            LoadText(kTextCloseButton)};
+        EXPECT_EQ(read, expected) << (warning ? "warning" : "information");
+    }
+}
+
+TEST(ProgressAccessibility, TheBarIsNamedAfterTheJob) {
+    const ScopedProgressJobFactory jobs([](link::JobMode) {
+        return link::JobFunction([](link::JobProgress& progress) {
+            while (!progress.IsCancelled()) QThread::msleep(5);
+        });
+    });
+    for (const int title : {552, 583}) {
+        CProgressDialog dialog;
+        dialog.Setup(LoadText(title), title == 552 ? link::JobMode::Backup : link::JobMode::Restore,
+                     QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true, true);
+        dialog.show();
+        QAccessibleInterface* bar = Accessible(dialog.Bar());
+        EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+        EXPECT_EQ(bar->text(QAccessible::Name), LoadText(title));
+        // The progress dialog has no close button to offer.
+        EXPECT_EQ(ChildNamed(&dialog, LoadText(kTextCloseButton)), nullptr);
+        dialog.reject();
+    }
+}
+
+}  // namespace
+}  // namespace kelvo::app
+
+int main(int argc, char** argv) { return kelvo::app::testing::RunMainWindowTests(argc, argv); }
