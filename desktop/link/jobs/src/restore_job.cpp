@@ -90,6 +90,16 @@ void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTi
     progress.EndDialog(done ? link::IDOK : link::IDCANCEL);
 }
 
+void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
+    bool done = false;
+    if (device.ConnectDevice()) {
+        progress.SetItems(0, 0);
+        const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
+        done = buffer && MakeSafetyCopy(progress, device, buffer.get(), timing);
+    }
+    progress.EndDialog(done ? link::IDOK : link::IDCANCEL);
+}
+
 std::int32_t ReadOddCount(IDeviceLink& device) {
     LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
     if (!key.valid()) return 0;

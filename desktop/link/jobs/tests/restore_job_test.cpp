@@ -290,6 +290,26 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
     [](const ::testing::TestParamInfo<SafetyCopyFault>& param) { return param.param.name; });
 
+TEST_F(SafetyCopyTest, TheCopyAloneSendsNothing) {
+    FakeProgress progress(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
+    progress.SetSafetyCopyPath(copy_);
+    RunSafetyCopyJob(progress, device_, kTiming);
+    EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
+    EXPECT_EQ(progress.SafetyCopy(), link::SafetyCopyOutcome::Made);
+    EXPECT_EQ(ReadBytes(copy_), AgentBackup(2));
+    EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll"));
+    EXPECT_FALSE(HandheldTouched());
+
+    device_.onRead = [this](int) { device_.connectionLost = true; };
+    std::filesystem::remove(copy_);
+    FakeProgress failed(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
+    failed.SetSafetyCopyPath(copy_);
+    RunSafetyCopyJob(failed, device_, kTiming);
+    EXPECT_THAT(failed.results, ElementsAre(link::IDCANCEL));
+    EXPECT_EQ(failed.SafetyCopy(), link::SafetyCopyOutcome::HandheldFailed);
+    EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
+}
+
 TEST_F(SafetyCopyTest, AnExistingFileAtThePathIsLeftAsItWasOnFailure) {
     WriteBytes(copy_, Pattern(10, 1));
     device_.readFailsAtCall = 0;

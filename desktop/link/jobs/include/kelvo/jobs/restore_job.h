@@ -19,6 +19,12 @@ namespace kelvo::jobs {
 
 void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing = {});
 
+// The safety copy alone, made as RunRestoreJob makes it, for a front end
+// that asks its question between the copy and the restore. Ends the window
+// with IDOK when the copy was made.
+void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device,
+                      const JobTiming& timing = {});
+
 // "OddCount" of the status key: SIM entries of the last restore that did
 // not fit on the card. 0 when it cannot be read.
 std::int32_t ReadOddCount(IDeviceLink& device);
