@@ -1,11 +1,20 @@
-// kelvo restore [--yes] FILE: the restore page's checks, the whole-file
-// check, a confirmation, the job and its report.
+// kelvo restore [--yes] [--no-safety-copy] FILE: the restore page's checks,
+// the whole-file check, a safety copy of what the handheld holds, a
+// confirmation that gives the counts, the job and its report.
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
+#include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
+#include <kelvo/profile/DataFolder.h>
+#include <kelvo/profile/Profile.h>
+#include <kelvo/profile/SafetyCopies.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <filesystem>
+#include <optional>
 
 #include "console.h"
 #include "console_progress.h"
@@ -20,6 +29,7 @@ constexpr std::string_view kVerb = "restore";
 
 struct RestoreOptions {
     bool yes = false;
+    bool noSafetyCopy = false;
     std::string file;
 };
 
@@ -40,6 +50,54 @@ std::string NotRestoredLine(std::int32_t odd) {
         .replace("%d", QString::number(odd))
         .toLocal8Bit()
         .toStdString();
+}
+
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
+QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text); }
+QString PcPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+// Why a safety copy could not be made, for the line after 603.
+std::string SafetyCopyFailure(link::SafetyCopyOutcome outcome, const QString& folder) {
+    switch (outcome) {
+        case link::SafetyCopyOutcome::FolderNotWritable:
+            return Local(FromLocal(Text(604)).replace(QStringLiteral("%s"), folder));
+        case link::SafetyCopyOutcome::NoRoom:
+            return Local(FromLocal(Text(605)).replace(QStringLiteral("%s"), folder));
+        case link::SafetyCopyOutcome::NotWhole:
+            return Text(607);
+        default:
+            return Text(606);
+    }
+}
+
+// What the handheld holds now, saved to `path` as the restore job saves
+// it. The outcome, with the counts of the copy when it was made.
+struct SafetyCopy {
+    link::SafetyCopyOutcome outcome = link::SafetyCopyOutcome::NotAsked;
+    jobs::RestoreFileCheck counts;
+};
+
+SafetyCopy MakeSafetyCopy(jobs::IDeviceLink& device, const std::filesystem::path& file,
+                          const std::filesystem::path& path, bool sim) {
+    ConsoleProgress progress(link::JobInputs{link::JobMode::Restore, u"", file, true, sim});
+    progress.SetSafetyCopyPath(path);
+    // Not cancellable, as the rest of a restore: it is the way back.
+    progress.Run([&device](link::JobProgress& job) { jobs::RunSafetyCopyJob(job, device); },
+                 Text(601), false);
+    SafetyCopy copy{progress.SafetyCopy(), {}};
+    if (copy.outcome == link::SafetyCopyOutcome::Made) copy.counts = jobs::CheckRestoreFile(path);
+    return copy;
+}
+
+// "The handheld holds 312 contacts and 40 SIM entries. Replace them with
+// the 298 contacts and 38 SIM entries of Mine.cvs?"
+std::string CountsQuestion(const jobs::RestoreFileCheck& now, const jobs::RestoreFileCheck& file,
+                           const std::filesystem::path& path) {
+    // One pass over the translated text: nothing put in is read again.
+    return Local(FromLocal(Text(621)).arg(QString::number(now.deviceCount),
+                                          QString::number(now.simCount),
+                                          QString::number(file.deviceCount),
+                                          QString::number(file.simCount), PcPath(path.filename())));
 }
 
 int RunRestore(const RestoreOptions& line, Session& session) {
@@ -63,21 +121,58 @@ int RunRestore(const RestoreOptions& line, Session& session) {
         if (goOn == Answer::No) return Fail(kVerb, "not restored", kExitJobFailed);
     }
     if (check.invalid()) return Fail(kVerb, Text(592), kExitJobFailed);
+    if (!line.yes && !InputIsTerminal())
+        return Fail(kVerb, "standard input is not a terminal; pass --yes to restore without asking",
+                    kExitUsage);
+
+    // What the handheld holds now is saved first: the way back. Without a
+    // safety copy the question still needs its counts, taken into a
+    // private folder that goes afterwards.
+    const bool simReady = link::IsSimReady();
+    std::optional<link::PrivateTempDir> countingFolder;
+    std::filesystem::path copyPath;
+    const QString dataFolder = profile::PrepareDataFolder();
+    if (!line.noSafetyCopy) {
+        copyPath = QFile::encodeName(profile::NewSafetyCopyPath(dataFolder, FromLocal(Text(600)),
+                                                                QDateTime::currentDateTime()))
+                       .toStdString();
+    } else if (!line.yes) {
+        countingFolder = link::PrivateTempDir::Create();
+        if (!countingFolder) return Fail(kVerb, "no temporary folder to count in", kExitJobFailed);
+        copyPath = countingFolder->path() / "counts.cvs";
+    }
+    SafetyCopy copy;
+    if (!copyPath.empty()) {
+        copy = MakeSafetyCopy(device, file, copyPath, simReady);
+        if (copy.outcome != link::SafetyCopyOutcome::Made) {
+            const QString folder =
+                QDir::cleanPath(countingFolder ? PcPath(countingFolder->path()) : dataFolder);
+            return Fail(kVerb, Text(603) + " " + SafetyCopyFailure(copy.outcome, folder),
+                        kExitJobFailed);
+        }
+    }
+    std::string undoLine;
+    if (!line.noSafetyCopy) {
+        QSettings settings = profile::OpenProfile();
+        profile::KeepSafetyCopy(settings, PcPath(copyPath));
+        undoLine = Local(FromLocal(Text(620)).replace(QStringLiteral("%s"), PcPath(copyPath)));
+        Say(undoLine);
+    }
 
     if (!line.yes) {
-        if (!InputIsTerminal())
-            return Fail(kVerb,
-                        "standard input is not a terminal; pass --yes to restore without asking",
-                        kExitUsage);
-        std::fprintf(stderr, "%s\n%s\n%s\n", Text(581).c_str(), Text(580).c_str(),
-                     Text(582).c_str());
-        if (!AskYes(Text(576) + "?")) return Fail(kVerb, "not restored", kExitJobFailed);
+        std::fprintf(stderr, "%s\n%s\n", Text(580).c_str(), Text(582).c_str());
+        if (!AskYes(CountsQuestion(copy.counts, check, file)))
+            return Fail(kVerb, "not restored", kExitJobFailed);
     }
+    countingFolder.reset();
 
     ConsoleProgress progress(link::JobInputs{link::JobMode::Restore, u"", file, true, true});
     const int result = progress.Run(
         [&device](link::JobProgress& job) { jobs::RunRestoreJob(job, device); }, Text(584), false);
-    if (result != link::IDOK) return JobFailed(kVerb, device, "the restore failed");
+    if (result != link::IDOK) {
+        if (!undoLine.empty()) std::fprintf(stderr, "%s\n", undoLine.c_str());
+        return JobFailed(kVerb, device, "the restore failed");
+    }
 
     Say(Text(586));
     Say(Text(587));
@@ -87,11 +182,15 @@ int RunRestore(const RestoreOptions& line, Session& session) {
 }
 
 const VerbRegistration kRestore{
-    {{"restore", "[--yes] FILE", "replace the handheld's contacts with FILE's",
-      "Asks first on a terminal and needs --yes without one."},
+    {{"restore", "[--yes] [--no-safety-copy] FILE", "replace the handheld's contacts with FILE's",
+      "Asks first on a terminal and needs --yes without one. Saves what the handheld holds "
+      "first, as \"Before restore YYYY-MM-DD HH-MM-SS.cvs\" in the data folder; restoring "
+      "that file undoes the restore."},
      [](verbs::VerbOptions& declared) {
          auto options = std::make_shared<RestoreOptions>();
          declared.Flag("-y,--yes", options->yes, "restore without asking");
+         declared.Flag("--no-safety-copy", options->noSafetyCopy,
+                       "do not save what the handheld holds first");
          declared.Operand("FILE", options->file, "the backup file to restore");
          return [options](Session& session) { return RunRestore(*options, session); };
      }}};

@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -58,11 +60,46 @@ protected:
         handheld_.reset();
         std::filesystem::remove_all(base_);
     }
-    // kelvo against the test's handheld.
+    // kelvo against the test's handheld, with a data folder and a profile
+    // of the test's own.
     ProgramRun Kelvo(std::vector<std::string> args,
-                     const std::vector<std::string>& environment = kEnglish) {
+                     std::vector<std::string> environment = kEnglish) {
         args.insert(args.begin(), {"--socket", handheld_->socket().string()});
+        environment.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
+        environment.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
         return KelvoAlone(args, environment);
+    }
+    std::filesystem::path DataFolder() const { return base_ / "data" / "Kelvo Assistant"; }
+    // Everything in the data folder, hidden files too.
+    std::vector<std::filesystem::path> DataFiles() const {
+        std::vector<std::filesystem::path> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder(), error))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::string Holdings() const { return handheld_->Holdings(); }
+    // The line a restore prints first, and the safety copy it names.
+    static std::string SafetyCopyLine(const std::string& out) {
+        return out.substr(0, out.find('\n') + 1);
+    }
+    static std::filesystem::path SafetyCopyOf(const std::string& out) {
+        constexpr std::string_view kBefore = "Saved the handheld's contacts first to ";
+        constexpr std::string_view kAfter = "; restore that file to undo the restore.";
+        const std::string line = SafetyCopyLine(out);
+        const std::size_t end = line.find(kAfter);
+        if (!line.starts_with(kBefore) || end == std::string::npos) return {};
+        return line.substr(kBefore.size(), end - kBefore.size());
+    }
+    // A backup of the handheld as it is, then one contact and one SIM entry
+    // more on it.
+    std::filesystem::path BackupThenChange() {
+        const auto file = base_ / "out.cvs";
+        EXPECT_EQ(Kelvo({"backup", "--device", "--sim", file.string()}).exitCode, 0);
+        EXPECT_EQ(handheld_->Handheld({"contacts", "add", "FirstName=Zed"}).exitCode, 0);
+        EXPECT_EQ(handheld_->Handheld({"sim", "add", "Zed", "+4912345"}).exitCode, 0);
+        return file;
     }
     // kelvo with the arguments alone.
     static ProgramRun KelvoAlone(const std::vector<std::string>& args,
@@ -190,9 +227,9 @@ TEST_F(KelvoCommand, BacksUpCountsAndRestores) {
     ASSERT_EQ(handheld_->Handheld({"contacts", "clear"}).exitCode, 0);
     const ProgramRun restore = Kelvo({"restore", "--yes", file.string()});
     ASSERT_EQ(restore.exitCode, 0) << restore.err;
-    EXPECT_EQ(restore.out,
-              "Restore complete.\nYou must disconnect and then reset your device for these changes "
-              "to take effect.\n");
+    EXPECT_EQ(restore.out, SafetyCopyLine(restore.out) +
+                               "Restore complete.\nYou must disconnect and then reset your device "
+                               "for these changes to take effect.\n");
     EXPECT_EQ(handheld_->Contacts(), contacts);
 }
 
@@ -313,6 +350,198 @@ TEST_F(KelvoCommand, AJobTakesAwayTheAgentItBrought) {
     ASSERT_EQ(Kelvo({"backup", file}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(agent));
 }
+
+TEST_F(KelvoCommand, ARestoreKeepsASafetyCopyThatUndoesIt) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = BackupThenChange();
+    const std::string before = Holdings();
+
+    const ProgramRun restore = Kelvo({"restore", "--yes", file.string()});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    const std::filesystem::path copy = SafetyCopyOf(restore.out);
+    ASSERT_FALSE(copy.empty()) << restore.out;
+    EXPECT_EQ(copy.parent_path(), DataFolder());
+    EXPECT_THAT(copy.filename().string(), StartsWith("Before restore 20"));
+    EXPECT_EQ(copy.extension(), ".cvs");
+    EXPECT_EQ(DataFiles(), std::vector{copy});
+    EXPECT_NE(Holdings(), before);
+    EXPECT_EQ(Kelvo({"counts", copy.string()}).out, "device: 6\nsim: 4\n");
+
+    // The undo, which keeps a safety copy of its own.
+    const ProgramRun undo = Kelvo({"restore", "--yes", copy.string()});
+    ASSERT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_EQ(Holdings(), before);
+    EXPECT_EQ(DataFiles().size(), 2u);
+}
+
+TEST_F(KelvoCommand, NoSafetyCopyLeavesTheDataFolderAlone) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = BackupThenChange();
+    const ProgramRun restore = Kelvo({"restore", "--yes", "--no-safety-copy", file.string()});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_THAT(restore.out, StartsWith("Restore complete.\n"));
+    EXPECT_TRUE(DataFiles().empty());
+}
+
+// kelvo restore with a terminal for its standard input that answers `answer`.
+ProgramRun RestoreOnATerminal(const std::vector<std::string>& args,
+                              const std::vector<std::string>& environment,
+                              const std::string& answer) {
+    ProgramRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    int err[2];
+    if (terminal < 0 || pipe(err) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, terminal, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, master);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    std::vector<std::string> all{KELVO_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& variable : environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started =
+        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(terminal);
+    close(err[1]);
+    if (started && write(master, answer.data(), answer.size()) < 0) kill(pid, SIGKILL);
+    char buffer[256];
+    for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;)
+        run.err.append(buffer, static_cast<std::size_t>(count));
+    close(err[0]);
+    int status = 0;
+    if (started && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    close(master);
+    return run;
+}
+
+TEST_F(KelvoCommand, TheQuestionOnATerminalGivesTheCounts) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = BackupThenChange();
+    const std::string before = Holdings();
+    std::filesystem::create_directory(base_ / "tmp");
+    std::vector<std::string> environment = kEnglish;
+    environment.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
+    environment.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
+    environment.push_back("TMPDIR=" + (base_ / "tmp").string());
+    const std::string question =
+        "The handheld holds 6 contacts and 4 SIM entries. Replace them with the 5 contacts and 3 "
+        "SIM entries of out.cvs?";
+    for (const bool keepCopy : {true, false}) {
+        SCOPED_TRACE(keepCopy ? "with a safety copy" : "without one");
+        std::vector<std::string> args{"--socket", handheld_->socket().string(), "restore"};
+        if (!keepCopy) args.push_back("--no-safety-copy");
+        args.push_back(file.string());
+        const ProgramRun refused = RestoreOnATerminal(args, environment, "n\n");
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_THAT(refused.err, HasSubstr(question));
+        EXPECT_EQ(Holdings(), before);
+        // The copy stays: it is a backup like any other. Counting alone
+        // leaves nothing behind.
+        EXPECT_EQ(DataFiles().size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));
+    }
+}
+
+// A tmpfs that is full, unmounted when it goes; empty when this machine
+// lets nobody mount one.
+class FullDisk {
+public:
+    explicit FullDisk(const std::filesystem::path& at) : at_(at) {
+        std::filesystem::create_directories(at);
+        if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0) return;
+        mounted_ = true;
+        std::ofstream filler(at / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            filler.flush();
+    }
+    ~FullDisk() {
+        if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
+struct SafetyCopyFault {
+    std::string name;
+    std::string why;  // in the line after "Nothing was restored: ..."
+    std::vector<std::string> fault = {};
+    bool dataUnderAFile = false;
+    bool diskFull = false;
+};
+
+void PrintTo(const SafetyCopyFault& c, std::ostream* out) { *out << c.name; }
+
+class KelvoSafetyCopyFaults : public KelvoCommand,
+                              public ::testing::WithParamInterface<SafetyCopyFault> {};
+
+TEST_P(KelvoSafetyCopyFaults, LeaveTheHandheldAsItWasAndNoFile) {
+    const SafetyCopyFault& c = GetParam();
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = BackupThenChange();
+    const std::string before = Holdings();
+    std::vector<std::string> environment = kEnglish;
+    std::optional<FullDisk> disk;
+    if (c.dataUnderAFile) {
+        { std::ofstream(base_ / "data") << "a file where the data folder would go"; }
+    } else if (c.diskFull) {
+        disk.emplace(base_ / "data");
+        if (!disk->mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    if (!c.fault.empty()) {
+        std::vector<std::string> set{"fault", "set"};
+        set.insert(set.end(), c.fault.begin(), c.fault.end());
+        ASSERT_EQ(handheld_->Handheld(set).exitCode, 0);
+    }
+
+    const ProgramRun run = Kelvo({"restore", "--yes", file.string()}, environment);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    // The progress of the safety copy, then one line that says why.
+    const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+    EXPECT_THAT(last, StartsWith("kelvo restore: Nothing was restored: the contacts on the "
+                                 "handheld could not be saved first"));
+    EXPECT_THAT(last, HasSubstr(c.why));
+    EXPECT_EQ(run.out, "");
+
+    ASSERT_EQ(handheld_->Handheld({"fault", "clear"}).exitCode, 0);
+    EXPECT_EQ(Holdings(), before);
+    EXPECT_FALSE(
+        std::filesystem::exists(handheld_->dir() / "fs" / "Windows" / "RestoreContacts.cvs"));
+    EXPECT_THAT(DataFiles(), ::testing::IsEmpty());  // nothing half-written either
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, KelvoSafetyCopyFaults,
+    ::testing::Values(SafetyCopyFault{.name = "DataFolderUnderARegularFile",
+                                      .why = "cannot be written to",
+                                      .dataUnderAFile = true},
+                      SafetyCopyFault{
+                          .name = "DiskFull", .why = "not enough room", .diskFull = true},
+                      SafetyCopyFault{.name = "AContactCannotBeRead",
+                                      .why = "did not hand over all of its contacts",
+                                      .fault = {"pim.item:2"}},
+                      SafetyCopyFault{.name = "TheBackupFileCannotBeRead",
+                                      .why = "stopped handing over its contacts",
+                                      .fault = {"fs.readfail:\\Windows\\BackupContacts.cvs"}}),
+    [](const auto& param) { return param.param.name; });
 
 TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
     ASSERT_TRUE(handheld_->Serve());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <thread>
 
 extern char** environ;
@@ -171,6 +172,12 @@ ProgramRun ServedHandheld::Handheld(std::vector<std::string> args) const {
 
 std::string ServedHandheld::Contacts() const { return Handheld({"contacts", "list"}).out; }
 std::string ServedHandheld::SimEntries() const { return Handheld({"sim", "list"}).out; }
+
+std::string ServedHandheld::Holdings() const {
+    static const std::regex item("\"item\": [0-9]+, ");
+    return std::regex_replace(Handheld({"contacts", "list", "--json"}).out, item, "") +
+           Handheld({"sim", "list", "--json"}).out;
+}
 
 std::size_t ServedHandheld::SimEntryCount() const {
     const std::string list = SimEntries();

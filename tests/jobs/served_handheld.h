@@ -60,6 +60,9 @@ public:
     std::string Contacts() const;
     std::string SimEntries() const;
     std::size_t SimEntryCount() const;
+    // Both lists as JSON, without the item numbers the contact store hands
+    // out afresh to every contact written: what a restore must bring back.
+    std::string Holdings() const;
 
 private:
     std::filesystem::path dir_;
