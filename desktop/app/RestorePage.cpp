@@ -11,6 +11,7 @@
 #include <kelvo/skin/CSkinButton.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QListWidget>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -225,10 +226,11 @@ void CMainDialog::ShowRestoreNotStarted(SafetyCopyOutcome outcome) {
     switch (outcome) {
         case SafetyCopyOutcome::FolderNotWritable:
             reason = resources::LoadText(kFolderNotWritableLine)
-                         .replace(QStringLiteral("%s"), m_strAppFolder);
+                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder));
             break;
         case SafetyCopyOutcome::NoRoom:
-            reason = resources::LoadText(kNoRoomLine).replace(QStringLiteral("%s"), m_strAppFolder);
+            reason = resources::LoadText(kNoRoomLine)
+                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder));
             break;
         case SafetyCopyOutcome::HandheldFailed:
             reason = resources::LoadText(kHandheldFailedLine);
