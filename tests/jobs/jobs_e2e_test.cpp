@@ -11,6 +11,7 @@
 #include <kelvo/link/connect_device.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -41,7 +42,9 @@ public:
         if (hook) hook(percent);
     }
     void EndDialog(int result) override { results.push_back(result); }
+    void BeginStage(link::JobStage begun) override { stage = begun; }
 
+    std::atomic<link::JobStage> stage{link::JobStage::Restore};
     std::mutex mutex_;
     std::vector<int> bars;
     std::vector<int> results;
@@ -143,6 +146,49 @@ TEST_F(JobsEndToEnd, RestoreBringsBackWhatWasBackedUp) {
     EXPECT_EQ(target.Contacts(), contacts);
     EXPECT_EQ(target.SimEntries(), sim);
     EXPECT_EQ(jobs::ReadOddCount(device_), 0);
+}
+
+// Until no device process runs on the handheld any more.
+bool WaitForQuiet(const ServedHandheld& handheld) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const ProgramRun ps = handheld.Handheld({"ps"});
+        if (ps.exitCode == 0 && ps.out.empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST_F(JobsEndToEnd, AHandheldPulledDuringTheRestoreComesBackFromItsSafetyCopy) {
+    ServedHandheld& handheld =
+        Served("hh", {"--contacts", "300", "--sim-entries", "4", "--sim-places", "10"});
+    const auto file = base_ / "pc" / "Mine.cvs";
+    ASSERT_EQ(Backup(file, true, true), link::IDOK);
+    ASSERT_EQ(handheld.Handheld({"contacts", "add", "FirstName=Zed"}).exitCode, 0);
+    ASSERT_EQ(handheld.Handheld({"sim", "add", "Zed", "+4912345"}).exitCode, 0);
+    const std::string before = handheld.Holdings();
+
+    // Pulled once the agent is replacing the contacts (or, on a machine
+    // too quick to show that, right as it ends).
+    const auto copy = base_ / "pc" / "Before restore.cvs";
+    progress_ = std::make_unique<RecordingProgress>(
+        link::JobInputs{link::JobMode::Restore, u"", file, true, true});
+    progress_->SetSafetyCopyPath(copy);
+    RecordingProgress& progress = *progress_;
+    progress.onBar = [&progress, &handheld](int percent) {
+        if (progress.stage == link::JobStage::Restore && percent > 0) handheld.Kill();
+    };
+    jobs::RunRestoreJob(progress, device_, kTiming);
+    EXPECT_EQ(progress.SafetyCopy(), link::SafetyCopyOutcome::Made);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(jobs::CheckRestoreFile(copy).deviceCount, 301);
+
+    link::CeRapiUninit();
+    ASSERT_TRUE(WaitForQuiet(handheld));
+    EXPECT_NE(handheld.Holdings(), before);  // the restore went ahead, whole or not
+    ASSERT_TRUE(handheld.Serve());
+    ASSERT_EQ(Restore(copy), link::IDOK);
+    EXPECT_EQ(handheld.Holdings(), before);
 }
 
 TEST_F(JobsEndToEnd, SimEntriesThatDoNotFitAreCounted) {
