@@ -1,10 +1,12 @@
 #include <kelvo/resources/CLanguageModule.h>
+#include <kelvo/base/install_layout.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
 #include <atomic>
+#include <filesystem>
 
 namespace kelvo::resources {
 
@@ -49,7 +51,10 @@ std::unique_ptr<CLanguageModule> CLanguageModule::Load(const QString& modulePath
 std::unique_ptr<CLanguageModule> CLanguageModule::LoadBeside(const QString& programFolder,
                                                              const QString& programFileName,
                                                              LanguageId languageId) {
-    return Load(QDir(programFolder).filePath(LanguageModuleName(programFileName, languageId)));
+    const std::filesystem::path data =
+        kelvo::base::DataFolder(QFile::encodeName(programFolder).toStdString());
+    return Load(QDir(QFile::decodeName(data.c_str()))
+                    .filePath(LanguageModuleName(programFileName, languageId)));
 }
 
 CLanguageModule::CLanguageModule(QString path, QString mapRoot, CStringTable strings)

@@ -58,6 +58,24 @@ TEST_F(TextModule, BesideTheProgramByLanguage) {
         nullptr);
 }
 
+// Installed, the modules lie in share/kelvo/ beside the programs' bin/.
+TEST_F(TextModule, InstalledInTheDataFolderOfTheProgram) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/kelvo")));
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    EXPECT_EQ(CLanguageModule::LoadBeside(bin, QStringLiteral("KelvoAssistant"), 0x0407), nullptr);
+
+    ASSERT_TRUE(
+        QFile::copy(QDir(kModules).filePath(QStringLiteral("KelvoAssistant.0407.MUI")),
+                    prefix.filePath(QStringLiteral("share/kelvo/KelvoAssistant.0407.MUI"))));
+    auto german = CLanguageModule::LoadBeside(bin, QStringLiteral("KelvoAssistant"), 0x0407);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->Path(),
+              prefix.filePath(QStringLiteral("share/kelvo/KelvoAssistant.0407.MUI")));
+}
+
 TEST_F(TextModule, UnusableModulesAreNotLoaded) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,6 +1,6 @@
 #pragma once
 
-// A language module: a binary Qt resource file beside the program
+// A language module: a binary Qt resource file of the program's data
 // ("KelvoAssistant.0407.MUI") that holds a string table. While loaded it is
 // registered with Qt's resource system; unloading unregisters it.
 
@@ -18,7 +18,9 @@ public:
     // file is missing, is no resource file, holds no table or a damaged one.
     static std::unique_ptr<CLanguageModule> Load(const QString& modulePath);
 
-    // The module of a language beside a program: folder/LanguageModuleName(...).
+    // The module of a language for a program in `programFolder`: in the
+    // program's data folder (beside it in the build tree, share/kelvo/ when
+    // installed; kelvo/base/install_layout.h), named LanguageModuleName(...).
     static std::unique_ptr<CLanguageModule> LoadBeside(const QString& programFolder,
                                                        const QString& programFileName,
                                                        LanguageId languageId);
