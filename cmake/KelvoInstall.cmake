@@ -1,32 +1,61 @@
-# What `cmake --install` puts where a Linux desktop finds it: the programs,
-# the language modules beside the desktop program (it looks for them in its
-# own folder), a desktop entry and the program icon.
+# What `cmake --install` and the .deb put where (GNU install directories,
+# relative to any prefix; the programs find the rest from their own folder):
+#
+#   bin/                               KelvoAssistant, kelvo, handheld
+#   libexec/kelvo/                     Tolvane, handheld-provision: started by
+#                                      the programs, never by a user
+#   share/kelvo/                       the language modules
+#   share/applications/, metainfo/, mime/packages/, icons/hicolor/
+#                                      desktop entry, AppStream metadata, the
+#                                      backup file type, the program icon
+#   share/man/man1/                    manual pages
+#   share/bash-completion/completions/ kelvo, handheld
+#   share/doc/kelvo/                   README, LICENSE, CHANGELOG.md, copyright
 #
 #   cmake --install build/default --prefix ~/.local
 
-include(GNUInstallDirs)
+# One reverse-DNS id names the desktop entry, the metadata and the icon.
+set(KELVO_APP_ID com.brumfel.KelvoAssistant)
+set(KELVO_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelvo)
 
-# The programs a user runs: the desktop program, the command line, the
-# emulated handheld with its provisioning process, and the device agent
-# (the desktop program carries its own copy; this one is for `handheld run`).
-set(KELVO_INSTALLED_PROGRAMS KelvoAssistant kelvo handheld handheld-provision Tolvane)
-install(TARGETS ${KELVO_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(KELVO_USER_PROGRAMS KelvoAssistant kelvo handheld)
+set(KELVO_HELPER_PROGRAMS Tolvane handheld-provision)
+install(TARGETS ${KELVO_USER_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${KELVO_HELPER_PROGRAMS} RUNTIME DESTINATION ${KELVO_INSTALL_HELPERDIR})
 # `cmake --build DIR --target kelvo_programs` builds just these (and what
 # they need), without the tests: what scripts/run.sh builds.
 add_custom_target(kelvo_programs)
-add_dependencies(kelvo_programs ${KELVO_INSTALLED_PROGRAMS} kelvo_language_modules_beside_program)
+add_dependencies(kelvo_programs ${KELVO_USER_PROGRAMS} ${KELVO_HELPER_PROGRAMS}
+  kelvo_language_modules_beside_program)
 
-# The language modules ("KelvoAssistant.<id>.MUI") lie beside the program.
 get_target_property(kelvo_module_files kelvo_language_modules KELVO_MODULE_FILES)
-install(FILES ${kelvo_module_files} DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${kelvo_module_files} DESTINATION ${KELVO_INSTALL_DATADIR})
 
-# Desktop entry and icon 128 in each size the skin painter paints.
-install(FILES ${PROJECT_SOURCE_DIR}/dist/KelvoAssistant.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(dist ${PROJECT_SOURCE_DIR}/dist)
+install(FILES ${dist}/${KELVO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${dist}/${KELVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${dist}/${KELVO_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${KELVO_APP_ID}.xml)
+
+# The skin painter paints the icon in every size of the hicolor theme.
 get_directory_property(kelvo_skin_dir DIRECTORY ${PROJECT_SOURCE_DIR}/desktop/resources
                        DEFINITION KELVO_SKIN_DIR)
-foreach(size 16 32 48)
+foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${kelvo_skin_dir}/icon128_${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME KelvoAssistant.png)
+          RENAME ${KELVO_APP_ID}.png)
 endforeach()
+
+# One completion script serves both commands; it reads their --help.
+install(FILES ${dist}/bash-completion/kelvo
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${dist}/bash-completion/kelvo
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME handheld)
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${dist}/copyright
+        DESTINATION ${KELVO_INSTALL_DOCDIR})
+
+include(${CMAKE_CURRENT_LIST_DIR}/KelvoManPages.cmake)
+kelvo_add_man_page(kelvo "back up, restore and set up a handheld from the command line")
+kelvo_add_man_page(handheld "the emulated Windows Mobile handheld")
