@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# What the desktop and the shell read from an installed tree, checked by
+# their own tools: the desktop entry (desktop-file-validate), the AppStream
+# metadata (appstreamcli), the MIME type (update-mime-database), the icons
+# (their PNG sizes), the manual pages (groff, every warning on) and the bash
+# completion (bash itself, against the programs' --help).
+#
+#   installed_metadata_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(mktemp -d "${TMPDIR:-/tmp}/installed-metadata.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
+cmake --install "$build" --prefix "$prefix" >/dev/null
+id=com.brumfel.KelvoAssistant
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+grep -qx 'Exec=KelvoAssistant %f' "$prefix/share/applications/$id.desktop" ||
+  fail "the desktop entry does not open a backup file it is given"
+for lang in da de es fr it nl pt sv zh_CN zh_TW; do
+  for key in Name Comment; do
+    grep -q "^$key\[$lang\]=" "$prefix/share/applications/$id.desktop" || fail "no $key[$lang]"
+  done
+done
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$root/appstream.txt" 2>&1 ||
+  fail "AppStream metadata: $(cat "$root/appstream.txt")"
+
+# The shared MIME database built from our type alone maps *.cvs to it.
+mkdir -p "$root/mime/packages"
+cp "$prefix/share/mime/packages/$id.xml" "$root/mime/packages/"
+XDG_DATA_DIRS=$root update-mime-database "$root/mime" >"$root/mime.txt" 2>&1 || fail "MIME type: $(cat "$root/mime.txt")"
+[[ ! -s $root/mime.txt ]] || fail "update-mime-database warns: $(cat "$root/mime.txt")"
+grep -q ':application/x-kelvo-contacts-backup:\*\.cvs' "$root/mime/globs2" ||
+  fail "*.cvs is not a contacts backup"
+grep -q 'application/x-kelvo-contacts-backup' "$prefix/share/applications/$id.desktop" ||
+  fail "the desktop entry does not take the backup file type"
+
+for icon in "$prefix"/share/icons/hicolor/*/apps/$id.png; do
+  size=${icon#"$prefix/share/icons/hicolor/"}
+  size=${size%%/*}
+  file -b "$icon" | grep -q "^PNG image data, ${size/x/ x }," || fail "$icon is not a $size PNG"
+done
+
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  zcat "$page" >"$root/page.1"
+  warnings=$(groff -man -ww -z -t "$root/page.1" 2>&1) || fail "groff cannot render $page"
+  [[ -z $warnings ]] || fail "groff warns on $page: $warnings"
+  # The page's text is the program's --help.
+  program=$(basename "$page" .1.gz)
+  first=$(LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help | sed -n '3p')
+  grep -qF -- "${first:0:40}" "$root/page.1" || fail "$page does not hold $program --help"
+done
+
+# Completion, as bash does it at a prompt.
+complete_line() {
+  (
+    cd "$root"
+    PATH="$prefix/bin:$PATH"
+    # shellcheck disable=SC1090
+    source "$prefix/share/bash-completion/completions/$1"
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _kelvo_complete
+    printf '%s\n' "${COMPREPLY[@]}" | sort
+  )
+}
+expect_completion() {
+  local expected=$1
+  shift
+  local got
+  got=$(complete_line "$@" | tr '\n' ' ')
+  [[ $got == "$expected " ]] || fail "completing '$*' gave '$got', not '$expected'"
+}
+mkdir -p "$root/phone"
+touch "$root/contacts.cvs"
+for program in kelvo handheld; do
+  verbs=$(LC_ALL=C.UTF-8 "$prefix/bin/$program" --help |
+    sed -nE "s/^  $program ([a-z][a-z0-9-]*).*/\1/p" | sort | tr '\n' ' ')
+  [[ -n $verbs ]] || fail "$program --help lists no verbs"
+  expect_completion "${verbs% }" "$program" ""
+done
+expect_completion "--socket" kelvo --so
+expect_completion "--device" kelvo backup --dev
+expect_completion "contacts.cvs" kelvo restore cont
+expect_completion "phone" handheld new ph
+expect_completion "--demo" handheld new phone --de
+expect_completion "absent add clear list locked ready state" handheld sim phone ""
+
+((failures == 0)) || exit 1
+echo "desktop entry, metadata, MIME type, icons, manual pages and completion pass"
