@@ -30,6 +30,10 @@ endif()
 
 # kelvo_add_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable run by CTest.
 function(kelvo_add_gtest name)
+  if(NOT BUILD_TESTING)
+    # -DBUILD_TESTING=OFF builds without GoogleTest: tests join under if(BUILD_TESTING).
+    message(FATAL_ERROR "kelvo_add_gtest(${name}) in a build without tests: add its folder under if(BUILD_TESTING)")
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kelvo_common ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
