@@ -1,0 +1,37 @@
+# `cpack -G DEB` from a Release build: kelvo_<version>_<arch>.deb, installing
+# under /usr what cmake/KelvoInstall.cmake installs, its Depends worked out by
+# dpkg-shlibdeps from the programs' shared libraries.
+#
+#   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+#   cmake --build build/release
+#   (cd build/release && cpack -G DEB)
+
+set(KELVO_PACKAGE_MAINTAINER "Brumfel <kelvo@brumfel.invalid>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvo)
+set(CPACK_PACKAGE_VENDOR Brumfel)
+set(CPACK_PACKAGE_CONTACT ${KELVO_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "back up and restore the contacts of a Windows Mobile handheld")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not a shared library, so dpkg-shlibdeps cannot know it: the windows' font.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The long description; CPack puts the summary line above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Kelvo Assistant backs up the contacts of a cradled Windows Mobile 5 handheld
+and of its SIM card to a backup file, restores them from such a file, and
+puts a mobile operator's network settings on the handheld. The kelvo command
+runs the same jobs without a window, and the emulated handheld (handheld)
+stands in for a real one.")
+
+include(CPack)
