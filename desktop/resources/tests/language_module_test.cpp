@@ -65,12 +65,15 @@ TEST_F(TextModule, InstalledInTheDataFolderOfTheProgram) {
     ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
     ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/kelvo")));
     const QString bin = prefix.filePath(QStringLiteral("bin"));
-    EXPECT_EQ(CLanguageModule::LoadBeside(bin, QStringLiteral("KelvoAssistant"), 0x0407), nullptr);
+    EXPECT_EQ(kelvo::resources::CLanguageModule::LoadBeside(bin, QStringLiteral("KelvoAssistant"),
+                                                            0x0407),
+              nullptr);
 
     ASSERT_TRUE(
         QFile::copy(QDir(kModules).filePath(QStringLiteral("KelvoAssistant.0407.MUI")),
                     prefix.filePath(QStringLiteral("share/kelvo/KelvoAssistant.0407.MUI"))));
-    auto german = CLanguageModule::LoadBeside(bin, QStringLiteral("KelvoAssistant"), 0x0407);
+    auto german = kelvo::resources::CLanguageModule::LoadBeside(
+        bin, QStringLiteral("KelvoAssistant"), 0x0407);
     ASSERT_NE(german, nullptr);
     EXPECT_EQ(german->Path(),
               prefix.filePath(QStringLiteral("share/kelvo/KelvoAssistant.0407.MUI")));
