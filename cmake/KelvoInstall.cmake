@@ -57,5 +57,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${KELVO_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/KelvoManPages.cmake)
+kelvo_add_man_page(KelvoAssistant "back up and restore a handheld's contacts, set up its network")
 kelvo_add_man_page(kelvo "back up, restore and set up a handheld from the command line")
 kelvo_add_man_page(handheld "the emulated Windows Mobile handheld")
