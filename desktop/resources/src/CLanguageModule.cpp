@@ -1,5 +1,5 @@
-#include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/base/install_layout.h>
+#include <kelvo/resources/CLanguageModule.h>
 
 #include <QDir>
 #include <QFile>
