@@ -14,8 +14,6 @@
 #
 #   cmake --install build/default --prefix ~/.local
 
-# One reverse-DNS id names the desktop entry, the metadata and the icon.
-set(KELVO_APP_ID com.brumfel.KelvoAssistant)
 set(KELVO_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelvo)
 
 set(KELVO_USER_PROGRAMS KelvoAssistant kelvo handheld)

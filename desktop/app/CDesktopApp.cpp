@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStyleFactory>
 
 #include "CMainDialog.h"
@@ -37,6 +38,9 @@ bool CDesktopApp::InitApplication() {
     // QSettings() then reads and writes the profile Brumfel/KelvoAssistant.
     QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(kProfileName));
+    // The desktop entry's id, by which a Wayland desktop finds the window's
+    // entry and icon (on X11 the window class, KelvoAssistant, does).
+    QGuiApplication::setDesktopFileName(QStringLiteral(KELVO_APP_ID));
     resources::InstallStandInFonts();
     return true;
 }
