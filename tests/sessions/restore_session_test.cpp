@@ -4,12 +4,14 @@
 // handheld's own contacts come back, the card is filled and the user is
 // told how many entries did not fit).
 
+#include <BackupCatalogue.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QSet>
+#include <vector>
 
 #include "EmulatedHandheld.h"
 #include "JsonCompare.h"
@@ -116,6 +118,75 @@ TEST(RestoreSession, ChangedContactsComeBackExactly) {
     const std::optional<QJsonDocument> simAfter = phone.Sim();
     ASSERT_TRUE(simAfter);
     EXPECT_TRUE(SameJson(WithoutPlaces(SimEntries(*simAfter)), WithoutPlaces(SimEntries(*sim))));
+}
+
+// Rows of the restore page's list that hold safety copies, newest first as
+// the list shows them.
+std::vector<int> SafetyCopyRows(const app::CMainDialog& window) {
+    std::vector<int> rows;
+    const app::Catalogue& catalogue = window.BackupCatalogue();
+    for (std::size_t row = 0; row < catalogue.size(); ++row)
+        if (app::DisplayName(catalogue[row].path).startsWith(QStringLiteral("Before restore ")))
+            rows.push_back(static_cast<int>(row));
+    return rows;
+}
+
+TEST(RestoreSession, TheSafetyCopyJoinsTheListAndRestoringItUndoesTheRestore) {
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    ASSERT_TRUE(phone.Cradle());
+    std::optional<QJsonArray> replaced;
+    std::optional<QJsonDocument> replacedSim;
+
+    ProgramSession session;
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
+        QString why;
+        ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("older")}, nullptr, &why))
+            << why.toStdString();
+        ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+
+        // What the handheld holds when the wrong file is restored over it.
+        ASSERT_TRUE(phone
+                        .Run(QStringLiteral("contacts"),
+                             {QStringLiteral("add"), QStringLiteral("FirstName=Newcomer"),
+                              QStringLiteral("MobileTelephoneNumber=+1 555 0100")})
+                        .Ok());
+        ASSERT_TRUE(
+            phone
+                .Run(QStringLiteral("sim"), {QStringLiteral("add"), QStringLiteral("Somebody"),
+                                             QStringLiteral("+15550199")})
+                .Ok());
+        replaced = phone.Contacts();
+        replacedSim = phone.Sim();
+        ASSERT_TRUE(replaced && replacedSim);
+
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        ASSERT_TRUE(SafetyCopyRows(window).empty());
+        ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
+        ASSERT_EQ(
+            Captions(session.TakeNewBoxes()),
+            (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        ASSERT_FALSE(SameJson(phone.Contacts(), AsRestored(*replaced)));
+
+        // The safety copy is in the list at once; restoring it is the undo.
+        const std::vector<int> copies = SafetyCopyRows(window);
+        ASSERT_EQ(copies.size(), 1u);
+        ASSERT_EQ(window.RestoreList()->count(), static_cast<int>(window.BackupCatalogue().size()));
+        ASSERT_TRUE(Restore(window, copies.front(), &why)) << why.toStdString();
+        ASSERT_EQ(
+            Captions(session.TakeNewBoxes()),
+            (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        // The undo kept a safety copy of its own.
+        EXPECT_EQ(SafetyCopyRows(window).size(), 2u);
+    });
+    ASSERT_TRUE(run.windowShown);
+
+    ASSERT_TRUE(replaced && replacedSim);
+    EXPECT_TRUE(SameJson(phone.Contacts(), AsRestored(*replaced)));
+    const std::optional<QJsonDocument> simAfter = phone.Sim();
+    ASSERT_TRUE(simAfter);
+    EXPECT_TRUE(
+        SameJson(WithoutPlaces(SimEntries(*simAfter)), WithoutPlaces(SimEntries(*replacedSim))));
 }
 
 TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted) {
