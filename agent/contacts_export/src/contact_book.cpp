@@ -192,6 +192,46 @@ std::size_t FitToBackup(ContactBook& book) {
     return cut;
 }
 
+std::string ErrorText(const ImportError& error) {
+    std::string reason;
+    switch (error.problem) {
+        case ImportProblem::None:
+        case ImportProblem::NoContacts:
+            return "it holds no contacts";
+        case ImportProblem::NotText:
+            reason = "the text is not UTF-8, nor in the character set it names";
+            break;
+        case ImportProblem::UnknownCharset:
+            reason = "the character set " + error.detail + " is not known";
+            break;
+        case ImportProblem::BeginWithoutEnd:
+            reason = "BEGIN:VCARD without END:VCARD";
+            break;
+        case ImportProblem::EndWithoutBegin:
+            reason = "END:VCARD without BEGIN:VCARD";
+            break;
+        case ImportProblem::OutsideCard:
+            reason = "a line outside BEGIN:VCARD and END:VCARD";
+            break;
+        case ImportProblem::NotAContentLine:
+            reason = "not a vCard line (it has no colon)";
+            break;
+        case ImportProblem::UnknownVersion:
+            reason = "vCard version " + error.detail + " is not known";
+            break;
+        case ImportProblem::UnclosedQuote:
+            reason = "a quoted field without its closing quote";
+            break;
+        case ImportProblem::NoKnownColumn:
+            reason = "the header names no column of contacts";
+            break;
+        case ImportProblem::TooManyFields:
+            reason = "more fields than the header names";
+            break;
+    }
+    return error.line == 0 ? reason : "line " + std::to_string(error.line) + ": " + reason;
+}
+
 std::string_view ProblemName(ImportProblem problem) {
     switch (problem) {
         case ImportProblem::None:

@@ -63,6 +63,11 @@ struct ImportError {
     std::string detail;
 };
 
+// What went wrong, as a reader of the file would want it: "line 214:
+// BEGIN:VCARD without END:VCARD". The file's own words (property names,
+// versions) make these texts, so they are not translated.
+std::string ErrorText(const ImportError& error);
+
 struct ImportReport {
     ContactBook book;
     std::optional<ImportError> error;
