@@ -2,6 +2,7 @@
 // by id, exactly (trailing blanks and line breaks included).
 
 #include <gtest/gtest.h>
+#include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/OperatorCatalogue.h>
 #include <kelvo/resources/Texts.h>
 
@@ -148,10 +149,22 @@ TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
     // Countries 1-10 appear only when a language module names them.
     EXPECT_EQ(kelvo::resources::ProgramStrings().Text(kelvo::resources::CountryTextId(0)),
               QStringLiteral("Russia"));
-    for (int country = 1; country < kelvo::resources::kMaxCountries; ++country)
-        EXPECT_FALSE(
-            kelvo::resources::ProgramStrings().Contains(kelvo::resources::CountryTextId(country)))
-            << "country " << country;
+    const auto& own = kelvo::resources::ProgramStrings();
+    // Ids of countries 30-39, past those the language modules name, hold the
+    // texts of contacts export; none of them comes with a first operator, so
+    // none can make a country.
+    const auto contactsText = [](int id) {
+        return id >= kelvo::resources::kExportMenuText &&
+               id <= kelvo::resources::kExportCompleteText;
+    };
+    for (int country = 1; country < kelvo::resources::kMaxCountries; ++country) {
+        const int id = kelvo::resources::CountryTextId(country);
+        if (contactsText(id))
+            EXPECT_FALSE(own.Contains(kelvo::resources::OperatorTextId(country, 0)))
+                << "country " << country;
+        else
+            EXPECT_FALSE(own.Contains(id)) << "country " << country;
+    }
     // Russia's block ends after its sixth operator.
     EXPECT_FALSE(
         kelvo::resources::ProgramStrings().Contains(kelvo::resources::OperatorTextId(0, 6)));

@@ -1,0 +1,37 @@
+#include <kelvo/resources/ContactsTexts.h>
+#include <kelvo/resources/Texts.h>
+
+namespace kelvo::resources {
+
+namespace ce = contacts_export;
+
+QString FillText(QString text, const QStringList& values) {
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype d = text.indexOf(QLatin1String("%d"), from);
+        const qsizetype s = text.indexOf(QLatin1String("%s"), from);
+        qsizetype at = d < 0 ? s : (s < 0 ? d : std::min(d, s));
+        if (at < 0) break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+QString ImportErrorText(const ce::ImportError& error, const QString& file) {
+    return FillText(LoadText(kCannotReadText),
+                    {file, QString::fromStdString(ce::ErrorText(error))});
+}
+
+QString TextsCutText(std::size_t count) {
+    if (count == 0) return {};
+    return FillText(LoadText(kTextsCutText), {QString::number(count)});
+}
+
+QString LeftOutText(const ce::ImportReport& report) {
+    if (report.leftOut.empty()) return {};
+    return FillText(LoadText(kLeftOutText), {QString::number(report.LeftOutTotal()),
+                                             QString::fromStdString(report.LeftOutList())});
+}
+
+}  // namespace kelvo::resources
