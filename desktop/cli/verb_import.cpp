@@ -1,0 +1,90 @@
+// kelvo import IN OUT.cvs [--sim]: contacts of another program (vCard 2.1,
+// 3.0, 4.0 or CSV) as a backup file that a restore takes; IN "-" is
+// standard input.
+#include <kelvo/jobs/contacts_files.h>
+#include <kelvo/resources/ContactsTexts.h>
+#include <kelvo/resources/Texts.h>
+
+#include <QString>
+#include <cstdio>
+#include <filesystem>
+
+#include "console.h"
+#include "exit_codes.h"
+#include "session.h"
+
+namespace kelvo::cli {
+namespace {
+
+constexpr std::string_view kVerb = "import";
+
+struct ImportOptions {
+    std::string in;
+    std::string out;
+    bool sim = false;
+};
+
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+bool EndsInCvs(const std::string& name) {
+    return name.size() >= 4 && QString::fromLocal8Bit(name.substr(name.size() - 4))
+                                       .compare(QLatin1String(".cvs"), Qt::CaseInsensitive) == 0;
+}
+
+int RunImport(const ImportOptions& options, Session& session) {
+    if (options.in.empty() || options.out.empty()) return session.UsageFault("IN or OUT is empty");
+    std::string out = options.out;
+    if (!EndsInCvs(out)) out += ".cvs";
+    const std::filesystem::path source = options.in == "-" ? "/dev/stdin" : options.in;
+
+    const jobs::ContactsImport imported = jobs::ImportContacts(source, options.sim);
+    const QString name = QString::fromLocal8Bit(options.in);
+    switch (imported.problem) {
+        case jobs::ContactsFileProblem::CannotRead:
+            return Fail(kVerb,
+                        Local(resources::FillText(resources::LoadText(resources::kCannotReadText),
+                                                  {name, QString::fromLocal8Bit(imported.why)})),
+                        kExitJobFailed);
+        case jobs::ContactsFileProblem::Refused:
+        case jobs::ContactsFileProblem::NotABackup:
+            return Fail(kVerb,
+                        options.in + ": " +
+                            Local(resources::ImportErrorText(*imported.report.error, name)) + "; " +
+                            out + " was not written",
+                        kExitJobFailed);
+        case jobs::ContactsFileProblem::None:
+            break;
+    }
+    std::string why;
+    if (!jobs::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why))
+        return Fail(kVerb, "cannot create " + out + ": " + why, kExitJobFailed);
+
+    const auto& book = imported.report.book;
+    Say(Local(
+        resources::FillText(resources::LoadText(resources::kExportedText),
+                            {QString::number(book.device.size()), QString::number(book.sim.size()),
+                             QString::fromLocal8Bit(out)})));
+    for (const QString& note : {resources::TextsCutText(imported.report.cutTexts),
+                                resources::LeftOutText(imported.report)})
+        if (!note.isEmpty()) std::fprintf(stderr, "kelvo import: %s\n", Local(note).c_str());
+    return kExitSuccess;
+}
+
+const VerbRegistration kImport{
+    {{"import", "IN OUT.cvs [--sim]", "contacts of other programs (vCard, CSV) as a backup file",
+      "Reads vCard 2.1, 3.0 and 4.0 and CSV (IN - is standard input) and writes a backup file "
+      "that a restore takes. Cards exported from a SIM card go back to the SIM part, the rest "
+      "to the device part; --sim puts every contact on the SIM card (its name and first "
+      "number). Texts longer than a backup file holds are cut, and properties with no place "
+      "are named. A file that cannot be read is refused with its line, and OUT.cvs is then "
+      "left as it was."},
+     [](verbs::VerbOptions& declared) {
+         auto options = std::make_shared<ImportOptions>();
+         declared.Flag("--sim", options->sim, "put every contact on the SIM card");
+         declared.Operand("IN", options->in, "a vCard or CSV file, or - for standard input");
+         declared.Operand("OUT.cvs", options->out, "the backup file to write");
+         return [options](Session& session) { return RunImport(*options, session); };
+     }}};
+
+}  // namespace
+}  // namespace kelvo::cli

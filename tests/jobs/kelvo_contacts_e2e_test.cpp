@@ -1,0 +1,146 @@
+// `kelvo export` and `kelvo import` as a user moves contacts to another
+// phone and back: the demo handheld's backup through vCard and CSV, a
+// restore of the imported file, and refusals that leave files alone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "served_handheld.h"
+
+namespace kelvo::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class KelvoContacts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvo-contacts-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        handheld_ =
+            std::make_unique<ServedHandheld>(base_, "hh", std::vector<std::string>{"--demo"});
+        ASSERT_TRUE(handheld_->made());
+    }
+    void TearDown() override {
+        handheld_.reset();
+        std::filesystem::remove_all(base_);
+    }
+    ProgramRun Kelvo(std::vector<std::string> args) {
+        args.insert(args.begin(), {KELVO_PATH, "--socket", handheld_->socket().string()});
+        return RunProgram(args);
+    }
+    std::string Path(const std::string& name) const { return (base_ / name).string(); }
+
+    std::filesystem::path base_;
+    std::unique_ptr<ServedHandheld> handheld_;
+};
+
+TEST_F(KelvoContacts, DemoBackupThroughVCardAndCsvAndBackOntoTheHandheld) {
+    ASSERT_TRUE(handheld_->Serve());
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", Path("phone.cvs")}).exitCode, 0);
+
+    for (const auto& [name, flags] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"cards.vcf", {}}, {"cards3.vcf", {"--vcard3"}}}) {
+        std::vector<std::string> args{"export", Path("phone.cvs"), Path(name)};
+        args.insert(args.end(), flags.begin(), flags.end());
+        const ProgramRun exported = Kelvo(args);
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        EXPECT_EQ(exported.out, "122 contacts and 40 SIM entries written to " + Path(name) + ".\n");
+        const ProgramRun imported = Kelvo({"import", Path(name), Path(name + ".cvs")});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(imported.err, "");
+        EXPECT_TRUE(ReadFile(Path(name + ".cvs")) == ReadFile(Path("phone.cvs"))) << name;
+    }
+    const std::string cards = ReadFile(Path("cards.vcf"));
+    EXPECT_THAT(cards, HasSubstr("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
+    EXPECT_THAT(ReadFile(Path("cards3.vcf")), HasSubstr("VERSION:3.0\r\n"));
+
+    const ProgramRun csv = Kelvo({"export", Path("phone.cvs"), Path("phone.csv")});
+    ASSERT_EQ(csv.exitCode, 0);
+    EXPECT_THAT(ReadFile(Path("phone.csv")), HasSubstr("First Name,Middle Name,Last Name"));
+
+    // Standard output, one section.
+    const ProgramRun sim = Kelvo({"export", Path("phone.cvs"), "-", "--sim"});
+    ASSERT_EQ(sim.exitCode, 0);
+    std::size_t cardsOut = 0;
+    for (std::size_t at = sim.out.find("BEGIN:VCARD"); at != std::string::npos;
+         at = sim.out.find("BEGIN:VCARD", at + 1))
+        ++cardsOut;
+    EXPECT_EQ(cardsOut, 40u);
+    EXPECT_THAT(sim.out, ::testing::Not(HasSubstr("\r\nN:")));  // no device contact
+    EXPECT_THAT(sim.err, HasSubstr("0 contacts and 40 SIM entries written"));
+
+    // The contacts go onto a handheld from the imported file.
+    const std::string contacts = handheld_->Contacts();
+    ASSERT_EQ(handheld_->Handheld({"contacts", "clear"}).exitCode, 0);
+    const ProgramRun restore = Kelvo({"restore", "--yes", Path("cards.vcf.cvs")});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_EQ(handheld_->Contacts(), contacts);
+}
+
+TEST_F(KelvoContacts, BadInputIsRefusedWithItsLineAndNothingIsWritten) {
+    WriteFile(Path("old.cvs"), "old bytes");
+    WriteFile(Path("bad.vcf"),
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\n"
+              "FN:B\r\n");
+    const ProgramRun bad = Kelvo({"import", Path("bad.vcf"), Path("old.cvs")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_THAT(bad.err, HasSubstr("line 5: BEGIN:VCARD without END:VCARD"));
+    EXPECT_EQ(ReadFile(Path("old.cvs")), "old bytes");
+    const ProgramRun fresh = Kelvo({"import", Path("bad.vcf"), Path("new.cvs")});
+    EXPECT_EQ(fresh.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(Path("new.cvs")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base_), {}), 3)
+        << "no temporary file is left beside the target";
+
+    WriteFile(Path("empty.vcf"), "");
+    EXPECT_THAT(Kelvo({"import", Path("empty.vcf"), Path("new.cvs")}).err,
+                HasSubstr("holds no contacts"));
+    const ProgramRun damaged = Kelvo({"export", Path("old.cvs"), Path("out.vcf")});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.err, HasSubstr("Invalid file."));
+    EXPECT_FALSE(std::filesystem::exists(Path("out.vcf")));
+    const ProgramRun missing = Kelvo({"import", Path("none.vcf"), Path("new.cvs")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.err, HasSubstr("No such file or directory"));
+}
+
+TEST_F(KelvoContacts, ImportSaysWhatItCutAndLeftOut) {
+    WriteFile(Path("other.vcf"), "BEGIN:VCARD\nVERSION:3.0\nFN:A\nX-FOO:1\nX-FOO:2\nNOTE:" +
+                                     std::string(6000, 'n') + "\nEND:VCARD\n");
+    const ProgramRun run = Kelvo({"import", Path("other.vcf"), Path("other")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1 contacts and 0 SIM entries written to " + Path("other") + ".cvs.\n");
+    EXPECT_THAT(run.err, HasSubstr("1 texts were longer than a backup file holds and were cut."));
+    EXPECT_THAT(run.err, HasSubstr("2 properties had no place and were left out: X-FOO (2)"));
+}
+
+TEST_F(KelvoContacts, UsageFaultsExitTwo) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"export"},
+                                                 {"export", "a.cvs"},
+                                                 {"export", "a.cvs", "b.vcf", "--vcard3", "--csv"},
+                                                 {"import", "a.vcf"},
+                                                 {"import", "a.vcf", "b.cvs", "--csv"}}) {
+        const ProgramRun run = Kelvo(args);
+        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace kelvo::e2e
