@@ -173,21 +173,7 @@ std::uint32_t ErrnoToError(int err) {
 
 std::optional<std::vector<std::u16string>> SplitDevicePath(std::u16string_view path) {
     if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return std::nullopt;  // UNC
-    if (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
-    if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
-    std::vector<std::u16string> parts;
-    if (path.empty()) return parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = path.find(u'\\', start);
-        const auto part = path.substr(
-            start, end == std::u16string_view::npos ? path.size() - start : end - start);
-        if (RefusedPart(part)) return std::nullopt;
-        parts.emplace_back(part);
-        if (end == std::u16string_view::npos) break;
-        start = end + 1;
-    }
-    return parts;
+    return SplitBackslashPath(path, RefusedPart);
 }
 
 File::File(File&& other) noexcept

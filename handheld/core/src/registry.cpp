@@ -283,7 +283,7 @@ std::optional<RootedKeyPath> ParseRootedKeyPath(std::u16string_view path) {
     } else {
         return std::nullopt;
     }
-    if (!SplitKeyPath(rest)) return std::nullopt;
+    if (!SplitBackslashPath(rest)) return std::nullopt;
     return RootedKeyPath{hive, std::u16string(rest)};
 }
 

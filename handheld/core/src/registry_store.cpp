@@ -14,24 +14,6 @@ constexpr std::int64_t kLocalMachineRoot = 2;
 std::string Fold(std::u16string_view name) { return ToUtf8(FoldCase(name)); }
 }  // namespace
 
-std::optional<std::vector<std::u16string>> SplitKeyPath(std::u16string_view path) {
-    if (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
-    if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
-    std::vector<std::u16string> parts;
-    if (path.empty()) return parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = path.find(u'\\', start);
-        const auto part = path.substr(
-            start, end == std::u16string_view::npos ? path.size() - start : end - start);
-        if (part.empty()) return std::nullopt;
-        parts.emplace_back(part);
-        if (end == std::u16string_view::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
 std::int64_t RegistryStore::HiveRootId(std::uint32_t hive) {
     if (hive == HKEY_CURRENT_USER) return kCurrentUserRoot;
     if (hive == HKEY_LOCAL_MACHINE) return kLocalMachineRoot;
@@ -144,7 +126,7 @@ std::uint32_t RegistryStore::Walk(std::int64_t parent, const std::vector<std::u1
 
 std::uint32_t RegistryStore::Create(std::int64_t parent, std::u16string_view subkey,
                                     std::int64_t& id, bool* created) {
-    auto parts = SplitKeyPath(subkey);
+    auto parts = SplitBackslashPath(subkey);
     if (!parts) return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(mutex_);
     return Written(CreateLocked(parent, *parts, id, created));
@@ -182,7 +164,7 @@ std::uint32_t RegistryStore::CreateLocked(std::int64_t parent,
 
 std::uint32_t RegistryStore::Open(std::int64_t parent, std::u16string_view subkey,
                                   std::int64_t& id) {
-    auto parts = SplitKeyPath(subkey);
+    auto parts = SplitBackslashPath(subkey);
     if (!parts) return ERROR_FILE_NOT_FOUND;
     std::lock_guard lock(mutex_);
     if (ReadFault()) return ERROR_CANTREAD;
@@ -190,7 +172,7 @@ std::uint32_t RegistryStore::Open(std::int64_t parent, std::u16string_view subke
 }
 
 std::uint32_t RegistryStore::DeleteTree(std::int64_t parent, std::u16string_view subkey) {
-    auto parts = SplitKeyPath(subkey);
+    auto parts = SplitBackslashPath(subkey);
     if (!parts) return ERROR_FILE_NOT_FOUND;
     if (parts->empty()) return ERROR_ACCESS_DENIED;  // a key never deletes itself through this call
     std::lock_guard lock(mutex_);

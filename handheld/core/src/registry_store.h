@@ -70,8 +70,4 @@ private:
     bool doomed_ = false;
 };
 
-// Splits a key path into its names; a leading and a trailing backslash are
-// allowed, empty names are not.
-std::optional<std::vector<std::u16string>> SplitKeyPath(std::u16string_view path);
-
 }  // namespace handheld

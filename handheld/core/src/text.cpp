@@ -131,4 +131,23 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+std::optional<std::vector<std::u16string>> SplitBackslashPath(
+    std::u16string_view path, const std::function<bool(std::u16string_view)>& refused) {
+    if (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
+    if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+    std::vector<std::u16string> parts;
+    if (path.empty()) return parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = path.find(u'\\', start);
+        const auto part = path.substr(
+            start, end == std::u16string_view::npos ? path.size() - start : end - start);
+        if (part.empty() || (refused && refused(part))) return std::nullopt;
+        parts.emplace_back(part);
+        if (end == std::u16string_view::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
 }  // namespace handheld
