@@ -128,8 +128,8 @@ void BM_RestoreAll(benchmark::State& state) {
     FullHandheld& hh = Shared();
     Device device = hh.MakeDevice();
     BackupAllContacts(device, *hh.key);
-    const auto file = hh.device->fileSystem().ReadAll(kBackupFilePath);
-    hh.device->fileSystem().WriteAll(kRestoreFilePath, *file);
+    const auto file = hh.device->fileSystem().ReadAll(kelvo::base::kBackupFilePath);
+    hh.device->fileSystem().WriteAll(kelvo::base::kRestoreFilePath, *file);
     const long before = PeakRssKb();
     for (auto _ : state) {
         std::uint32_t odd = 0;

@@ -52,7 +52,7 @@ void RemoveStaleAgent(handheld::Handheld& handheld) {
     handheld::Processes& processes = handheld.processes();
     const std::uint32_t self = handheld::Processes::CurrentProcessId();
     for (const handheld::ProcessEntry& entry : processes.Snapshot()) {
-        if (entry.processId == self || entry.imageName != kAgentImageName || RunsJob(entry))
+        if (entry.processId == self || entry.imageName != base::kAgentImageName || RunsJob(entry))
             continue;
         if (std::optional<handheld::ProcessHandle> process = processes.Open(entry.processId))
             process->Terminate(0);
@@ -61,10 +61,10 @@ void RemoveStaleAgent(handheld::Handheld& handheld) {
 }
 
 void RunCommand(const Command& command, Device& device, StatusKey& key, const JobStamp& stamp,
-                const std::function<JobResult()>& networkSettings) {
-    key.Write(kAgentProcess, stamp.processId);
-    key.Write(kJobStarted, stamp.startedAt);
-    key.Write(command.jobFlag, 0);
+                const std::function<base::JobResult()>& networkSettings) {
+    key.Write(base::kAgentProcess, stamp.processId);
+    key.Write(base::kJobStarted, stamp.startedAt);
+    key.Write(command.jobFlag, base::kFlagNotStarted);
     std::uint32_t oddCount = 0;
     switch (command.job) {
         case Job::BackupDevice:
@@ -80,11 +80,12 @@ void RunCommand(const Command& command, Device& device, StatusKey& key, const Jo
             RestoreFromFile(device, key, oddCount);
             break;
         case Job::Network:
-            device.NoteFailure(networkSettings ? networkSettings() : JobResult::PackageNotStarted);
+            device.NoteFailure(networkSettings ? networkSettings()
+                                               : base::JobResult::PackageNotStarted);
             break;
     }
-    key.Write(kJobResult, static_cast<std::uint32_t>(device.result));
-    if (command.job == Job::Restore) key.Write(kOddCount, oddCount);
+    key.Write(base::kJobResult, static_cast<std::uint32_t>(device.result));
+    if (command.job == Job::Restore) key.Write(base::kOddCount, oddCount);
     key.Write(command.jobFlag, command.finalFlag);
 }
 
@@ -109,7 +110,7 @@ std::uint32_t RunAgent(AgentServices& services, std::u16string_view commandLine)
         jobMutex = AcquireJobMutex(services.handheld, services.pause);
         if (!jobMutex) {
             StatusKey& refused = openKey();
-            refused.Write(kRefusedProcess, services.stamp().processId);
+            refused.Write(base::kRefusedProcess, services.stamp().processId);
             refused.Flush();
             return 0;
         }

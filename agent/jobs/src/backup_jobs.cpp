@@ -14,8 +14,8 @@ void CloseBackupFile(Device& device, BackupFileWriter& writer, handheld::File& f
     const bool written = writer.Finish();
     file.Close();
     if (written) return;
-    device.files.DeleteFile(kBackupFilePath);
-    device.NoteFailure(JobResult::FileNotWritten);
+    device.files.DeleteFile(base::kBackupFilePath);
+    device.NoteFailure(base::JobResult::FileNotWritten);
 }
 
 void PrepareForRead(PhonebookEntry& entry) {
@@ -57,22 +57,22 @@ std::uint32_t WriteSimSection(SimPhonebook& sim, const PhonebookStatus& status,
 }
 
 std::uint32_t BackupDeviceContacts(Device& device, StatusKey& key, bool replaceOldFile) {
-    if (replaceOldFile) device.files.DeleteFile(kBackupFilePath);
+    if (replaceOldFile) device.files.DeleteFile(base::kBackupFilePath);
 
     const std::unique_ptr<ContactCollection> contacts =
         device.stores.OpenContacts(StoreUse::Backup);
     const std::optional<std::uint32_t> count = contacts ? contacts->Count() : std::nullopt;
     if (!count) {
-        device.NoteFailure(JobResult::ContactStoreNotOpened);
+        device.NoteFailure(base::JobResult::ContactStoreNotOpened);
         return 0;
     }
 
-    BeginProgress(key, kBackupFlag, *count);
+    BeginProgress(key, base::kBackupFlag, *count);
 
     std::optional<handheld::File> file =
-        OpenWithRetry(device, kBackupFilePath, OpenMode::CreateAlways);
+        OpenWithRetry(device, base::kBackupFilePath, OpenMode::CreateAlways);
     if (!file) {
-        device.NoteFailure(JobResult::FileNotOpened);
+        device.NoteFailure(base::JobResult::FileNotOpened);
         return 0;
     }
     DeviceFileSink sink(*file);
@@ -85,12 +85,12 @@ std::uint32_t BackupDeviceContacts(Device& device, StatusKey& key, bool replaceO
 }
 
 void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
-    if (replaceOldFile) device.files.DeleteFile(kBackupFilePath);
+    if (replaceOldFile) device.files.DeleteFile(base::kBackupFilePath);
 
     std::optional<handheld::File> file =
-        OpenWithRetry(device, kBackupFilePath, OpenMode::CreateAlways);
+        OpenWithRetry(device, base::kBackupFilePath, OpenMode::CreateAlways);
     if (!file) {
-        device.NoteFailure(JobResult::FileNotOpened);
+        device.NoteFailure(base::JobResult::FileNotOpened);
         return;
     }
     // Declared after the file: the SIM Manager is deinitialised before the
@@ -98,11 +98,11 @@ void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
     std::unique_ptr<SimPhonebook> sim = device.stores.InitialiseSim();
     const std::optional<PhonebookStatus> status = sim ? sim->Status() : std::nullopt;
     if (!status) {
-        device.NoteFailure(JobResult::SimNotOpened);
+        device.NoteFailure(base::JobResult::SimNotOpened);
         return;
     }
 
-    BeginProgress(key, kBackupFlag, status->used);
+    BeginProgress(key, base::kBackupFlag, status->used);
 
     DeviceFileSink sink(*file);
     BackupFileWriter writer(sink);
@@ -113,12 +113,12 @@ void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
     sim.reset();
     file->Close();
     if (written) return;
-    device.files.DeleteFile(kBackupFilePath);
-    device.NoteFailure(JobResult::FileNotWritten);
+    device.files.DeleteFile(base::kBackupFilePath);
+    device.NoteFailure(base::JobResult::FileNotWritten);
 }
 
 std::uint32_t BackupAllContacts(Device& device, StatusKey& key) {
-    device.files.DeleteFile(kBackupFilePath);
+    device.files.DeleteFile(base::kBackupFilePath);
 
     std::unique_ptr<ContactCollection> contacts = device.stores.OpenContacts(StoreUse::Backup);
     const std::optional<std::uint32_t> counted = contacts ? contacts->Count() : std::nullopt;
@@ -132,16 +132,16 @@ std::uint32_t BackupAllContacts(Device& device, StatusKey& key) {
     // A SIM that cannot be read is the one part a combined backup may go
     // without (the user was warned before it started); the contact store is
     // not.
-    if (!contacts) device.NoteFailure(JobResult::ContactStoreNotOpened);
+    if (!contacts) device.NoteFailure(base::JobResult::ContactStoreNotOpened);
     if (!contacts && !sim) return 0;
 
     const std::uint32_t total = deviceCount + (simStatus ? simStatus->used : 0);
-    BeginProgress(key, kBackupFlag, total);
+    BeginProgress(key, base::kBackupFlag, total);
 
     std::optional<handheld::File> file =
-        OpenWithRetry(device, kBackupFilePath, OpenMode::CreateAlways);
+        OpenWithRetry(device, base::kBackupFilePath, OpenMode::CreateAlways);
     if (!file) {
-        device.NoteFailure(JobResult::FileNotOpened);
+        device.NoteFailure(base::JobResult::FileNotOpened);
         // Given back in the order the sections would have used them, not in
         // the reverse of their declaration.
         contacts.reset();

@@ -7,12 +7,13 @@
 namespace kelvo::agent {
 namespace {
 
+// The network job ends at 1: the desktop waits for any value but 0.
 constexpr std::array<Command, 5> kCommands = {{
-    {base::kBackupDevice, kBackupFlag, Job::BackupDevice, 2},
-    {base::kBackupSim, kBackupFlag, Job::BackupSim, 2},
-    {base::kBackupAll, kBackupFlag, Job::BackupAll, 2},
-    {base::kRestoreCommand, kRestoreFlag, Job::Restore, 2},
-    {base::kNetworkCommand, kNetworkFlag, Job::Network, 1},
+    {base::kBackupDevice, base::kBackupFlag, Job::BackupDevice, base::kFlagFinished},
+    {base::kBackupSim, base::kBackupFlag, Job::BackupSim, base::kFlagFinished},
+    {base::kBackupAll, base::kBackupFlag, Job::BackupAll, base::kFlagFinished},
+    {base::kRestoreCommand, base::kRestoreFlag, Job::Restore, base::kFlagFinished},
+    {base::kNetworkCommand, base::kNetworkFlag, Job::Network, 1},
 }};
 
 }  // namespace

@@ -4,6 +4,6 @@
 
 namespace kelvo::agent {
 
-JobResult ApplyHandheldNetworkSettings() { return ApplyNetworkSettings(); }
+base::JobResult ApplyHandheldNetworkSettings() { return ApplyNetworkSettings(); }
 
 }  // namespace kelvo::agent

@@ -18,7 +18,7 @@ PacedStatusKey::~PacedStatusKey() {
 
 void PacedStatusKey::Write(std::u16string_view name, std::uint32_t value) {
     std::unique_lock lock(mutex_);
-    if (name == kCurItem) {
+    if (name == base::kCurItem) {
         const bool wasPending = pending_.has_value();
         pending_ = value;
         lock.unlock();
@@ -40,7 +40,7 @@ void PacedStatusKey::Flush() {
 // never land after a later one of the job's.
 void PacedStatusKey::WritePendingLocked() {
     if (!pending_) return;
-    key_->Write(kCurItem, *pending_);
+    key_->Write(base::kCurItem, *pending_);
     pending_.reset();
 }
 

@@ -84,9 +84,9 @@ void RestoreDeviceRecord(ContactItem* contact, BackupFileReader& file, TextSlots
 void RestoreFromFile(Device& device, StatusKey& key, std::uint32_t& oddCount) {
     oddCount = 0;
     std::optional<handheld::File> file =
-        OpenWithRetry(device, kRestoreFilePath, OpenMode::ReadExisting);
+        OpenWithRetry(device, base::kRestoreFilePath, OpenMode::ReadExisting);
     if (!file) {
-        device.NoteFailure(JobResult::FileNotOpened);
+        device.NoteFailure(base::JobResult::FileNotOpened);
         return;
     }
     DeviceFileSource source(*file);
@@ -94,7 +94,7 @@ void RestoreFromFile(Device& device, StatusKey& key, std::uint32_t& oddCount) {
 
     std::uint32_t total = 0;
     reader.ReadU32(total);
-    BeginProgress(key, kRestoreFlag, total);
+    BeginProgress(key, base::kRestoreFlag, total);
     Progress progress(key);
 
     auto marker = reader.ReadMarker();
@@ -106,7 +106,7 @@ void RestoreFromFile(Device& device, StatusKey& key, std::uint32_t& oddCount) {
         RestoreSimSection(device, reader, progress, oddCount);
     // A read that failed looks like the end of the file to the reader; the
     // contacts behind it were not restored.
-    if (source.failed()) device.NoteFailure(JobResult::FileNotRead);
+    if (source.failed()) device.NoteFailure(base::JobResult::FileNotRead);
 }
 
 void RestoreDeviceSection(Device& device, BackupFileReader& file, Progress& progress) {
@@ -114,7 +114,7 @@ void RestoreDeviceSection(Device& device, BackupFileReader& file, Progress& prog
         device.stores.OpenContacts(StoreUse::Restore);
     const std::optional<std::uint32_t> existing = contacts ? contacts->Count() : std::nullopt;
     if (!existing) {
-        device.NoteFailure(JobResult::ContactStoreNotOpened);
+        device.NoteFailure(base::JobResult::ContactStoreNotOpened);
         return;
     }
     for (std::uint32_t i = *existing; i >= 1; --i) contacts->Remove(i);
@@ -125,13 +125,13 @@ void RestoreDeviceSection(Device& device, BackupFileReader& file, Progress& prog
     std::vector<std::uint8_t> streamBytes;
     for (std::uint32_t i = 1; i <= records; ++i) {
         if (file.AtEnd()) {
-            device.NoteFailure(JobResult::FileNotRead);
+            device.NoteFailure(base::JobResult::FileNotRead);
             break;
         }
         const std::unique_ptr<ContactItem> contact = contacts->Add();
         RestoreDeviceRecord(contact.get(), file, slots, streamBytes);
         if (!contact) {
-            device.NoteFailure(JobResult::ContactsNotAdded);
+            device.NoteFailure(base::JobResult::ContactsNotAdded);
             continue;
         }
         progress.Advance();
@@ -144,7 +144,7 @@ void RestoreSimSection(Device& device, BackupFileReader& file, Progress& progres
     const std::optional<SimCapabilities> capabilities = sim ? sim->Capabilities() : std::nullopt;
     const std::optional<PhonebookStatus> status = capabilities ? sim->Status() : std::nullopt;
     if (!status) {
-        device.NoteFailure(JobResult::SimNotOpened);
+        device.NoteFailure(base::JobResult::SimNotOpened);
         return;
     }
     for (std::uint32_t place = 1; place <= status->places; ++place) sim->DeleteEntry(place);
@@ -162,7 +162,7 @@ void RestoreSimSection(Device& device, BackupFileReader& file, Progress& progres
     for (std::uint32_t i = 0; i < records; ++i) {
         if (backupfile::ReadSimEntryRecord(file, limits, record) !=
             backupfile::SimRecordRead::Complete) {
-            device.NoteFailure(JobResult::FileNotRead);
+            device.NoteFailure(base::JobResult::FileNotRead);
             break;
         }
         entry = PhonebookEntry{};

@@ -24,16 +24,16 @@ private:
 
 std::unique_ptr<StatusKey> OpenStatusKey(handheld::Registry& registry) {
     handheld::RegKey key;
-    if (registry.CreateKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, key) !=
+    if (registry.CreateKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, key) !=
         handheld::ERROR_SUCCESS)
         key = handheld::RegKey();
     return std::make_unique<PacedStatusKey>(std::make_unique<RegistryStatusKey>(std::move(key)));
 }
 
 void BeginProgress(StatusKey& key, std::u16string_view jobFlag, std::uint32_t total) {
-    key.Write(kTotalItem, total);
-    key.Write(kCurItem, 0);
-    key.Write(jobFlag, 1);
+    key.Write(base::kTotalItem, total);
+    key.Write(base::kCurItem, 0);
+    key.Write(jobFlag, base::kFlagRunning);
     key.Flush();
 }
 

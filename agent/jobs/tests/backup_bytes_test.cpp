@@ -60,7 +60,7 @@ public:
 
     // A differing file is left in the working folder for a look.
     void ExpectBackupIs(const StoredFile& stored) {
-        const auto written = hh->fileSystem().ReadAll(kBackupFilePath);
+        const auto written = hh->fileSystem().ReadAll(base::kBackupFilePath);
         ASSERT_TRUE(written.has_value());
         if (written->size() == stored.size && Fnv1a64(*written) == stored.digest) return;
         const auto actual = std::filesystem::current_path() / stored.name;
@@ -96,9 +96,9 @@ TEST_F(BackupBytesTest, ItemsThatCannotBeReadLeaveTheStoredFile) {
 
 TEST_F(BackupBytesTest, RestoredStoresBackUpToTheSameFile) {
     BackupAllContacts(device, key);
-    const auto file = hh->fileSystem().ReadAll(kBackupFilePath);
+    const auto file = hh->fileSystem().ReadAll(base::kBackupFilePath);
     ASSERT_TRUE(file.has_value());
-    ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, *file), handheld::ERROR_SUCCESS);
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath, *file), handheld::ERROR_SUCCESS);
     std::uint32_t odd = 0;
     RestoreFromFile(device, key, odd);
     BackupAllContacts(device, key);

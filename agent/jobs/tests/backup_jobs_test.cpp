@@ -75,7 +75,7 @@ TEST_F(JobTest, BackupAllWritesBothStoresRecordForRecord) {
     stores.sim.Put(40, u"Cy", u"999", 129, 4);
     EXPECT_EQ(BackupAllContacts(device, key), 10u);
 
-    const ReadBack back = Parse(*File(kBackupFilePath));
+    const ReadBack back = Parse(*File(base::kBackupFilePath));
     EXPECT_EQ(back.total, 13u);
     EXPECT_EQ(back.deviceCount, 10u);
     EXPECT_EQ(back.simCount, 3u);
@@ -104,7 +104,7 @@ TEST_F(JobTest, BackupThenRestoreGivesBackTheSameContacts) {
     const auto contactsBefore = stores.contacts.contacts;
     const auto simBefore = stores.sim.places;
 
-    PutFile(kRestoreFilePath, *File(kBackupFilePath));
+    PutFile(base::kRestoreFilePath, *File(base::kBackupFilePath));
     stores.contacts.contacts.clear();
     stores.sim.places.assign(250, std::nullopt);
     std::uint32_t odd = 9;
@@ -134,7 +134,7 @@ TEST_F(JobTest, SimWalkStopsAfterTheLastUsedEntry) {
     stores.sim.Put(9, u"C", u"3");
     BackupSimContacts(device, key, true);
     EXPECT_EQ(stores.sim.reads, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    const ReadBack back = Parse(*File(kBackupFilePath));
+    const ReadBack back = Parse(*File(base::kBackupFilePath));
     ASSERT_EQ(back.sim.size(), 3u);
     EXPECT_EQ(back.sim[0].name, u"A");
     EXPECT_EQ(back.sim[2].name, u"C");
@@ -145,11 +145,11 @@ TEST_F(JobTest, Item4Of10MissingKeepsTheCountsInAgreement) {
     AddContacts(10);
     stores.contacts.undeliverable = {4};
     EXPECT_EQ(BackupDeviceContacts(device, key, true), 9u);
-    const auto check = CheckFile(kBackupFilePath);
+    const auto check = CheckFile(base::kBackupFilePath);
     EXPECT_TRUE(check.whole()) << backupfile::ProblemName(check.problem);
     EXPECT_EQ(check.total, 9u);
     EXPECT_EQ(check.deviceCount, 9u);
-    const ReadBack back = Parse(*File(kBackupFilePath));
+    const ReadBack back = Parse(*File(base::kBackupFilePath));
     EXPECT_EQ(back.contacts[3].texts[1], u"First4");  // item 5 follows item 3
 }
 
@@ -160,7 +160,7 @@ TEST_F(JobTest, UsedPlaceUnreadableWalksToTheLastPlace) {
     stores.sim.unreadable = {1};
     BackupAllContacts(device, key);
     EXPECT_EQ(stores.sim.reads.size(), 250u);
-    const auto check = CheckFile(kBackupFilePath);
+    const auto check = CheckFile(base::kBackupFilePath);
     EXPECT_TRUE(check.whole()) << backupfile::ProblemName(check.problem);
     EXPECT_EQ(check.total, 3u);
     EXPECT_EQ(check.simCount, 1u);
@@ -185,7 +185,7 @@ TEST_P(BackupAllShapeTest, FileHoldsTheStoresThatOpened) {
     AddContacts(c.contactCount);
     for (std::uint32_t i = 1; i <= c.simCount; ++i) stores.sim.Put(i, u"N", u"1");
     BackupAllContacts(device, key);
-    const auto bytes = File(kBackupFilePath);
+    const auto bytes = File(base::kBackupFilePath);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), c.size);
     ASSERT_GE(bytes->size(), c.head.size());
@@ -238,10 +238,10 @@ TEST_P(BackupAllReleaseTest, ContactStoreGoesBeforeTheSim) {
     const ReleaseCase& c = GetParam();
     AddContacts(2);
     stores.sim.Put(3, u"S", u"9");
-    if (c.fileBusy) handheld->faults().Set("fs.busy:" + handheld::ToUtf8(kBackupFilePath));
+    if (c.fileBusy) handheld->faults().Set("fs.busy:" + handheld::ToUtf8(base::kBackupFilePath));
     BackupAllContacts(device, key);
     EXPECT_EQ(stores.releases, (std::vector<std::string>{"logoff", "deinitialise"}));
-    EXPECT_EQ(File(kBackupFilePath).has_value(), c.fileLeft);
+    EXPECT_EQ(File(base::kBackupFilePath).has_value(), c.fileLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BackupAllReleaseTest,
@@ -251,15 +251,15 @@ INSTANTIATE_TEST_SUITE_P(Paths, BackupAllReleaseTest,
 
 TEST_F(JobTest, SimBackupOfEmptyPhonebookIs16Bytes) {
     BackupSimContacts(device, key, true);
-    EXPECT_EQ(File(kBackupFilePath)->size(), 16u);
+    EXPECT_EQ(File(base::kBackupFilePath)->size(), 16u);
     EXPECT_TRUE(stores.sim.reads.empty());
 }
 
 TEST_F(JobTest, FileThatCannotBeWrittenIsNotLeftBehind) {
     AddContacts(3);
-    handheld->faults().Set("fs.writefail:" + handheld::ToUtf8(kBackupFilePath));
+    handheld->faults().Set("fs.writefail:" + handheld::ToUtf8(base::kBackupFilePath));
     BackupDeviceContacts(device, key, true);
-    EXPECT_FALSE(File(kBackupFilePath).has_value());
+    EXPECT_FALSE(File(base::kBackupFilePath).has_value());
 }
 
 }  // namespace
@@ -272,15 +272,15 @@ namespace {
 // SIM Manager has been deinitialised: the file goes last, as it came first.
 TEST_F(JobTest, SimBackupThatCannotBeWrittenDeinitialisesBeforeTheFileGoes) {
     stores.sim.Put(1, u"A", u"1");
-    handheld->faults().Set("fs.writefail:" + handheld::ToUtf8(kBackupFilePath));
+    handheld->faults().Set("fs.writefail:" + handheld::ToUtf8(base::kBackupFilePath));
     std::optional<bool> fileAtDeinitialise;
     stores.sim.onDeinitialise = [&] {
-        fileAtDeinitialise =
-            handheld->fileSystem().Attributes(kBackupFilePath) != handheld::INVALID_FILE_ATTRIBUTES;
+        fileAtDeinitialise = handheld->fileSystem().Attributes(base::kBackupFilePath) !=
+                             handheld::INVALID_FILE_ATTRIBUTES;
     };
     BackupSimContacts(device, key, true);
     EXPECT_EQ(fileAtDeinitialise, std::optional<bool>(true));
-    EXPECT_FALSE(File(kBackupFilePath).has_value());
+    EXPECT_FALSE(File(base::kBackupFilePath).has_value());
 }
 
 }  // namespace

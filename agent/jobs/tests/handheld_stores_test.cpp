@@ -40,12 +40,14 @@ public:
         }
     }
     std::vector<std::uint8_t> BackupFile() {
-        return hh->fileSystem().ReadAll(kBackupFilePath).value_or(std::vector<std::uint8_t>{});
+        return hh->fileSystem()
+            .ReadAll(base::kBackupFilePath)
+            .value_or(std::vector<std::uint8_t>{});
     }
     std::uint32_t Value(std::u16string_view name) {
         handheld::RegKey status;
         std::uint32_t value = 0xDEAD;
-        if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status) ==
+        if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status) ==
             handheld::ERROR_SUCCESS)
             status.QueryDword(name, value);
         return value;
@@ -80,20 +82,20 @@ TEST_F(HandheldStoresTest, BackupAllAndRestoreOverTheRealStores) {
     const auto file = BackupFile();
     ExpectFileMatchesStores(file, contacts.get(), card.get());
     const std::uint32_t total = static_cast<std::uint32_t>(before.size() + simBefore->size());
-    EXPECT_EQ(Value(kBackupFlag), 2u);
-    EXPECT_EQ(Value(kTotalItem), total);
-    EXPECT_EQ(Value(kCurItem), total);
+    EXPECT_EQ(Value(base::kBackupFlag), 2u);
+    EXPECT_EQ(Value(base::kTotalItem), total);
+    EXPECT_EQ(Value(base::kCurItem), total);
     EXPECT_EQ(pim::LiveObjectCount(), 0u);
 
-    ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, file), handheld::ERROR_SUCCESS);
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath, file), handheld::ERROR_SUCCESS);
     ASSERT_TRUE(contacts->Clear());
     ASSERT_TRUE(card->Clear());
     EXPECT_EQ(Run(u"Restore"), 0u);
     ExpectSameContacts(before, *contacts);
     EXPECT_EQ(card->Entries(), simBefore);
-    EXPECT_EQ(Value(kRestoreFlag), 2u);
-    EXPECT_EQ(Value(kOddCount), 0u);
-    EXPECT_EQ(Value(kCurItem), total);
+    EXPECT_EQ(Value(base::kRestoreFlag), 2u);
+    EXPECT_EQ(Value(base::kOddCount), 0u);
+    EXPECT_EQ(Value(base::kCurItem), total);
     EXPECT_EQ(pim::LiveObjectCount(), 0u);
 }
 
@@ -135,7 +137,8 @@ TEST_P(LargeValueTest, ComesBackWholeFromBackupAndRestore) {
     ASSERT_TRUE(contacts->Append(before));
 
     EXPECT_EQ(Run(u"BackupDevice"), 0u);
-    ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, BackupFile()), handheld::ERROR_SUCCESS);
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath, BackupFile()),
+              handheld::ERROR_SUCCESS);
     ASSERT_TRUE(contacts->Clear());
     EXPECT_EQ(Run(u"Restore"), 0u);
     const auto after = contacts->LoadAt(1);
@@ -181,21 +184,22 @@ TEST_P(StoreFaultTest, StoreThatCannotOpenEndsWithTheFinalFlagOnly) {
     auto generated = pim::GeneratedContacts(3);
     ASSERT_TRUE(contacts->Append(generated));
     FillSim(2);
-    ASSERT_EQ(hh->fileSystem().WriteAll(kBackupFilePath, std::vector<std::uint8_t>{1, 2}),
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kBackupFilePath, std::vector<std::uint8_t>{1, 2}),
               handheld::ERROR_SUCCESS);
     hh->faults().Set(GetParam().fault);
     {
         handheld::RegKey status;
-        ASSERT_EQ(hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status),
-                  handheld::ERROR_SUCCESS);
-        status.SetDword(kTotalItem, 0);
-        status.SetDword(kCurItem, 0);
+        ASSERT_EQ(
+            hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status),
+            handheld::ERROR_SUCCESS);
+        status.SetDword(base::kTotalItem, 0);
+        status.SetDword(base::kCurItem, 0);
     }
     Run(GetParam().command);
-    EXPECT_EQ(Value(kBackupFlag), 2u);
-    EXPECT_EQ(Value(kTotalItem), 0u);
-    EXPECT_EQ(Value(kCurItem), 0u);
-    const auto file = hh->fileSystem().ReadAll(kBackupFilePath);
+    EXPECT_EQ(Value(base::kBackupFlag), 2u);
+    EXPECT_EQ(Value(base::kTotalItem), 0u);
+    EXPECT_EQ(Value(base::kCurItem), 0u);
+    const auto file = hh->fileSystem().ReadAll(base::kBackupFilePath);
     EXPECT_EQ(file.has_value(), GetParam().fileLeft);
     if (file) {
         EXPECT_TRUE(file->empty());
@@ -218,12 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HandheldStoresTest, SimSmallerThanTheFilesSimSectionCountsTheRest) {
     FillSim(8);
     Run(u"BackupSIM");
-    ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, BackupFile()), handheld::ERROR_SUCCESS);
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath, BackupFile()),
+              handheld::ERROR_SUCCESS);
     MakeCard(5);
     Run(u"Restore");
-    EXPECT_EQ(Value(kOddCount), 3u);
-    EXPECT_EQ(Value(kTotalItem), 8u);
-    EXPECT_EQ(Value(kCurItem), 5u);
+    EXPECT_EQ(Value(base::kOddCount), 3u);
+    EXPECT_EQ(Value(base::kTotalItem), 8u);
+    EXPECT_EQ(Value(base::kCurItem), 5u);
     EXPECT_EQ(card->UsedCount(), 5u);
     EXPECT_EQ(card->Entries()->back().text, u"Name 4");
 }
@@ -231,9 +236,10 @@ TEST_F(HandheldStoresTest, SimSmallerThanTheFilesSimSectionCountsTheRest) {
 TEST_F(HandheldStoresTest, IdleModeLeavesTheStatusKeyAsItWas) {
     {
         handheld::RegKey status;
-        ASSERT_EQ(hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status),
-                  handheld::ERROR_SUCCESS);
-        status.SetDword(kBackupFlag, 5);
+        ASSERT_EQ(
+            hh->registry().CreateKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status),
+            handheld::ERROR_SUCCESS);
+        status.SetDword(base::kBackupFlag, 5);
     }
     for (const std::u16string_view line : {u"", u"backupall", u"Backup"}) {
         ThreadMessageLoop idle;
@@ -242,12 +248,12 @@ TEST_F(HandheldStoresTest, IdleModeLeavesTheStatusKeyAsItWas) {
         EXPECT_EQ(RunAgent(services, line), 7u);
     }
     handheld::RegKey status;
-    ASSERT_EQ(hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status),
+    ASSERT_EQ(hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status),
               handheld::ERROR_SUCCESS);
     std::uint32_t values = 0;
     status.CountValues(values);
     EXPECT_EQ(values, 1u);
-    EXPECT_EQ(Value(kBackupFlag), 5u);
+    EXPECT_EQ(Value(base::kBackupFlag), 5u);
 }
 
 // Device processes that stand in for earlier agents: any program of this
@@ -270,7 +276,7 @@ public:
 
 TEST_F(StaleAgentTest, SecondStartEndsTheFirstAgentOnly) {
     auto other = StartSleeper(u"\\Temp", u"tolvane.exe");  // not the agent's exact name
-    auto stale = StartSleeper(u"\\Windows", kAgentImageName);
+    auto stale = StartSleeper(u"\\Windows", base::kAgentImageName);
     ASSERT_TRUE(other && stale);
     {
         auto held = hh->mutexes().Create(kAgentMutexName);  // the first agent's handle
@@ -280,13 +286,13 @@ TEST_F(StaleAgentTest, SecondStartEndsTheFirstAgentOnly) {
     EXPECT_EQ(stale->Wait(10000), handheld::WAIT_OBJECT_0);
     EXPECT_EQ(stale->ExitCode(), 0u);
     EXPECT_EQ(other->ExitCode(), handheld::STILL_ACTIVE);
-    EXPECT_EQ(Value(kBackupFlag), 2u);  // the second start did its own job
+    EXPECT_EQ(Value(base::kBackupFlag), 2u);  // the second start did its own job
     other->Terminate(1);
     other->Wait(10000);
 }
 
 TEST_F(StaleAgentTest, NoOlderAgentWhenTheMutexIsFree) {
-    auto running = StartSleeper(u"\\Windows", kAgentImageName);
+    auto running = StartSleeper(u"\\Windows", base::kAgentImageName);
     ASSERT_TRUE(running);
     Run(u"BackupAll");
     EXPECT_EQ(running->ExitCode(), handheld::STILL_ACTIVE);
@@ -297,7 +303,7 @@ TEST_F(StaleAgentTest, NoOlderAgentWhenTheMutexIsFree) {
 // The first agent's job runs (it holds the job mutex): a second start
 // refuses its command, touches neither the job nor the stores, and says so.
 TEST_F(StaleAgentTest, ACommandWhileAnotherJobRunsIsRefused) {
-    auto running = StartSleeper(u"\\Windows", kAgentImageName, u"Restore");
+    auto running = StartSleeper(u"\\Windows", base::kAgentImageName, u"Restore");
     ASSERT_TRUE(running);
     auto demo = pim::DemoContacts();
     ASSERT_TRUE(contacts->Append(demo));
@@ -320,8 +326,9 @@ TEST_F(StaleAgentTest, ACommandWhileAnotherJobRunsIsRefused) {
         }
     }
     EXPECT_EQ(running->ExitCode(), handheld::STILL_ACTIVE);
-    EXPECT_EQ(Value(kRefusedProcess), handheld::Processes::CurrentProcessId());
-    for (const std::u16string_view name : {kBackupFlag, kRestoreFlag, kNetworkFlag, kAgentProcess})
+    EXPECT_EQ(Value(base::kRefusedProcess), handheld::Processes::CurrentProcessId());
+    for (const std::u16string_view name :
+         {base::kBackupFlag, base::kRestoreFlag, base::kNetworkFlag, base::kAgentProcess})
         EXPECT_EQ(Value(name), 0xDEADu) << handheld::ToUtf8(name);
     EXPECT_TRUE(BackupFile().empty());
     EXPECT_EQ(contacts->Count(), before);
@@ -329,8 +336,8 @@ TEST_F(StaleAgentTest, ACommandWhileAnotherJobRunsIsRefused) {
     // Once the job has ended the next command runs, and no job agent is
     // ever taken for a stale one.
     EXPECT_EQ(Run(u"BackupAll"), 0u);
-    EXPECT_EQ(Value(kBackupFlag), 2u);
-    EXPECT_EQ(Value(kJobResult), 0u);
+    EXPECT_EQ(Value(base::kBackupFlag), 2u);
+    EXPECT_EQ(Value(base::kJobResult), 0u);
     EXPECT_EQ(running->ExitCode(), handheld::STILL_ACTIVE);
     running->Terminate(1);
     running->Wait(10000);

@@ -75,7 +75,7 @@ TEST_P(PacingTest, StateChangesStandBehindTheLatestCount) {
 }
 
 void Counts(StatusKey& key, std::uint32_t from, std::uint32_t to) {
-    for (std::uint32_t i = from; i <= to; ++i) key.Write(kCurItem, i);
+    for (std::uint32_t i = from; i <= to; ++i) key.Write(base::kCurItem, i);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](StatusKey& key) { Counts(key, 1, 1000); },
                                  {"CurItem=1000"}},
                       PacingCase{"begin_of_progress_is_written_whole",
-                                 [](StatusKey& key) { BeginProgress(key, kBackupFlag, 12); },
+                                 [](StatusKey& key) { BeginProgress(key, base::kBackupFlag, 12); },
                                  {"TotalItem=12", "CurItem=0", "BackupFlag=1", "flush"}},
                       PacingCase{"restore_end",
                                  [](StatusKey& key) {
-                                     BeginProgress(key, kRestoreFlag, 9);
+                                     BeginProgress(key, base::kRestoreFlag, 9);
                                      Counts(key, 1, 9);
-                                     key.Write(kOddCount, 3);
-                                     key.Write(kRestoreFlag, 2);
+                                     key.Write(base::kOddCount, 3);
+                                     key.Write(base::kRestoreFlag, 2);
                                  },
                                  {"TotalItem=9", "CurItem=0", "RestoreFlag=1", "flush", "CurItem=9",
                                   "OddCount=3", "RestoreFlag=2"}},
@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PacingCase{"no_count_since_the_last_state_change",
                                  [](StatusKey& key) {
                                      Counts(key, 1, 2);
-                                     key.Write(kBackupFlag, 2);
-                                     key.Write(kBackupFlag, 0);
+                                     key.Write(base::kBackupFlag, 2);
+                                     key.Write(base::kBackupFlag, 0);
                                  },
                                  {"CurItem=2", "BackupFlag=2", "BackupFlag=0"}}),
     [](const ::testing::TestParamInfo<PacingCase>& param) { return param.param.name; });
@@ -182,12 +182,12 @@ private:
 TEST(PacedStatusKeyAcrossProcesses, AReaderSeesEveryStateChangeInOrderAndTheLatestCount) {
     TempHandheld hh;
     const std::unique_ptr<StatusKey> key = OpenStatusKey(hh->registry());
-    key->Write(kRestoreFlag, 0);
-    ReaderProcess reader(hh.dir(), kRestoreFlag);
+    key->Write(base::kRestoreFlag, 0);
+    ReaderProcess reader(hh.dir(), base::kRestoreFlag);
     ASSERT_TRUE(reader.started());
 
     constexpr std::uint32_t kTotal = 777;  // no multiple of any batch
-    BeginProgress(*key, kRestoreFlag, kTotal);
+    BeginProgress(*key, base::kRestoreFlag, kTotal);
     Progress progress(*key);
     for (std::uint32_t i = 0; i < kTotal; ++i) progress.Advance();
 
@@ -197,8 +197,8 @@ TEST(PacedStatusKeyAcrossProcesses, AReaderSeesEveryStateChangeInOrderAndTheLate
         ASSERT_TRUE(next.has_value()) << "the last count never reached the reader";
         readings.push_back(*next);
     }
-    key->Write(kOddCount, 5);
-    key->Write(kRestoreFlag, 2);
+    key->Write(base::kOddCount, 5);
+    key->Write(base::kRestoreFlag, 2);
     while (readings.back()[0] != 2) {
         const auto next = reader.Next();
         ASSERT_TRUE(next.has_value()) << "the final flag never reached the reader";

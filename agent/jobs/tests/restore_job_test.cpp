@@ -62,7 +62,7 @@ public:
         stores.sim.Put(2, u"Older", u"2");
     }
     std::uint32_t Restore(const std::vector<std::uint8_t>& file) {
-        PutFile(kRestoreFilePath, file);
+        PutFile(base::kRestoreFilePath, file);
         std::uint32_t odd = 0xFFFF;
         RestoreFromFile(device, key, odd);
         return odd;

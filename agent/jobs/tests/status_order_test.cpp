@@ -18,7 +18,7 @@ struct OrderCase {
     std::function<void(JobTest&, FakeStores&)> setup;
     std::vector<std::string> writes;
     FileAfter file;
-    JobResult network = JobResult::Done;  // what the network job answers
+    base::JobResult network = base::JobResult::Done;  // what the network job answers
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
@@ -33,7 +33,7 @@ std::vector<std::string> Start(const std::string& flag) {
 }
 
 // "JobResult" (and for a restore "OddCount" = 0), then the final flag.
-std::vector<std::string> End(const std::string& flag, JobResult result) {
+std::vector<std::string> End(const std::string& flag, base::JobResult result) {
     std::vector<std::string> writes{"JobResult=" +
                                     std::to_string(static_cast<std::uint32_t>(result))};
     if (flag == "RestoreFlag") writes.push_back("OddCount=0");
@@ -41,7 +41,7 @@ std::vector<std::string> End(const std::string& flag, JobResult result) {
     return writes;
 }
 
-void OldBackupFile(JobTest& job) { job.PutFile(kBackupFilePath, {1, 2, 3}); }
+void OldBackupFile(JobTest& job) { job.PutFile(base::kBackupFilePath, {1, 2, 3}); }
 
 void BusyFile(JobTest& job, std::u16string_view path) {
     job.handheld->faults().Set("fs.busy:" + handheld::ToUtf8(path));
@@ -65,7 +65,7 @@ TEST_P(StatusOrderTest, WritesInProtocolOrder) {
     EXPECT_EQ(stores.sim.open, 0);
 
     const std::u16string_view path =
-        command->job == Job::Restore ? kRestoreFilePath : kBackupFilePath;
+        command->job == Job::Restore ? base::kRestoreFilePath : base::kBackupFilePath;
     const auto bytes = File(path);
     switch (c.file) {
         case FileAfter::Absent:
@@ -96,50 +96,53 @@ INSTANTIATE_TEST_SUITE_P(Jobs, StatusOrderTest,
                                                        },
                                                        Seq({Start("BackupFlag"),
                                                             Begin("BackupFlag", 3), CurItems(1, 3),
-                                                            End("BackupFlag", JobResult::Done)}),
+                                                            End("BackupFlag",
+                                                                base::JobResult::Done)}),
                                                        FileAfter::Whole},
                                              OrderCase{
                                                  "BackupDeviceEmptyStore", u"BackupDevice", nullptr,
                                                  Seq({Start("BackupFlag"), Begin("BackupFlag", 0),
-                                                      End("BackupFlag", JobResult::Done)}),
+                                                      End("BackupFlag", base::JobResult::Done)}),
                                                  FileAfter::Whole},
-                                             OrderCase{"BackupDeviceStoreMissing", u"BackupDevice",
-                                                       [](JobTest& job, FakeStores& s) {
-                                                           OldBackupFile(job);
-                                                           s.contacts.available = false;
-                                                       },
-                                                       Seq({Start("BackupFlag"),
-                                                            End("BackupFlag",
-                                                                JobResult::ContactStoreNotOpened)}),
-                                                       FileAfter::Absent},
-                                             OrderCase{"BackupDeviceCountFails", u"BackupDevice",
-                                                       [](JobTest& job, FakeStores& s) {
-                                                           OldBackupFile(job);
-                                                           s.contacts.countFails = true;
-                                                       },
-                                                       Seq({Start("BackupFlag"),
-                                                            End("BackupFlag",
-                                                                JobResult::ContactStoreNotOpened)}),
-                                                       FileAfter::Absent},
-                                             OrderCase{"BackupDeviceItem4Of10Missing",
-                                                       u"BackupDevice",
-                                                       [](JobTest& job, FakeStores& s) {
-                                                           job.AddContacts(10);
-                                                           s.contacts.undeliverable = {4};
-                                                       },
-                                                       Seq({Start("BackupFlag"),
-                                                            Begin("BackupFlag", 10), CurItems(1, 9),
-                                                            End("BackupFlag", JobResult::Done)}),
-                                                       FileAfter::Whole},
                                              OrderCase{
-                                                 "BackupDeviceFileBusy", u"BackupDevice",
-                                                 [](JobTest& job, FakeStores&) {
-                                                     job.AddContacts(2);
-                                                     BusyFile(job, kBackupFilePath);
+                                                 "BackupDeviceStoreMissing", u"BackupDevice",
+                                                 [](JobTest& job, FakeStores& s) {
+                                                     OldBackupFile(job);
+                                                     s.contacts.available = false;
                                                  },
-                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 2),
-                                                      End("BackupFlag", JobResult::FileNotOpened)}),
+                                                 Seq({Start("BackupFlag"),
+                                                      End("BackupFlag",
+                                                          base::JobResult::ContactStoreNotOpened)}),
                                                  FileAfter::Absent},
+                                             OrderCase{
+                                                 "BackupDeviceCountFails", u"BackupDevice",
+                                                 [](JobTest& job, FakeStores& s) {
+                                                     OldBackupFile(job);
+                                                     s.contacts.countFails = true;
+                                                 },
+                                                 Seq({Start("BackupFlag"),
+                                                      End("BackupFlag",
+                                                          base::JobResult::ContactStoreNotOpened)}),
+                                                 FileAfter::Absent},
+                                             OrderCase{
+                                                 "BackupDeviceItem4Of10Missing", u"BackupDevice",
+                                                 [](JobTest& job, FakeStores& s) {
+                                                     job.AddContacts(10);
+                                                     s.contacts.undeliverable = {4};
+                                                 },
+                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 10),
+                                                      CurItems(1, 9), End("BackupFlag", base::JobResult::Done)}),
+                                                 FileAfter::Whole},
+                                             OrderCase{"BackupDeviceFileBusy", u"BackupDevice",
+                                                       [](JobTest& job, FakeStores&) {
+                                                           job.AddContacts(2);
+                                                           BusyFile(job, base::kBackupFilePath);
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            Begin("BackupFlag", 2),
+                                                            End("BackupFlag",
+                                                                base::JobResult::FileNotOpened)}),
+                                                       FileAfter::Absent},
                                              OrderCase{
                                                  "BackupSim", u"BackupSIM",
                                                  [](JobTest&, FakeStores& s) {
@@ -148,132 +151,139 @@ INSTANTIATE_TEST_SUITE_P(Jobs, StatusOrderTest,
                                                  },
                                                  Seq({Start("BackupFlag"), Begin("BackupFlag", 2),
                                                       CurItems(1, 2),
-                                                      End("BackupFlag", JobResult::Done)}),
+                                                      End("BackupFlag", base::JobResult::Done)}),
                                                  FileAfter::Whole},
-                                             OrderCase{
-                                                 "BackupSimNoCard", u"BackupSIM",
-                                                 [](JobTest& job, FakeStores& s) {
-                                                     OldBackupFile(job);
-                                                     s.sim.available = false;
-                                                 },
-                                                 Seq({Start("BackupFlag"),
-                                                      End("BackupFlag", JobResult::SimNotOpened)}),
-                                                 FileAfter::Empty},
-                                             OrderCase{
-                                                 "BackupSimLocked", u"BackupSIM",
-                                                 [](JobTest&, FakeStores& s) {
-                                                     s.sim.statusFails = true;
-                                                 },
-                                                 Seq({Start("BackupFlag"),
-                                                      End("BackupFlag", JobResult::SimNotOpened)}),
-                                                 FileAfter::Empty},
-                                             OrderCase{
-                                                 "BackupSimFileBusy", u"BackupSIM",
-                                                 [](JobTest& job, FakeStores&) {
-                                                     BusyFile(job, kBackupFilePath);
-                                                 },
-                                                 Seq({Start("BackupFlag"),
-                                                      End("BackupFlag", JobResult::FileNotOpened)}),
-                                                 FileAfter::Absent},
-                                             OrderCase{"BackupSimUsedPlaceUnreadable", u"BackupSIM",
-                                                       [](JobTest&, FakeStores& s) {
-                                                           s.sim.Put(1, u"A", u"1");
-                                                           s.sim.Put(2, u"B", u"2");
-                                                           s.sim.Put(3, u"C", u"3");
-                                                           s.sim.unreadable = {2};
-                                                       },
-                                                       Seq({Start("BackupFlag"),
-                                                            Begin("BackupFlag", 3), CurItems(1, 2),
-                                                            End("BackupFlag", JobResult::Done)}),
-                                                       FileAfter::Whole},
-                                             OrderCase{"BackupAll", u"BackupAll",
-                                                       [](JobTest& job, FakeStores& s) {
-                                                           job.AddContacts(2);
-                                                           s.sim.Put(7, u"S", u"9");
-                                                       },
-                                                       Seq({Start("BackupFlag"),
-                                                            Begin("BackupFlag", 3), CurItems(1, 3),
-                                                            End("BackupFlag", JobResult::Done)}),
-                                                       FileAfter::Whole},
-                                             OrderCase{"BackupAllNeither", u"BackupAll",
+                                             OrderCase{"BackupSimNoCard", u"BackupSIM",
                                                        [](JobTest& job, FakeStores& s) {
                                                            OldBackupFile(job);
-                                                           s.contacts.available = false;
                                                            s.sim.available = false;
                                                        },
                                                        Seq({Start("BackupFlag"),
                                                             End("BackupFlag",
-                                                                JobResult::ContactStoreNotOpened)}),
+                                                                base::JobResult::SimNotOpened)}),
+                                                       FileAfter::Empty},
+                                             OrderCase{"BackupSimLocked", u"BackupSIM",
+                                                       [](JobTest&, FakeStores& s) {
+                                                           s.sim.statusFails = true;
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            End("BackupFlag",
+                                                                base::JobResult::SimNotOpened)}),
+                                                       FileAfter::Empty},
+                                             OrderCase{"BackupSimFileBusy", u"BackupSIM",
+                                                       [](JobTest& job, FakeStores&) {
+                                                           BusyFile(job, base::kBackupFilePath);
+                                                       },
+                                                       Seq({Start("BackupFlag"),
+                                                            End("BackupFlag",
+                                                                base::JobResult::FileNotOpened)}),
                                                        FileAfter::Absent},
+                                             OrderCase{
+                                                 "BackupSimUsedPlaceUnreadable", u"BackupSIM",
+                                                 [](JobTest&, FakeStores& s) {
+                                                     s.sim.Put(1, u"A", u"1");
+                                                     s.sim.Put(2, u"B", u"2");
+                                                     s.sim.Put(3, u"C", u"3");
+                                                     s.sim.unreadable = {2};
+                                                 },
+                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 3),
+                                                      CurItems(1, 2),
+                                                      End("BackupFlag", base::JobResult::Done)}),
+                                                 FileAfter::Whole},
+                                             OrderCase{
+                                                 "BackupAll", u"BackupAll",
+                                                 [](JobTest& job, FakeStores& s) {
+                                                     job.AddContacts(2);
+                                                     s.sim.Put(7, u"S", u"9");
+                                                 },
+                                                 Seq({Start("BackupFlag"), Begin("BackupFlag", 3),
+                                                      CurItems(1, 3),
+                                                      End("BackupFlag", base::JobResult::Done)}),
+                                                 FileAfter::Whole},
+                                             OrderCase{
+                                                 "BackupAllNeither", u"BackupAll",
+                                                 [](JobTest& job, FakeStores& s) {
+                                                     OldBackupFile(job);
+                                                     s.contacts.available = false;
+                                                     s.sim.available = false;
+                                                 },
+                                                 Seq({Start("BackupFlag"),
+                                                      End("BackupFlag",
+                                                          base::JobResult::ContactStoreNotOpened)}),
+                                                 FileAfter::Absent},
                                              OrderCase{
                                                  "BackupAllFileBusy", u"BackupAll",
                                                  [](JobTest& job, FakeStores&) {
-                                                     BusyFile(job, kBackupFilePath);
+                                                     BusyFile(job, base::kBackupFilePath);
                                                  },
                                                  Seq({Start("BackupFlag"), Begin("BackupFlag", 0),
-                                                      End("BackupFlag", JobResult::FileNotOpened)}),
+                                                      End("BackupFlag",
+                                                          base::JobResult::FileNotOpened)}),
                                                  FileAfter::Absent},
                                              OrderCase{"RestoreFileMissing", u"Restore", nullptr,
                                                        Seq({Start("RestoreFlag"),
                                                             End("RestoreFlag",
-                                                                JobResult::FileNotOpened)}),
+                                                                base::JobResult::FileNotOpened)}),
                                                        FileAfter::Absent},
                                              OrderCase{"RestoreFileBusy", u"Restore",
                                                        [](JobTest& job, FakeStores&) {
-                                                           job.PutFile(kRestoreFilePath,
+                                                           job.PutFile(base::kRestoreFilePath,
                                                                        kEmptyDeviceFile);
-                                                           BusyFile(job, kRestoreFilePath);
+                                                           BusyFile(job, base::kRestoreFilePath);
                                                        },
                                                        Seq({Start("RestoreFlag"),
                                                             End("RestoreFlag",
-                                                                JobResult::FileNotOpened)}),
+                                                                base::JobResult::FileNotOpened)}),
                                                        FileAfter::Untouched},
                                              OrderCase{
                                                  "RestoreEmptyFile", u"Restore",
                                                  [](JobTest& job, FakeStores&) {
-                                                     job.PutFile(kRestoreFilePath, {});
+                                                     job.PutFile(base::kRestoreFilePath, {});
                                                  },
                                                  Seq({Start("RestoreFlag"), Begin("RestoreFlag", 0),
-                                                      End("RestoreFlag", JobResult::Done)}),
+                                                      End("RestoreFlag", base::JobResult::Done)}),
                                                  FileAfter::Untouched},
                                              OrderCase{
                                                  "RestoreStoreNotOpened", u"Restore",
                                                  [](JobTest& job, FakeStores& s) {
-                                                     job.PutFile(kRestoreFilePath,
+                                                     job.PutFile(base::kRestoreFilePath,
                                                                  kEmptyDeviceFile);
                                                      s.contacts.available = false;
                                                  },
                                                  Seq({Start("RestoreFlag"), Begin("RestoreFlag", 0),
                                                       End("RestoreFlag",
-                                                          JobResult::ContactStoreNotOpened)}),
+                                                          base::JobResult::ContactStoreNotOpened)}),
                                                  FileAfter::Untouched},
                                              OrderCase{
                                                  "RestoreFileUnreadable", u"Restore",
                                                  [](JobTest& job, FakeStores&) {
-                                                     job.PutFile(kRestoreFilePath,
+                                                     job.PutFile(base::kRestoreFilePath,
                                                                  kEmptyDeviceFile);
                                                      job.handheld->faults().Set(
                                                          "fs.readfail:" +
-                                                         handheld::ToUtf8(kRestoreFilePath));
+                                                         handheld::ToUtf8(base::kRestoreFilePath));
                                                  },
                                                  Seq({Start("RestoreFlag"), Begin("RestoreFlag", 0),
-                                                      End("RestoreFlag", JobResult::FileNotRead)}),
+                                                      End("RestoreFlag",
+                                                          base::JobResult::FileNotRead)}),
                                                  FileAfter::Untouched},
-                                             OrderCase{"NetWorkNotApplied", u"NetWork", nullptr,
-                                                       Seq({Start("NetworkFlag"),
-                                                            End("NetworkFlag",
-                                                                JobResult::PackageNotApplied)}),
-                                                       FileAfter::Untouched,
-                                                       JobResult::PackageNotApplied},
-                                             OrderCase{"NetWork", u"NetWork", nullptr,
-                                                       Seq({Start("NetworkFlag"),
-                                                            End("NetworkFlag", JobResult::Done)}),
-                                                       FileAfter::Untouched}),
+                                             OrderCase{
+                                                 "NetWorkNotApplied", u"NetWork", nullptr,
+                                                 Seq({Start("NetworkFlag"),
+                                                      End("NetworkFlag",
+                                                          base::JobResult::PackageNotApplied)}),
+                                                 FileAfter::Untouched,
+                                                 base::JobResult::PackageNotApplied},
+                                             OrderCase{
+                                                 "NetWork", u"NetWork", nullptr,
+                                                 Seq({Start("NetworkFlag"),
+                                                      End("NetworkFlag", base::JobResult::Done)}),
+                                                 FileAfter::Untouched}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(JobTest, BusyFileGetsElevenAttemptsAndTenPauses) {
-    PutFile(kRestoreFilePath, {0, 0, 0, 0});
-    handheld->faults().Set("fs.busy:" + handheld::ToUtf8(kRestoreFilePath));
+    PutFile(base::kRestoreFilePath, {0, 0, 0, 0});
+    handheld->faults().Set("fs.busy:" + handheld::ToUtf8(base::kRestoreFilePath));
     std::uint32_t odd = 7;
     RestoreFromFile(device, key, odd);
     EXPECT_EQ(pauses, std::vector<std::uint32_t>(10, 100));
@@ -283,8 +293,8 @@ TEST_F(JobTest, BusyFileGetsElevenAttemptsAndTenPauses) {
 
 TEST_F(JobTest, FileFreedDuringRetriesIsUsed) {
     // Busy for the first 300 ms only: the job waits it out.
-    PutFile(kRestoreFilePath, {0, 0, 0, 0});
-    handheld->faults().Set("fs.busy:" + handheld::ToUtf8(kRestoreFilePath), "300");
+    PutFile(base::kRestoreFilePath, {0, 0, 0, 0});
+    handheld->faults().Set("fs.busy:" + handheld::ToUtf8(base::kRestoreFilePath), "300");
     device.pause = SleepFor;
     std::uint32_t odd = 0;
     RestoreFromFile(device, key, odd);

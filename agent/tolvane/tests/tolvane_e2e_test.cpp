@@ -51,7 +51,7 @@ public:
     std::uint32_t Value(std::u16string_view name) {
         handheld::RegKey status;
         std::uint32_t value = 0xDEAD;
-        if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status) ==
+        if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status) ==
             handheld::ERROR_SUCCESS)
             status.QueryDword(name, value);
         return value;
@@ -74,48 +74,48 @@ TEST_F(TolvaneTest, BackupAllThenRestoreOnADemoHandheld) {
     ASSERT_FALSE(simBefore->empty());
 
     ASSERT_EQ(RunAgent("BackupAll"), 0);
-    const auto file = hh->fileSystem().ReadAll(kBackupFilePath);
+    const auto file = hh->fileSystem().ReadAll(base::kBackupFilePath);
     ASSERT_TRUE(file.has_value());
     ExpectFileMatchesStores(*file, contacts.get(), card.get());
     const auto total = static_cast<std::uint32_t>(before.size() + simBefore->size());
-    EXPECT_EQ(Value(kBackupFlag), 2u);
-    EXPECT_EQ(Value(kTotalItem), total);
-    EXPECT_EQ(Value(kCurItem), total);
+    EXPECT_EQ(Value(base::kBackupFlag), 2u);
+    EXPECT_EQ(Value(base::kTotalItem), total);
+    EXPECT_EQ(Value(base::kCurItem), total);
 
-    ASSERT_EQ(hh->fileSystem().WriteAll(kRestoreFilePath, *file), handheld::ERROR_SUCCESS);
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath, *file), handheld::ERROR_SUCCESS);
     ASSERT_TRUE(contacts->Clear());
     ASSERT_TRUE(card->Clear());
     ASSERT_EQ(RunAgent("Restore"), 0);
     ExpectSameContacts(before, *contacts);
     EXPECT_EQ(WithoutPlaces(card->Entries().value_or(std::vector<handheld::sim::SimEntry>{})),
               WithoutPlaces(*simBefore));
-    EXPECT_EQ(Value(kRestoreFlag), 2u);
-    EXPECT_EQ(Value(kOddCount), 0u);
+    EXPECT_EQ(Value(base::kRestoreFlag), 2u);
+    EXPECT_EQ(Value(base::kOddCount), 0u);
 }
 
 TEST_F(TolvaneTest, RestoreOntoASmallerSimLeavesTheOddCount) {
     NewHandheld({"--contacts", "3", "--sim-entries", "12"});
     ASSERT_EQ(RunAgent("BackupSIM"), 0);
-    ASSERT_EQ(
-        hh->fileSystem().WriteAll(kRestoreFilePath, *hh->fileSystem().ReadAll(kBackupFilePath)),
-        handheld::ERROR_SUCCESS);
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath,
+                                        *hh->fileSystem().ReadAll(base::kBackupFilePath)),
+              handheld::ERROR_SUCCESS);
     ASSERT_TRUE(handheld::sim::SimCard::Create(handheld::sim::SimCard::FileIn(dir), {4, 24, 40},
                                                handheld::sim::CardState::kReady));
     ASSERT_EQ(RunAgent("Restore"), 0);
-    EXPECT_EQ(Value(kOddCount), 8u);
-    EXPECT_EQ(Value(kRestoreFlag), 2u);
+    EXPECT_EQ(Value(base::kOddCount), 8u);
+    EXPECT_EQ(Value(base::kRestoreFlag), 2u);
     EXPECT_EQ(handheld::sim::SimCard::Open(handheld::sim::SimCard::FileIn(dir))->UsedCount(), 4u);
 }
 
 TEST_F(TolvaneTest, StoreThatCannotOpenGoesStraightToTheFinalFlag) {
     NewHandheld({"--contacts", "5"});
-    ASSERT_EQ(hh->fileSystem().WriteAll(kBackupFilePath, std::vector<std::uint8_t>{1}),
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kBackupFilePath, std::vector<std::uint8_t>{1}),
               handheld::ERROR_SUCCESS);
     hh->faults().Set(handheld::pim::faults::kCreate);
     ASSERT_EQ(RunAgent("BackupDevice"), 0);
-    EXPECT_EQ(Value(kBackupFlag), 2u);
-    EXPECT_EQ(Value(kTotalItem), 0xDEADu);  // never written
-    EXPECT_FALSE(hh->fileSystem().ReadAll(kBackupFilePath).has_value());
+    EXPECT_EQ(Value(base::kBackupFlag), 2u);
+    EXPECT_EQ(Value(base::kTotalItem), 0xDEADu);  // never written
+    EXPECT_FALSE(hh->fileSystem().ReadAll(base::kBackupFilePath).has_value());
 }
 
 }  // namespace

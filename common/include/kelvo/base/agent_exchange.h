@@ -20,6 +20,12 @@ inline constexpr std::u16string_view kTotalItem = u"TotalItem";
 inline constexpr std::u16string_view kCurItem = u"CurItem";
 inline constexpr std::u16string_view kOddCount = u"OddCount";
 
+// A job flag's values: not started, running (the agent sets it as it
+// begins), finished.
+inline constexpr std::uint32_t kFlagNotStarted = 0;
+inline constexpr std::uint32_t kFlagRunning = 1;
+inline constexpr std::uint32_t kFlagFinished = 2;
+
 // Beside those, so that no job is taken for another's and none ends
 // silently: the agent that accepted the job names itself (its process id)
 // and the time it began (seconds since 1970, UTC) before the job flag's

@@ -1,6 +1,6 @@
+#include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/agent_run.h>
 #include <kelvo/jobs/poll_schedule.h>
-#include <kelvo/jobs/status_key.h>
 #include <kelvo/link/agent_deployment.h>
 
 #include <algorithm>
@@ -22,15 +22,15 @@ std::int32_t Percent(std::int32_t current, std::int32_t total) {
 AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
                                std::u16string_view flag, std::u16string_view command,
                                const JobTiming& timing) {
-    LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
+    LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
     if (!key.valid()) return AgentRunResult::Failed;
 
     // A flag left at 2 by an earlier run would otherwise end this one before
     // the agent has written anything, so these writes must succeed.
     progress.SetItems(0, 0);
-    if (!device.WriteDword(key.get(), kTotalItem, 0) ||
-        !device.WriteDword(key.get(), kCurItem, 0) ||
-        !device.WriteDword(key.get(), flag, kFlagNotStarted))
+    if (!device.WriteDword(key.get(), base::kTotalItem, 0) ||
+        !device.WriteDword(key.get(), base::kCurItem, 0) ||
+        !device.WriteDword(key.get(), flag, base::kFlagNotStarted))
         return AgentRunResult::Failed;
 
     std::int32_t highWater = 0;
@@ -42,7 +42,7 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
     // two of the first, short pauses.
     PollSchedule schedule(timing.poll);
     StallWatch watch(timing.stallLimit);
-    std::uint32_t flagValue = kFlagNotStarted;
+    std::uint32_t flagValue = base::kFlagNotStarted;
     // Wait for the agent to begin.
     while (!progress.IsCancelled()) {
         const std::chrono::milliseconds pause = schedule.Next();
@@ -50,19 +50,19 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
         const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
         if (!value) return AgentRunResult::Failed;
         flagValue = *value;
-        if (flagValue != kFlagNotStarted) break;
+        if (flagValue != base::kFlagNotStarted) break;
         if (watch.Stalled({flagValue, 0, 0}, pause)) return AgentRunResult::Failed;
     }
 
     // Follow its progress.
-    if (flagValue != kFlagFinished) {
+    if (flagValue != base::kFlagFinished) {
         std::uint32_t total = 0;
         std::uint32_t current = 0;
         while (!progress.IsCancelled()) {
             const std::chrono::milliseconds pause = schedule.Next();
             device.Sleep(pause);
-            if (const auto value = device.ReadDword(key.get(), kTotalItem)) total = *value;
-            if (const auto value = device.ReadDword(key.get(), kCurItem)) current = *value;
+            if (const auto value = device.ReadDword(key.get(), base::kTotalItem)) total = *value;
+            if (const auto value = device.ReadDword(key.get(), base::kCurItem)) current = *value;
             const auto signedTotal = static_cast<std::int32_t>(total);
             const auto signedCurrent = static_cast<std::int32_t>(current);
             progress.SetItems(signedCurrent, signedTotal);
@@ -73,14 +73,14 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
             const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
             if (!value) return AgentRunResult::Failed;
             flagValue = *value;
-            if (flagValue == kFlagFinished) break;
+            if (flagValue == base::kFlagFinished) break;
             if (watch.Stalled({flagValue, total, current}, pause)) return AgentRunResult::Failed;
         }
     }
 
     progress.SetBarPos(100);
     const bool cancelled = progress.IsCancelled();
-    if (!cancelled) device.WriteDword(key.get(), flag, kFlagNotStarted);
+    if (!cancelled) device.WriteDword(key.get(), flag, base::kFlagNotStarted);
     return cancelled ? AgentRunResult::Cancelled : AgentRunResult::Finished;
 }
 

@@ -2,8 +2,8 @@
 
 #include <kelvo/backupfile/check.h>
 #include <kelvo/backupfile/host_file.h>
+#include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/agent_run.h>
-#include <kelvo/jobs/status_key.h>
 
 #include <cerrno>
 #include <optional>
@@ -29,9 +29,9 @@ bool IsComplete(const std::filesystem::path& path, const CompleteCopy& expected,
 }
 
 std::optional<std::uint32_t> AnnouncedTotal(IDeviceLink& device) {
-    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
+    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
     if (!key.valid()) return std::nullopt;
-    return device.ReadDword(key.get(), kTotalItem);
+    return device.ReadDword(key.get(), base::kTotalItem);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const Fet
 
     if (!device.EnsureAgent(&progress.CancelFlag()))
         return progress.IsCancelled() ? FetchEnd::Cancelled : FetchEnd::HandheldFailed;
-    switch (RunAgentAndWait(progress, device, kBackupFlag, request.command, timing)) {
+    switch (RunAgentAndWait(progress, device, base::kBackupFlag, request.command, timing)) {
         case AgentRunResult::Finished:
             break;
         case AgentRunResult::Cancelled:
@@ -53,8 +53,8 @@ FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const Fet
             return FetchEnd::HandheldFailed;
     }
 
-    LinkFile source(device,
-                    device.CreateFile(kBackupFilePath, link::GENERIC_READ, link::OPEN_EXISTING));
+    LinkFile source(
+        device, device.CreateFile(base::kBackupFilePath, link::GENERIC_READ, link::OPEN_EXISTING));
     if (!source.valid()) return FetchEnd::HandheldFailed;
     const CopyEnd end =
         CopyHandheldToLocal(device, source.get(), target->file(), buffer, &progress.CancelFlag());

@@ -1,5 +1,5 @@
+#include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/backup_job.h>
-#include <kelvo/jobs/status_key.h>
 
 #include "backup_fetch.h"
 #include "transfer.h"
@@ -23,8 +23,8 @@ bool Backup(link::JobProgress& progress, IDeviceLink& device, const JobTiming& t
 }  // namespace
 
 std::u16string_view BackupCommandWord(bool device, bool sim) {
-    if (device) return sim ? kBackupAll : kBackupDevice;
-    return kBackupSim;
+    if (device) return sim ? base::kBackupAll : base::kBackupDevice;
+    return base::kBackupSim;
 }
 
 void RunBackupJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {

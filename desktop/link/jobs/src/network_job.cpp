@@ -1,8 +1,8 @@
+#include <kelvo/base/agent_exchange.h>
 #include <kelvo/base/operator_key.h>
 #include <kelvo/jobs/network_job.h>
 #include <kelvo/jobs/package_writer.h>
 #include <kelvo/jobs/poll_schedule.h>
-#include <kelvo/jobs/status_key.h>
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/private_temp_dir.h>
 
@@ -48,8 +48,8 @@ bool SendPackage(IDeviceLink& device, const link::IResourceSource& resources, in
 
     const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
     if (!buffer) return false;
-    LinkFile target(device,
-                    device.CreateFile(kPackageFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS));
+    LinkFile target(device, device.CreateFile(base::kPackageFilePath, link::GENERIC_WRITE,
+                                              link::CREATE_ALWAYS));
     if (!target.valid()) return false;
     LocalFile source = LocalFile::OpenForReading(tempFile);
     if (!source.valid()) return false;
@@ -59,24 +59,24 @@ bool SendPackage(IDeviceLink& device, const link::IResourceSource& resources, in
 
 bool ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timing) {
     if (!device.EnsureAgent(nullptr)) return false;
-    LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
+    LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
     if (!key.valid()) return false;
     // A flag left set by an interrupted run would end the wait before this
     // agent has done anything.
-    if (!device.WriteDword(key.get(), kNetworkFlag, 0)) return false;
-    if (!device.CreateProcess(link::kAgentDevicePath, kNetworkCommand)) return false;
+    if (!device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted)) return false;
+    if (!device.CreateProcess(link::kAgentDevicePath, base::kNetworkCommand)) return false;
 
     PollSchedule schedule(timing.poll);
     StallWatch watch(timing.stallLimit);
     for (;;) {
         const std::chrono::milliseconds pause = schedule.Next();
         PauseRepainting(device, ui, pause);
-        const std::optional<std::uint32_t> flag = device.ReadDword(key.get(), kNetworkFlag);
+        const std::optional<std::uint32_t> flag = device.ReadDword(key.get(), base::kNetworkFlag);
         if (!flag) return false;
-        if (*flag != 0) break;
+        if (*flag != base::kFlagNotStarted) break;
         if (watch.Stalled({*flag, 0, 0}, pause)) return false;
     }
-    device.WriteDword(key.get(), kNetworkFlag, 0);
+    device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted);
     return true;
 }
 

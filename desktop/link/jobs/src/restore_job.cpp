@@ -1,7 +1,7 @@
+#include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/agent_run.h>
 #include <kelvo/jobs/backup_job.h>
 #include <kelvo/jobs/restore_job.h>
-#include <kelvo/jobs/status_key.h>
 
 #include "backup_fetch.h"
 #include "link_handles.h"
@@ -13,12 +13,13 @@ namespace {
 // The agent may still hold the file from an earlier run; a handheld that
 // went away will not let go of it, so that ends the tries at once.
 CeHandle CreateRestoreFile(IDeviceLink& device, const JobTiming& timing) {
-    CeHandle file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
+    CeHandle file =
+        device.CreateFile(base::kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
     for (int attempt = 0; file == link::INVALID_HANDLE_VALUE && attempt < timing.createRetries;
          ++attempt) {
         if (device.ConnectionLost()) break;
         device.Sleep(timing.createRetryPause);
-        file = device.CreateFile(kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
+        file = device.CreateFile(base::kRestoreFilePath, link::GENERIC_WRITE, link::CREATE_ALWAYS);
     }
     return file;
 }
@@ -79,7 +80,7 @@ bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& 
     if (end == CopyEnd::Failed || progress.IsCancelled()) return false;
 
     if (!device.EnsureAgent(&progress.CancelFlag())) return false;
-    return RunAgentAndWait(progress, device, kRestoreFlag, kRestoreCommand, timing) ==
+    return RunAgentAndWait(progress, device, base::kRestoreFlag, base::kRestoreCommand, timing) ==
            AgentRunResult::Finished;
 }
 
@@ -101,9 +102,9 @@ void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device, const Jo
 }
 
 std::int32_t ReadOddCount(IDeviceLink& device) {
-    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, kStatusKeyPath));
+    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
     if (!key.valid()) return 0;
-    const std::optional<std::uint32_t> count = device.ReadDword(key.get(), kOddCount);
+    const std::optional<std::uint32_t> count = device.ReadDword(key.get(), base::kOddCount);
     return count ? static_cast<std::int32_t>(*count) : 0;
 }
 

@@ -36,7 +36,7 @@ TEST(RunAgentAndWait, ResetsTheKeyBeforeStartingTheAgentAndTheFlagAfterIt) {
         {u"BackupFlag", 2}, {u"TotalItem", 9}, {u"CurItem", 9}};  // an earlier run's end
     device.agentScript = {{}, Running(4, 2), kDone};
     FakeProgress progress;
-    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
               AgentRunResult::Finished);
     EXPECT_THAT(device.log,
                 ElementsAre("set TotalItem=0", "set CurItem=0", "set BackupFlag=0",
@@ -61,7 +61,7 @@ TEST_P(RunAgentBars, MovesTheBarToTheHighestPercentageSeen) {
     FakeDevice device;
     device.agentScript = GetParam().script;
     FakeProgress progress;
-    ASSERT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupDevice, kTiming),
+    ASSERT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupDevice, kTiming),
               AgentRunResult::Finished);
     EXPECT_THAT(progress.bars, ElementsAreArray(GetParam().bars));
     EXPECT_EQ(progress.CurrentItem(), GetParam().lastCurrent);
@@ -111,7 +111,7 @@ TEST(RunAgentAndWait, CancelWhileTheAgentRunsKeepsTheAgentsFlag) {
     device.onSleep = [&](int number) {
         if (number == 2) progress.RequestCancel();
     };
-    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupSim, kTiming),
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupSim, kTiming),
               AgentRunResult::Cancelled);
     EXPECT_EQ(device.status[u"BackupFlag"], 1u);
     EXPECT_EQ(device.sleeps, 3);  // the check before the next pause stopped it
@@ -122,7 +122,7 @@ TEST(RunAgentAndWait, CancelBeforeTheAgentBeginsStopsWithoutAPause) {
     FakeDevice device;
     FakeProgress progress;
     progress.RequestCancel();
-    EXPECT_EQ(RunAgentAndWait(progress, device, kRestoreFlag, kRestoreCommand, kTiming),
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kRestoreFlag, base::kRestoreCommand, kTiming),
               AgentRunResult::Cancelled);
     EXPECT_EQ(device.sleeps, 0);
     EXPECT_EQ(device.commands.size(), 1u);
@@ -142,7 +142,7 @@ TEST_P(RunAgentFailures, EndsFailedAndClosesTheKey) {
     FakeDevice device;
     GetParam().arrange(device);
     FakeProgress progress;
-    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
               AgentRunResult::Failed);
     EXPECT_EQ(!device.commands.empty(), GetParam().agentStarted);
     EXPECT_EQ(device.openKeys, 0);
@@ -185,7 +185,7 @@ TEST(RunAgentAndWait, AnAgentThatKeepsWorkingIsNotTakenForStopped) {
     for (std::uint32_t i = 1; i <= 40; ++i) device.agentScript.push_back(Running(40, i));
     device.agentScript.push_back(kDone);
     FakeProgress progress;
-    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
               AgentRunResult::Finished);
 }
 
@@ -193,7 +193,7 @@ TEST(RunAgentAndWait, StallLimitCountsOnlyPausesWithoutChange) {
     FakeDevice device;
     device.agentScript = {Running(5, 1)};
     FakeProgress progress;
-    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
               AgentRunResult::Failed);
     // The start seen by the wait, its values by the first progress reading,
     // then pauses without change until they make the limit, and no more.
@@ -208,7 +208,7 @@ TEST(RunAgentAndWait, AnAgentDoneAtOnceIsSeenAtTheFirstShortPause) {
     FakeDevice device;
     device.agentScript = {kDone};
     FakeProgress progress;
-    EXPECT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
               AgentRunResult::Finished);
     EXPECT_THAT(device.pauses, ElementsAre(PollSchedule::kFirstPauses[0]));
 }
@@ -220,7 +220,7 @@ TEST(RunAgentAndWait, NoPauseIsLongerThanTheSteadyInterval) {
     for (std::uint32_t i = 1; i <= 10; ++i) device.agentScript.push_back(Running(10, i));
     device.agentScript.push_back(kDone);
     FakeProgress progress;
-    ASSERT_EQ(RunAgentAndWait(progress, device, kBackupFlag, kBackupAll, kTiming),
+    ASSERT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
               AgentRunResult::Finished);
     EXPECT_THAT(device.pauses, Each(Le(kTiming.poll)));
     EXPECT_EQ(device.pauses.back(), kTiming.poll);

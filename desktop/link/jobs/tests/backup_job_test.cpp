@@ -31,7 +31,7 @@ protected:
         device_.agentScript = {
             {{u"BackupFlag", 1}, {u"TotalItem", 3}}, {{u"CurItem", 3}}, {{u"BackupFlag", 2}}};
         // Two blocks and a bit.
-        device_.files[std::u16string(kBackupFilePath)] = Pattern(2 * 1'048'576 + 17, 5);
+        device_.files[std::u16string(base::kBackupFilePath)] = Pattern(2 * 1'048'576 + 17, 5);
     }
     FakeProgress& Run(bool device, bool sim) {
         progress_ = std::make_unique<FakeProgress>(
@@ -51,7 +51,7 @@ TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
     FakeProgress& progress = Run(true, true);
     EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
     EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll"));
-    EXPECT_EQ(ReadBytes(target_), device_.files[std::u16string(kBackupFilePath)]);
+    EXPECT_EQ(ReadBytes(target_), device_.files[std::u16string(base::kBackupFilePath)]);
     EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
     EXPECT_EQ(device_.cancelSeenByDeployment, &progress.CancelFlag());
     EXPECT_EQ(device_.openHandles, 0);
@@ -66,7 +66,7 @@ TEST_F(BackupJobTest, ConnectsDeploysRunsTheAgentThenFetches) {
 }
 
 TEST_F(BackupJobTest, AnEmptyResultFileGivesAnEmptyTarget) {
-    device_.files[std::u16string(kBackupFilePath)].clear();
+    device_.files[std::u16string(base::kBackupFilePath)].clear();
     EXPECT_THAT(Run(false, true).results, ElementsAre(link::IDOK));
     EXPECT_TRUE(std::filesystem::exists(target_));
     EXPECT_EQ(std::filesystem::file_size(target_), 0u);

@@ -74,14 +74,14 @@ bool FakeDevice::CreateProcess(std::u16string_view image, std::u16string_view co
 }
 
 HKey FakeDevice::CreateKey(HKey, std::u16string_view subkey) {
-    if (!keyCreates || subkey != kStatusKeyPath) return 0;
+    if (!keyCreates || subkey != base::kStatusKeyPath) return 0;
     statusKeyExists = true;
     ++openKeys;
     return 7;
 }
 
 HKey FakeDevice::OpenKey(HKey, std::u16string_view subkey) {
-    if (!statusKeyExists || subkey != kStatusKeyPath) return 0;
+    if (!statusKeyExists || subkey != base::kStatusKeyPath) return 0;
     ++openKeys;
     return 7;
 }

@@ -4,8 +4,8 @@
 // order of the exchange.
 #pragma once
 
+#include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/device_link.h>
-#include <kelvo/jobs/status_key.h>
 
 #include <atomic>
 #include <functional>

@@ -65,7 +65,7 @@ protected:
 TEST_F(NetworkJobTest, SendsTheOperatorsPackageAndWaitsForTheAgent) {
     device_.status[u"NetworkFlag"] = 1;  // left by an interrupted run
     EXPECT_EQ(Run(0, 3), NetworkJobResult::Applied);
-    EXPECT_EQ(device_.files[std::u16string(kPackageFilePath)], Pattern(1'935, 1));
+    EXPECT_EQ(device_.files[std::u16string(base::kPackageFilePath)], Pattern(1'935, 1));
     EXPECT_THAT(device_.commands, ElementsAre(u"NetWork"));
     // The window was given its turn around every slice of the waits.
     EXPECT_GT(ui_.pumps, device_.sleeps);
@@ -140,7 +140,8 @@ TEST_P(NetworkJobFaults, EndWithoutAnyMessage) {
     GetParam().arrange(device_, temp_);
     EXPECT_EQ(Run(0, 0), NetworkJobResult::Failed);
     EXPECT_THAT(ui_.shown, ElementsAre("wait", "normal"));
-    EXPECT_EQ(device_.files.contains(std::u16string(kPackageFilePath)), GetParam().packageSent);
+    EXPECT_EQ(device_.files.contains(std::u16string(base::kPackageFilePath)),
+              GetParam().packageSent);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,7 +36,7 @@ protected:
         return progress.results;
     }
     const std::vector<std::uint8_t>& OnHandheld() {
-        return device_.files[std::u16string(kRestoreFilePath)];
+        return device_.files[std::u16string(base::kRestoreFilePath)];
     }
 
     TempFolder folder_;
@@ -165,7 +165,7 @@ protected:
     void SetUp() override {
         RestoreJobTest::SetUp();
         copy_ = folder_.path() / "Before restore 2026-12-25 07-00-00.cvs";
-        device_.files[std::u16string(kBackupFilePath)] = AgentBackup(2);
+        device_.files[std::u16string(base::kBackupFilePath)] = AgentBackup(2);
         device_.scriptFor[u"BackupAll"] = {
             {{u"BackupFlag", 1}, {u"TotalItem", 2}}, {{u"CurItem", 2}}, {{u"BackupFlag", 2}}};
         device_.scriptFor[u"BackupDevice"] = {{{u"BackupFlag", 1}, {u"TotalItem", 0}},
@@ -183,7 +183,7 @@ protected:
     bool HandheldTouched() {
         return std::find(device_.commands.begin(), device_.commands.end(), u"Restore") !=
                    device_.commands.end() ||
-               device_.files.contains(std::u16string(kRestoreFilePath));
+               device_.files.contains(std::u16string(base::kRestoreFilePath));
     }
 
     std::filesystem::path copy_;
@@ -215,7 +215,7 @@ TEST_F(SafetyCopyTest, SavesWhatTheHandheldHoldsBeforeSendingAnything) {
 }
 
 TEST_F(SafetyCopyTest, WithoutAUsableSimOnlyTheDeviceContactsAreSaved) {
-    device_.files[std::u16string(kBackupFilePath)] = AgentBackup(-1);
+    device_.files[std::u16string(base::kBackupFilePath)] = AgentBackup(-1);
     EXPECT_THAT(RunWithCopy(false).results, ElementsAre(link::IDOK));
     EXPECT_THAT(device_.commands, ElementsAre(u"BackupDevice", u"Restore"));
     EXPECT_EQ(ReadBytes(copy_), AgentBackup(-1));
@@ -281,12 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         SafetyCopyFault{"no_sim_section", Outcome::NotWhole,
                         [](FakeDevice& d, std::filesystem::path&) {
-                            d.files[std::u16string(kBackupFilePath)] = AgentBackup(-1);
+                            d.files[std::u16string(base::kBackupFilePath)] = AgentBackup(-1);
                             d.scriptFor[u"BackupAll"][0][u"TotalItem"] = 0;
                         }},
         SafetyCopyFault{"cut_short", Outcome::NotWhole,
                         [](FakeDevice& d, std::filesystem::path&) {
-                            d.files[std::u16string(kBackupFilePath)].resize(20);
+                            d.files[std::u16string(base::kBackupFilePath)].resize(20);
                         }}),
     [](const ::testing::TestParamInfo<SafetyCopyFault>& param) { return param.param.name; });
 

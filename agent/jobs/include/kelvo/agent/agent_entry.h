@@ -27,7 +27,6 @@ inline constexpr std::u16string_view kJobMutexName = u"Tarvik_KelvoAssistant_Job
 // for a moment; a new job waits this long for it before it is refused.
 inline constexpr int kJobMutexTries = 20;
 inline constexpr std::uint32_t kJobMutexPauseMs = 100;
-using base::kAgentImageName;
 
 // The thread's message queue of idle mode: Run() returns the parameter of
 // the quit message once one arrives.
@@ -51,7 +50,7 @@ private:
 
 // Removes the operator connections and applies "\Windows\TarvikCPF.cpf"
 // on the handheld named by KELVO_HANDHELD_DIR.
-JobResult ApplyHandheldNetworkSettings();
+base::JobResult ApplyHandheldNetworkSettings();
 
 // Who runs a job, and since when: "AgentProcess" and "JobStarted".
 struct JobStamp {
@@ -70,7 +69,7 @@ struct AgentServices {
     StatusKey* statusKey = nullptr;
     std::function<void(std::uint32_t)> pause = SleepFor;
     // The "NetWork" job; the handheld's own unless a test gives another.
-    std::function<JobResult()> networkSettings = ApplyHandheldNetworkSettings;
+    std::function<base::JobResult()> networkSettings = ApplyHandheldNetworkSettings;
     std::function<JobStamp()> stamp = StampNow;
 };
 
@@ -92,6 +91,6 @@ void RemoveStaleAgent(handheld::Handheld& handheld);
 
 // Runs one known command against an open status key.
 void RunCommand(const struct Command& command, Device& device, StatusKey& key,
-                const JobStamp& stamp, const std::function<JobResult()>& networkSettings);
+                const JobStamp& stamp, const std::function<base::JobResult()>& networkSettings);
 
 }  // namespace kelvo::agent

@@ -15,19 +15,15 @@ class FileSystem;
 
 namespace kelvo::agent {
 
-using base::JobResult;
-using base::kBackupFilePath;
-using base::kRestoreFilePath;
-
 struct Device {
     handheld::FileSystem& files;
     ContactStores& stores;
     std::function<void(std::uint32_t milliseconds)> pause;
     // What the job reports in "JobResult": the first step that did not happen.
-    JobResult result = JobResult::Done;
+    base::JobResult result = base::JobResult::Done;
 
-    void NoteFailure(JobResult failure) {
-        if (result == JobResult::Done) result = failure;
+    void NoteFailure(base::JobResult failure) {
+        if (result == base::JobResult::Done) result = failure;
     }
 };
 

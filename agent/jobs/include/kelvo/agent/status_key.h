@@ -16,18 +16,6 @@ class Registry;
 
 namespace kelvo::agent {
 
-using base::kAgentProcess;
-using base::kBackupFlag;
-using base::kCurItem;
-using base::kJobResult;
-using base::kJobStarted;
-using base::kNetworkFlag;
-using base::kOddCount;
-using base::kRefusedProcess;
-using base::kRestoreFlag;
-using base::kStatusKeyPath;
-using base::kTotalItem;
-
 class StatusKey {
 public:
     virtual ~StatusKey() = default;
@@ -50,7 +38,7 @@ void BeginProgress(StatusKey& key, std::u16string_view jobFlag, std::uint32_t to
 class Progress {
 public:
     explicit Progress(StatusKey& key) : key_(key) {}
-    void Advance() { key_.Write(kCurItem, ++count_); }
+    void Advance() { key_.Write(base::kCurItem, ++count_); }
     std::uint32_t count() const { return count_; }
 
 private:
