@@ -1,8 +1,8 @@
 // The backup page of the main window: what to back up, into which file, and
 // the backup sequence with its questions and reports.
 
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/connect_device.h>
-#include <kelvo/link/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/resources/Texts.h>
@@ -18,7 +18,7 @@
 
 namespace kelvo::app {
 
-using kelvo::link::IDOK;
+using kelvo::base::IDOK;
 
 namespace {
 

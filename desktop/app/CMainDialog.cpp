@@ -1,15 +1,14 @@
 #include "CMainDialog.h"
 
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/connect_device.h>
-#include <kelvo/link/dialog_result.h>
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/DialogTemplates.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/ButtonLook.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CSkinButton.h>
-#include <kelvo/skin/DialogCodes.h>
 #include <kelvo/skin/FocusMark.h>
 #include <kelvo/skin/SkinFont.h>
 
@@ -200,8 +199,8 @@ void CMainDialog::CreateControls() {
     m_pSetButton = Button(MainId::Set);
     m_pAddButton = Button(MainId::Add);
     m_pOperatorTree = qobject_cast<skin::CCheckTreeCtrl*>(Control(MainId::OperatorTree));
-    m_pOk = qobject_cast<QPushButton*>(Control(skin::IDOK));
-    m_pCancel = qobject_cast<QPushButton*>(Control(skin::IDCANCEL));
+    m_pOk = qobject_cast<QPushButton*>(Control(base::IDOK));
+    m_pCancel = qobject_cast<QPushButton*>(Control(base::IDCANCEL));
     for (QPushButton* unused : {m_pOk, m_pCancel}) {
         if (unused != nullptr) unused->setFocusPolicy(Qt::NoFocus);
     }
@@ -538,7 +537,7 @@ void CMainDialog::ShowNoDeviceBox() {
 bool CMainDialog::AskSimWarning(bool allowCancel) {
     const int answer = ShowMessage(kSimWarningCaption, true, resources::LoadText(kSimWarningLine),
                                    {}, {}, kOkText, allowCancel);
-    return allowCancel && answer == kelvo::link::IDOK;
+    return allowCancel && answer == base::IDOK;
 }
 
 int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QString& displayName,
@@ -560,7 +559,7 @@ int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QStri
 bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
                          const QString& path, bool device, bool sim) {
     const int result = RunProgress(titleId, mode, displayName, path, device, sim);
-    if (result == kelvo::link::IDOK) {
+    if (result == base::IDOK) {
         return true;
     }
     if (!kelvo::link::ConnectDevice()) {

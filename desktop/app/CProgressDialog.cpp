@@ -1,6 +1,6 @@
 #include "CProgressDialog.h"
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
@@ -23,8 +23,8 @@ namespace kelvo::app {
 
 namespace {
 
-using kelvo::link::IDCANCEL;
-using kelvo::link::IDOK;
+using kelvo::base::IDCANCEL;
+using kelvo::base::IDOK;
 using kelvo::link::JobMode;
 
 constexpr int kIdCancel = 1034;

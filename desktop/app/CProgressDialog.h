@@ -6,7 +6,7 @@
 //
 //   CProgressDialog dialog;
 //   dialog.Setup(LoadText(552), kelvo::link::JobMode::Backup, name, path, device, sim);
-//   if (dialog.DoModal() == kelvo::link::IDOK) { ... }
+//   if (dialog.DoModal() == kelvo::base::IDOK) { ... }
 //
 // The job for the mode comes from ProgressJobFor (ProgressJobs.h). It talks
 // to the dialog only through a shared ProgressChannel; a job that has not

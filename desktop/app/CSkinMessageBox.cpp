@@ -1,6 +1,6 @@
 #include "CSkinMessageBox.h"
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinFont.h>
@@ -68,8 +68,8 @@ CSkinMessageBox::CSkinMessageBox(QWidget* parent) : skin::CBDialog(kTemplateId, 
     m_pOkButton = controls.ActionButton(kIdOk);
     m_pCancelButton = controls.ActionButton(kIdCancel);
 
-    connect(m_pOkButton, &QPushButton::clicked, this, [this] { done(kelvo::link::IDOK); });
-    connect(m_pCancelButton, &QPushButton::clicked, this, [this] { done(kelvo::link::IDCANCEL); });
+    connect(m_pOkButton, &QPushButton::clicked, this, [this] { done(base::IDOK); });
+    connect(m_pCancelButton, &QPushButton::clicked, this, [this] { done(base::IDCANCEL); });
 }
 
 CSkinMessageBox::~CSkinMessageBox() = default;
@@ -97,7 +97,7 @@ int CSkinMessageBox::DoModal() {
 }
 
 void CSkinMessageBox::PressAnswer(int answer) {
-    if (answer == kelvo::link::IDOK) {
+    if (answer == base::IDOK) {
         m_pOkButton->click();
     } else if (m_bShowCancel) {
         m_pCancelButton->click();

@@ -5,7 +5,7 @@
 //
 //   CSkinMessageBox box;
 //   box.SetMessage(LoadText(559), true, LoadText(558), {}, {}, LoadText(561), true);
-//   if (box.DoModal() == kelvo::link::IDOK) { ... }
+//   if (box.DoModal() == kelvo::base::IDOK) { ... }
 //
 // A box is used for one message only.
 

@@ -1,6 +1,6 @@
 #include "MessageBoxAnswerer.h"
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/skin/CSkinButton.h>
 
 #include <QLabel>
@@ -49,7 +49,7 @@ MessageBoxRecorder::MessageBoxRecorder(std::deque<int> answers)
     : m_answers(std::move(answers)), m_scope([this](app::CSkinMessageBox& box) {
           m_shown.push_back(DescribeMessageBox(box));
           if (m_answers.empty()) {
-              return link::IDOK;
+              return base::IDOK;
           }
           const int answer = m_answers.front();
           m_answers.pop_front();

@@ -1,6 +1,6 @@
 #include "ProgressChannel.h"
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 
 #include <utility>
 
@@ -37,7 +37,7 @@ void ProgressChannel::MarkFinished() {
         const std::lock_guard lock(m_mutex);
         if (!m_bEndRequested && m_pRelay != nullptr) {
             m_bEndRequested = true;
-            emit m_pRelay->EndRequested(link::IDCANCEL);
+            emit m_pRelay->EndRequested(base::IDCANCEL);
         }
         m_bFinished = true;
     }

@@ -1,8 +1,8 @@
 // The restore page of the main window: the backup catalogue in its list,
 // "Add...", and the restore sequence with its questions and reports.
 
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/connect_device.h>
-#include <kelvo/link/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/profile/Profile.h>
@@ -23,7 +23,7 @@
 
 namespace kelvo::app {
 
-using kelvo::link::IDOK;
+using kelvo::base::IDOK;
 using kelvo::link::SafetyCopyOutcome;
 using kelvo::profile::OpenProfile;
 

@@ -94,7 +94,7 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
         } else {
             std::fprintf(stderr, "cancelled at %d%%\n", stoppedAt);
         }
-        return link::IDCANCEL;
+        return base::IDCANCEL;
     }
     if (terminal) std::fputc('\n', stderr);
     return result;

@@ -122,7 +122,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
                                      .toStdString();
     const int result = progress.Run(
         [&device](link::JobProgress& job) { jobs::RunBackupJob(job, device); }, headline, true);
-    if (result == link::IDOK && toStandardOutput) {
+    if (result == base::IDOK && toStandardOutput) {
         std::string why;
         if (!CopyToStandardOutput(target, &why))
             return Fail(kVerb, "cannot write the backup to standard output: " + why,
@@ -131,7 +131,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
         std::fprintf(stderr, "%s\n", Text(555).c_str());
         return kExitSuccess;
     }
-    if (result == link::IDOK) {
+    if (result == base::IDOK) {
         Say(Text(555));
         return kExitSuccess;
     }

@@ -169,7 +169,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     ConsoleProgress progress(link::JobInputs{link::JobMode::Restore, u"", file, true, true});
     const int result = progress.Run(
         [&device](link::JobProgress& job) { jobs::RunRestoreJob(job, device); }, Text(584), false);
-    if (result != link::IDOK) {
+    if (result != base::IDOK) {
         if (!undoLine.empty()) std::fprintf(stderr, "%s\n", undoLine.c_str());
         return JobFailed(kVerb, device, "the restore failed");
     }

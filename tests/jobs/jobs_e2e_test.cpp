@@ -119,7 +119,7 @@ TEST_F(JobsEndToEnd, BacksUpWithEachCommandWord) {
     for (const Case& c :
          {Case{true, false, 4, 0}, Case{false, true, 0, 3}, Case{true, true, 4, 3}}) {
         const auto target = base_ / "pc" / "Mine.cvs";
-        ASSERT_EQ(Backup(target, c.device, c.sim), link::IDOK) << c.device << c.sim;
+        ASSERT_EQ(Backup(target, c.device, c.sim), kelvo::base::IDOK) << c.device << c.sim;
         const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(target);
         EXPECT_TRUE(check.whole);
         EXPECT_EQ(check.deviceCount, c.deviceCount);
@@ -134,7 +134,7 @@ TEST_F(JobsEndToEnd, RestoreBringsBackWhatWasBackedUp) {
     ServedHandheld& source =
         Served("source", {"--contacts", "6", "--sim-entries", "4", "--sim-places", "10"});
     const auto file = base_ / "pc" / "All.cvs";
-    ASSERT_EQ(Backup(file, true, true), link::IDOK);
+    ASSERT_EQ(Backup(file, true, true), kelvo::base::IDOK);
     const std::string contacts = source.Contacts();
     const std::string sim = source.SimEntries();
     source.Kill();
@@ -142,7 +142,7 @@ TEST_F(JobsEndToEnd, RestoreBringsBackWhatWasBackedUp) {
     ServedHandheld& target =
         Served("target", {"--contacts", "2", "--sim-entries", "1", "--sim-places", "10"});
     ASSERT_NE(target.Contacts(), contacts);
-    ASSERT_EQ(Restore(file), link::IDOK);
+    ASSERT_EQ(Restore(file), kelvo::base::IDOK);
     EXPECT_EQ(target.Contacts(), contacts);
     EXPECT_EQ(target.SimEntries(), sim);
     EXPECT_EQ(jobs::ReadOddCount(device_), 0);
@@ -163,7 +163,7 @@ TEST_F(JobsEndToEnd, AHandheldPulledDuringTheRestoreComesBackFromItsSafetyCopy) 
     ServedHandheld& handheld =
         Served("hh", {"--contacts", "300", "--sim-entries", "4", "--sim-places", "10"});
     const auto file = base_ / "pc" / "Mine.cvs";
-    ASSERT_EQ(Backup(file, true, true), link::IDOK);
+    ASSERT_EQ(Backup(file, true, true), kelvo::base::IDOK);
     ASSERT_EQ(handheld.Handheld({"contacts", "add", "FirstName=Zed"}).exitCode, 0);
     ASSERT_EQ(handheld.Handheld({"sim", "add", "Zed", "+4912345"}).exitCode, 0);
     const std::string before = handheld.Holdings();
@@ -187,14 +187,14 @@ TEST_F(JobsEndToEnd, AHandheldPulledDuringTheRestoreComesBackFromItsSafetyCopy) 
     ASSERT_TRUE(WaitForQuiet(handheld));
     EXPECT_NE(handheld.Holdings(), before);  // the restore went ahead, whole or not
     ASSERT_TRUE(handheld.Serve());
-    ASSERT_EQ(Restore(copy), link::IDOK);
+    ASSERT_EQ(Restore(copy), kelvo::base::IDOK);
     EXPECT_EQ(handheld.Holdings(), before);
 }
 
 TEST_F(JobsEndToEnd, SimEntriesThatDoNotFitAreCounted) {
     Served("source", {"--contacts", "1", "--sim-entries", "5", "--sim-places", "10"});
     const auto file = base_ / "pc" / "Sim.cvs";
-    ASSERT_EQ(Backup(file, false, true), link::IDOK);
+    ASSERT_EQ(Backup(file, false, true), kelvo::base::IDOK);
     handhelds_.back()->Kill();
     struct Case {
         const char* places;
@@ -203,7 +203,7 @@ TEST_F(JobsEndToEnd, SimEntriesThatDoNotFitAreCounted) {
     for (const Case& c : {Case{"4", 1}, Case{"3", 2}}) {
         ServedHandheld& small = Served(std::string("small") + c.places,
                                        {"--sim-entries", "0", "--sim-places", c.places});
-        ASSERT_EQ(Restore(file), link::IDOK);
+        ASSERT_EQ(Restore(file), kelvo::base::IDOK);
         EXPECT_EQ(jobs::ReadOddCount(device_), c.odd);
         EXPECT_EQ(small.SimEntryCount(), 5u - static_cast<std::size_t>(c.odd));
         small.Kill();
@@ -268,7 +268,7 @@ TEST_F(JobsEndToEnd, CancelWhileTheAgentRunsKeepsTheOldFile) {
     HoldAgent(handheld, "BackupContacts.cvs");
     RecordingProgress* progress = nullptr;
     onBar_ = [&progress](int) { progress->RequestCancel(); };
-    EXPECT_EQ(Backup(target, true, false, &progress), link::IDCANCEL);
+    EXPECT_EQ(Backup(target, true, false, &progress), kelvo::base::IDCANCEL);
     EXPECT_EQ(FileText(target), "an older backup");
     EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
 }
@@ -293,7 +293,7 @@ TEST_F(JobsEndToEnd, ABackupFailsWhenTheServerDies) {
                 handheld.Kill();
             });
     };
-    EXPECT_EQ(Backup(target, true, false), link::IDCANCEL);
+    EXPECT_EQ(Backup(target, true, false), kelvo::base::IDCANCEL);
     kill.killer.join();
     EXPECT_EQ(FileText(target), "an older backup");
     EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
@@ -304,7 +304,7 @@ TEST_F(JobsEndToEnd, ARestoreFailsWhenTheServerDies) {
     ServedHandheld& handheld =
         Served("hh", {"--contacts", "5", "--sim-entries", "2", "--sim-places", "10"});
     const auto file = base_ / "pc" / "All.cvs";
-    ASSERT_EQ(Backup(file, true, true), link::IDOK);
+    ASSERT_EQ(Backup(file, true, true), kelvo::base::IDOK);
     ServerKill kill;
     onBar_ = [&](int percent) {
         // Just before the agent starts: the file has been sent.
@@ -316,7 +316,7 @@ TEST_F(JobsEndToEnd, ARestoreFailsWhenTheServerDies) {
             });
         }
     };
-    EXPECT_EQ(Restore(file), link::IDCANCEL);
+    EXPECT_EQ(Restore(file), kelvo::base::IDCANCEL);
     kill.killer.join();
     EXPECT_FALSE(link::ConnectDevice());
 }

@@ -1,7 +1,7 @@
 #include "KeyboardActions.h"
 
 #include <CSkinMessageBox.h>
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/skin/CSkinButton.h>
 
 #include <QApplication>
@@ -51,7 +51,7 @@ KeyboardBoxAnswers::KeyboardBoxAnswers()
           // A box still open was not answered by its keys: counted, and
           // OK'd the mouse's way so that the session can go on.
           if (box.isVisible()) ++m_nMissed;
-          return link::IDOK;
+          return kelvo::base::IDOK;
       }) {}
 
 std::vector<app::ShownMessageBox> KeyboardBoxAnswers::TakeNew() {

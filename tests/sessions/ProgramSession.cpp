@@ -3,7 +3,7 @@
 #include <CDesktopApp.h>
 #include <CSkinMessageBox.h>
 #include <gtest/gtest.h>
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -15,7 +15,7 @@ namespace kelvo::sessions {
 ProgramSession::ProgramSession()
     : m_boxSeam([this](app::CSkinMessageBox& box) {
           m_boxes.push_back(app::DescribeMessageBox(box));
-          if (m_boxAnswers.empty()) return link::IDOK;
+          if (m_boxAnswers.empty()) return kelvo::base::IDOK;
           const int answer = m_boxAnswers.front();
           m_boxAnswers.pop_front();
           return answer;

@@ -6,7 +6,7 @@
 // network-page.png.
 
 #include <CProgressDialog.h>
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CTreeItemStore.h>
 
@@ -64,7 +64,7 @@ int Grab(const QDir& out) {
     bool ok = true;
     ProgramSession session;
     // The restore question is answered Cancel: the picture is all it is for.
-    session.AnswerBoxes({kelvo::link::IDOK, kelvo::link::IDOK, kelvo::link::IDCANCEL});
+    session.AnswerBoxes({kelvo::base::IDOK, kelvo::base::IDOK, kelvo::base::IDCANCEL});
     const ProgramRun run = session.Play([&](kelvo::app::CMainDialog& window) {
         QString why;
         const auto step = [&](bool done) {

@@ -3,7 +3,7 @@
 // roles of the controls, the labels that name them, checked states, the
 // message box as an alert read in the order it shows, the progress bar.
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CSkinButton.h>
@@ -186,7 +186,7 @@ TEST(MainWindowAccessibility, CaptionButtonsAreNamedButtonsThatCanBePressed) {
     ASSERT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
     press->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(testing::WaitUntil([&] { return !window.isVisible(); }));
-    EXPECT_EQ(window.result(), link::IDCANCEL);
+    EXPECT_EQ(window.result(), base::IDCANCEL);
 }
 
 // A box is an alert named by its caption, read picture first, then its
@@ -209,7 +209,7 @@ TEST(MessageBoxAccessibility, AnAlertReadInTheOrderItShows) {
                     child->role() == QAccessible::Button)
                     read.push_back(child->text(QAccessible::Name));
             }
-            box.PressAnswer(link::IDCANCEL);
+            box.PressAnswer(base::IDCANCEL);
         });
         box.DoModal();
         EXPECT_EQ(role, QAccessible::AlertMessage);

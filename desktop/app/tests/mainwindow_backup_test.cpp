@@ -2,7 +2,7 @@
 // handheld and the real agent: a whole backup into the catalogue, and the
 // rows of the page's failure table.
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -26,8 +26,8 @@
 namespace kelvo::app {
 namespace {
 
-using link::IDCANCEL;
-using link::IDOK;
+using kelvo::base::IDCANCEL;
+using kelvo::base::IDOK;
 using testing::ExpectBoxes;
 using testing::ExpectedBox;
 using testing::ServedHandheld;

@@ -2,7 +2,7 @@
 // handheld and the real agent: restores onto a small SIM card report what
 // did not fit, the rows of the page's failure table, and "Add...".
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -27,8 +27,8 @@
 namespace kelvo::app {
 namespace {
 
-using link::IDCANCEL;
-using link::IDOK;
+using kelvo::base::IDCANCEL;
+using kelvo::base::IDOK;
 using testing::ExpectBoxes;
 using testing::ExpectedBox;
 using testing::ServedHandheld;

@@ -2,8 +2,8 @@
 // put the controls, page switching, the keys that close it or do nothing,
 // and the clean-up when it closes.
 
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/connect_device.h>
-#include <kelvo/link/dialog_result.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CSkinButton.h>
@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, EscapeClosesAndEnterDoesNothing) {
     });
     result = w.DoModal();
     EXPECT_TRUE(stillOpenAfterEnter);
-    EXPECT_EQ(result, link::IDCANCEL);
+    EXPECT_EQ(result, kelvo::base::IDCANCEL);
     m_window.reset();
 }
 
@@ -345,7 +345,7 @@ TEST(MainWindowClose, RemovesTheAgentFromTheHandheld) {
     {
         app::CMainDialog window;
         QTimer::singleShot(0, &window, [&] { window.reject(); });
-        EXPECT_EQ(window.DoModal(), link::IDCANCEL);
+        EXPECT_EQ(window.DoModal(), kelvo::base::IDCANCEL);
     }
     EXPECT_FALSE(QFileInfo::exists(agent));
 }
@@ -353,7 +353,7 @@ TEST(MainWindowClose, RemovesTheAgentFromTheHandheld) {
 TEST(MainWindowClose, ClosesWithoutAHandheld) {
     app::CMainDialog window;
     QTimer::singleShot(0, &window, [&] { window.reject(); });
-    EXPECT_EQ(window.DoModal(), link::IDCANCEL);
+    EXPECT_EQ(window.DoModal(), kelvo::base::IDCANCEL);
     EXPECT_FALSE(window.HasFonts()) << "the fonts go with the window";
 }
 

@@ -1,7 +1,7 @@
 // The message box as the pages show it: built from its template, laid out,
 // shown modally and answered through the seam or by real clicks.
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -19,8 +19,8 @@
 namespace kelvo::app {
 namespace {
 
-using link::IDCANCEL;
-using link::IDOK;
+using kelvo::base::IDCANCEL;
+using kelvo::base::IDOK;
 using testing::SaveGrab;
 
 QRect ToQRect(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }

@@ -3,7 +3,7 @@
 // seen by the window side.
 
 #include <gtest/gtest.h>
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -26,18 +26,18 @@ protected:
 TEST_F(ProgressChannelTest, HandsOverFromAnotherThreadUntilDetached) {
     std::thread worker([this] {
         channel.SetBarPos(25);
-        channel.EndDialog(link::IDOK);
+        channel.EndDialog(kelvo::base::IDOK);
     });
     worker.join();
     ASSERT_EQ(bars.count(), 1);
     EXPECT_EQ(bars.at(0).at(0).toInt(), 25);
     ASSERT_EQ(ends.count(), 1);
-    EXPECT_EQ(ends.at(0).at(0).toInt(), link::IDOK);
+    EXPECT_EQ(ends.at(0).at(0).toInt(), kelvo::base::IDOK);
 
     channel.Detach();
     std::thread late([this] {
         channel.SetBarPos(90);
-        channel.EndDialog(link::IDCANCEL);
+        channel.EndDialog(kelvo::base::IDCANCEL);
     });
     late.join();
     QCoreApplication::processEvents();

@@ -2,7 +2,7 @@
 // end requests, Cancel with its grace, a worker that outlives the dialog,
 // both layouts and the animation.
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
@@ -22,8 +22,8 @@
 #include "dialog_test_support.h"
 
 using kelvo::app::ScopedProgressJobFactory;
-using kelvo::link::IDCANCEL;
-using kelvo::link::IDOK;
+using kelvo::base::IDCANCEL;
+using kelvo::base::IDOK;
 using kelvo::link::JobFunction;
 using kelvo::link::JobMode;
 using kelvo::link::JobProgress;

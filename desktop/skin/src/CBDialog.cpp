@@ -1,5 +1,5 @@
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/skin/CBDialog.h>
-#include <kelvo/skin/DialogCodes.h>
 #include <kelvo/skin/SkinBitmaps.h>
 #include <kelvo/skin/SkinFont.h>
 #include <kelvo/skin/TextFit.h>
@@ -56,7 +56,7 @@ CBDialog::CBDialog(int templateId, QWidget* parent)
     setSizeGripEnabled(false);
     m_pCloseStandIn = new CaptionButtonStandIn(this);
     m_pMinimiseStandIn = new CaptionButtonStandIn(this);
-    connect(m_pCloseStandIn, &QAbstractButton::clicked, this, [this] { done(skin::IDCANCEL); });
+    connect(m_pCloseStandIn, &QAbstractButton::clicked, this, [this] { done(base::IDCANCEL); });
     connect(m_pMinimiseStandIn, &QAbstractButton::clicked, this, [this] { showMinimized(); });
 }
 
@@ -113,9 +113,9 @@ int CBDialog::HitTest(const QPoint& client) const {
     return FrameHitTest(Geometry(), client.x(), client.y(), isMaximized());
 }
 
-void CBDialog::accept() { done(IDOK); }
+void CBDialog::accept() { done(base::IDOK); }
 
-void CBDialog::reject() { done(IDCANCEL); }
+void CBDialog::reject() { done(base::IDCANCEL); }
 
 void CBDialog::setVisible(bool visible) {
     if (visible && !m_bInitialised) {
@@ -251,7 +251,7 @@ void CBDialog::mouseReleaseEvent(QMouseEvent* event) {
         const int hit = HitTest(client);
         switch (ReleaseAction(Geometry(), hit, client.x(), client.y())) {
             case FrameAction::Close:
-                done(IDCANCEL);
+                done(base::IDCANCEL);
                 return;
             case FrameAction::Minimise:
                 showMinimized();

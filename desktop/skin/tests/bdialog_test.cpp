@@ -1,5 +1,5 @@
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/skin/CBDialog.h>
-#include <kelvo/skin/DialogCodes.h>
 #include <kelvo/skin/SkinBitmaps.h>
 
 #include <QScreen>
@@ -190,7 +190,7 @@ private slots:
             Press(&frame, {300, 10});
             Release(&frame, {300, 10});
         });
-        QCOMPARE(frame.exec(), kelvo::skin::IDCANCEL);
+        QCOMPARE(frame.exec(), kelvo::base::IDCANCEL);
         QVERIFY(!frame.isVisible());
     }
 
@@ -217,7 +217,7 @@ private slots:
         Press(&frame, press);
         Release(&frame, release);
         QCOMPARE(!frame.isVisible(), closes);
-        if (closes) QCOMPARE(frame.result(), kelvo::skin::IDCANCEL);
+        if (closes) QCOMPARE(frame.result(), kelvo::base::IDCANCEL);
     }
 
     void minimiseButtonMinimises() {
@@ -272,7 +272,7 @@ private slots:
     void escapeEndsWithCancel() {
         TestFrame frame(320, 240, {292, 3}, false);
         QTimer::singleShot(0, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
-        QCOMPARE(frame.exec(), kelvo::skin::IDCANCEL);
+        QCOMPARE(frame.exec(), kelvo::base::IDCANCEL);
     }
 
     void missingBackgroundIsRetriedThenKept() {
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(At(Grab(frame), 300, 10), kBand);
         Click(&frame, {300, 10});
         QVERIFY(!frame.isVisible());
-        QCOMPARE(frame.result(), kelvo::skin::IDCANCEL);
+        QCOMPARE(frame.result(), kelvo::base::IDCANCEL);
     }
 
     void captionButtonPicturesLoadedOnce() {

@@ -29,7 +29,7 @@ std::u16string_view BackupCommandWord(bool device, bool sim) {
 
 void RunBackupJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     const bool done = Backup(progress, device, timing);
-    progress.EndDialog(done ? link::IDOK : link::IDCANCEL);
+    progress.EndDialog(done ? base::IDOK : base::IDCANCEL);
 }
 
 }  // namespace kelvo::jobs

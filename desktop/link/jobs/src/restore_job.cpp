@@ -88,7 +88,7 @@ bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& 
 
 void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     const bool done = Restore(progress, device, timing);
-    progress.EndDialog(done ? link::IDOK : link::IDCANCEL);
+    progress.EndDialog(done ? base::IDOK : base::IDCANCEL);
 }
 
 void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
@@ -98,7 +98,7 @@ void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device, const Jo
         const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
         done = buffer && MakeSafetyCopy(progress, device, buffer.get(), timing);
     }
-    progress.EndDialog(done ? link::IDOK : link::IDCANCEL);
+    progress.EndDialog(done ? base::IDOK : base::IDCANCEL);
 }
 
 std::int32_t ReadOddCount(IDeviceLink& device) {

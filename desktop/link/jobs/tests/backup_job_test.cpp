@@ -49,7 +49,7 @@ protected:
 TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
     WriteBytes(target_, Pattern(100, 1));  // an older backup, replaced
     FakeProgress& progress = Run(true, true);
-    EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDOK));
     EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll"));
     EXPECT_EQ(ReadBytes(target_), device_.files[std::u16string(base::kBackupFilePath)]);
     EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
@@ -58,7 +58,7 @@ TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
 }
 
 TEST_F(BackupJobTest, ConnectsDeploysRunsTheAgentThenFetches) {
-    EXPECT_THAT(Run(true, false).results, ElementsAre(link::IDOK));
+    EXPECT_THAT(Run(true, false).results, ElementsAre(kelvo::base::IDOK));
     EXPECT_THAT(device_.log,
                 ElementsAre("connect", "agent", "set TotalItem=0", "set CurItem=0",
                             "set BackupFlag=0", "start \\Windows\\Tolvane.exe BackupDevice",
@@ -67,7 +67,7 @@ TEST_F(BackupJobTest, ConnectsDeploysRunsTheAgentThenFetches) {
 
 TEST_F(BackupJobTest, AnEmptyResultFileGivesAnEmptyTarget) {
     device_.files[std::u16string(base::kBackupFilePath)].clear();
-    EXPECT_THAT(Run(false, true).results, ElementsAre(link::IDOK));
+    EXPECT_THAT(Run(false, true).results, ElementsAre(kelvo::base::IDOK));
     EXPECT_TRUE(std::filesystem::exists(target_));
     EXPECT_EQ(std::filesystem::file_size(target_), 0u);
 }
@@ -88,7 +88,7 @@ TEST_P(BackupJobFaults, EndWithCancelAndKeepTheOldFile) {
         link::JobInputs{link::JobMode::Backup, u"Mine.cvs", target_, true, false});
     GetParam().arrange(device_, progress);
     RunBackupJob(progress, device_, kTiming);
-    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(ReadBytes(target_), old);
     EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
     EXPECT_EQ(device_.openHandles, 0);
@@ -144,7 +144,7 @@ TEST_F(BackupJobTest, CancelWhileTheAgentRunsFetchesNothing) {
         if (n == 1) progress.RequestCancel();
     };
     RunBackupJob(progress, device_, kTiming);
-    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_FALSE(std::filesystem::exists(target_));
     EXPECT_TRUE(folder_.Names().empty());
     EXPECT_EQ(device_.status[u"BackupFlag"], 1u);  // the agent's value, not reset
@@ -152,7 +152,7 @@ TEST_F(BackupJobTest, CancelWhileTheAgentRunsFetchesNothing) {
 
 TEST_F(BackupJobTest, ATargetInAMissingFolderFails) {
     target_ = folder_.path() / "gone" / "Mine.cvs";
-    EXPECT_THAT(Run(true, false).results, ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(Run(true, false).results, ElementsAre(kelvo::base::IDCANCEL));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(RestoreJobTest, SendsTheFileThenRunsTheAgent) {
-    EXPECT_THAT(Run(), ElementsAre(link::IDOK));
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDOK));
     EXPECT_EQ(OnHandheld(), ReadBytes(source_));
     EXPECT_THAT(device_.commands, ElementsAre(u"Restore"));
     EXPECT_THAT(
@@ -57,14 +57,14 @@ TEST_F(RestoreJobTest, SendsTheFileThenRunsTheAgent) {
 
 TEST_F(RestoreJobTest, AnEmptyFileIsSentAndTheAgentStarted) {
     WriteBytes(source_, {});
-    EXPECT_THAT(Run(), ElementsAre(link::IDOK));
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDOK));
     EXPECT_THAT(OnHandheld(), IsEmpty());
     EXPECT_THAT(device_.commands, ElementsAre(u"Restore"));
 }
 
 TEST_F(RestoreJobTest, TriesABusyHandheldFileAgainEverySecond) {
     device_.createFailures = 3;
-    EXPECT_THAT(Run(), ElementsAre(link::IDOK));
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDOK));
     EXPECT_EQ(device_.createFileCalls, 4);
     EXPECT_EQ(OnHandheld(), ReadBytes(source_));
 }
@@ -74,21 +74,21 @@ TEST_F(RestoreJobTest, CancelDoesNotCutTheTriesShort) {
     FakeProgress progress(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
     device_.onSleep = [&progress](int) { progress.RequestCancel(); };
     RunRestoreJob(progress, device_, kTiming);
-    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(device_.createFileCalls, 4);
     EXPECT_THAT(device_.commands, IsEmpty());
 }
 
 TEST_F(RestoreJobTest, GivesUpAfterTheLastTry) {
     device_.createFailures = 1'000;
-    EXPECT_THAT(Run(), ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(device_.createFileCalls, 1 + kTiming.createRetries);
     EXPECT_THAT(device_.commands, IsEmpty());
 }
 
 TEST_F(RestoreJobTest, AHandheldThatWentAwayIsNotTriedAgain) {
     device_.connectionLost = true;
-    EXPECT_THAT(Run(), ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(device_.createFileCalls, 1);
     EXPECT_EQ(device_.sleeps, 0);
 }
@@ -105,7 +105,7 @@ class RestoreJobFaults : public RestoreJobTest,
 
 TEST_P(RestoreJobFaults, EndWithCancel) {
     GetParam().arrange(device_, source_);
-    EXPECT_THAT(Run(), ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDCANCEL));
     // Only a file that arrived whole is ever restored from.
     if (GetParam().name != std::string("agent_stops")) {
         EXPECT_THAT(device_.commands, IsEmpty());
@@ -131,7 +131,7 @@ TEST_F(RestoreJobTest, ACancelWhileSendingStartsNoAgent) {
     FakeProgress progress(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
     device_.onWrite = [&progress](int) { progress.RequestCancel(); };
     RunRestoreJob(progress, device_, kTiming);
-    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(OnHandheld().size(), 1'048'576u);  // stopped after the first block
     EXPECT_THAT(device_.commands, IsEmpty());
 }
@@ -192,7 +192,7 @@ protected:
 
 TEST_F(SafetyCopyTest, SavesWhatTheHandheldHoldsBeforeSendingAnything) {
     FakeProgress& progress = RunWithCopy();
-    EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDOK));
     EXPECT_EQ(progress.SafetyCopy(), link::SafetyCopyOutcome::Made);
     EXPECT_THAT(progress.stages, ElementsAre(link::JobStage::SafetyCopy, link::JobStage::Restore));
     EXPECT_EQ(ReadBytes(copy_), AgentBackup(2));
@@ -216,13 +216,13 @@ TEST_F(SafetyCopyTest, SavesWhatTheHandheldHoldsBeforeSendingAnything) {
 
 TEST_F(SafetyCopyTest, WithoutAUsableSimOnlyTheDeviceContactsAreSaved) {
     device_.files[std::u16string(base::kBackupFilePath)] = AgentBackup(-1);
-    EXPECT_THAT(RunWithCopy(false).results, ElementsAre(link::IDOK));
+    EXPECT_THAT(RunWithCopy(false).results, ElementsAre(kelvo::base::IDOK));
     EXPECT_THAT(device_.commands, ElementsAre(u"BackupDevice", u"Restore"));
     EXPECT_EQ(ReadBytes(copy_), AgentBackup(-1));
 }
 
 TEST_F(SafetyCopyTest, NoPathNoCopy) {
-    EXPECT_THAT(Run(), ElementsAre(link::IDOK));
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDOK));
     EXPECT_THAT(device_.commands, ElementsAre(u"Restore"));
     EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
 }
@@ -241,7 +241,7 @@ class SafetyCopyFaults : public SafetyCopyTest,
 TEST_P(SafetyCopyFaults, LeaveTheHandheldAsItWasAndNoFile) {
     GetParam().arrange(device_, copy_);
     FakeProgress& progress = RunWithCopy();
-    EXPECT_THAT(progress.results, ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(progress.SafetyCopy(), GetParam().outcome);
     EXPECT_THAT(progress.stages, ElementsAre(link::JobStage::SafetyCopy));
     EXPECT_FALSE(HandheldTouched());
@@ -294,7 +294,7 @@ TEST_F(SafetyCopyTest, TheCopyAloneSendsNothing) {
     FakeProgress progress(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
     progress.SetSafetyCopyPath(copy_);
     RunSafetyCopyJob(progress, device_, kTiming);
-    EXPECT_THAT(progress.results, ElementsAre(link::IDOK));
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDOK));
     EXPECT_EQ(progress.SafetyCopy(), link::SafetyCopyOutcome::Made);
     EXPECT_EQ(ReadBytes(copy_), AgentBackup(2));
     EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll"));
@@ -305,7 +305,7 @@ TEST_F(SafetyCopyTest, TheCopyAloneSendsNothing) {
     FakeProgress failed(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
     failed.SetSafetyCopyPath(copy_);
     RunSafetyCopyJob(failed, device_, kTiming);
-    EXPECT_THAT(failed.results, ElementsAre(link::IDCANCEL));
+    EXPECT_THAT(failed.results, ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(failed.SafetyCopy(), link::SafetyCopyOutcome::HandheldFailed);
     EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
 }

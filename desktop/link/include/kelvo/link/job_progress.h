@@ -18,7 +18,7 @@
 //       progress.EndDialog(IDOK);  // last act on every path
 //   }
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 
 #include <atomic>
 #include <cstdint>
