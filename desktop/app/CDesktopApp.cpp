@@ -54,8 +54,8 @@ bool CDesktopApp::InitInstance() {
     // The program itself is the text module until a language module loads.
     resources::SetLanguageModule(nullptr);
     const QFileInfo program(m_programPath);
-    if (std::unique_ptr<resources::CLanguageModule> module = resources::CLanguageModule::LoadBeside(
-            program.absolutePath(), program.fileName(), resources::GetUiLanguageId())) {
+    if (std::unique_ptr<resources::CLanguageModule> module =
+            resources::CLanguageModule::LoadForUser(program.absolutePath(), program.fileName())) {
         resources::SetLanguageModule(std::move(module));
         m_languageModuleLoaded = true;
     }

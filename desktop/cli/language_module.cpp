@@ -14,9 +14,9 @@ namespace kelvo::cli {
 ScopedLanguageModule::ScopedLanguageModule() {
     // The modules carry the desktop program's name, not ours: the same
     // module serves the windows and the command line.
-    std::unique_ptr<resources::CLanguageModule> module = resources::CLanguageModule::LoadBeside(
+    std::unique_ptr<resources::CLanguageModule> module = resources::CLanguageModule::LoadForUser(
         QCoreApplication::applicationDirPath(),
-        QString::fromUtf16(resources::kDesktopProgramFileName), resources::GetUiLanguageId());
+        QString::fromUtf16(resources::kDesktopProgramFileName));
     if (!module) return;
     resources::SetLanguageModule(std::move(module));
     loaded_ = true;

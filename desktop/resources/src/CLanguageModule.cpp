@@ -57,6 +57,16 @@ std::unique_ptr<CLanguageModule> CLanguageModule::LoadBeside(const QString& prog
                     .filePath(LanguageModuleName(programFileName, languageId)));
 }
 
+std::unique_ptr<CLanguageModule> CLanguageModule::LoadForUser(const QString& programFolder,
+                                                              const QString& programFileName) {
+    std::unique_ptr<CLanguageModule> found;
+    ChooseUiLanguage(UserLanguagePreferences(), [&](LanguageId language) {
+        found = LoadBeside(programFolder, programFileName, language);
+        return found != nullptr;
+    });
+    return found;
+}
+
 CLanguageModule::CLanguageModule(QString path, QString mapRoot, CStringTable strings)
     : m_path(std::move(path)), m_mapRoot(std::move(mapRoot)), m_strings(std::move(strings)) {}
 

@@ -149,15 +149,55 @@ LanguageId WindowsLanguageIdFromLocaleName(const QString& localeName) {
     return WindowsLanguageId(QLocale(name));
 }
 
-LanguageId UserDefaultLanguageId() {
+namespace {
+
+// The first of LC_ALL, LC_MESSAGES and LANG that is set; empty when none is.
+QString MessagesLocaleName() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QString value = qEnvironmentVariable(variable);
-        if (!value.isEmpty()) return WindowsLanguageIdFromLocaleName(value);
+        if (!value.isEmpty()) return value;
     }
+    return {};
+}
+
+}  // namespace
+
+LanguageId UserDefaultLanguageId() {
+    const QString locale = MessagesLocaleName();
+    if (!locale.isEmpty()) return WindowsLanguageIdFromLocaleName(locale);
     return WindowsLanguageId(QLocale::system());
 }
 
-LanguageId GetUiLanguageId() { return MapUserLanguageId(UserDefaultLanguageId()); }
+std::vector<LanguageId> LanguagePreferences(const QString& languageList,
+                                            LanguageId localeLanguage) {
+    std::vector<LanguageId> preferences;
+    for (const QString& entry : languageList.split(u':', Qt::SkipEmptyParts))
+        preferences.push_back(WindowsLanguageIdFromLocaleName(entry));
+    preferences.push_back(localeLanguage);
+    return preferences;
+}
+
+std::vector<LanguageId> UserLanguagePreferences() {
+    // "LC_ALL=C" asks for the program's own texts whatever LANGUAGE says, as
+    // gettext has it; "C.UTF-8" does not.
+    const QString locale = MessagesLocaleName();
+    if (locale == u"C" || locale == u"POSIX") return {kLangEnglishUs};
+    return LanguagePreferences(qEnvironmentVariable("LANGUAGE"), UserDefaultLanguageId());
+}
+
+LanguageId ChooseUiLanguage(const std::vector<LanguageId>& preferences,
+                            const std::function<bool(LanguageId)>& hasModule) {
+    for (const LanguageId preference : preferences) {
+        if (Primary(preference) == Primary(kLangEnglishUs)) return kLangEnglishUs;
+        const LanguageId module = MapUserLanguageId(preference);
+        if (module != kLangEnglishUs && hasModule(module)) return module;
+    }
+    return kLangEnglishUs;
+}
+
+LanguageId GetUiLanguageId() {
+    return ChooseUiLanguage(UserLanguagePreferences(), [](LanguageId) { return true; });
+}
 
 QString LanguageModuleName(const QString& programFileName, LanguageId languageId) {
     return QStringLiteral("%1.%2.MUI").arg(programFileName).arg(languageId, 4, 16, QChar(u'0'));

@@ -111,7 +111,7 @@ protected:
                 qputenv(kVariables[i], m_saved[i]);
         }
     }
-    static constexpr const char* kVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    static constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
     std::vector<QByteArray> m_saved;
 };
 
@@ -143,6 +143,58 @@ TEST_F(UserLocale, MessagesLocaleOutranksLangAndAllOutranksBoth) {
     EXPECT_EQ(kelvo::resources::UserDefaultLanguageId(), 0x0410);
     qputenv("LC_ALL", "sv_SE.UTF-8");
     EXPECT_EQ(kelvo::resources::UserDefaultLanguageId(), 0x041D);
+}
+
+// GNU's LANGUAGE list comes before the locale, and its first language with
+// a module wins; English stops the search, as the program's own texts are
+// always there.
+TEST(LanguageChoice, FirstPreferenceWithAModuleWins) {
+    using kelvo::resources::ChooseUiLanguage;
+    using kelvo::resources::LanguageId;
+    using kelvo::resources::LanguagePreferences;
+    const auto shipped = [](LanguageId) { return true; };
+    const auto onlyFrench = [](LanguageId id) { return id == 0x040C; };
+    struct Case {
+        const char* language;
+        LanguageId locale;
+        std::function<bool(LanguageId)> hasModule;
+        LanguageId chosen;
+    };
+    const std::vector<Case> cases = {
+        {"", 0x0407, shipped, 0x0407},             // no LANGUAGE: the locale's
+        {"de", 0x0409, shipped, 0x0407},           // LANGUAGE over an English locale
+        {"nb:de", 0x0409, shipped, 0x0407},        // no Norwegian module: the next one
+        {"nb_NO:fi", 0x0409, shipped, 0x0409},     // none at all: English
+        {"de:fr", 0x0409, onlyFrench, 0x040C},     // the German module is missing
+        {"en:de", 0x0407, shipped, 0x0409},        // English is always found
+        {"C:de", 0x0407, shipped, 0x0409},         // and C is English
+        {"pt_BR::sv", 0x0409, shipped, 0x0816},    // empty entries are skipped
+        {"zh_TW.UTF-8", 0x0409, shipped, 0x0404},  // a codeset is allowed
+        {"it", 0x0407, onlyFrench, 0x0409},        // neither found: English
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseUiLanguage(LanguagePreferences(QString::fromLatin1(c.language), c.locale),
+                                   c.hasModule),
+                  c.chosen)
+            << c.language;
+    }
+}
+
+TEST_F(UserLocale, LanguageListOutranksTheLocale) {
+    qputenv("LC_ALL", "fr_FR.UTF-8");
+    qputenv("LANGUAGE", "nb:it:de");
+    EXPECT_EQ(kelvo::resources::GetUiLanguageId(), 0x0410);
+    qputenv("LANGUAGE", "");
+    EXPECT_EQ(kelvo::resources::GetUiLanguageId(), 0x040C);
+    // A plain C locale is the program's English whatever LANGUAGE says;
+    // C.UTF-8 leaves LANGUAGE its say.
+    qputenv("LANGUAGE", "de");
+    for (const char* plain : {"C", "POSIX"}) {
+        qputenv("LC_ALL", plain);
+        EXPECT_EQ(kelvo::resources::GetUiLanguageId(), 0x0409) << plain;
+    }
+    qputenv("LC_ALL", "C.UTF-8");
+    EXPECT_EQ(kelvo::resources::GetUiLanguageId(), 0x0407);
 }
 
 }  // namespace

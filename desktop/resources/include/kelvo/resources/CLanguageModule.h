@@ -25,6 +25,13 @@ public:
                                                        const QString& programFileName,
                                                        LanguageId languageId);
 
+    // The module of the user's language beside a program, the one choice
+    // of the windows and of `kelvo`: ChooseUiLanguage over
+    // UserLanguagePreferences(), a module counting as found once it loads.
+    // nullptr for English, the program's own texts.
+    static std::unique_ptr<CLanguageModule> LoadForUser(const QString& programFolder,
+                                                        const QString& programFileName);
+
     ~CLanguageModule();
     CLanguageModule(const CLanguageModule&) = delete;
     CLanguageModule& operator=(const CLanguageModule&) = delete;

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace kelvo::resources {
 
@@ -34,7 +36,25 @@ LanguageId WindowsLanguageIdFromLocaleName(const QString& localeName);
 // (LC_ALL, then LC_MESSAGES, then LANG), else QLocale::system().
 LanguageId UserDefaultLanguageId();
 
-// MapUserLanguageId(UserDefaultLanguageId()).
+// The languages a user asks for, most wanted first: each entry of a
+// GNU-style LANGUAGE list ("de:fr", "pt_BR:pt"; empty entries skipped),
+// then the messages locale `localeLanguage`.
+std::vector<LanguageId> LanguagePreferences(const QString& languageList, LanguageId localeLanguage);
+
+// LanguagePreferences of the environment: LANGUAGE, then
+// UserDefaultLanguageId(); English alone when the locale is exactly "C" or
+// "POSIX".
+std::vector<LanguageId> UserLanguagePreferences();
+
+// The module language for `preferences`: the first preference that is
+// English (the program's own texts, always there; "C" and "POSIX" are
+// English) or whose module `hasModule` finds. A language without a module
+// of its own (Norwegian, Finnish) passes on to the next preference. English
+// when none is found.
+LanguageId ChooseUiLanguage(const std::vector<LanguageId>& preferences,
+                            const std::function<bool(LanguageId)>& hasModule);
+
+// ChooseUiLanguage(UserLanguagePreferences()) with every module there.
 LanguageId GetUiLanguageId();
 
 // "%s.%.4x.MUI": the program's file name and the id as at least four
