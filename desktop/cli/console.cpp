@@ -10,6 +10,22 @@ namespace kelvo::cli {
 
 std::string Text(int id) { return resources::LoadText(id).toLocal8Bit().toStdString(); }
 
+namespace {
+
+QString Local(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::string Text(int id, std::string_view first) {
+    return resources::LoadText(id).arg(Local(first)).toLocal8Bit().toStdString();
+}
+
+std::string Text(int id, std::string_view first, std::string_view second) {
+    return resources::LoadText(id).arg(Local(first), Local(second)).toLocal8Bit().toStdString();
+}
+
 void Say(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

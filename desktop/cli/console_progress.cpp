@@ -12,14 +12,15 @@ namespace {
 
 constexpr int kBarWidth = 40;
 
-void DrawBar(int percent, std::int32_t current, std::int32_t total, const char* tail) {
+void DrawBar(int percent, std::int32_t current, std::int32_t total, const std::string& tail) {
     const int filled = percent * kBarWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
     if (total > 0) {
-        std::fprintf(stderr, "\r[%s] %3d%%  %d/%d %s", bar.c_str(), percent, current, total, tail);
+        std::fprintf(stderr, "\r[%s] %3d%%  %d/%d %s", bar.c_str(), percent, current, total,
+                     tail.c_str());
     } else {
-        std::fprintf(stderr, "\r[%s] %3d%% %s", bar.c_str(), percent, tail);
+        std::fprintf(stderr, "\r[%s] %3d%% %s", bar.c_str(), percent, tail.c_str());
     }
     std::fflush(stderr);
 }
@@ -66,9 +67,9 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
                 stoppedItem = CurrentItem();
                 stoppedTotal = TotalItem();
                 if (terminal) {
-                    DrawBar(bar_, stoppedItem, stoppedTotal, "cancelling...");
+                    DrawBar(bar_, stoppedItem, stoppedTotal, Text(kTextCancelling));
                 } else {
-                    std::fprintf(stderr, "cancelling...\n");
+                    std::fprintf(stderr, "%s\n", Text(kTextCancelling).c_str());
                 }
             } else {
                 std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", Text(582).c_str());
@@ -78,7 +79,7 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
         if (bar_ != shown && !IsCancelled()) {
             shown = bar_;
             if (terminal) {
-                DrawBar(shown, CurrentItem(), TotalItem(), "");
+                DrawBar(shown, CurrentItem(), TotalItem(), {});
             } else {
                 std::fprintf(stderr, "progress %d%%\n", shown);
             }
@@ -90,9 +91,12 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
     worker.join();
     if (IsCancelled()) {
         if (terminal) {
-            DrawBar(stoppedAt, stoppedItem, stoppedTotal, "cancelled    \n");
+            // Erase to the end of the line: what is left of the longer
+            // "cancelling..." text, in whatever language it came.
+            DrawBar(stoppedAt, stoppedItem, stoppedTotal, Text(kTextCancelled) + "\033[K\n");
         } else {
-            std::fprintf(stderr, "cancelled at %d%%\n", stoppedAt);
+            // The last progress line stands where the bar stopped.
+            std::fprintf(stderr, "%s\n", Text(kTextCancelled).c_str());
         }
         return base::IDCANCEL;
     }

@@ -67,7 +67,7 @@ bool CopyToStandardOutput(const std::filesystem::path& file, std::string* why) {
         return false;
     }
     if (in.bad()) {
-        *why = "the backup cannot be read back";
+        *why = std::strerror(EIO);
         return false;
     }
     return true;
@@ -89,20 +89,26 @@ int RunBackup(const BackupOptions& options, Session& session) {
     // copied there once it is complete, never onto a terminal.
     const bool toStandardOutput = options.file == "-";
     if (toStandardOutput && isatty(STDOUT_FILENO) == 1)
-        return session.UsageFault("standard output is a terminal; redirect it to a file or a pipe");
+        return session.UsageFault(Text(kTextOutputIsTerminal));
     std::optional<link::PrivateTempDir> privateFolder;
     std::string name = options.file;
     std::filesystem::path target;
     if (toStandardOutput) {
         privateFolder = link::PrivateTempDir::Create();
-        if (!privateFolder)
-            return Fail(kVerb, "cannot make a temporary folder for the backup", kExitJobFailed);
+        if (!privateFolder) {
+            const std::string why = std::strerror(errno);
+            std::error_code ignored;
+            return Fail(kVerb,
+                        Text(kTextCannotCreate,
+                             std::filesystem::temp_directory_path(ignored).string(), why),
+                        kExitJobFailed);
+        }
         target = privateFolder->path() / "backup.cvs";
     } else {
         if (!EndsInCvs(name)) name += ".cvs";
         target = std::filesystem::absolute(name);
         if (const std::optional<std::string> why = WhyNotCreatable(target))
-            return Fail(kVerb, "cannot create " + name + ": " + *why, kExitJobFailed);
+            return Fail(kVerb, Text(kTextCannotCreate, name, *why), kExitJobFailed);
     }
 
     if (!device.ConnectDevice()) return Fail(kVerb, Text(535), kExitNoDevice);
@@ -125,8 +131,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
     if (result == base::IDOK && toStandardOutput) {
         std::string why;
         if (!CopyToStandardOutput(target, &why))
-            return Fail(kVerb, "cannot write the backup to standard output: " + why,
-                        kExitJobFailed);
+            return Fail(kVerb, Text(kTextCannotWriteOutput, why), kExitJobFailed);
         // Standard output holds the backup; the report goes with the bar.
         std::fprintf(stderr, "%s\n", Text(555).c_str());
         return kExitSuccess;
@@ -135,11 +140,14 @@ int RunBackup(const BackupOptions& options, Session& session) {
         Say(Text(555));
         return kExitSuccess;
     }
-    const std::string leftAlone =
-        toStandardOutput ? "nothing was written" : target.string() + " was left as it was";
+    // Whatever stopped it, the older file (or standard output) is untouched.
+    const auto leftAlone = [&](int what) {
+        return toStandardOutput ? Text(kTextNothingWritten, Text(what))
+                                : Text(kTextFileLeftAsItWas, Text(what), target.string());
+    };
     if (progress.IsCancelled())
-        return Fail(kVerb, "cancelled; " + leftAlone, kExitSignalBase + progress.CancelSignal());
-    return JobFailed(kVerb, device, "the backup failed; " + leftAlone);
+        return Fail(kVerb, leftAlone(kTextCancelled), kExitSignalBase + progress.CancelSignal());
+    return JobFailed(kVerb, device, leftAlone(kTextJobFailed));
 }
 
 const VerbRegistration kBackup{

@@ -57,10 +57,7 @@ int RunNetwork(const NetworkOptions& options, Session& session) {
     // Countries past the first have no name of their own in the program; the
     // operator's name is what makes an entry of the catalogue.
     if (!country || !op || resources::LoadText(resources::OperatorTextId(*country, *op)).isEmpty())
-        return Fail(
-            kVerb,
-            "no operator " + options.country + " " + options.op + " in the operator catalogue",
-            kExitUsage);
+        return Fail(kVerb, Text(kTextNoSuchOperator, options.country, options.op), kExitUsage);
 
     ConsoleNetworkUi ui;
     jobs::IDeviceLink& device = session.device();
@@ -68,7 +65,7 @@ int RunNetwork(const NetworkOptions& options, Session& session) {
         case jobs::NetworkJobResult::NoDevice:
             return Fail(kVerb, Text(535), kExitNoDevice);
         case jobs::NetworkJobResult::Failed:
-            return JobFailed(kVerb, device, "the network settings were not applied");
+            return JobFailed(kVerb, device, Text(kTextJobFailed));
         case jobs::NetworkJobResult::NoPackage:
             return Fail(kVerb, NoSettingsLine({*country, *op}), kExitJobFailed);
         case jobs::NetworkJobResult::Applied:

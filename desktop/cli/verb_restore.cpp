@@ -113,17 +113,13 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     if (check.simCount > 0 && !link::IsSimReady()) {
         if (check.deviceCount <= 0) return Fail(kVerb, Text(563), kExitJobFailed);
         std::fprintf(stderr, "%s\n", Text(563).c_str());
-        const Answer goOn = Confirm(line, Text(562) + ": " + Text(563) + " Go on?");
-        if (goOn == Answer::NoTerminal)
-            return Fail(kVerb,
-                        "standard input is not a terminal; pass --yes to restore without asking",
-                        kExitUsage);
-        if (goOn == Answer::No) return Fail(kVerb, "not restored", kExitJobFailed);
+        const Answer goOn = Confirm(line, Text(562) + ": " + Text(563) + " " + Text(581));
+        if (goOn == Answer::NoTerminal) return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
+        if (goOn == Answer::No) return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
     }
     if (check.invalid()) return Fail(kVerb, Text(592), kExitJobFailed);
     if (!line.yes && !InputIsTerminal())
-        return Fail(kVerb, "standard input is not a terminal; pass --yes to restore without asking",
-                    kExitUsage);
+        return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
 
     // What the handheld holds now is saved first: the way back. Without a
     // safety copy the question still needs its counts, taken into a
@@ -162,7 +158,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     if (!line.yes) {
         std::fprintf(stderr, "%s\n%s\n", Text(580).c_str(), Text(582).c_str());
         if (!AskYes(CountsQuestion(copy.counts, check, file)))
-            return Fail(kVerb, "not restored", kExitJobFailed);
+            return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
     }
     countingFolder.reset();
 
@@ -171,7 +167,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
         [&device](link::JobProgress& job) { jobs::RunRestoreJob(job, device); }, Text(584), false);
     if (result != base::IDOK) {
         if (!undoLine.empty()) std::fprintf(stderr, "%s\n", undoLine.c_str());
-        return JobFailed(kVerb, device, "the restore failed");
+        return JobFailed(kVerb, device, Text(kTextJobFailed));
     }
 
     Say(Text(586));

@@ -10,8 +10,8 @@ namespace {
 
 int RunStatus(Session& session) {
     if (!session.device().ConnectDevice()) return Fail("status", Text(535), kExitNoDevice);
-    Say("handheld: connected");
-    Say(link::IsSimReady() ? "SIM card: ready" : "SIM card: not ready");
+    Say(Text(kTextHandheldConnected));
+    Say(Text(link::IsSimReady() ? kTextSimReady : kTextSimNotReady));
     return kExitSuccess;
 }
 

@@ -26,9 +26,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// The test's environment without its locale settings, and one setting in
-// their place: what kelvo says never depends on the machine's locale.
-std::vector<std::string> LocaleEnvironment(const std::string& setting) {
+// The test's environment without its locale settings, and the given ones
+// in their place: what kelvo says never depends on the machine's locale.
+std::vector<std::string> LocaleEnvironment(const std::vector<std::string>& settings) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
@@ -37,12 +37,12 @@ std::vector<std::string> LocaleEnvironment(const std::string& setting) {
             continue;
         environment.emplace_back(variable);
     }
-    environment.push_back(setting);
+    environment.insert(environment.end(), settings.begin(), settings.end());
     return environment;
 }
 
-const std::vector<std::string> kEnglish = LocaleEnvironment("LC_ALL=C");
-const std::vector<std::string> kGerman = LocaleEnvironment("LANG=de_DE.UTF-8");
+const std::vector<std::string> kEnglish = LocaleEnvironment({"LC_ALL=C"});
+const std::vector<std::string> kGerman = LocaleEnvironment({"LANG=de_DE.UTF-8"});
 
 class KelvoCommand : public ::testing::Test {
 protected:
@@ -163,8 +163,22 @@ TEST_F(KelvoCommand, KeepsTheHabitsOfACommand) {
     };
     const ProgramRun all = KelvoAlone({"--help"});
     EXPECT_TRUE(fits(all.out)) << all.out;
+    // Every verb the help lists, so that a new verb is held to it as well.
+    std::set<std::string> listed;
+    {
+        std::istringstream lines(all.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("  kelvo ")) continue;
+            std::istringstream words(line.substr(8));
+            std::string verb;
+            words >> verb;
+            listed.insert(verb);
+        }
+    }
     for (const std::string verb :
-         {"status", "backup", "restore", "network", "operators", "counts"}) {
+         {"status", "backup", "restore", "network", "operators", "counts", "help"})
+        EXPECT_TRUE(listed.contains(verb)) << verb;
+    for (const std::string& verb : listed) {
         SCOPED_TRACE(verb);
         const ProgramRun asked = KelvoAlone({verb, "--help"});
         const ProgramRun viaHelp = KelvoAlone({"help", verb});
@@ -645,6 +659,39 @@ TEST_F(KelvoCommand, SpeaksTheLanguageOfTheWindows) {
     const ProgramRun backup = Kelvo({"backup", "--sim", (base_ / "de.cvs").string()}, kGerman);
     ASSERT_EQ(backup.exitCode, 0) << backup.err;
     EXPECT_EQ(backup.out, "Die Sicherung wurde erfolgreich abgeschlossen.\n");
+
+    // kelvo's own lines come from the modules too, chosen as the windows
+    // choose: GNU's LANGUAGE list first (its first language with a module),
+    // then LC_ALL, LC_MESSAGES, LANG; a plain C locale is English.
+    const std::string german = "Gerät: verbunden\nSIM-Karte: bereit\n";
+    const std::string english = "handheld: connected\nSIM card: ready\n";
+    struct Case {
+        std::vector<std::string> settings;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {{"LANG=de_DE.UTF-8"}, german},
+        {{"LANGUAGE=de"}, german},
+        {{"LANGUAGE=nb:de", "LANG=fr_FR.UTF-8"}, german},
+        {{"LANGUAGE=de", "LANG=C.UTF-8"}, german},
+        {{"LC_MESSAGES=de_DE.UTF-8", "LANG=fr_FR.UTF-8"}, german},
+        {{"LANG=nb_NO.UTF-8"}, english},
+        {{"LANGUAGE=de", "LC_ALL=C"}, english},
+        {{"LANGUAGE=en:de"}, english},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun status = Kelvo({"status"}, LocaleEnvironment(c.settings));
+        EXPECT_EQ(status.exitCode, 0) << status.err;
+        EXPECT_EQ(status.out, c.status) << ::testing::PrintToString(c.settings);
+    }
+    const auto blocked = base_ / "none" / "x.cvs";
+    // The reason is the system's, in whatever language the system says it.
+    EXPECT_THAT(Kelvo({"backup", blocked.string()}, kGerman).err,
+                StartsWith("kelvo backup: " + blocked.string() + " kann nicht angelegt werden: "));
+    EXPECT_EQ(Kelvo({"network", "0", "9"}, LocaleEnvironment({"LANGUAGE=fr"})).err,
+              "kelvo network: aucun opérateur 0 9 dans le catalogue des opérateurs\n");
+    const ProgramRun operators = KelvoAlone({"operators"}, LocaleEnvironment({"LANGUAGE=de"}));
+    EXPECT_THAT(operators.out, HasSubstr("\n1 1 Deutschland / O2 Deutschland\n"));
 }
 
 // The program names Russia alone; the modules name every country, and the
@@ -761,7 +808,7 @@ TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
             EXPECT_THAT(run.err, ::testing::ContainsRegex("\\]   0%( +[0-9]+/[0-9]+)? cancelled"))
                 << run.err;
         } else {
-            EXPECT_THAT(run.err, HasSubstr("\ncancelled at 0%\n")) << run.err;
+            EXPECT_THAT(run.err, HasSubstr("progress 0%\ncancelling...\ncancelled\n")) << run.err;
         }
         EXPECT_EQ(FileText(file), "an older backup");
         std::size_t entries = 0;

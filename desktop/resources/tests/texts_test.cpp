@@ -146,16 +146,16 @@ TEST(ProgramTexts, EveryIdLiesInTheProgramsRange) {
 }
 
 TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
-    // Countries 1-10 appear only when a language module names them.
     EXPECT_EQ(kelvo::resources::ProgramStrings().Text(kelvo::resources::CountryTextId(0)),
               QStringLiteral("Russia"));
     const auto& own = kelvo::resources::ProgramStrings();
-    // Ids of countries 30-39, past those the language modules name, hold the
-    // texts of contacts export; none of them comes with a first operator, so
-    // none can make a country.
+    // Ids of countries 20-29 and 30-39, past those the language modules
+    // name, hold the command line's texts and those of contacts export; none
+    // of them comes with a first operator, so none can make a country.
     const auto contactsText = [](int id) {
-        return id >= kelvo::resources::kExportMenuText &&
-               id <= kelvo::resources::kExportCompleteText;
+        return (id >= kelvo::resources::kExportMenuText &&
+                id <= kelvo::resources::kExportCompleteText) ||
+               (id >= 660 && id <= 669);
     };
     for (int country = 1; country < kelvo::resources::kMaxCountries; ++country) {
         const int id = kelvo::resources::CountryTextId(country);
