@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "handheld/core/sqlite.h"
+#include "handheld/core/transaction_group.h"
 #include "handheld/core/utf16_bytes.h"
 
 namespace handheld::pim {
@@ -73,6 +74,14 @@ const std::string kSelectWithProperties =
 constexpr int kJoinedPropertyId = static_cast<int>(3 + kTextCount);
 constexpr int kJoinedPropertyValue = kJoinedPropertyId + 1;
 
+// A walk in store order from a position on, the same columns and the
+// position behind them: one statement stepped from contact to contact.
+const std::string kSelectWalk = "SELECT contact.oid, date1, date2" + TextColumnList() +
+                                ", property.id, property.value, contact.pos FROM contact"
+                                " LEFT JOIN property ON property.oid = contact.oid"
+                                " WHERE contact.pos >= ? ORDER BY contact.pos";
+constexpr int kWalkPosition = kJoinedPropertyValue + 1;
+
 std::string InsertSql() {
     std::string sql =
         "INSERT INTO contact (pos, date1, date2" + TextColumnList() + ") VALUES (?, ?, ?";
@@ -123,10 +132,19 @@ struct ContactStore::Impl {
     Statement insertProp{db, "INSERT INTO property (oid, id, value) VALUES (?, ?, ?)"};
     Statement removeAt{db, "DELETE FROM contact WHERE pos = ?"};
     Statement closeGap{db, "UPDATE contact SET pos = pos - 1 WHERE pos > ?"};
+    Statement walk{db, kSelectWalk.c_str()};
+    Statement exists{db, "SELECT 1 FROM contact WHERE oid = ?"};
+
+    // Grouped transactions, once asked for; the walk statement then stays
+    // on the row after the last contact it delivered, at `walkPosition`.
+    std::unique_ptr<handheld::sql::TransactionGroup> group;
+    bool walkOnRow = false;
+    std::int64_t walkPosition = 0;
 
     bool Prepared() const {
-        for (const Statement* s : {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update,
-                                   &deleteProps, &insertProp, &removeAt, &closeGap}) {
+        for (const Statement* s :
+             {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update, &deleteProps,
+              &insertProp, &removeAt, &closeGap, &walk, &exists}) {
             if (!s->ok()) return false;
         }
         return true;
@@ -181,6 +199,43 @@ struct ContactStore::Impl {
         if (rows.failed()) return std::nullopt;
         return record;
     }
+
+    void EndWalk() {
+        walk.Reset();
+        walkOnRow = false;
+    }
+
+    // The contact at `position` from the walk statement, which goes on from
+    // where it stands when that is the position asked for.
+    std::optional<ContactRecord> WalkTo(std::int64_t position) {
+        if (!walkOnRow || walkPosition != position) {
+            EndWalk();
+            walk.Bind(1, position);
+            walkOnRow = walk.Step();
+            if (!walkOnRow) return std::nullopt;
+            walkPosition = walk.Int(kWalkPosition);
+            if (walkPosition != position) return std::nullopt;
+        }
+        ContactRecord record = ReadColumns(walk);
+        while (true) {
+            if (!walk.IsNull(kJoinedPropertyId))
+                AddProperty(record, walk.Int(kJoinedPropertyId), walk.Blob(kJoinedPropertyValue));
+            walkOnRow = walk.Step();
+            if (!walkOnRow) break;
+            if (walk.Int(0) != record.oid) {
+                walkPosition = walk.Int(kWalkPosition);
+                return record;
+            }
+        }
+        if (walk.failed()) {
+            EndWalk();
+            return std::nullopt;
+        }
+        return record;
+    }
+
+    // Before any read: the group's snapshot, when grouping.
+    bool ReadScope() { return !group || group->Read(); }
 };
 
 }  // namespace handheld::pim
@@ -233,27 +288,50 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
 }
 
 ContactStore::ContactStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-ContactStore::~ContactStore() = default;
+ContactStore::~ContactStore() { Release(); }
+
+void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
+    if (!impl_->group)
+        impl_->group =
+            std::make_unique<handheld::sql::TransactionGroup>(impl_->db, writesPerCommit);
+}
+
+bool ContactStore::CommitIfDue() {
+    if (!impl_->group || !impl_->group->Due()) return true;
+    impl_->EndWalk();
+    return impl_->group->Release();
+}
+
+bool ContactStore::Release() {
+    impl_->EndWalk();
+    return !impl_->group || impl_->group->Release();
+}
 
 std::optional<std::uint32_t> ContactStore::Count() {
+    if (!impl_->ReadScope()) return std::nullopt;
     Use count(impl_->count);
     if (!count->Step()) return std::nullopt;
     return static_cast<std::uint32_t>(count->Int(0));
 }
 
 std::optional<ContactRecord> ContactStore::LoadAt(std::uint32_t position) {
+    if (impl_->group) {
+        if (!impl_->group->Read()) return std::nullopt;
+        return impl_->WalkTo(position);
+    }
     Use rows(impl_->byPos);
     rows->Bind(1, static_cast<std::int64_t>(position));
     return Impl::ReadJoined(*rows);
 }
 
 std::optional<ContactRecord> ContactStore::Load(std::int64_t oid) {
+    if (!impl_->ReadScope()) return std::nullopt;
     Use rows(impl_->byOid);
     rows->Bind(1, oid);
     return Impl::ReadJoined(*rows);
 }
 
-bool ContactStore::SaveLocked(ContactRecord& record) {
+bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts) {
     NormaliseForSave(record);
     if (record.oid == 0) {
         std::int64_t position = 0;
@@ -268,10 +346,16 @@ bool ContactStore::SaveLocked(ContactRecord& record) {
         if (!insert->Run()) return false;
         record.oid = impl_->db.LastInsertRowId();
     } else {
-        Use update(impl_->update);
-        BindRecordColumns(*update, 1, record);
-        update->Bind(static_cast<int>(1 + kDateCount + kTextCount), record.oid);
-        if (!update->Run() || impl_->db.Changes() == 0) return false;
+        if (parts.columns) {
+            Use update(impl_->update);
+            BindRecordColumns(*update, 1, record);
+            update->Bind(static_cast<int>(1 + kDateCount + kTextCount), record.oid);
+            if (!update->Run() || impl_->db.Changes() == 0) return false;
+        } else {
+            Use exists(impl_->exists);
+            if (!exists->Bind(1, record.oid).Step()) return false;
+        }
+        if (!parts.properties) return true;
         Use clear(impl_->deleteProps);
         clear->Bind(1, record.oid);
         if (!clear->Run()) return false;
@@ -286,11 +370,12 @@ bool ContactStore::SaveLocked(ContactRecord& record) {
     return true;
 }
 
-bool ContactStore::Save(ContactRecord& record) {
-    Transaction transaction(impl_->db);
+bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
+    impl_->EndWalk();
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;
     const std::int64_t oldOid = record.oid;
-    if (!SaveLocked(record) || !transaction.Commit()) {
+    if (!SaveLocked(record, parts) || !transaction.Commit()) {
         record.oid = oldOid;
         return false;
     }
@@ -298,12 +383,13 @@ bool ContactStore::Save(ContactRecord& record) {
 }
 
 bool ContactStore::Append(std::span<ContactRecord> records) {
-    Transaction transaction(impl_->db);
+    impl_->EndWalk();
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;
     bool saved = true;
     for (auto& record : records) {
         record.oid = 0;
-        if (!SaveLocked(record)) {
+        if (!SaveLocked(record, {})) {
             saved = false;
             break;
         }
@@ -314,7 +400,8 @@ bool ContactStore::Append(std::span<ContactRecord> records) {
 }
 
 bool ContactStore::RemoveAt(std::uint32_t position) {
-    Transaction transaction(impl_->db);
+    impl_->EndWalk();
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;
     {
         Use remove(impl_->removeAt);
@@ -330,7 +417,8 @@ bool ContactStore::RemoveAt(std::uint32_t position) {
 }
 
 bool ContactStore::Clear() {
-    Transaction transaction(impl_->db);
+    impl_->EndWalk();
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;
     Statement props(impl_->db, "DELETE FROM property");
     Statement contacts(impl_->db, "DELETE FROM contact");
@@ -338,6 +426,7 @@ bool ContactStore::Clear() {
 }
 
 bool ContactStore::ForEach(const std::function<void(const ContactRecord&)>& visit) {
+    if (!impl_->ReadScope()) return false;
     Use all(impl_->all);
     while (all->Step()) {
         auto record = impl_->ReadRow(*all);

@@ -30,6 +30,11 @@ struct Live {
 // The longest text set-properties reads from a caller's pointer.
 constexpr std::size_t kMaxPropertyText = 0xFFFF;
 
+// A logged-on application's writes are committed about this many at a time,
+// between items (a new item, a removal, the next item of a walk), and at
+// every count and log off: a contact's two saves are never split.
+constexpr std::uint32_t kWritesPerCommit = 256;
+
 // One logged-on connection to the store, shared by every object of it.
 //
 // Consulting the fault switchboard costs a write transaction, and a walk
@@ -40,6 +45,14 @@ struct Session {
     std::unique_ptr<ContactStore> store;
     Faults* faults = nullptr;
     std::vector<std::string> armed;  // sorted
+    std::int32_t lastItem = 0;       // the index Item last delivered in this walk
+
+    // A count begins a walk, and so does an item at or before the last one:
+    // either reads the store afresh.
+    void BeginWalk() {
+        store->Release();
+        lastItem = 0;
+    }
 
     void Refresh() {
         armed.clear();
@@ -63,9 +76,13 @@ struct Session {
     }
 };
 
-// The contact a ContactItem and its property interface share.
+// The contact a ContactItem and its property interface share, and what of
+// it has changed since the store last had it: a save writes only that.
 struct ItemState {
     ContactRecord record;
+    bool stored = false;
+    bool columnsChanged = false;     // dates and texts
+    bool propertiesChanged = false;  // extended properties
 };
 
 class StreamImpl final : public Stream {
@@ -138,6 +155,7 @@ public:
         if (!writable_) return S_OK;  // nothing to hand over
         if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
         item_->record.properties[id_] = data_;
+        item_->propertiesChanged = true;
         return S_OK;
     }
 
@@ -153,7 +171,15 @@ private:
 
 HRESULT SaveItem(Session& session, ItemState& item) {
     if (session.Fails(faults::kSave)) return E_FAIL;
-    return session.store->Save(item.record) ? S_OK : E_FAIL;
+    // A save that changes nothing costs nothing.
+    if (item.stored && !item.columnsChanged && !item.propertiesChanged) return S_OK;
+    const SaveParts parts{!item.stored || item.columnsChanged,
+                          !item.stored || item.propertiesChanged};
+    if (!session.store->Save(item.record, parts)) return E_FAIL;
+    item.stored = true;
+    item.columnsChanged = false;
+    item.propertiesChanged = false;
+    return S_OK;
 }
 
 class ItemPropertiesImpl final : public ItemProperties {
@@ -228,6 +254,7 @@ public:
                 item_->record.properties.erase(id);
             }
         }
+        item_->propertiesChanged = true;
         return S_OK;
     }
 
@@ -260,9 +287,10 @@ private:
 
 class ContactItemImpl final : public ContactItem {
 public:
-    ContactItemImpl(std::shared_ptr<Session> session, ContactRecord record)
+    // `stored`: the record is the store's, as delivered.
+    ContactItemImpl(std::shared_ptr<Session> session, ContactRecord record, bool stored)
         : session_(std::move(session)),
-          item_(std::make_shared<ItemState>(ItemState{std::move(record)})) {}
+          item_(std::make_shared<ItemState>(ItemState{std::move(record), stored})) {}
 
     HRESULT GetDate(std::size_t which, double& date) override {
         if (which < 1 || which > kDateCount) return E_INVALIDARG;
@@ -273,6 +301,7 @@ public:
     HRESULT SetDate(std::size_t which, double date) override {
         if (which < 1 || which > kDateCount) return E_INVALIDARG;
         item_->record.dates[which - 1] = date;
+        item_->columnsChanged = true;
         return S_OK;
     }
 
@@ -291,6 +320,7 @@ public:
         } else {
             item_->record.text(field) = std::u16string(text);
         }
+        item_->columnsChanged = true;
         return S_OK;
     }
 
@@ -323,12 +353,14 @@ public:
         out.reset();
         session_->Refresh();
         if (session_->Fails(faults::kAdd)) return E_FAIL;
-        out = std::make_unique<ContactItemImpl>(session_, ContactRecord{});
+        if (!session_->store->CommitIfDue()) return E_FAIL;
+        out = std::make_unique<ContactItemImpl>(session_, ContactRecord{}, false);
         return S_OK;
     }
 
     HRESULT GetCount(std::int32_t& count) override {
         session_->Refresh();
+        session_->BeginWalk();
         if (session_->Fails(faults::kCount)) return E_FAIL;
         const auto stored = session_->store->Count();
         if (!stored) return E_FAIL;
@@ -342,9 +374,12 @@ public:
         if (index < 1) return E_INVALIDARG;
         if (session_->Fails(faults::kAnyItem) || session_->Fails(faults::Item, index))
             return E_FAIL;
+        if (index <= session_->lastItem) session_->BeginWalk();
+        session_->lastItem = index;
+        if (!session_->store->CommitIfDue()) return E_FAIL;
         auto record = session_->store->LoadAt(static_cast<std::uint32_t>(index));
         if (!record) return E_INVALIDARG;
-        out = std::make_unique<ContactItemImpl>(session_, std::move(*record));
+        out = std::make_unique<ContactItemImpl>(session_, std::move(*record), true);
         return S_OK;
     }
 
@@ -352,6 +387,7 @@ public:
         session_->Refresh();
         if (index < 1) return E_INVALIDARG;
         if (session_->Fails(faults::Remove, index)) return E_FAIL;
+        if (!session_->store->CommitIfDue()) return E_FAIL;
         return session_->store->RemoveAt(static_cast<std::uint32_t>(index)) ? S_OK : E_INVALIDARG;
     }
 
@@ -395,6 +431,7 @@ public:
         if (faults_ != nullptr && faults_->Consume(faults::kLogon)) return E_FAIL;
         auto store = ContactStore::Open(storeFile_, false);
         if (!store) return E_FAIL;
+        store->GroupTransactions(kWritesPerCommit);
         session_ = std::make_shared<Session>();
         session_->store = std::move(store);
         session_->faults = faults_;
@@ -403,6 +440,7 @@ public:
 
     HRESULT Logoff() override {
         if (!session_) return E_FAIL;
+        session_->store->Release();
         session_.reset();  // objects handed out keep their share
         return S_OK;
     }

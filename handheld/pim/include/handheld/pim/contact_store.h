@@ -22,6 +22,13 @@
 
 namespace handheld::pim {
 
+// Which parts of a contact the store holds already a save writes again; a
+// contact new to the store is written whole.
+struct SaveParts {
+    bool columns = true;     // dates and texts
+    bool properties = true;  // extended properties
+};
+
 class ContactStore {
 public:
     // The store's file in a handheld folder.
@@ -41,7 +48,7 @@ public:
     std::optional<ContactRecord> Load(std::int64_t oid);
     // Normalises and writes the record; a record with oid 0 is appended and
     // gets its oid. False when the oid no longer exists or on error.
-    bool Save(ContactRecord& record);
+    bool Save(ContactRecord& record, SaveParts parts = {});
     // Appends many in one transaction (all or none).
     bool Append(std::span<ContactRecord> records);
     bool RemoveAt(std::uint32_t position);
@@ -49,10 +56,24 @@ public:
     // Every contact in store order; false when the walk failed.
     bool ForEach(const std::function<void(const ContactRecord&)>& visit);
 
+    // From now on this connection's work is grouped into few transactions
+    // (handheld::sql::TransactionGroup), as the platform's store does for
+    // one application: reads share one snapshot until Release() or a write,
+    // so positions read in ascending order are one walk of one statement;
+    // writes are committed by CommitIfDue() once `writesPerCommit` are held,
+    // and at Release(). Other connections see only committed states. The
+    // destructor releases.
+    void GroupTransactions(std::uint32_t writesPerCommit);
+    // Between two contacts (no contact half-saved): commits the group when
+    // it holds `writesPerCommit` writes. False when that commit failed.
+    bool CommitIfDue();
+    // Commits what the group holds; the next read takes a fresh snapshot.
+    bool Release();
+
 private:
     struct Impl;
     explicit ContactStore(std::unique_ptr<Impl> impl);
-    bool SaveLocked(ContactRecord& record);
+    bool SaveLocked(ContactRecord& record, SaveParts parts);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -17,7 +17,15 @@
 // its writers, set-properties and stream commits change the snapshot, and
 // Save (through the item or its property interface) writes it to the store.
 // A new item from Add joins the store, at its end, when first saved. Saving
-// a contact without a "file as" name fills it from the name fields.
+// a contact without a "file as" name fills it from the name fields; a save
+// with nothing changed since the last writes nothing.
+//
+// Like the platform's store, a logged-on application groups its work into
+// few transactions: a walk (a count, then items by ascending index) reads
+// one snapshot of the store, and its writes are committed a few hundred at
+// a time, between items, and at every count and log off. Other connections
+// see only what was committed, never a contact half-saved; a process that
+// dies keeps what it committed.
 #pragma once
 
 #include <cstddef>

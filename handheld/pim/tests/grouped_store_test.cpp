@@ -1,0 +1,157 @@
+// A logged-on application's work grouped into few transactions: a walk
+// reads what the store holds, in any order of positions; writes reach other
+// connections a group at a time and at log off; a save that changes
+// nothing, or one part of a contact, writes nothing else.
+#include <gtest/gtest.h>
+
+#include "handheld/pim/contact_store.h"
+#include "handheld/pim/demo_contacts.h"
+#include "handheld/pim/outlook.h"
+#include "temp_handheld.h"
+
+namespace handheld::pim {
+namespace {
+
+using testing::Named;
+
+constexpr std::uint32_t kRingtone = 0x00A8001F;
+
+struct WalkCase {
+    const char* name;
+    std::vector<std::uint32_t> positions;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupedWalkTest : public testing::TempHandheld,
+                        public ::testing::WithParamInterface<WalkCase> {};
+
+// The walk statement goes on where it stands or starts again where asked,
+// and answers every position as a lookup of its own does.
+TEST_P(GroupedWalkTest, AnswersEveryPositionAsALookupDoes) {
+    auto contacts = DemoContacts();
+    ASSERT_TRUE(store_->Append(contacts));
+    auto grouped = ContactStore::Open(ContactStore::FileIn(dir_), false);
+    grouped->GroupTransactions(16);
+    for (const std::uint32_t position : GetParam().positions)
+        EXPECT_EQ(grouped->LoadAt(position), store_->LoadAt(position)) << position;
+}
+
+std::vector<std::uint32_t> Range(std::uint32_t from, std::uint32_t to) {
+    std::vector<std::uint32_t> positions;
+    for (std::uint32_t p = from; from <= to ? p <= to : p >= to; from <= to ? ++p : --p)
+        positions.push_back(p);
+    return positions;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, GroupedWalkTest,
+    ::testing::Values(WalkCase{"ascending_and_past_the_end", Range(1, 130)},
+                      WalkCase{"descending", Range(120, 1)},
+                      WalkCase{"repeated_and_skipping", {1, 1, 2, 5, 5, 6, 3, 0, 119, 120, 121, 2}},
+                      WalkCase{"from_the_middle", Range(60, 80)}),
+    [](const ::testing::TestParamInfo<WalkCase>& param) { return param.param.name; });
+
+// The application over the test handheld, beside the test's own connection.
+class GroupedApplicationTest : public testing::TempHandheld {
+protected:
+    void SetUp() override {
+        TempHandheld::SetUp();
+        ASSERT_EQ(CreateApplication(*handheld_, CLSID_Application, IID_Application, app_), S_OK);
+        LogOn();
+    }
+    void LogOn() {
+        ASSERT_EQ(app_->Logon(0), S_OK);
+        ASSERT_EQ(app_->GetDefaultFolder(kFolderContacts, folder_), S_OK);
+        ASSERT_EQ(folder_->GetItems(items_), S_OK);
+    }
+    void TearDown() override {
+        items_.reset();
+        folder_.reset();
+        if (app_) app_->Logoff();
+        app_.reset();
+        TempHandheld::TearDown();
+    }
+    std::uint32_t Stored() { return store_->Count().value_or(0); }
+    HRESULT AddNamed(const std::u16string& name) {
+        std::unique_ptr<ContactItem> item;
+        if (items_->Add(item) != S_OK) return E_FAIL;
+        item->SetText(kFirstName, name);
+        return item->Save();
+    }
+
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<Folder> folder_;
+    std::unique_ptr<ItemCollection> items_;
+};
+
+TEST_F(GroupedApplicationTest, WritesReachOtherConnectionsAGroupAtATimeAndAtLogOff) {
+    std::vector<std::uint32_t> seen;
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_EQ(AddNamed(u"N" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26))), S_OK);
+        seen.push_back(Stored());
+    }
+    // Never a contact half-written, never more than a few hundred behind.
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_LE(seen[i], i + 1);
+        EXPECT_LT(i + 1 - seen[i], 300u) << i;
+    }
+    EXPECT_LT(seen.back(), 600u) << "some are still held by the group";
+    ASSERT_EQ(app_->Logoff(), S_OK);
+    EXPECT_EQ(Stored(), 600u);
+}
+
+TEST_F(GroupedApplicationTest, ACountReadsTheStoreAfresh) {
+    std::int32_t count = -1;
+    ASSERT_EQ(items_->GetCount(count), S_OK);
+    EXPECT_EQ(count, 0);
+    ContactRecord other = Named(u"Other", u"");
+    ASSERT_TRUE(store_->Save(other));
+    ASSERT_EQ(items_->GetCount(count), S_OK);
+    EXPECT_EQ(count, 1);
+    // The application's own held writes are committed by the count.
+    ASSERT_EQ(AddNamed(u"Mine"), S_OK);
+    ASSERT_EQ(items_->GetCount(count), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Stored(), 2u);
+}
+
+// What another connection changed after the item was delivered shows which
+// parts a save wrote again.
+TEST_F(GroupedApplicationTest, ASaveWritesOnlyWhatChangedSinceTheLast) {
+    ContactRecord record = Named(u"Ann", u"Lee");
+    record.properties[kRingtone] = std::u16string(u"one.wav");
+    ASSERT_TRUE(store_->Save(record));
+    std::unique_ptr<ContactItem> item;
+    ASSERT_EQ(items_->Item(1, item), S_OK);
+    std::unique_ptr<ItemProperties> props;
+    ASSERT_EQ(item->QueryInterface(IID_ItemProperties, props), S_OK);
+
+    ContactRecord elsewhere = *store_->Load(record.oid);
+    elsewhere.text(kLastName) = u"Elsewhere";
+    elsewhere.properties[kRingtone] = std::u16string(u"two.wav");
+    ASSERT_TRUE(store_->Save(elsewhere));
+
+    EXPECT_EQ(item->Save(), S_OK);
+    EXPECT_EQ(props->Save(), S_OK);
+    ASSERT_EQ(app_->Logoff(), S_OK);
+    EXPECT_EQ(store_->Load(record.oid), elsewhere) << "nothing changed, nothing written";
+
+    LogOn();
+    ASSERT_EQ(items_->Item(1, item), S_OK);
+    ASSERT_EQ(item->QueryInterface(IID_ItemProperties, props), S_OK);
+    ContactRecord later = *store_->Load(record.oid);
+    later.properties[kRingtone] = std::u16string(u"three.wav");
+    ASSERT_TRUE(store_->Save(later));
+    ASSERT_EQ(item->SetText(kFirstName, u"Anne"), S_OK);
+    EXPECT_EQ(props->Save(), S_OK);
+    ASSERT_EQ(app_->Logoff(), S_OK);
+    const ContactRecord saved = *store_->Load(record.oid);
+    EXPECT_EQ(saved.text(kFirstName), u"Anne");
+    EXPECT_EQ(saved.text(kLastName), u"Elsewhere");
+    EXPECT_EQ(saved.properties.at(kRingtone), PropertyData(u"three.wav"))
+        << "the texts changed, the properties were not written again";
+}
+
+}  // namespace
+}  // namespace handheld::pim
