@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "handheld/core/sqlite.h"
+#include "handheld/core/transaction_group.h"
 #include "handheld/core/utf16_bytes.h"
 #include "handheld/sim/sim_records.h"
 
@@ -100,6 +101,12 @@ std::optional<CardState> CardStateFromName(std::string_view name) {
 struct SimCard::Impl {
     explicit Impl(Database database) : db(std::move(database)) {}
     Database db;
+    std::unique_ptr<handheld::sql::TransactionGroup> group;  // once asked for
+
+    // Before any read: the group's snapshot, when grouping.
+    bool ReadScope() { return !group || group->Read(); }
+    // After each whole write: every entry is whole, so any write ends an item.
+    bool ItemDone() { return !group || group->CommitIfDue(); }
 };
 
 std::filesystem::path SimCard::FileIn(const std::filesystem::path& handheldDir) {
@@ -142,20 +149,32 @@ std::unique_ptr<SimCard> SimCard::Open(const std::filesystem::path& dbFile, std:
 }
 
 SimCard::SimCard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-SimCard::~SimCard() = default;
+SimCard::~SimCard() { Release(); }
+
+void SimCard::GroupTransactions(std::uint32_t writesPerCommit) {
+    if (!impl_->group)
+        impl_->group =
+            std::make_unique<handheld::sql::TransactionGroup>(impl_->db, writesPerCommit);
+}
+
+bool SimCard::Release() { return !impl_->group || impl_->group->Release(); }
 
 std::optional<CardState> SimCard::State() {
+    if (!impl_->ReadScope()) return std::nullopt;
     Statement get(impl_->db, "SELECT state FROM card WHERE id = 1");
     if (!get.Step()) return std::nullopt;
     return StateFromCode(get.Int(0));
 }
 
 bool SimCard::SetState(CardState state) {
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     Statement set(impl_->db, "UPDATE card SET state = ? WHERE id = 1");
-    return set.Bind(1, StateCode(state)).Run() && impl_->db.Changes() == 1;
+    return transaction.ok() && set.Bind(1, StateCode(state)).Run() && impl_->db.Changes() == 1 &&
+           transaction.Commit() && impl_->ItemDone();
 }
 
 std::optional<CardConfig> SimCard::Config() {
+    if (!impl_->ReadScope()) return std::nullopt;
     Statement get(impl_->db, "SELECT places, max_text, max_address FROM card WHERE id = 1");
     if (!get.Step()) return std::nullopt;
     return CardConfig{static_cast<std::uint32_t>(get.Int(0)),
@@ -164,6 +183,7 @@ std::optional<CardConfig> SimCard::Config() {
 }
 
 std::optional<std::uint32_t> SimCard::UsedCount() {
+    if (!impl_->ReadScope()) return std::nullopt;
     Statement count(impl_->db,
                     "SELECT COUNT(*) FROM entry WHERE place BETWEEN 1 AND (SELECT places FROM card "
                     "WHERE id = 1)");
@@ -172,7 +192,7 @@ std::optional<std::uint32_t> SimCard::UsedCount() {
 }
 
 WriteResult SimCard::Write(SimEntry& entry) {
-    Transaction transaction(impl_->db);
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return WriteResult::kError;
     const auto config = Config();
     if (!config) return WriteResult::kError;
@@ -202,12 +222,13 @@ WriteResult SimCard::Write(SimEntry& entry) {
         .BindBlob(3, Utf16Bytes(entry.address))
         .Bind(4, std::int64_t{entry.addressType})
         .Bind(5, std::int64_t{entry.numberingPlan});
-    if (!put.Run() || !transaction.Commit()) return WriteResult::kError;
+    if (!put.Run() || !transaction.Commit() || !impl_->ItemDone()) return WriteResult::kError;
     entry.place = place;
     return WriteResult::kOk;
 }
 
 ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
+    if (!impl_->ReadScope()) return ReadResult::kError;
     const auto config = Config();
     if (!config) return ReadResult::kError;
     if (place < 1 || place > config->places) return ReadResult::kBadPlace;
@@ -222,16 +243,20 @@ ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
 }
 
 bool SimCard::Delete(std::uint32_t place) {
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     Statement remove(impl_->db, "DELETE FROM entry WHERE place = ?");
-    return remove.Bind(1, std::int64_t{place}).Run() && impl_->db.Changes() == 1;
+    return transaction.ok() && remove.Bind(1, std::int64_t{place}).Run() &&
+           impl_->db.Changes() == 1 && transaction.Commit() && impl_->ItemDone();
 }
 
 bool SimCard::Clear() {
+    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     Statement clear(impl_->db, "DELETE FROM entry");
-    return clear.Run();
+    return transaction.ok() && clear.Run() && transaction.Commit() && impl_->ItemDone();
 }
 
 std::optional<std::vector<SimEntry>> SimCard::Entries() {
+    if (!impl_->ReadScope()) return std::nullopt;
     Statement all(
         impl_->db,
         "SELECT place, text, address, address_type, numbering_plan FROM entry ORDER BY place");

@@ -12,6 +12,10 @@ namespace handheld::sim {
 namespace {
 
 constexpr std::uint32_t kMinPinLength = 4;
+// Each write of a session is committed at once: a card holds a few hundred
+// places at most, so grouping saves little, and the card's other users (a
+// state change, another session) must not wait on an idle session's lock.
+constexpr std::uint32_t kWritesPerCommit = 1;
 constexpr std::uint32_t kMaxPinLength = 8;
 
 class SimSession final : public Sim {
@@ -40,6 +44,8 @@ public:
 
     HRESULT GetPhonebookStatus(std::uint32_t storage, std::uint32_t* used,
                                std::uint32_t* total) override {
+        // The status begins a walk of the places: the card is read afresh.
+        if (card_) card_->Release();
         if (const HRESULT hr = CardReady(); Failed(hr)) return hr;
         if (storage != kStorageSim) return SIM_E_INVALIDPARAMETER;
         if (Fails(faults::kStatus)) return SIM_E_SIMFAILURE;
@@ -162,6 +168,7 @@ HRESULT SimInitialize(const std::filesystem::path& cardFile, Faults* faults, std
     if (faults != nullptr && faults->Consume(faults::kInitialize)) return SIM_E_SIMFAILURE;
     auto card = SimCard::Open(cardFile);
     if (!card) return SIM_E_SIMFAILURE;  // the handheld has no radio with a card slot
+    card->GroupTransactions(kWritesPerCommit);
     out = std::make_unique<SimSession>(std::move(card), faults);
     return S_OK;
 }

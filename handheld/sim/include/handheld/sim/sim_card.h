@@ -67,6 +67,15 @@ public:
     bool Clear();
     std::optional<std::vector<SimEntry>> Entries();  // in place order
 
+    // From now on this connection's work is grouped into few transactions
+    // (handheld::sql::TransactionGroup), as the SIM Manager does for one
+    // session: reads share one snapshot until Release() or a write, writes
+    // are committed every `writesPerCommit` and at Release(). Other
+    // connections see only committed states. The destructor releases.
+    void GroupTransactions(std::uint32_t writesPerCommit);
+    // Commits what the group holds; the next read takes a fresh snapshot.
+    bool Release();
+
 private:
     struct Impl;
     explicit SimCard(std::unique_ptr<Impl> impl);

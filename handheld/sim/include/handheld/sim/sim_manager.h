@@ -13,6 +13,10 @@
 // needs the card answers SIM_E_NOTINSERTED when there is none and
 // SIM_E_PINREQUIRED while it is locked. A session is deinitialised by
 // Deinitialize or by its destruction; calls after that answer E_HANDLE.
+// Like the platform's, a session groups its reads of the card: a walk (the
+// phonebook status, then reads of places) reads one snapshot of the card,
+// taken afresh at every phonebook status and after every write or delete;
+// each write and delete is committed at once.
 // The Handheld (or fault switchboard) given must outlive the session.
 #pragma once
 
