@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/pim_faults.h"
 #include "handheld/sim/sim_card.h"
@@ -116,6 +119,66 @@ TEST_F(TolvaneTest, StoreThatCannotOpenGoesStraightToTheFinalFlag) {
     EXPECT_EQ(Value(base::kBackupFlag), 2u);
     EXPECT_EQ(Value(base::kTotalItem), 0xDEADu);  // never written
     EXPECT_FALSE(hh->fileSystem().ReadAll(base::kBackupFilePath).has_value());
+}
+
+// A restore killed half-way leaves the contact store as a prefix of its
+// work: the old contacts (removed from the last), or the file's first
+// contacts, each whole, and nothing half-written.
+TEST_F(TolvaneTest, AKilledRestoreLeavesAPrefixOfItsWork) {
+    namespace pim = handheld::pim;
+    NewHandheld({"--contacts", "10000"});
+    auto contacts = pim::ContactStore::Open(pim::ContactStore::FileIn(dir), false);
+    ASSERT_TRUE(contacts);
+    std::vector<pim::ContactRecord> inFile;
+    contacts->ForEach([&](const pim::ContactRecord& r) { inFile.push_back(r); });
+    ASSERT_EQ(RunAgent("BackupDevice"), 0);
+    ASSERT_EQ(
+        hh->fileSystem().WriteAll(kRestoreFilePath, *hh->fileSystem().ReadAll(kBackupFilePath)),
+        handheld::ERROR_SUCCESS);
+    ASSERT_TRUE(contacts->Clear());
+    std::vector<pim::ContactRecord> old;
+    for (int i = 0; i < 40; ++i) {
+        pim::ContactRecord record;
+        record.text(pim::kFirstName) = u"Old " + handheld::ToUtf16(std::to_string(i));
+        old.push_back(record);
+    }
+    ASSERT_TRUE(contacts->Append(old));
+
+    // As the desktop program does: the backup's counts are not this run's.
+    {
+        handheld::RegKey status;
+        ASSERT_EQ(hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status),
+                  handheld::ERROR_SUCCESS);
+        for (const auto name : {kTotalItem, kCurItem, kRestoreFlag})
+            ASSERT_EQ(status.SetDword(name, 0), handheld::ERROR_SUCCESS);
+    }
+    std::uint32_t rc = 0;
+    auto agent = hh->processes().Start(u"\\Windows\\Tolvane.exe", u"Restore", &rc);
+    ASSERT_TRUE(agent) << rc;
+    // Killed once it has applied a few hundred contacts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (Value(kRestoreFlag) != 1 || Value(kCurItem) < 700) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(agent->Terminate(0), handheld::ERROR_SUCCESS);
+    agent->Wait(handheld::INFINITE);
+    ASSERT_NE(Value(kRestoreFlag), 2u) << "the agent ended before it was killed";
+
+    std::vector<pim::ContactRecord> after;
+    pim::ContactStore::Open(pim::ContactStore::FileIn(dir), false)
+        ->ForEach([&](const pim::ContactRecord& r) { after.push_back(r); });
+    ASSERT_FALSE(after.empty()) << "the work before the kill was committed";
+
+    ASSERT_LE(after.size(), inFile.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        pim::ContactRecord expected = inFile[i];
+        expected.oid = after[i].oid;
+        for (auto& text : expected.texts)
+            if (text) text = std::u16string(backupfile::PrepareTextField(*text));
+        pim::NormaliseForSave(expected);
+        ASSERT_EQ(after[i], expected) << "contact " << i + 1;
+    }
 }
 
 }  // namespace
