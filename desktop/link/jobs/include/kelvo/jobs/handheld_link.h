@@ -1,0 +1,41 @@
+// IHandheldLink: everything the desktop window asks of the handheld, in one
+// narrow interface. The application object hands the window the real one
+// (RemoteHandheldLink); page tests hand it a fake that answers as they need
+// (no handheld, a SIM card that cannot be used, a job that fails).
+//
+//   if (!handheld.Connect()) { ShowNoDeviceBox(); return; }
+//   if (sim && !handheld.SimCardUsable() && !AskSimWarning(device)) return;
+//   progress.SetJob(handheld.ProgressJob(link::JobMode::Backup));
+#pragma once
+
+#include <kelvo/jobs/network_job.h>
+#include <kelvo/link/job_progress.h>
+
+#include <cstdint>
+
+namespace kelvo::jobs {
+
+class IHandheldLink {
+public:
+    virtual ~IHandheldLink() = default;
+
+    // Tears the last connection down and connects again: false when no
+    // handheld answers.
+    virtual bool Connect() = 0;
+    // Whether the SIM card can be used now, over the last connection.
+    virtual bool SimCardUsable() = 0;
+    // Deletes the agent from the handheld as the window closes, without
+    // connecting first; the result is of no interest.
+    virtual void DeleteAgent() = 0;
+
+    // The backup or restore job the progress window runs on its worker.
+    // What it holds outlives a worker left running after its window went.
+    virtual link::JobFunction ProgressJob(link::JobMode mode) = 0;
+    // "OddCount" after a restore: SIM entries that did not fit on the card;
+    // 0 when it cannot be read. Over the connection the restore left.
+    virtual std::int32_t ReadOddCount() = 0;
+    // The network settings job, on the window thread.
+    virtual NetworkJobResult RunNetworkJob(INetworkJobUi& ui, OperatorChoice choice) = 0;
+};
+
+}  // namespace kelvo::jobs
