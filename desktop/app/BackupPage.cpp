@@ -2,9 +2,7 @@
 // the backup sequence with its questions and reports.
 
 #include <kelvo/base/dialog_result.h>
-#include <kelvo/link/connect_device.h>
 #include <kelvo/link/job_progress.h>
-#include <kelvo/link/probes.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -102,13 +100,13 @@ void CMainDialog::OnBackup() {
         FocusNameEdit();
         return;
     }
-    if (!kelvo::link::ConnectDevice()) {
+    if (!m_handheld.Connect()) {
         ShowNoDeviceBox();
         return;
     }
     // Without device contacts to fall back on, a SIM that cannot be read
     // leaves nothing to back up.
-    if (m_bSim && !kelvo::link::IsSimReady() && !AskSimWarning(m_bDevice)) {
+    if (m_bSim && !m_handheld.SimCardUsable() && !AskSimWarning(m_bDevice)) {
         return;
     }
 

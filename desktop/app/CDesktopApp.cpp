@@ -1,5 +1,6 @@
 #include "CDesktopApp.h"
 
+#include <kelvo/jobs/remote_handheld_link.h>
 #include <kelvo/link/rapi.h>
 #include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/Fonts.h>
@@ -13,7 +14,7 @@
 #include <QStyleFactory>
 
 #include "CMainDialog.h"
-#include "JobsRegistration.h"
+#include "ProgramResourceSource.h"
 
 namespace kelvo::app {
 
@@ -25,9 +26,9 @@ void EndRemoteConnection() { kelvo::link::CeRapiUninit(); }
 
 CDesktopApp::CDesktopApp(QString programPath)
     : m_programPath(std::move(programPath)),
-      m_mainWindowRun([] {
-          kelvo::app::InstallRemoteJobs();
-          CMainDialog window;
+      m_handheld(std::make_unique<jobs::RemoteHandheldLink>(ProgramResources())),
+      m_mainWindowRun([this] {
+          CMainDialog window(*m_handheld);
           window.DoModal();
       }),
       m_remoteShutdown(EndRemoteConnection) {}

@@ -1,9 +1,11 @@
 #pragma once
 
 // The desktop program's application object: where the settings live, which
-// language module the texts come from, one running copy per user, the main
-// window's modal run, and the tear-down after it.
+// language module the texts come from, one running copy per user, the link
+// to the handheld that the main window is handed, the main window's modal
+// run, and the tear-down after it.
 
+#include <kelvo/jobs/handheld_link.h>
 #include <kelvo/profile/Profile.h>
 #include <kelvo/resources/CInstanceLock.h>
 
@@ -57,6 +59,7 @@ public:
 private:
     QString m_programPath;
     QString m_lockFolder;
+    std::unique_ptr<jobs::IHandheldLink> m_handheld;  // handed to the main window
     MainWindowRun m_mainWindowRun;
     RemoteShutdown m_remoteShutdown;
     std::unique_ptr<resources::CInstanceLock> m_instanceLock;

@@ -1,8 +1,6 @@
 #include "CMainDialog.h"
 
 #include <kelvo/base/dialog_result.h>
-#include <kelvo/link/agent_deployment.h>
-#include <kelvo/link/connect_device.h>
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/DialogTemplates.h>
 #include <kelvo/resources/Texts.h>
@@ -146,8 +144,8 @@ void SetTextColour(QWidget* control, const QColor& colour) {
 
 }  // namespace
 
-CMainDialog::CMainDialog(QWidget* parent)
-    : skin::CBDialog(kTemplateId, parent), m_hIcon(resources::LoadAppIcon()) {
+CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
+    : skin::CBDialog(kTemplateId, parent), m_handheld(handheld), m_hIcon(resources::LoadAppIcon()) {
     m_bMinimize = true;
     SetDialogSize(kMainWidth, kMainHeight);
     SetCaptionButtonPos(612, 3);
@@ -515,7 +513,7 @@ void CMainDialog::OnDestroy() {
     }
     m_bDestroyed = true;
     // Without connecting first: with no handheld this simply fails.
-    kelvo::link::RemoveAgent();
+    m_handheld.DeleteAgent();
     m_fontTitle.reset();
     m_fontText.reset();
     m_fontVersion.reset();
@@ -545,6 +543,7 @@ int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QStri
                              kelvo::link::SafetyCopyOutcome* outcome) {
     CProgressDialog progress(this);
     progress.Setup(resources::LoadText(titleId), mode, displayName, path, device, sim);
+    progress.SetJob(m_handheld.ProgressJob(mode));
     progress.SetSafetyCopyPath(safetyCopy);
     const int result = progress.DoModal();
     if (outcome != nullptr) {
@@ -562,7 +561,7 @@ bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& 
     if (result == base::IDOK) {
         return true;
     }
-    if (!kelvo::link::ConnectDevice()) {
+    if (!m_handheld.Connect()) {
         ShowNoDeviceBox();
     }
     return false;

@@ -4,12 +4,14 @@
 // controls of all pages exist for the whole run; the page buttons on the
 // left only show and hide them.
 //
-//   CMainDialog window;
+//   CMainDialog window(handheld);   // a jobs::IHandheldLink
 //   window.DoModal();   // the program's main loop
 //
 // The page sequences live in BackupPage.cpp, RestorePage.cpp and
-// NetworkPage.cpp; this file's class holds their state.
+// NetworkPage.cpp; this file's class holds their state. They reach the
+// handheld only through the link the window is handed.
 
+#include <kelvo/jobs/handheld_link.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/skin/CBDialog.h>
 #include <kelvo/skin/CTreeItemStore.h>
@@ -44,7 +46,8 @@ class CMainDialog : public skin::CBDialog {
 public:
     static constexpr int kTemplateId = 102;
 
-    explicit CMainDialog(QWidget* parent = nullptr);
+    // `handheld` outlives the window.
+    explicit CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent = nullptr);
     ~CMainDialog() override;
 
     // Shows the window modally; IDCANCEL when it was closed.
@@ -147,6 +150,7 @@ private:
     void OnTreeNotification();
     void OnSet();
 
+    jobs::IHandheldLink& m_handheld;
     std::map<int, QWidget*> m_controls;                 // every control of dialog 102, by id
     skin::CSkinButton* m_pBackupPageButton = nullptr;   // 1000
     skin::CSkinButton* m_pRestorePageButton = nullptr;  // 1001

@@ -209,7 +209,7 @@ void CProgressDialog::StartWorker() {
     if (!m_strSafetyCopyPath.isEmpty())
         m_channel->SetSafetyCopyPath(QFile::encodeName(m_strSafetyCopyPath).toStdString());
 
-    kelvo::link::JobFunction job = kelvo::app::ProgressJobFor(m_nMode);
+    kelvo::link::JobFunction job = m_job ? std::move(m_job) : kelvo::app::ProgressJobFor(m_nMode);
     if (job) {
         try {
             // The worker keeps the channel alive for as long as it runs.

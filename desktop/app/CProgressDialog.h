@@ -8,7 +8,8 @@
 //   dialog.Setup(LoadText(552), kelvo::link::JobMode::Backup, name, path, device, sim);
 //   if (dialog.DoModal() == kelvo::base::IDOK) { ... }
 //
-// The job for the mode comes from ProgressJobFor (ProgressJobs.h). It talks
+// The job is the one handed by SetJob; a dialog handed none runs the one
+// installed for its mode (ProgressJobFor, ProgressJobs.h). It talks
 // to the dialog only through a shared ProgressChannel; a job that has not
 // ended 2,000 ms after Cancel is left to end on its own and never reaches
 // the dialog again.
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "ProgressLayout.h"
 
@@ -51,6 +53,8 @@ public:
 
     void Setup(const QString& title, kelvo::link::JobMode mode, const QString& displayName,
                const QString& targetPath, bool device, bool sim);
+    // The job to run on the worker. Before DoModal.
+    void SetJob(kelvo::link::JobFunction job) { m_job = std::move(job); }
     // Restore: the handheld's contacts are saved to this file first (the
     // SIM entries too when the sim flag is set), shown as a stage of its
     // own. Before DoModal.
@@ -116,6 +120,7 @@ private:
     bool m_bDevice = false;
     bool m_bSim = false;
     QString m_strSafetyCopyPath;
+    kelvo::link::JobFunction m_job;
     std::shared_ptr<kelvo::app::ProgressChannel> m_channel;
     std::thread m_worker;
     int m_nAnimationIndex = kelvo::app::kAnimationStartIndex;

@@ -11,7 +11,6 @@
 #include <QCursor>
 
 #include "CMainDialog.h"
-#include "JobsRegistration.h"
 #include "OperatorCatalogue.h"
 
 namespace kelvo::app {
@@ -107,8 +106,7 @@ void CMainDialog::OnSet() {
         return;
     }
     NetworkJobUi ui(*this);
-    kelvo::jobs::RunNetworkJob(DeviceLink(), ProgramResources(), ui,
-                               kelvo::jobs::OperatorChoice{selected->country, selected->index});
+    m_handheld.RunNetworkJob(ui, kelvo::jobs::OperatorChoice{selected->country, selected->index});
 }
 
 }  // namespace kelvo::app

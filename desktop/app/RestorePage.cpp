@@ -2,9 +2,7 @@
 // "Add...", and the restore sequence with its questions and reports.
 
 #include <kelvo/base/dialog_result.h>
-#include <kelvo/link/connect_device.h>
 #include <kelvo/link/job_progress.h>
-#include <kelvo/link/probes.h>
 #include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
 #include <kelvo/resources/Texts.h>
@@ -16,7 +14,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 
-#include "CDesktopApp.h"
 #include "CMainDialog.h"
 #include "MainDialogFileDialogs.h"
 #include "RestorePageRules.h"
@@ -144,7 +141,7 @@ void CMainDialog::OnAddFiles() {
 }
 
 void CMainDialog::OnRestore() {
-    if (!kelvo::link::ConnectDevice()) {
+    if (!m_handheld.Connect()) {
         ShowNoDeviceBox();
         return;
     }
@@ -155,7 +152,7 @@ void CMainDialog::OnRestore() {
     const QString path = m_catalogue[static_cast<std::size_t>(row)].path;
 
     const RestoreFileVerdict file = CheckFileForRestore(path);
-    if (file.simCount > 0 && !kelvo::link::IsSimReady()) {
+    if (file.simCount > 0 && !m_handheld.SimCardUsable()) {
         // Without device contacts there is nothing left to restore.
         if (!AskSimWarning(file.deviceCount > 0)) {
             return;
@@ -176,7 +173,7 @@ void CMainDialog::OnRestore() {
 
     // What the handheld holds now is saved first: the way back. The SIM
     // entries are saved when the card can be read.
-    const bool simReady = kelvo::link::IsSimReady();
+    const bool simReady = m_handheld.SimCardUsable();
     const QString safetyCopy = kelvo::profile::NewSafetyCopyPath(
         m_strAppFolder, resources::LoadText(kSafetyCopyPrefix), QDateTime::currentDateTime());
     SafetyCopyOutcome outcome = SafetyCopyOutcome::NotAsked;
@@ -191,9 +188,9 @@ void CMainDialog::OnRestore() {
 
     if (result == IDOK) {
         ShowMessage(kCompleteCaption, false, resources::LoadText(kCompleteLine1),
-                    resources::LoadText(kCompleteLine2), OddCountLine(ReadOddCountAfterRestore()),
+                    resources::LoadText(kCompleteLine2), OddCountLine(m_handheld.ReadOddCount()),
                     kOkText, false);
-    } else if (!kelvo::link::ConnectDevice()) {
+    } else if (!m_handheld.Connect()) {
         // A failed restore with the handheld still there ends silently.
         ShowNoDeviceBox();
     }

@@ -1,10 +1,7 @@
 #include "RestorePageRules.h"
 
 #include <kelvo/jobs/restore_file_check.h>
-#include <kelvo/jobs/restore_job.h>
 #include <kelvo/resources/Texts.h>
-
-#include "JobsRegistration.h"
 
 namespace kelvo::app {
 
@@ -37,7 +34,5 @@ QString OddCountLine(std::int32_t count) {
     line.replace(QLatin1String("%d"), QString::number(count));
     return line;
 }
-
-std::int32_t ReadOddCountAfterRestore() { return jobs::ReadOddCount(DeviceLink()); }
 
 }  // namespace kelvo::app

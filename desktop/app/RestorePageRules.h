@@ -1,7 +1,7 @@
 #pragma once
 // Rules of the restore page around its job: whether a backup file may be
-// restored at all, how the completion report tells the contacts that did
-// not fit on the SIM card, and reading that count from the handheld.
+// restored at all, and how the completion report tells the contacts that
+// did not fit on the SIM card.
 
 #include <QString>
 #include <cstdint>
@@ -21,9 +21,5 @@ RestoreFileVerdict CheckFileForRestore(const QString& path);
 // Third line of the completion report: empty for 0, the singular text for
 // 1, otherwise the plural text with the count.
 QString OddCountLine(std::int32_t count);
-
-// "OddCount" of the handheld's status key after a restore; 0 when it cannot
-// be read. Uses the connection the restore job left.
-std::int32_t ReadOddCountAfterRestore();
 
 }  // namespace kelvo::app

@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen kelvo_mainwindow_bench
 
 #include <benchmark/benchmark.h>
+#include <kelvo/jobs/remote_handheld_link.h>
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/Fonts.h>
 #include <kelvo/skin/SkinBitmaps.h>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "CMainDialog.h"
+#include "ProgramResourceSource.h"
 
 namespace {
 
@@ -33,9 +35,10 @@ protected:
 };
 
 void BM_MainWindowToFirstPaint(benchmark::State& state) {
+    kelvo::jobs::RemoteHandheldLink handheld(kelvo::app::ProgramResources());
     for (auto _ : state) {
         FirstPaint watcher;
-        auto window = std::make_unique<kelvo::app::CMainDialog>();
+        auto window = std::make_unique<kelvo::app::CMainDialog>(handheld);
         window->installEventFilter(&watcher);
         window->show();
         while (!watcher.painted) {

@@ -166,7 +166,7 @@ TEST(MainWindowAccessibility, OperatorsAreCheckableItemsThatReportTheirCheck) {
 }
 
 TEST(MainWindowAccessibility, CaptionButtonsAreNamedButtonsThatCanBePressed) {
-    CMainDialog window;
+    CMainDialog window(testing::RemoteHandheld());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QAccessibleInterface* close = ChildNamed(&window, LoadText(kTextCloseButton));

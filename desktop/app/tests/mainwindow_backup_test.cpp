@@ -1,6 +1,6 @@
-// The backup page driven through the real window against a served emulated
-// handheld and the real agent: a whole backup into the catalogue, and the
-// rows of the page's failure table.
+// The backup page driven through the real window: a whole backup into the
+// catalogue against a served emulated handheld and the real agent, and the
+// rows of the page's failure table against a fake link.
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
@@ -20,7 +20,7 @@
 
 #include "CMainDialog.h"
 #include "MainDialogFileDialogs.h"
-#include "ProgressJobs.h"
+#include "fake_handheld_link.h"
 #include "mainwindow_test_support.h"
 
 namespace kelvo::app {
@@ -30,6 +30,7 @@ using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
 using testing::ExpectBoxes;
 using testing::ExpectedBox;
+using testing::FakeHandheldLink;
 using testing::ServedHandheld;
 using testing::ShownMainWindow;
 
@@ -141,14 +142,14 @@ TEST_F(BackupPageTest, WholeBackupEndsInTheCatalogueAndTheRestoreList) {
 // One row of the backup page's failure table.
 struct BackupRow {
     std::string name = {};
-    bool handheldServed = true;
+    bool handheldPresent = true;
     QString fileName = QStringLiteral("Row");
     bool device = true;
     bool sim = false;
-    bool simAbsent = false;
+    bool simUsable = true;
     std::deque<int> answers = {};
     std::vector<ExpectedBox> boxes = {};
-    bool fileMade = false;  // a backup file stands at the target afterwards
+    bool fileMade = false;  // the job ran, and its file stands at the target afterwards
     bool nameSelected = false;
 };
 
@@ -159,16 +160,10 @@ class BackupFailureTable : public BackupPageTest,
 
 TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
     const BackupRow& row = GetParam();
-    ServedHandheld handheld;
-    if (row.simAbsent) {
-        ASSERT_EQ(handheld.Run(QStringLiteral("sim"),
-                               {QStringLiteral("state"), QStringLiteral("absent")}),
-                  0);
-    }
-    if (row.handheldServed) {
-        ASSERT_TRUE(handheld.Serve());
-    }
-    ShownMainWindow w;
+    FakeHandheldLink handheld;
+    handheld.answers.present = row.handheldPresent;
+    handheld.answers.simUsable = row.simUsable;
+    ShownMainWindow w(handheld);
     SetName(*w, row.fileName);
     SetChecks(*w, row.device, row.sim);
     {
@@ -184,11 +179,19 @@ TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
         EXPECT_TRUE(w->BackupCatalogue().empty());
     }
     EXPECT_EQ(NameIsSelectedForRetyping(*w), row.nameSelected);
+    const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
+    ASSERT_EQ(jobs.size(), row.fileMade ? 1u : 0u);
+    if (row.fileMade) {
+        EXPECT_EQ(jobs[0].inputs.mode, link::JobMode::Backup);
+        EXPECT_EQ(jobs[0].inputs.targetPath, target.toStdString());
+        EXPECT_EQ(jobs[0].inputs.device, row.device);
+        EXPECT_EQ(jobs[0].inputs.sim, row.sim);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BackupFailureTable,
                          ::testing::Values(BackupRow{.name = "NoHandheld",
-                                                     .handheldServed = false,
+                                                     .handheldPresent = false,
                                                      .boxes = {kNoDevice}},
                                            BackupRow{.name = "NameWithSlash",
                                                      .fileName = QStringLiteral("a/b"),
@@ -201,25 +204,67 @@ INSTANTIATE_TEST_SUITE_P(Rows, BackupFailureTable,
                                            BackupRow{.name = "SimOnlyWithoutSim",
                                                      .device = false,
                                                      .sim = true,
-                                                     .simAbsent = true,
+                                                     .simUsable = false,
                                                      .boxes = {kSimAlone}},
                                            BackupRow{.name = "BothWithoutSimCancelled",
                                                      .sim = true,
-                                                     .simAbsent = true,
+                                                     .simUsable = false,
                                                      .answers = {IDCANCEL},
                                                      .boxes = {kSimWithCancel}},
                                            BackupRow{.name = "BothWithoutSimGoesOn",
                                                      .sim = true,
-                                                     .simAbsent = true,
+                                                     .simUsable = false,
                                                      .answers = {IDOK},
                                                      .boxes = {kSimWithCancel, kComplete},
                                                      .fileMade = true}),
                          [](const auto& param) { return param.param.name; });
 
+// A job that fails at any of its steps keeps nothing; the no-device box
+// follows only when the handheld went with the job.
+struct FailedJobCase {
+    std::string name;
+    int failAtStep;
+    bool handheldGone;
+    std::vector<ExpectedBox> boxes;
+};
+
+void PrintTo(const FailedJobCase& c, std::ostream* out) { *out << c.name; }
+
+class BackupJobFails : public BackupPageTest,
+                       public ::testing::WithParamInterface<FailedJobCase> {};
+
+TEST_P(BackupJobFails, KeepsNothingAndSaysSoOnlyWhenTheHandheldWent) {
+    const FailedJobCase& c = GetParam();
+    FakeHandheldLink handheld;
+    handheld.answers.failAtStep = c.failAtStep;
+    handheld.answers.goneWhenJobFails = c.handheldGone;
+    ShownMainWindow w(handheld);
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Backup);
+    ExpectBoxes(boxes.Shown(), c.boxes);
+    const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].stepsDone, c.failAtStep - 1);
+    EXPECT_EQ(jobs[0].result, IDCANCEL);
+    EXPECT_TRUE(w->BackupCatalogue().empty());
+    EXPECT_EQ(w->RestoreList()->count(), 0);
+    // Asked once before the job and once after it failed.
+    EXPECT_EQ(handheld.asked.connects, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BackupJobFails,
+    ::testing::Values(FailedJobCase{"FirstStepHandheldStillThere", 1, false, {}},
+                      FailedJobCase{
+                          "LastStepHandheldStillThere", FakeHandheldLink::kJobSteps, false, {}},
+                      FailedJobCase{"FirstStepHandheldGone", 1, true, {kNoDevice}},
+                      FailedJobCase{"ThirdStepHandheldGone", 3, true, {kNoDevice}}),
+    [](const auto& param) { return param.param.name; });
+
+// The agent cannot be started on a real handheld: the job fails, silently.
 TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereEndsSilently) {
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());
-    // The agent cannot be started on the handheld: the job fails.
     ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
                            {QStringLiteral("set"), QStringLiteral("proc.startfail"),
                             QStringLiteral("1000")}),
@@ -228,24 +273,6 @@ TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereEndsSilently) {
     MessageBoxRecorder boxes;
     w.Click(MainId::Backup);
     ExpectBoxes(boxes.Shown(), {});
-    EXPECT_TRUE(w->BackupCatalogue().empty());
-}
-
-TEST_F(BackupPageTest, FailedJobWithTheHandheldGoneShowsTheNoDeviceBox) {
-    ServedHandheld handheld;
-    ASSERT_TRUE(handheld.Serve());
-    // The handheld is taken away while the job runs, and the job fails.
-    const ScopedProgressJobFactory jobs([&handheld](link::JobMode) -> link::JobFunction {
-        return [&handheld](link::JobProgress& progress) {
-            QMetaObject::invokeMethod(
-                qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
-            progress.EndDialog(IDCANCEL);
-        };
-    });
-    ShownMainWindow w;
-    MessageBoxRecorder boxes;
-    w.Click(MainId::Backup);
-    ExpectBoxes(boxes.Shown(), {kNoDevice});
     EXPECT_TRUE(w->BackupCatalogue().empty());
 }
 

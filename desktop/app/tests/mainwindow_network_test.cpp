@@ -1,6 +1,7 @@
 // The network page driven through the real window: clicks on the operator
 // tree and the "Set" rule, "Set" for BeeLine against a served handheld and
-// the real agent, and an operator without a package under a language module.
+// the real agent, "Set" with no handheld against a fake link, and an
+// operator without a package under a language module.
 
 #include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/Texts.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "CMainDialog.h"
+#include "fake_handheld_link.h"
 #include "mainwindow_test_support.h"
 
 namespace kelvo::app {
@@ -19,6 +21,7 @@ namespace {
 
 using testing::ExpectBoxes;
 using testing::ExpectedBox;
+using testing::FakeHandheldLink;
 using testing::ServedHandheld;
 using testing::ShownMainWindow;
 
@@ -125,7 +128,9 @@ TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
 }
 
 TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
-    ShownMainWindow w;
+    FakeHandheldLink handheld;
+    handheld.answers.present = false;
+    ShownMainWindow w(handheld);
     w.Click(MainId::NetworkPageButton);
     kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
     ClickBox(tree, Operator(tree, 0, 2));
@@ -133,6 +138,10 @@ TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
     w.Click(MainId::Set);
     ExpectBoxes(boxes.Shown(), {kNoDevice});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The job was asked for the checked operator.
+    ASSERT_EQ(handheld.asked.networkChoices.size(), 1u);
+    EXPECT_EQ(handheld.asked.networkChoices[0].country, 0);
+    EXPECT_EQ(handheld.asked.networkChoices[0].op, 2);
 }
 
 // With the Italian module the catalogue reaches country 2, whose "TIM" has

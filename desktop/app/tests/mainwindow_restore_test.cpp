@@ -1,8 +1,10 @@
-// The restore page driven through the real window against a served emulated
-// handheld and the real agent: restores onto a small SIM card report what
-// did not fit, the rows of the page's failure table, and "Add...".
+// The restore page driven through the real window: against a served
+// emulated handheld and the real agent, restores onto a small SIM card
+// report what did not fit, and "Add..."; against a fake link, the rows of
+// the page's failure table.
 
 #include <kelvo/base/dialog_result.h>
+#include <kelvo/contacts_export/contact_book.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -21,7 +23,7 @@
 
 #include "CMainDialog.h"
 #include "MainDialogFileDialogs.h"
-#include "ProgressJobs.h"
+#include "fake_handheld_link.h"
 #include "mainwindow_test_support.h"
 
 namespace kelvo::app {
@@ -31,6 +33,7 @@ using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
 using testing::ExpectBoxes;
 using testing::ExpectedBox;
+using testing::FakeHandheldLink;
 using testing::ServedHandheld;
 using testing::ShownMainWindow;
 
@@ -66,8 +69,8 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
-// The backup files the restores use, made once through the backup page
-// from a demo handheld (about 120 device contacts and 40 SIM entries).
+// The backup file the restores use, made once through the backup page from
+// a demo handheld (about 120 device contacts and 40 SIM entries).
 class RestorePageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -81,15 +84,7 @@ protected:
         ServedHandheld demo;
         ASSERT_TRUE(demo.Serve());
         s_all = MakeBackup(QStringLiteral("All"), true, true);
-        s_simOnly = MakeBackup(QStringLiteral("SimOnly"), false, true);
         ASSERT_FALSE(s_all.isEmpty());
-        ASSERT_FALSE(s_simOnly.isEmpty());
-        s_empty = s_files->path() + QStringLiteral("/Empty.cvs");
-        ASSERT_TRUE(WriteAll(s_empty, QByteArray(4, '\0')));  // a total of 0 contacts
-        // The head still counts every contact, but the records stop halfway.
-        const QByteArray whole = ReadAll(s_all);
-        s_damaged = s_files->path() + QStringLiteral("/Damaged.cvs");
-        ASSERT_TRUE(WriteAll(s_damaged, whole.left(whole.size() / 2)));
     }
 
     // Through the page, from the handheld being served.
@@ -112,16 +107,9 @@ protected:
         return kept;
     }
 
-    static QString SentFile(const ServedHandheld& handheld) {
-        return handheld.Folder() + QStringLiteral("/fs/Windows/RestoreContacts.cvs");
-    }
-
 public:
     static inline QTemporaryDir* s_files = nullptr;  // for the whole run
     static inline QString s_all;
-    static inline QString s_simOnly;
-    static inline QString s_empty;
-    static inline QString s_damaged;
 };
 
 struct OverflowCase {
@@ -185,107 +173,146 @@ INSTANTIATE_TEST_SUITE_P(Cards, RestoreOntoASmallSim,
                                            OverflowCase{"AllFit", 40, 0}),
                          [](const auto& param) { return param.param.name; });
 
+// Backup files written here, with no handheld: 3 device contacts and 2 SIM
+// entries, the SIM entries alone, none at all, and the first cut short.
+class RestoreFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (s_folder != nullptr) {
+            return;
+        }
+        s_folder = new QTemporaryDir;
+        contacts_export::ContactBook both;
+        both.hasDeviceSection = true;
+        for (const std::u16string name : {u"Anna", u"Bruno", u"Carla"}) {
+            both.device.emplace_back().texts[0] = name;
+        }
+        both.hasSimSection = true;
+        both.sim = {{0x91, 1, u"Anna", u"+3901234"}, {0x81, 1, u"Bruno", u"5550123"}};
+        contacts_export::ContactBook simOnly;
+        simOnly.hasSimSection = true;
+        simOnly.sim = both.sim;
+        const QByteArray whole = Bytes(contacts_export::WriteBackupBook(both));
+        s_all = Write(QStringLiteral("All"), whole);
+        s_simOnly =
+            Write(QStringLiteral("SimOnly"), Bytes(contacts_export::WriteBackupBook(simOnly)));
+        s_empty = Write(QStringLiteral("Empty"), QByteArray(4, '\0'));  // a total of 0 contacts
+        // The head still counts every contact, but the records stop halfway.
+        s_damaged = Write(QStringLiteral("Damaged"), whole.left(whole.size() / 2));
+    }
+
+    static QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qsizetype>(bytes.size()));
+    }
+    static QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = s_folder->path() + QLatin1Char('/') + name + QStringLiteral(".cvs");
+        EXPECT_TRUE(WriteAll(path, bytes)) << path.toStdString();
+        return path;
+    }
+
+public:
+    static inline QTemporaryDir* s_folder = nullptr;  // for the whole run
+    static inline QString s_all;
+    static inline QString s_simOnly;
+    static inline QString s_empty;
+    static inline QString s_damaged;
+};
+
 // One row of the restore page's failure table.
 struct RestoreRow {
     std::string name = {};
-    bool served = true;
+    bool present = true;            // a handheld answers
     const QString* file = nullptr;  // the backup file in the catalogue
-    bool simAbsent = false;
-    bool agentFails = false;
-    bool sendFails = false;         // writes of the file sent to the handheld fail
-    bool handheldGoesAway = false;  // while the job runs, which then fails
+    bool simUsable = true;
+    link::SafetyCopyOutcome safetyCopy = link::SafetyCopyOutcome::Made;
+    std::optional<int> failAtStep = {};
+    bool handheldGoesAway = false;  // with the job, which then fails
     std::deque<int> answers = {};
     std::vector<ExpectedBox> boxes = {};
-    bool sent = false;  // the file reached the handheld
+    bool jobRan = false;
+    bool sent = false;  // the restore proper began, after the safety copy
 };
 
 void PrintTo(const RestoreRow& row, std::ostream* out) { *out << row.name; }
 
-class RestoreFailureTable : public RestorePageTest,
+class RestoreFailureTable : public RestoreFiles,
                             public ::testing::WithParamInterface<RestoreRow> {};
 
 TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
     const RestoreRow& row = GetParam();
-    ServedHandheld handheld;
-    if (row.simAbsent) {
-        ASSERT_EQ(handheld.Run(QStringLiteral("sim"),
-                               {QStringLiteral("state"), QStringLiteral("absent")}),
-                  0);
-    }
-    if (row.agentFails) {
-        ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
-                               {QStringLiteral("set"), QStringLiteral("proc.startfail"),
-                                QStringLiteral("1000")}),
-                  0);
-    }
-    if (row.sendFails) {
-        ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
-                               {QStringLiteral("set"),
-                                QStringLiteral("fs.writefail:\\Windows\\RestoreContacts.cvs")}),
-                  0);
-    }
-    if (row.served) {
-        ASSERT_TRUE(handheld.Serve());
-    }
-    std::optional<ScopedProgressJobFactory> jobs;
-    if (row.handheldGoesAway) {
-        jobs.emplace([&handheld](link::JobMode) -> link::JobFunction {
-            return [&handheld](link::JobProgress& progress) {
-                QMetaObject::invokeMethod(
-                    qApp, [&handheld] { handheld.Stop(); }, Qt::BlockingQueuedConnection);
-                progress.EndDialog(IDCANCEL);
-            };
-        });
-    }
+    FakeHandheldLink handheld;
+    handheld.answers.present = row.present;
+    handheld.answers.simUsable = row.simUsable;
+    handheld.answers.safetyCopy = row.safetyCopy;
+    handheld.answers.failAtStep = row.failAtStep;
+    handheld.answers.goneWhenJobFails = row.handheldGoesAway;
     WriteCatalogue({*row.file});
-    ShownMainWindow w;
+    ShownMainWindow w(handheld);
     w.Click(MainId::RestorePageButton);
     MessageBoxRecorder boxes(row.answers);
     w.Click(MainId::Restore);
     ExpectBoxes(boxes.Shown(), row.boxes);
-    EXPECT_EQ(QFileInfo::exists(SentFile(handheld)), row.sent);
+    const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
+    ASSERT_EQ(jobs.size(), row.jobRan ? 1u : 0u);
+    if (row.jobRan) {
+        EXPECT_EQ(jobs[0].inputs.mode, link::JobMode::Restore);
+        EXPECT_EQ(jobs[0].inputs.targetPath, row.file->toStdString());
+        // The safety copy takes the SIM entries only from a card it can read.
+        EXPECT_TRUE(jobs[0].inputs.device);
+        EXPECT_EQ(jobs[0].inputs.sim, row.simUsable);
+        EXPECT_FALSE(jobs[0].safetyCopyPath.empty());
+        EXPECT_EQ(jobs[0].restoreBegan, row.sent);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RestoreFailureTable,
     ::testing::Values(
         RestoreRow{.name = "NoHandheld",
-                   .served = false,
-                   .file = &RestorePageTest::s_all,
+                   .present = false,
+                   .file = &RestoreFiles::s_all,
                    .boxes = {kNoDevice}},
         RestoreRow{.name = "SimUnusableWithDeviceContactsCancelled",
-                   .file = &RestorePageTest::s_all,
-                   .simAbsent = true,
+                   .file = &RestoreFiles::s_all,
+                   .simUsable = false,
                    .answers = {IDCANCEL},
                    .boxes = {kSimWithCancel}},
         RestoreRow{.name = "SimUnusableWithDeviceContactsGoesOn",
-                   .file = &RestorePageTest::s_all,
-                   .simAbsent = true,
-                   .answers = {IDOK, IDCANCEL},
-                   .boxes = {kSimWithCancel, kConfirm}},
+                   .file = &RestoreFiles::s_all,
+                   .simUsable = false,
+                   .answers = {IDOK, IDOK},
+                   .boxes = {kSimWithCancel, kConfirm, kComplete},
+                   .jobRan = true,
+                   .sent = true},
         RestoreRow{.name = "SimUnusableOnlySimContacts",
-                   .file = &RestorePageTest::s_simOnly,
-                   .simAbsent = true,
+                   .file = &RestoreFiles::s_simOnly,
+                   .simUsable = false,
                    .boxes = {kSimAlone}},
-        RestoreRow{.name = "NoContacts", .file = &RestorePageTest::s_empty, .boxes = {kInvalid}},
-        RestoreRow{.name = "DamagedFile", .file = &RestorePageTest::s_damaged, .boxes = {kInvalid}},
+        RestoreRow{.name = "NoContacts", .file = &RestoreFiles::s_empty, .boxes = {kInvalid}},
+        RestoreRow{.name = "DamagedFile", .file = &RestoreFiles::s_damaged, .boxes = {kInvalid}},
         RestoreRow{.name = "ConfirmationRefused",
-                   .file = &RestorePageTest::s_all,
+                   .file = &RestoreFiles::s_all,
                    .answers = {IDCANCEL},
                    .boxes = {kConfirm}},
         RestoreRow{.name = "JobFailedHandheldStillThere",
-                   .file = &RestorePageTest::s_all,
-                   .sendFails = true,
+                   .file = &RestoreFiles::s_all,
+                   .failAtStep = 2,
                    .boxes = {kConfirm},
+                   .jobRan = true,
                    .sent = true},
         RestoreRow{.name = "SafetyCopyFailedNothingSent",
-                   .file = &RestorePageTest::s_all,
-                   .agentFails = true,
-                   .boxes = {kConfirm, kNotStarted}},
+                   .file = &RestoreFiles::s_all,
+                   .safetyCopy = link::SafetyCopyOutcome::HandheldFailed,
+                   .boxes = {kConfirm, kNotStarted},
+                   .jobRan = true},
         RestoreRow{.name = "JobFailedHandheldGone",
-                   .file = &RestorePageTest::s_all,
+                   .file = &RestoreFiles::s_all,
+                   .failAtStep = 1,
                    .handheldGoesAway = true,
-                   .boxes = {kConfirm, kNoDevice}}),
+                   .boxes = {kConfirm, kNoDevice},
+                   .jobRan = true,
+                   .sent = true}),
     [](const auto& param) { return param.param.name; });
 
 TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {

@@ -1,9 +1,11 @@
 #pragma once
 // What the main window's tests share: a private home for the profile and
 // the data folder, a QApplication with the program's fonts and bitmaps, an
-// emulated handheld served on a socket of its own, and grabs of the window.
+// emulated handheld served on a socket of its own, the program's own link
+// to it, and grabs of the window.
 
 #include <gtest/gtest.h>
+#include <kelvo/jobs/remote_handheld_link.h>
 #include <kelvo/link/rapi.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
@@ -21,8 +23,8 @@
 #include <vector>
 
 #include "CMainDialog.h"
-#include "JobsRegistration.h"
 #include "MessageBoxAnswerer.h"
+#include "ProgramResourceSource.h"
 #include "dialog_test_support.h"
 
 namespace kelvo::app::testing {
@@ -56,6 +58,13 @@ inline int RunHandheld(const QStringList& arguments, QString* output = nullptr) 
         *output = QString::fromUtf8(process.readAll());
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The link the program hands its window: the remote API, to whichever
+// handheld is served.
+inline jobs::IHandheldLink& RemoteHandheld() {
+    static jobs::RemoteHandheldLink handheld(ProgramResources());
+    return handheld;
 }
 
 // One emulated handheld, made fresh and served while the object lives.
@@ -169,10 +178,12 @@ inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown,
 }
 
 // The main window, shown as the program shows it (not modal, so that the
-// test drives it; its handlers' own modal runs are real).
+// test drives it; its handlers' own modal runs are real), on the program's
+// link unless the test hands it another.
 class ShownMainWindow {
 public:
-    ShownMainWindow() {
+    explicit ShownMainWindow(jobs::IHandheldLink& handheld = RemoteHandheld())
+        : m_window(handheld) {
         m_window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
     }
@@ -204,11 +215,10 @@ inline void ClearCatalogueProfile() {
     profile.remove(QStringLiteral("SafetyCopies"));
 }
 
-// main() of a main window test: a dialog test in a private home, with the
-// remote jobs installed as the program does before it shows the window.
+// main() of a main window test: a dialog test in a private home.
 inline int RunMainWindowTests(int argc, char** argv) {
     UsePrivateHome();
-    return RunDialogTests(argc, argv, [] { InstallRemoteJobs(); });
+    return RunDialogTests(argc, argv);
 }
 
 }  // namespace kelvo::app::testing

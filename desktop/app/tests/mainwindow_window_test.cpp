@@ -24,6 +24,7 @@
 #include "CMainDialog.h"
 #include "MainDialogLayout.h"
 #include "MeasureText.h"
+#include "fake_handheld_link.h"
 #include "mainwindow_test_support.h"
 
 namespace kelvo::app {
@@ -91,7 +92,7 @@ protected:
         // An empty catalogue unless a test fills the profile.
         QSettings(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"))
             .remove(QStringLiteral("RestoreFiles"));
-        m_window = std::make_unique<app::CMainDialog>();
+        m_window = std::make_unique<app::CMainDialog>(testing::RemoteHandheld());
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -343,7 +344,7 @@ TEST(MainWindowClose, RemovesTheAgentFromTheHandheld) {
     }
     ASSERT_TRUE(link::ConnectDevice());
     {
-        app::CMainDialog window;
+        app::CMainDialog window(testing::RemoteHandheld());
         QTimer::singleShot(0, &window, [&] { window.reject(); });
         EXPECT_EQ(window.DoModal(), kelvo::base::IDCANCEL);
     }
@@ -351,10 +352,17 @@ TEST(MainWindowClose, RemovesTheAgentFromTheHandheld) {
 }
 
 TEST(MainWindowClose, ClosesWithoutAHandheld) {
-    app::CMainDialog window;
-    QTimer::singleShot(0, &window, [&] { window.reject(); });
-    EXPECT_EQ(window.DoModal(), kelvo::base::IDCANCEL);
-    EXPECT_FALSE(window.HasFonts()) << "the fonts go with the window";
+    testing::FakeHandheldLink handheld;
+    handheld.answers.present = false;
+    {
+        app::CMainDialog window(handheld);
+        QTimer::singleShot(0, &window, [&] { window.reject(); });
+        EXPECT_EQ(window.DoModal(), kelvo::base::IDCANCEL);
+        EXPECT_FALSE(window.HasFonts()) << "the fonts go with the window";
+    }
+    // The agent is deleted once, without connecting first.
+    EXPECT_EQ(handheld.asked.agentDeletions, 1);
+    EXPECT_EQ(handheld.asked.connects, 0);
 }
 
 }  // namespace

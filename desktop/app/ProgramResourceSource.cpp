@@ -1,8 +1,5 @@
-#include "JobsRegistration.h"
+#include "ProgramResourceSource.h"
 
-#include <kelvo/jobs/backup_job.h>
-#include <kelvo/jobs/rapi_device_link.h>
-#include <kelvo/jobs/restore_job.h>
 #include <kelvo/resources/ResourceData.h>
 
 #include <QByteArray>
@@ -11,8 +8,6 @@
 #include <mutex>
 #include <string>
 #include <utility>
-
-#include "ProgressJobs.h"
 
 namespace kelvo::app {
 
@@ -48,21 +43,6 @@ private:
 const link::IResourceSource& ProgramResources() {
     static const CompiledResourceSource resources;
     return resources;
-}
-
-jobs::IDeviceLink& DeviceLink() {
-    static jobs::RapiDeviceLink device(ProgramResources());
-    return device;
-}
-
-void InstallRemoteJobs() {
-    // Make both before a worker can ask for them.
-    jobs::IDeviceLink& device = DeviceLink();
-    SetProgressJobFactory([&device](link::JobMode mode) -> link::JobFunction {
-        if (mode == link::JobMode::Backup)
-            return [&device](link::JobProgress& progress) { jobs::RunBackupJob(progress, device); };
-        return [&device](link::JobProgress& progress) { jobs::RunRestoreJob(progress, device); };
-    });
 }
 
 }  // namespace kelvo::app

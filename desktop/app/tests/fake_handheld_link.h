@@ -1,0 +1,191 @@
+#pragma once
+// A handheld link that answers as a page test tells it, with no handheld
+// process behind it: whether a handheld answers, whether its SIM card can
+// be used, how far a job gets before it fails, how a restore's safety copy
+// goes, and what the network job ends with. It records what the window
+// asked of it.
+//
+//   FakeHandheldLink handheld;
+//   handheld.answers.simUsable = false;
+//   handheld.answers.failAtStep = 2;
+//   ShownMainWindow w(handheld);
+
+#include <kelvo/base/dialog_result.h>
+#include <kelvo/jobs/handheld_link.h>
+#include <kelvo/link/job_progress.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace kelvo::app::testing {
+
+class FakeHandheldLink final : public jobs::IHandheldLink {
+public:
+    // The steps of every job: the bar moves a quarter at each.
+    static constexpr int kJobSteps = 4;
+
+    struct Answers {
+        bool present = true;    // a handheld answers Connect
+        bool simUsable = true;  // its SIM card can be used
+        // The job ends with failure at this step (1 to kJobSteps); none: it
+        // completes.
+        std::optional<int> failAtStep;
+        // The handheld is gone once the job failed, as if pulled out.
+        bool goneWhenJobFails = false;
+        // A restore's safety copy: anything but Made ends the job before
+        // the restore begins, the handheld left as it was.
+        link::SafetyCopyOutcome safetyCopy = link::SafetyCopyOutcome::Made;
+        // What a completed backup writes to its target.
+        std::string backupBytes = std::string(4, '\0');
+        std::int32_t oddCount = 0;
+        jobs::NetworkJobResult networkResult = jobs::NetworkJobResult::Applied;
+    };
+
+    // One job the window ran, as the job saw it.
+    struct JobRun {
+        link::JobInputs inputs;
+        std::string safetyCopyPath;
+        int stepsDone = 0;  // of the job proper, after any safety copy
+        bool restoreBegan = false;
+        int result = 0;  // IDOK or IDCANCEL
+    };
+
+    // What the window asked, besides the jobs.
+    struct Asked {
+        int connects = 0;
+        int simQuestions = 0;
+        int agentDeletions = 0;
+        std::vector<jobs::OperatorChoice> networkChoices;
+    };
+
+    Answers answers;
+    Asked asked;
+
+    bool Connect() override {
+        ++asked.connects;
+        return Present();
+    }
+    bool SimCardUsable() override {
+        ++asked.simQuestions;
+        return Present() && answers.simUsable;
+    }
+    void DeleteAgent() override { ++asked.agentDeletions; }
+
+    link::JobFunction ProgressJob(link::JobMode /*mode*/) override {
+        // The job reads the answers as they were when it was handed out, and
+        // its record outlives the fake with the worker.
+        return [answers = answers, state = m_state](link::JobProgress& progress) {
+            RunJob(answers, *state, progress);
+        };
+    }
+
+    std::int32_t ReadOddCount() override { return Present() ? answers.oddCount : 0; }
+
+    // Ends as answers.networkResult says, showing what that result shows;
+    // with no handheld, NoDevice whatever the answer.
+    jobs::NetworkJobResult RunNetworkJob(jobs::INetworkJobUi& ui,
+                                         jobs::OperatorChoice choice) override {
+        asked.networkChoices.push_back(choice);
+        const jobs::NetworkJobResult result =
+            Present() ? answers.networkResult : jobs::NetworkJobResult::NoDevice;
+        switch (result) {
+            case jobs::NetworkJobResult::NoDevice:
+                ui.ShowNoDevice();
+                break;
+            case jobs::NetworkJobResult::NoPackage:
+                ui.ShowNoSettings(choice);
+                break;
+            case jobs::NetworkJobResult::Applied:
+            case jobs::NetworkJobResult::Failed:
+                ui.BeginWaitCursor();
+                ui.PumpEvents();
+                ui.EndWaitCursor();
+                if (result == jobs::NetworkJobResult::Applied) ui.ShowCompletion();
+                break;
+        }
+        return result;
+    }
+
+    // The jobs run so far, in order.
+    std::vector<JobRun> JobsRun() const {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->runs;
+    }
+
+private:
+    struct State {
+        std::atomic<bool> gone{false};
+        mutable std::mutex mutex;
+        std::vector<JobRun> runs;
+    };
+
+    bool Present() const { return answers.present && !m_state->gone.load(); }
+
+    static void RunJob(const Answers& answers, State& state, link::JobProgress& progress) {
+        JobRun run{progress.Inputs(), progress.SafetyCopyPath().string()};
+        const auto end = [&](int result) {
+            run.result = result;
+            if (result != kelvo::base::IDOK && answers.goneWhenJobFails) state.gone = true;
+            {
+                const std::lock_guard lock(state.mutex);
+                state.runs.push_back(run);
+            }
+            progress.EndDialog(result);
+        };
+        const bool restore = progress.Inputs().mode == link::JobMode::Restore;
+        if (restore && !progress.SafetyCopyPath().empty()) {
+            progress.BeginStage(link::JobStage::SafetyCopy);
+            // The file to restore stands in for what the handheld held.
+            std::error_code error;
+            if (answers.safetyCopy == link::SafetyCopyOutcome::Made &&
+                !std::filesystem::copy_file(progress.Inputs().targetPath, progress.SafetyCopyPath(),
+                                            std::filesystem::copy_options::overwrite_existing,
+                                            error)) {
+                progress.SetSafetyCopy(link::SafetyCopyOutcome::FolderNotWritable);
+                end(kelvo::base::IDCANCEL);
+                return;
+            }
+            progress.SetSafetyCopy(answers.safetyCopy);
+            if (answers.safetyCopy != link::SafetyCopyOutcome::Made) {
+                end(kelvo::base::IDCANCEL);
+                return;
+            }
+        }
+        if (restore) {
+            progress.BeginStage(link::JobStage::Restore);
+            run.restoreBegan = true;
+        }
+        for (int step = 1; step <= kJobSteps; ++step) {
+            if (progress.IsCancelled() || answers.failAtStep == step) {
+                end(kelvo::base::IDCANCEL);
+                return;
+            }
+            progress.SetItems(step, kJobSteps);
+            progress.SetBarPos(step * 100 / kJobSteps);
+            run.stepsDone = step;
+        }
+        if (!restore && !WriteFile(progress.Inputs().targetPath.string(), answers.backupBytes)) {
+            end(kelvo::base::IDCANCEL);
+            return;
+        }
+        end(kelvo::base::IDOK);
+    }
+
+    static bool WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out.flush());
+    }
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+}  // namespace kelvo::app::testing
