@@ -242,6 +242,7 @@ void CMainDialog::ConnectControls() {
         connect(m_pRestoreList, &QListWidget::itemSelectionChanged, this,
                 &CMainDialog::OnRestoreSelectionChanged);
     }
+    SetUpExportAction();
     onClick(m_pSetButton, &CMainDialog::OnSet);
     // The list and the tree get their focus mark drawn round them on the skin.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {

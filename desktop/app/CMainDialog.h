@@ -29,6 +29,7 @@ namespace kelvo::skin {
 class CCheckTreeCtrl;
 class CSkinButton;
 }  // namespace kelvo::skin
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -143,6 +144,14 @@ private:
     void KeepSafetyCopy(const QString& path);
     void ShowRestoreNotStarted(kelvo::link::SafetyCopyOutcome outcome);
     void OnRestoreSelectionChanged();
+    // The list's contacts files (RestorePageContacts.cpp): "Export..." in
+    // its context menu, and the vCards "Add..." turns into backup files.
+    void SetUpExportAction();
+    void OnExportContacts();
+    // The backup file made of the vCards at `source` in the data folder;
+    // empty when the vCards were refused or it could not be written (the
+    // user was told).
+    QString ImportIntoDataFolder(const QString& source);
 
     // Network page (NetworkPage.cpp).
     void LayoutNetworkPage(const kelvo::app::MainLayout& layout);
@@ -167,6 +176,7 @@ private:
     skin::CSkinButton* m_pSetButton = nullptr;          // 1023
     skin::CSkinButton* m_pAddButton = nullptr;          // 1024
     skin::CCheckTreeCtrl* m_pOperatorTree = nullptr;    // 1025
+    QAction* m_pExportAction = nullptr;                 // the restore list's "Export..."
     QPushButton* m_pOk = nullptr;                       // 1
     QPushButton* m_pCancel = nullptr;                   // 2
 

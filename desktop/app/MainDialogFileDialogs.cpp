@@ -1,6 +1,7 @@
 #include "MainDialogFileDialogs.h"
 
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <utility>
 
@@ -14,7 +15,7 @@ FileDialogAnswerer& Answerer() {
 }
 
 void Configure(QFileDialog& dialog, const FileDialogRequest& request) {
-    const bool save = request.kind == FileDialogKind::SaveBackup;
+    const bool save = request.kind != FileDialogKind::OpenBackups;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
     dialog.setNameFilter(request.filter);
@@ -34,9 +35,14 @@ ScopedFileDialogAnswerer::ScopedFileDialogAnswerer(FileDialogAnswerer answerer)
 
 ScopedFileDialogAnswerer::~ScopedFileDialogAnswerer() { Answerer() = std::move(m_previous); }
 
-FileDialogResult RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
+FileDialogResult RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                               QString* chosenFilter) {
     QFileDialog dialog(parent);
     Configure(dialog, request);
+    // Read once the modal run is over, whichever way it ended.
+    const auto keepFilter = qScopeGuard([&] {
+        if (chosenFilter != nullptr) *chosenFilter = dialog.selectedNameFilter();
+    });
 
     const FileDialogAnswerer answerer = Answerer();
     if (!answerer) {

@@ -1,8 +1,8 @@
 #pragma once
 // The file dialogs of the main window's pages: the save dialog behind the
 // backup page's "Change..." and the open dialog behind the restore page's
-// "Add...". A test answers them through the seam below, while the real
-// dialog is still built and shown modally.
+// "Add...", the save dialog of its list's "Export...". A test answers them through the seam below,
+// while the real dialog is still built and shown modally.
 
 #include <QString>
 #include <QStringList>
@@ -15,15 +15,16 @@ class QWidget;
 namespace kelvo::app {
 
 enum class FileDialogKind {
-    SaveBackup,   // one file, may not exist yet; the dialog asks before an existing one
-    OpenBackups,  // several existing files
+    SaveBackup,    // one file, may not exist yet; the dialog asks before an existing one
+    OpenBackups,   // several existing files
+    SaveContacts,  // one file of one of several types; asks before an existing one
 };
 
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::SaveBackup;
     QString initialFolder;
     QString initialName;    // empty: none
-    QString filter;         // shown as and matching this pattern
+    QString filter;         // shown as and matching this pattern; several types by ";;"
     QString defaultSuffix;  // appended to a name typed without one; empty: none
 };
 
@@ -47,7 +48,9 @@ private:
     FileDialogAnswerer m_previous;
 };
 
-// Shows the dialog modally over parent.
-FileDialogResult RunFileDialog(QWidget* parent, const FileDialogRequest& request);
+// Shows the dialog modally over parent. `chosenFilter`, when given, gets
+// the file type the user left selected.
+FileDialogResult RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                               QString* chosenFilter = nullptr);
 
 }  // namespace kelvo::app

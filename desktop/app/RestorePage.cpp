@@ -5,6 +5,7 @@
 #include <kelvo/link/job_progress.h>
 #include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
+#include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -15,6 +16,7 @@
 #include <QSignalBlocker>
 
 #include "CMainDialog.h"
+#include "ContactsFileRules.h"
 #include "MainDialogFileDialogs.h"
 #include "RestorePageRules.h"
 
@@ -45,8 +47,6 @@ constexpr int kFolderNotWritableLine = 604;
 constexpr int kNoRoomLine = 605;
 constexpr int kHandheldFailedLine = 606;
 constexpr int kNotWholeLine = 607;
-
-constexpr char kBackupFilter[] = "*.cvs";
 
 int SelectedRow(const QListWidget* list) {
     if (list == nullptr) {
@@ -128,13 +128,17 @@ void CMainDialog::OnAddFiles() {
     request.kind = FileDialogKind::OpenBackups;
     // The data folder, not the backup page's location.
     request.initialFolder = m_strAppFolder;
-    request.filter = QLatin1String(kBackupFilter);
+    // vCards of other programs are taken too, as backup files made of them.
+    request.filter = resources::LoadText(resources::kAddFilterText);
     const FileDialogResult chosen = RunFileDialog(this, request);
     if (!chosen) {
         return;
     }
     for (const QString& path : *chosen) {
-        AddToCatalogue(path);  // a file that does not exist is left out
+        const QString backup = IsVCardPath(path) ? ImportIntoDataFolder(path) : path;
+        if (!backup.isEmpty()) {
+            AddToCatalogue(backup);  // a file that does not exist is left out
+        }
     }
     SaveCatalogue();
     OnRestoreSelectionChanged();

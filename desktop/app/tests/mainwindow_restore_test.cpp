@@ -347,7 +347,7 @@ TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
         });
     w.Click(MainId::Add);
     EXPECT_EQ(asked.initialFolder, w->AppFolder());
-    EXPECT_EQ(asked.filter, QStringLiteral("*.cvs"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Backup files and vCards (*.cvs *.vcf)"));
     EXPECT_TRUE(asked.defaultSuffix.isEmpty());
 
     QListWidget* list = w->RestoreList();

@@ -1,0 +1,52 @@
+#include "ContactsFileRules.h"
+
+#include <kelvo/resources/ContactsTexts.h>
+#include <kelvo/resources/Texts.h>
+
+#include "BackupCatalogue.h"
+
+namespace kelvo::app {
+
+using kelvo::jobs::ContactsFormat;
+
+namespace {
+
+bool EndsWith(const QString& path, const char* suffix) {
+    return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QStringList ExportFilters() {
+    return {resources::LoadText(resources::kVCard4FilterText),
+            resources::LoadText(resources::kVCard3FilterText),
+            resources::LoadText(resources::kCsvFilterText)};
+}
+
+ExportTarget ExportTargetOf(const QString& path, const QString& chosenFilter) {
+    const QStringList filters = ExportFilters();
+    const bool csvChosen = chosenFilter == filters[2];
+    const bool vcard3Chosen = chosenFilter == filters[1];
+    if (EndsWith(path, ".csv")) return {path, ContactsFormat::Csv, false};
+    const ContactsFormat vcard = vcard3Chosen ? ContactsFormat::VCard3 : ContactsFormat::VCard4;
+    if (EndsWith(path, ".vcf")) return {path, vcard, false};
+    if (csvChosen) return {path + QStringLiteral(".csv"), ContactsFormat::Csv, true};
+    return {path + QStringLiteral(".vcf"), vcard, true};
+}
+
+bool IsVCardPath(const QString& path) { return EndsWith(path, ".vcf") || EndsWith(path, ".vcard"); }
+
+QString ImportedBackupPath(const QString& folder, const QString& source,
+                           const std::function<bool(const QString&)>& taken) {
+    QString name = DisplayName(source);
+    if (name.isEmpty()) name = QStringLiteral("Contacts");
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    for (int repeat = 1;; ++repeat) {
+        const QString tail = repeat > 1 ? QStringLiteral(" (%1)").arg(repeat) : QString();
+        const QString path = base + name + tail + QStringLiteral(".cvs");
+        if (!taken || !taken(path)) return path;
+    }
+}
+
+}  // namespace kelvo::app

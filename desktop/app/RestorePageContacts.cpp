@@ -1,0 +1,196 @@
+// The restore page's contacts files: "Export..." in the list's context menu
+// writes a backup file's contacts as vCards or CSV for other programs, and
+// vCards chosen with "Add..." become backup files in the data folder.
+
+#include <kelvo/base/dialog_result.h>
+#include <kelvo/jobs/contacts_files.h>
+#include <kelvo/resources/ContactsTexts.h>
+#include <kelvo/resources/Texts.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <string>
+
+#include "BackupCatalogue.h"
+#include "CMainDialog.h"
+#include "ContactsFileRules.h"
+#include "MainDialogFileDialogs.h"
+
+namespace kelvo::app {
+
+namespace {
+
+constexpr int kOkText = 533;
+constexpr int kOverwriteLine = 558;
+constexpr int kOverwriteCaption = 559;
+constexpr int kCreateFailCaption = 560;
+constexpr int kOverwriteButton = 561;
+constexpr int kCreateFailLine = 557;
+constexpr int kWarningCaption = 591;
+constexpr int kInvalidLine = 592;
+constexpr int kFolderNotWritableLine = 604;
+
+std::filesystem::path FsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString Shown(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
+
+QString CannotReadLine(const QString& path, const std::string& why) {
+    return resources::FillText(resources::LoadText(resources::kCannotReadText),
+                               {Shown(path), QString::fromLocal8Bit(why)});
+}
+
+// A wait cursor while the files are read and written; it is gone before
+// any box is shown.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+void CMainDialog::SetUpExportAction() {
+    if (m_pRestoreList == nullptr) {
+        return;
+    }
+    m_pExportAction = new QAction(resources::LoadText(resources::kExportMenuText), m_pRestoreList);
+    m_pExportAction->setEnabled(false);
+    m_pRestoreList->addAction(m_pExportAction);
+    m_pRestoreList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_pExportAction, &QAction::triggered, this, &CMainDialog::OnExportContacts);
+    // The selection model is not blocked while the page refills the list.
+    connect(m_pRestoreList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_pExportAction->setEnabled(!m_pRestoreList->selectedItems().isEmpty()); });
+}
+
+void CMainDialog::OnExportContacts() {
+    const QList<QListWidgetItem*> selected = m_pRestoreList->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const int row = m_pRestoreList->row(selected.front());
+    if (row < 0 || static_cast<std::size_t>(row) >= m_catalogue.size()) {
+        return;
+    }
+    const QString backup = m_catalogue[static_cast<std::size_t>(row)].path;
+
+    FileDialogRequest request;
+    request.kind = FileDialogKind::SaveContacts;
+    request.initialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (request.initialFolder.isEmpty() || !QFileInfo(request.initialFolder).isDir()) {
+        request.initialFolder = QDir::homePath();
+    }
+    request.initialName = DisplayName(backup) + QStringLiteral(".vcf");
+    request.filter = ExportFilters().join(QStringLiteral(";;"));
+    QString chosenFilter;
+    const FileDialogResult chosen = RunFileDialog(this, request, &chosenFilter);
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    const ExportTarget target = ExportTargetOf(chosen->front(), chosenFilter);
+    // The dialog asked about the name it was given, not the one with a suffix.
+    if (target.suffixAdded && QFileInfo::exists(target.path) &&
+        ShowMessage(kOverwriteCaption, true, resources::LoadText(kOverwriteLine), {}, {},
+                    kOverwriteButton, true) != kelvo::base::IDOK) {
+        return;
+    }
+
+    jobs::ContactsExport exported;
+    bool written = false;
+    std::string why;
+    {
+        const BusyCursor busy;
+        exported = jobs::ExportContacts(FsPath(backup), target.format, {});
+        if (exported.problem == jobs::ContactsFileProblem::None) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
+            written = jobs::ReplaceFile(FsPath(target.path), std::span(bytes, exported.text.size()),
+                                        &why);
+        }
+    }
+    switch (exported.problem) {
+        case jobs::ContactsFileProblem::CannotRead:
+            ShowMessage(kWarningCaption, true, CannotReadLine(backup, exported.why), {}, {},
+                        kOkText, false);
+            return;
+        case jobs::ContactsFileProblem::NotABackup:
+        case jobs::ContactsFileProblem::Refused:
+            ShowMessage(kWarningCaption, true, resources::LoadText(kInvalidLine), {}, {}, kOkText,
+                        false);
+            return;
+        case jobs::ContactsFileProblem::None:
+            break;
+    }
+    if (!written) {
+        ShowMessage(kCreateFailCaption, true, resources::LoadText(kCreateFailLine),
+                    Shown(target.path) + QStringLiteral(": ") + QString::fromLocal8Bit(why), {},
+                    kOkText, false);
+        return;
+    }
+    ShowMessage(resources::kExportCompleteText, false,
+                resources::FillText(resources::LoadText(resources::kExportedText),
+                                    {QString::number(exported.deviceCount),
+                                     QString::number(exported.simCount), Shown(target.path)}),
+                {}, {}, kOkText, false);
+}
+
+QString CMainDialog::ImportIntoDataFolder(const QString& source) {
+    jobs::ContactsImport imported;
+    QString target;
+    bool written = false;
+    std::string why;
+    {
+        const BusyCursor busy;
+        imported = jobs::ImportContacts(FsPath(source), false);
+        if (imported.problem == jobs::ContactsFileProblem::None) {
+            QDir().mkpath(m_strAppFolder);
+            target = ImportedBackupPath(m_strAppFolder, source, [](const QString& path) {
+                return QFileInfo::exists(path);
+            });
+            written = jobs::ReplaceFile(FsPath(target), imported.backup, &why);
+        }
+    }
+    switch (imported.problem) {
+        case jobs::ContactsFileProblem::CannotRead:
+            ShowMessage(kWarningCaption, true, CannotReadLine(source, imported.why), {}, {},
+                        kOkText, false);
+            return {};
+        case jobs::ContactsFileProblem::Refused:
+        case jobs::ContactsFileProblem::NotABackup:
+            ShowMessage(kWarningCaption, true,
+                        resources::ImportErrorText(*imported.report.error, Shown(source)), {}, {},
+                        kOkText, false);
+            return {};
+        case jobs::ContactsFileProblem::None:
+            break;
+    }
+    if (!written) {
+        ShowMessage(kWarningCaption, true,
+                    resources::LoadText(kFolderNotWritableLine)
+                        .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder)),
+                    QString::fromLocal8Bit(why), {}, kOkText, false);
+        return {};
+    }
+    // What did not fit is told; the file is kept all the same.
+    QStringList notes;
+    for (const QString& note : {resources::TextsCutText(imported.report.cutTexts),
+                                resources::LeftOutText(imported.report)}) {
+        if (!note.isEmpty()) notes << note;
+    }
+    if (!notes.isEmpty()) {
+        ShowMessage(kWarningCaption, true, notes.value(0), notes.value(1), {}, kOkText, false);
+    }
+    return target;
+}
+
+}  // namespace kelvo::app

@@ -1,0 +1,249 @@
+// The restore page's contacts files through the real window: "Add..."
+// turns vCards into backup files in the data folder that the list then
+// holds, and the list's "Export..." writes a backup file's contacts as
+// vCards or CSV; refusals say why and write nothing.
+
+#include <kelvo/base/dialog_result.h>
+#include <kelvo/contacts_export/csv.h>
+#include <kelvo/contacts_export/import.h>
+#include <kelvo/contacts_export/vcard.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "CMainDialog.h"
+#include "MainDialogFileDialogs.h"
+#include "mainwindow_test_support.h"
+
+namespace kelvo::app {
+namespace {
+
+namespace ce = contacts_export;
+using testing::ShownMainWindow;
+
+// Two device contacts and one SIM entry, as another program writes them.
+const char kFriends[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lindqvist;Åsa;;;\r\nFN:Åsa Lindqvist\r\n"
+    "TEL;TYPE=CELL:+46 70 123 45 67\r\nEMAIL;TYPE=INTERNET:asa@example.org\r\n"
+    "BDAY:1980-02-29\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Kenji\r\nTEL;TYPE=work,voice:+81 3 1234 5678\r\n"
+    "NOTE:first line\\nsecond line\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Voicemail\r\nTEL:+4670\r\n"
+    "X-KELVO-SIM;X-ADDRESS-TYPE=1;X-NUMBERING-PLAN=1:1\r\nEND:VCARD\r\n";
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The backup file the library makes of the same vCards.
+QByteArray ExpectedBackup(const QByteArray& cards, const char* name) {
+    const ce::ImportReport report = ce::ReadContacts(
+        std::string_view(cards.constData(), static_cast<std::size_t>(cards.size())), name, false);
+    EXPECT_TRUE(report.ok());
+    const std::vector<std::uint8_t> bytes = ce::WriteBackupBook(report.book);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
+
+class ContactsFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // An empty catalogue and data folder before the window reads them.
+        testing::ClearCatalogueProfile();
+        m_shown = std::make_unique<ShownMainWindow>();
+        QDir().mkpath(Window()->AppFolder());
+        for (const QFileInfo& file : QDir(Window()->AppFolder()).entryInfoList(QDir::Files))
+            QFile::remove(file.filePath());
+        Window().Click(MainId::RestorePageButton);
+    }
+    void TearDown() override { m_shown.reset(); }
+
+    ShownMainWindow& Window() { return *m_shown; }
+    QString Source(const char* name) const {
+        return m_sources.path() + QLatin1Char('/') + QLatin1String(name);
+    }
+    QStringList DataFolderFiles() { return QDir(Window()->AppFolder()).entryList(QDir::Files); }
+
+    // "Add..." answered with these files; the boxes it showed.
+    std::vector<ShownMessageBox> Add(const QStringList& files) {
+        const ScopedFileDialogAnswerer answerer(
+            [&](const FileDialogRequest&, QFileDialog&) { return FileDialogResult(files); });
+        MessageBoxRecorder boxes;
+        Window().Click(MainId::Add);
+        return boxes.Shown();
+    }
+
+    QAction* ExportAction() {
+        for (QAction* action : Window()->RestoreList()->actions())
+            if (action->text() == resources::LoadText(670)) return action;
+        return nullptr;
+    }
+
+    // "Export..." of the selected line, answered with a name and a type.
+    std::vector<ShownMessageBox> Export(const QString& path, int filterText,
+                                        FileDialogRequest* asked = nullptr) {
+        const ScopedFileDialogAnswerer answerer(
+            [&](const FileDialogRequest& request, QFileDialog& dialog) {
+                if (asked != nullptr) *asked = request;
+                EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+                dialog.selectNameFilter(resources::LoadText(filterText));
+                return FileDialogResult(QStringList{path});
+            });
+        MessageBoxRecorder boxes;
+        QAction* action = ExportAction();
+        EXPECT_NE(action, nullptr);
+        if (action != nullptr && action->isEnabled()) action->trigger();
+        return boxes.Shown();
+    }
+
+    QTemporaryDir m_sources;
+    std::unique_ptr<ShownMainWindow> m_shown;
+};
+
+TEST_F(ContactsFilesTest, AddedVCardsBecomeABackupFileInTheDataFolderAndTheList) {
+    ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
+    EXPECT_TRUE(Add({Source("Friends.vcf")}).empty()) << "a clean import asks nothing";
+
+    const QString made = Window()->AppFolder() + QStringLiteral("Friends.cvs");
+    EXPECT_EQ(ReadAll(made), ExpectedBackup(kFriends, "Friends.vcf"));
+    QListWidget* list = Window()->RestoreList();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Friends"));
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_TRUE(Window()->Button(MainId::Restore)->isEnabled());
+    ASSERT_EQ(Window()->BackupCatalogue().size(), 1u);
+    EXPECT_EQ(Window()->BackupCatalogue().front().path, made);
+
+    // The same vCards again make a second file; the first is left alone.
+    const QByteArray first = ReadAll(made);
+    EXPECT_TRUE(Add({Source("Friends.vcf")}).empty());
+    EXPECT_EQ(ReadAll(made), first);
+    EXPECT_EQ(ReadAll(Window()->AppFolder() + QStringLiteral("Friends (2).cvs")), first);
+    EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(ContactsFilesTest, RefusedVCardsSayWhyAndAddNothing) {
+    ASSERT_TRUE(WriteAll(Source("Cut.vcf"),
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\n"
+                         "FN:B\r\n"));
+    ASSERT_TRUE(WriteAll(Source("Empty.vcf"), ""));
+    const std::vector<ShownMessageBox> boxes =
+        Add({Source("Cut.vcf"), Source("Empty.vcf"), Source("Gone.vcf")});
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const ShownMessageBox& box : boxes) {
+        EXPECT_EQ(box.caption, resources::LoadText(591));
+        EXPECT_EQ(box.picture, MessageBoxPicture::Warning);
+        EXPECT_FALSE(box.cancelShown);
+    }
+    EXPECT_EQ(boxes[0].lines[0],
+              QDir::toNativeSeparators(Source("Cut.vcf")) +
+                  QStringLiteral(" cannot be read: line 5: BEGIN:VCARD without END:VCARD"));
+    EXPECT_TRUE(boxes[1].lines[0].endsWith(QStringLiteral("it holds no contacts")))
+        << boxes[1].lines[0].toStdString();
+    EXPECT_TRUE(boxes[2].lines[0].endsWith(QStringLiteral("No such file or directory")))
+        << boxes[2].lines[0].toStdString();
+    EXPECT_TRUE(DataFolderFiles().isEmpty());
+    EXPECT_EQ(Window()->RestoreList()->count(), 0);
+}
+
+TEST_F(ContactsFilesTest, WhatAnImportLeftOutIsToldAndTheRestKept) {
+    ASSERT_TRUE(WriteAll(Source("Other.vcf"),
+                         "BEGIN:VCARD\nVERSION:3.0\nFN:A\nX-FOO:1\nX-FOO:2\n"
+                         "X-BAR:3\nEND:VCARD\n"));
+    const std::vector<ShownMessageBox> boxes = Add({Source("Other.vcf")});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].picture, MessageBoxPicture::Warning);
+    EXPECT_EQ(boxes[0].lines[0],
+              QStringLiteral("3 properties had no place and were left out: X-FOO (2), X-BAR (1)"));
+    EXPECT_EQ(DataFolderFiles(), QStringList{QStringLiteral("Other.cvs")});
+    EXPECT_EQ(Window()->RestoreList()->count(), 1);
+}
+
+TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
+    ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
+    ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());
+    QListWidget* list = Window()->RestoreList();
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_NE(ExportAction(), nullptr);
+    ASSERT_TRUE(ExportAction()->isEnabled());
+
+    const QByteArray backup = ReadAll(Window()->AppFolder() + QStringLiteral("Friends.cvs"));
+    const auto book = ce::ReadBackupBook(std::span(
+        reinterpret_cast<const std::uint8_t*>(backup.constData()), std::size_t(backup.size())));
+    ASSERT_TRUE(book);
+
+    // A name without a suffix takes the chosen type's.
+    FileDialogRequest asked;
+    std::vector<ShownMessageBox> boxes =
+        Export(m_sources.path() + QStringLiteral("/phone"), 672, &asked);
+    EXPECT_EQ(asked.kind, FileDialogKind::SaveContacts);
+    EXPECT_EQ(asked.initialName, QStringLiteral("Friends.vcf"));
+    EXPECT_EQ(asked.filter, QStringLiteral("vCard 4.0 (*.vcf);;vCard 3.0, for older programs "
+                                           "(*.vcf);;CSV for address books (*.csv)"));
+    const QString vcards = Source("phone.vcf");
+    EXPECT_EQ(Text(ReadAll(vcards)), ce::WriteVCards(*book, {}, ce::VCardVersion::V3));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Export Complete"));
+    EXPECT_EQ(boxes[0].picture, MessageBoxPicture::Information);
+    EXPECT_EQ(boxes[0].lines[0], QStringLiteral("2 contacts and 1 SIM entries written to ") +
+                                     QDir::toNativeSeparators(vcards) + QLatin1Char('.'));
+
+    boxes = Export(Source("phone.csv"), 671);
+    EXPECT_EQ(Text(ReadAll(Source("phone.csv"))), ce::WriteCsv(*book, {}));
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // Into the file that is there now, once the user agrees.
+    {
+        const ScopedFileDialogAnswerer answerer([&](const FileDialogRequest&, QFileDialog& dialog) {
+            dialog.selectNameFilter(resources::LoadText(671));
+            return FileDialogResult(QStringList{m_sources.path() + QStringLiteral("/phone")});
+        });
+        MessageBoxRecorder refused({base::IDCANCEL});
+        ExportAction()->trigger();
+        ASSERT_EQ(refused.Shown().size(), 1u);
+        EXPECT_EQ(refused.Shown()[0].caption, resources::LoadText(559));
+        EXPECT_EQ(Text(ReadAll(vcards)), ce::WriteVCards(*book, {}, ce::VCardVersion::V3));
+    }
+    boxes = Export(m_sources.path() + QStringLiteral("/phone"), 671);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Text(ReadAll(vcards)), ce::WriteVCards(*book, {}, ce::VCardVersion::V4));
+}
+
+TEST_F(ContactsFilesTest, ExportOfADamagedBackupWritesNothing) {
+    ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
+    ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());
+    const QString made = Window()->AppFolder() + QStringLiteral("Friends.cvs");
+    const QByteArray whole = ReadAll(made);
+    ASSERT_TRUE(WriteAll(made, whole.left(whole.size() - 3)));
+
+    const std::vector<ShownMessageBox> boxes = Export(Source("out.vcf"), 671);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].lines[0], QStringLiteral("Invalid file."));
+    EXPECT_FALSE(QFile::exists(Source("out.vcf")));
+}
+
+TEST_F(ContactsFilesTest, ExportNeedsASelectedLine) {
+    EXPECT_EQ(Window()->RestoreList()->count(), 0);
+    ASSERT_NE(ExportAction(), nullptr);
+    EXPECT_FALSE(ExportAction()->isEnabled());
+}
+
+}  // namespace
+}  // namespace kelvo::app
+
+int main(int argc, char** argv) { return kelvo::app::testing::RunMainWindowTests(argc, argv); }
