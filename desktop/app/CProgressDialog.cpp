@@ -17,7 +17,6 @@
 #include "DialogControls.h"
 #include "DialogTextExtent.h"
 #include "ProgressChannel.h"
-#include "ProgressJobs.h"
 
 namespace kelvo::app {
 
@@ -209,7 +208,7 @@ void CProgressDialog::StartWorker() {
     if (!m_strSafetyCopyPath.isEmpty())
         m_channel->SetSafetyCopyPath(QFile::encodeName(m_strSafetyCopyPath).toStdString());
 
-    kelvo::link::JobFunction job = m_job ? std::move(m_job) : kelvo::app::ProgressJobFor(m_nMode);
+    kelvo::link::JobFunction job = std::move(m_job);
     if (job) {
         try {
             // The worker keeps the channel alive for as long as it runs.

@@ -6,13 +6,13 @@
 //
 //   CProgressDialog dialog;
 //   dialog.Setup(LoadText(552), kelvo::link::JobMode::Backup, name, path, device, sim);
+//   dialog.SetJob(handheld.ProgressJob(kelvo::link::JobMode::Backup));
 //   if (dialog.DoModal() == kelvo::base::IDOK) { ... }
 //
-// The job is the one handed by SetJob; a dialog handed none runs the one
-// installed for its mode (ProgressJobFor, ProgressJobs.h). It talks
-// to the dialog only through a shared ProgressChannel; a job that has not
-// ended 2,000 ms after Cancel is left to end on its own and never reaches
-// the dialog again.
+// A dialog handed no job ends with IDCANCEL. The job talks to the dialog
+// only through a shared ProgressChannel; a job that has not ended 2,000 ms
+// after Cancel is left to end on its own and never reaches the dialog
+// again.
 
 #include <kelvo/link/job_progress.h>
 #include <kelvo/skin/CBDialog.h>

@@ -23,7 +23,6 @@
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
 #include "MainDialogLayout.h"
-#include "ProgressJobs.h"
 #include "mainwindow_test_support.h"
 
 namespace kelvo::app {
@@ -227,15 +226,14 @@ TEST(MessageBoxAccessibility, AnAlertReadInTheOrderItShows) {
 }
 
 TEST(ProgressAccessibility, TheBarIsNamedAfterTheJob) {
-    const ScopedProgressJobFactory jobs([](link::JobMode) {
-        return link::JobFunction([](link::JobProgress& progress) {
-            while (!progress.IsCancelled()) QThread::msleep(5);
-        });
-    });
+    const link::JobFunction job = [](link::JobProgress& progress) {
+        while (!progress.IsCancelled()) QThread::msleep(5);
+    };
     for (const int title : {552, 583}) {
         CProgressDialog dialog;
         dialog.Setup(LoadText(title), title == 552 ? link::JobMode::Backup : link::JobMode::Restore,
                      QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true, true);
+        dialog.SetJob(job);
         dialog.show();
         QAccessibleInterface* bar = Accessible(dialog.Bar());
         EXPECT_EQ(bar->role(), QAccessible::ProgressBar);

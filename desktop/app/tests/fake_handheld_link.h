@@ -51,6 +51,7 @@ public:
 
     // One job the window ran, as the job saw it.
     struct JobRun {
+        link::JobMode askedFor = link::JobMode::Backup;  // the job the window asked the link for
         link::JobInputs inputs;
         std::string safetyCopyPath;
         int stepsDone = 0;  // of the job proper, after any safety copy
@@ -79,11 +80,11 @@ public:
     }
     void DeleteAgent() override { ++asked.agentDeletions; }
 
-    link::JobFunction ProgressJob(link::JobMode /*mode*/) override {
+    link::JobFunction ProgressJob(link::JobMode mode) override {
         // The job reads the answers as they were when it was handed out, and
         // its record outlives the fake with the worker.
-        return [answers = answers, state = m_state](link::JobProgress& progress) {
-            RunJob(answers, *state, progress);
+        return [answers = answers, state = m_state, mode](link::JobProgress& progress) {
+            RunJob(answers, *state, mode, progress);
         };
     }
 
@@ -129,8 +130,9 @@ private:
 
     bool Present() const { return answers.present && !m_state->gone.load(); }
 
-    static void RunJob(const Answers& answers, State& state, link::JobProgress& progress) {
-        JobRun run{progress.Inputs(), progress.SafetyCopyPath().string()};
+    static void RunJob(const Answers& answers, State& state, link::JobMode mode,
+                       link::JobProgress& progress) {
+        JobRun run{mode, progress.Inputs(), progress.SafetyCopyPath().string()};
         const auto end = [&](int result) {
             run.result = result;
             if (result != kelvo::base::IDOK && answers.goneWhenJobFails) state.gone = true;

@@ -183,6 +183,7 @@ TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
     ASSERT_EQ(jobs.size(), row.fileMade ? 1u : 0u);
     if (row.fileMade) {
         EXPECT_EQ(jobs[0].inputs.mode, link::JobMode::Backup);
+        EXPECT_EQ(jobs[0].askedFor, link::JobMode::Backup);
         EXPECT_EQ(jobs[0].inputs.targetPath, target.toStdString());
         EXPECT_EQ(jobs[0].inputs.device, row.device);
         EXPECT_EQ(jobs[0].inputs.sim, row.sim);

@@ -257,6 +257,7 @@ TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
     ASSERT_EQ(jobs.size(), row.jobRan ? 1u : 0u);
     if (row.jobRan) {
         EXPECT_EQ(jobs[0].inputs.mode, link::JobMode::Restore);
+        EXPECT_EQ(jobs[0].askedFor, link::JobMode::Restore);
         EXPECT_EQ(jobs[0].inputs.targetPath, row.file->toStdString());
         // The safety copy takes the SIM entries only from a card it can read.
         EXPECT_TRUE(jobs[0].inputs.device);

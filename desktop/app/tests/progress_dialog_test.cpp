@@ -18,10 +18,8 @@
 #include <stdexcept>
 
 #include "CProgressDialog.h"
-#include "ProgressJobs.h"
 #include "dialog_test_support.h"
 
-using kelvo::app::ScopedProgressJobFactory;
 using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
 using kelvo::link::JobFunction;
@@ -68,10 +66,6 @@ struct JobLog {
     std::atomic<bool> returned{false};
     kelvo::link::JobInputs inputs;
 };
-
-ScopedProgressJobFactory InstallJob(JobFunction job) {
-    return ScopedProgressJobFactory([job](JobMode) { return job; });
-}
 
 // Backs up until cancelled, then (too late) reports success.
 JobFunction UntilCancelled(std::shared_ptr<JobLog> log) {
@@ -123,23 +117,19 @@ TEST_P(ProgressDialogResults, JobResultBecomesModalResult) {
     const int mode = static_cast<int>(GetParam().mode);
     const int result = GetParam().result;
     auto log = std::make_shared<JobLog>();
-    std::atomic<int> askedMode{-1};
-    ScopedProgressJobFactory jobs([log, result, &askedMode](JobMode asked) -> JobFunction {
-        askedMode = static_cast<int>(asked);
-        return [log, result](JobProgress& progress) {
-            log->inputs = progress.Inputs();
-            progress.SetItems(3, 7);
-            progress.SetBarPos(42);
-            progress.EndDialog(result);
-            log->returned = true;
-        };
-    });
+    const JobFunction job = [log, result](JobProgress& progress) {
+        log->inputs = progress.Inputs();
+        progress.SetItems(3, 7);
+        progress.SetBarPos(42);
+        progress.EndDialog(result);
+        log->returned = true;
+    };
     kelvo::app::CProgressDialog dialog;
     dialog.Setup(QStringLiteral("Working"), static_cast<JobMode>(mode),
                  QStringLiteral("Contacts.cvs"),
                  QStringLiteral("/tmp/Kelvo Assistant/Contacts.cvs"), true, false);
+    dialog.SetJob(job);
     EXPECT_EQ(dialog.DoModal(), result);
-    EXPECT_EQ(askedMode.load(), mode);
     // The worker is joined by the time the modal run returns.
     EXPECT_TRUE(log->returned.load());
     EXPECT_EQ(static_cast<int>(log->inputs.mode), mode);
@@ -157,7 +147,7 @@ TEST_P(ProgressDialogResults, JobResultBecomesModalResult) {
 TEST_F(ProgressDialogTest, BarFollowsTheJob) {
     auto step = std::make_shared<std::atomic<int>>(0);
     auto gate = std::make_shared<Gate>();
-    auto job = InstallJob([step, gate](JobProgress& progress) {
+    const JobFunction job([step, gate](JobProgress& progress) {
         const auto waitFor = [&progress, step](int wanted) {
             while (!progress.IsCancelled() && *step != wanted) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -176,6 +166,7 @@ TEST_F(ProgressDialogTest, BarFollowsTheJob) {
     kelvo::app::CProgressDialog dialog;
     dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                  QStringLiteral("/tmp/a.cvs"), true, true);
+    dialog.SetJob(job);
     dialog.show();
     EXPECT_EQ(dialog.Bar()->minimum(), 0);
     EXPECT_EQ(dialog.Bar()->maximum(), 100);
@@ -194,10 +185,11 @@ TEST_F(ProgressDialogTest, BarFollowsTheJob) {
 // Cancel wins even though the job reports success while it is waited for.
 TEST_F(ProgressDialogTest, CancelEndsWithCancelAndStopsTheJob) {
     auto log = std::make_shared<JobLog>();
-    auto job = InstallJob(UntilCancelled(log));
+    const JobFunction job(UntilCancelled(log));
     kelvo::app::CProgressDialog dialog;
     dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                  QStringLiteral("/tmp/a.cvs"), true, false);
+    dialog.SetJob(job);
     QTimer clicker;
     clicker.setInterval(10);
     QObject::connect(&clicker, &QTimer::timeout, &dialog, [&dialog, &clicker, log] {
@@ -227,7 +219,7 @@ TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<JobProgress> shared;
     {
-        auto job = InstallJob([log, gate, finished](JobProgress& progress) {
+        const JobFunction job([log, gate, finished](JobProgress& progress) {
             log->started = true;
             gate->Wait();
             log->sawCancel = progress.IsCancelled();
@@ -239,6 +231,7 @@ TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
         auto dialog = std::make_unique<kelvo::app::CProgressDialog>();
         dialog->Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                       QStringLiteral("/tmp/a.cvs"), true, false);
+        dialog->SetJob(job);
         dialog->show();
         EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
         shared = dialog->Progress();
@@ -261,11 +254,12 @@ TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
 // Destroying a dialog whose job still runs asks the job to stop.
 TEST_F(ProgressDialogTest, DestructionCancelsTheJob) {
     auto log = std::make_shared<JobLog>();
-    auto job = InstallJob(UntilCancelled(log));
+    const JobFunction job(UntilCancelled(log));
     {
         kelvo::app::CProgressDialog dialog;
         dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
                      QStringLiteral("/tmp/a.cvs"), true, true);
+        dialog.SetJob(job);
         dialog.show();
         EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
     }
@@ -277,7 +271,7 @@ TEST_F(ProgressDialogTest, DestructionCancelsTheJob) {
 // dialog does not wait for an end request that never comes.
 TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
     for (const bool throws : {false, true}) {
-        auto job = InstallJob([throws](JobProgress& progress) {
+        const JobFunction job([throws](JobProgress& progress) {
             progress.SetBarPos(10);
             if (throws) {
                 throw std::runtime_error("job failed");
@@ -286,12 +280,12 @@ TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
         kelvo::app::CProgressDialog dialog;
         dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                      QStringLiteral("/tmp/a.cvs"), true, true);
+        dialog.SetJob(job);
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << (throws ? "throws" : "returns");
     }
 }
 
 TEST_F(ProgressDialogTest, WithoutAJobTheDialogFails) {
-    ScopedProgressJobFactory none([](JobMode) { return JobFunction(); });
     kelvo::app::CProgressDialog dialog;
     dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
                  QStringLiteral("/tmp/a.cvs"), true, true);
@@ -301,10 +295,11 @@ TEST_F(ProgressDialogTest, WithoutAJobTheDialogFails) {
 // Restore offers no way to cancel: no button, and Escape does nothing.
 TEST_F(ProgressDialogTest, RestoreCannotBeCancelled) {
     auto log = std::make_shared<JobLog>();
-    auto job = InstallJob(UntilCancelled(log));
+    const JobFunction job(UntilCancelled(log));
     kelvo::app::CProgressDialog dialog;
     dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
                  QStringLiteral("/tmp/a.cvs"), true, true);
+    dialog.SetJob(job);
     dialog.show();
     EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
     EXPECT_FALSE(dialog.CancelButton()->isVisibleTo(&dialog));
@@ -319,7 +314,7 @@ TEST_F(ProgressDialogTest, RestoreCannotBeCancelled) {
 
 TEST_F(ProgressDialogTest, LayoutOfBothModes) {
     auto gate = std::make_shared<Gate>();
-    auto job = InstallJob([gate](JobProgress& progress) {
+    const JobFunction job([gate](JobProgress& progress) {
         gate->Wait();
         progress.EndDialog(IDOK);
     });
@@ -327,6 +322,7 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
         kelvo::app::CProgressDialog backup;
         backup.Setup(kelvo::resources::LoadText(552), JobMode::Backup,
                      QStringLiteral("Contacts.cvs"), QStringLiteral("/tmp/c.cvs"), true, true);
+        backup.SetJob(job);
         backup.show();
         EXPECT_EQ(backup.BackupHeadline()->text(),
                   QStringLiteral("Now backing up to \"Contacts.cvs\""));
@@ -345,6 +341,7 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
         kelvo::app::CProgressDialog restore;
         restore.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
                       QStringLiteral("/tmp/c.cvs"), true, true);
+        restore.SetJob(job);
         restore.show();
         EXPECT_FALSE(restore.BackupHeadline()->isVisible());
         EXPECT_TRUE(restore.RestoreHeadline()->isVisible());
@@ -361,7 +358,7 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
 // button never leaves the window.
 TEST_F(ProgressDialogTest, LongFileNameMovesTheBarDown) {
     auto gate = std::make_shared<Gate>();
-    auto job = InstallJob([gate](JobProgress& progress) {
+    const JobFunction job([gate](JobProgress& progress) {
         gate->Wait();
         progress.EndDialog(IDOK);
     });
@@ -370,6 +367,7 @@ TEST_F(ProgressDialogTest, LongFileNameMovesTheBarDown) {
         QStringLiteral("A very long backup file name for all contacts of the whole family.cvs");
     dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, name,
                  QStringLiteral("/tmp/x.cvs"), true, true);
+    dialog.SetJob(job);
     dialog.show();
     EXPECT_TRUE(dialog.Bar()->y() >= 176);
     EXPECT_TRUE(dialog.CancelButton()->y() <= 208);
@@ -390,7 +388,7 @@ TEST_P(ProgressAnimation, SweepsThroughTheFrames) {
     const QString name =
         GetParam() == JobMode::Backup ? QStringLiteral("backup") : QStringLiteral("restore");
     auto gate = std::make_shared<Gate>();
-    auto job = InstallJob([gate](JobProgress& progress) {
+    const JobFunction job([gate](JobProgress& progress) {
         progress.SetBarPos(35);
         gate->Wait();
         progress.EndDialog(IDOK);
@@ -400,6 +398,7 @@ TEST_P(ProgressAnimation, SweepsThroughTheFrames) {
     dialog.Setup(kelvo::resources::LoadText(backup ? 552 : 583), static_cast<JobMode>(mode),
                  backup ? QStringLiteral("Contacts 2026-12-22.cvs") : QString(),
                  QStringLiteral("/tmp/c.cvs"), true, true);
+    dialog.SetJob(job);
     EXPECT_EQ(dialog.AnimationIndex(), 6);
     dialog.show();
     EXPECT_EQ(VisibleFrames(dialog), 0);
