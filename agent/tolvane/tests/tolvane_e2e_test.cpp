@@ -132,9 +132,9 @@ TEST_F(TolvaneTest, AKilledRestoreLeavesAPrefixOfItsWork) {
     std::vector<pim::ContactRecord> inFile;
     contacts->ForEach([&](const pim::ContactRecord& r) { inFile.push_back(r); });
     ASSERT_EQ(RunAgent("BackupDevice"), 0);
-    ASSERT_EQ(
-        hh->fileSystem().WriteAll(kRestoreFilePath, *hh->fileSystem().ReadAll(kBackupFilePath)),
-        handheld::ERROR_SUCCESS);
+    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath,
+                                        *hh->fileSystem().ReadAll(base::kBackupFilePath)),
+              handheld::ERROR_SUCCESS);
     ASSERT_TRUE(contacts->Clear());
     std::vector<pim::ContactRecord> old;
     for (int i = 0; i < 40; ++i) {
@@ -147,9 +147,10 @@ TEST_F(TolvaneTest, AKilledRestoreLeavesAPrefixOfItsWork) {
     // As the desktop program does: the backup's counts are not this run's.
     {
         handheld::RegKey status;
-        ASSERT_EQ(hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, kStatusKeyPath, status),
-                  handheld::ERROR_SUCCESS);
-        for (const auto name : {kTotalItem, kCurItem, kRestoreFlag})
+        ASSERT_EQ(
+            hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status),
+            handheld::ERROR_SUCCESS);
+        for (const auto name : {base::kTotalItem, base::kCurItem, base::kRestoreFlag})
             ASSERT_EQ(status.SetDword(name, 0), handheld::ERROR_SUCCESS);
     }
     std::uint32_t rc = 0;
@@ -157,13 +158,13 @@ TEST_F(TolvaneTest, AKilledRestoreLeavesAPrefixOfItsWork) {
     ASSERT_TRUE(agent) << rc;
     // Killed once it has applied a few hundred contacts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (Value(kRestoreFlag) != 1 || Value(kCurItem) < 700) {
+    while (Value(base::kRestoreFlag) != 1 || Value(base::kCurItem) < 700) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(agent->Terminate(0), handheld::ERROR_SUCCESS);
     agent->Wait(handheld::INFINITE);
-    ASSERT_NE(Value(kRestoreFlag), 2u) << "the agent ended before it was killed";
+    ASSERT_NE(Value(base::kRestoreFlag), 2u) << "the agent ended before it was killed";
 
     std::vector<pim::ContactRecord> after;
     pim::ContactStore::Open(pim::ContactStore::FileIn(dir), false)
