@@ -87,6 +87,8 @@ done
 expect_completion "--socket" kelvo --so
 expect_completion "--device" kelvo backup --dev
 expect_completion "contacts.cvs" kelvo restore cont
+expect_completion "contacts.cvs" kelvo import cont
+expect_completion "--vcard3" kelvo export --vc
 expect_completion "phone" handheld new ph
 expect_completion "--demo" handheld new phone --de
 expect_completion "absent add clear list locked ready state" handheld sim phone ""
