@@ -21,6 +21,7 @@
 
 #include "AccessibleNames.h"
 #include "BackupPageRules.h"
+#include "CPathEdit.h"
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
 #include "DialogTextExtent.h"
@@ -101,9 +102,13 @@ QWidget* MakeControl(const resources::DialogControl& control, QWidget* parent) {
             return check;
         }
         case resources::ControlKind::Edit: {
-            auto* edit = new QLineEdit(text, parent);
-            edit->setReadOnly((control.style & resources::ControlStyle::ReadOnly) != 0);
-            return edit;
+            // A read-only edit shows a path.
+            if ((control.style & resources::ControlStyle::ReadOnly) != 0) {
+                auto* path = new CPathEdit(parent);
+                path->setText(text);
+                return path;
+            }
+            return new QLineEdit(text, parent);
         }
         case resources::ControlKind::ListBox: {
             auto* list = new QListWidget(parent);

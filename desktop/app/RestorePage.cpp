@@ -56,12 +56,18 @@ int SelectedRow(const QListWidget* list) {
     return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
-// Shows the lines; selects `row` when it is one of them.
-void ShowRestoreLines(QListWidget* list, const QStringList& lines, int row) {
+// Shows the lines, each with its file's whole path as tooltip; selects
+// `row` when it is one of them.
+void ShowRestoreLines(QListWidget* list, const QStringList& lines, const Catalogue& catalogue,
+                      int row) {
     // Programmatic changes are not the user's selection changes.
     const QSignalBlocker blocker(list);
     list->clear();
     list->addItems(lines);
+    for (int k = 0; k < list->count() && static_cast<std::size_t>(k) < catalogue.size(); ++k) {
+        list->item(k)->setToolTip(
+            QDir::toNativeSeparators(catalogue[static_cast<std::size_t>(k)].path));
+    }
     if (row >= 0 && row < list->count()) {
         list->setCurrentRow(row);
     }
@@ -89,7 +95,7 @@ int CMainDialog::AddToCatalogue(const QString& path) {
         return added.index;
     }
     const kelvo::app::RestoreList list = RestoreListOf(m_catalogue);
-    ShowRestoreLines(m_pRestoreList, list.lines, added.index);
+    ShowRestoreLines(m_pRestoreList, list.lines, m_catalogue, added.index);
     if (added.index >= 0 && added.index < m_pRestoreList->count() && m_pRestoreButton != nullptr) {
         m_pRestoreButton->setEnabled(true);
     }
@@ -101,7 +107,7 @@ void CMainDialog::FillRestoreList() {
         return;
     }
     const kelvo::app::RestoreList list = RestoreListOf(m_catalogue);
-    ShowRestoreLines(m_pRestoreList, list.lines, list.selected);
+    ShowRestoreLines(m_pRestoreList, list.lines, m_catalogue, list.selected);
     if (list.selected >= 0 && m_pRestoreButton != nullptr) {
         m_pRestoreButton->setEnabled(true);
     }

@@ -355,6 +355,9 @@ TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("mine"));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("mine(1)"));
+    // The two look alike; their tooltips say which folder each is in.
+    EXPECT_EQ(list->item(0)->toolTip(), second);
+    EXPECT_EQ(list->item(1)->toolTip(), first);
     EXPECT_TRUE(list->item(0)->isSelected()) << "the last file added is selected";
     EXPECT_TRUE(w->Button(MainId::Restore)->isEnabled());
     QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));

@@ -1,0 +1,56 @@
+#include "CPathEdit.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace kelvo::app {
+
+namespace {
+
+// The edit's own margin between its frame and the text, on either side.
+constexpr int kTextMargin = 2;
+
+}  // namespace
+
+CPathEdit::CPathEdit(QWidget* parent) : QLineEdit(parent) {
+    setReadOnly(true);
+    connect(this, &QLineEdit::textChanged, this, &CPathEdit::UpdateToolTip);
+}
+
+QRect CPathEdit::TextArea() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.adjusted(kTextMargin, 0, -kTextMargin, 0);
+}
+
+QString CPathEdit::ElidedText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, TextArea().width());
+}
+
+QString CPathEdit::ShownText() const { return hasFocus() ? text() : ElidedText(); }
+
+void CPathEdit::UpdateToolTip() { setToolTip(ElidedText() != text() ? text() : QString()); }
+
+void CPathEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void CPathEdit::paintEvent(QPaintEvent* event) {
+    const QString shown = ShownText();
+    if (shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::Text));
+    painter.drawText(TextArea(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+}  // namespace kelvo::app
