@@ -6,6 +6,7 @@
 #include <kelvo/skin/SkinFont.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -155,10 +156,15 @@ void CProgressDialog::LayoutControls() {
          {m_pBackupHeadline, m_pBackupNotice, m_pRestoreHeadline, m_pRestoreNotice}) {
         text->setFont(m_fontText);
     }
-    // The name is put in as it is, never read as a format.
+    // The name is put in as it is, never read as a format; a long one is
+    // elided in the middle to one row, and the whole name is the tooltip.
+    const QString name =
+        QFontMetrics(m_fontText)
+            .elidedText(m_strDisplayName, Qt::ElideMiddle, kelvo::app::kProgressTextWidth);
     QString headline = resources::LoadText(kTextBackingUpTo);
-    headline.replace(QStringLiteral("%s"), m_strDisplayName);
+    headline.replace(QStringLiteral("%s"), name);
     m_pBackupHeadline->setText(headline);
+    m_pBackupHeadline->setToolTip(name != m_strDisplayName ? m_strDisplayName : QString());
     m_pBackupNotice->setText(resources::LoadText(kTextBackupNotice));
     m_pRestoreHeadline->setText(
         resources::LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
