@@ -10,7 +10,12 @@ QFont DefaultMeasureFont() { return skin::MakeSkinFont(kDefaultFontCellHeight, t
 
 TextExtent MeasureDefaultExtent(const QString& text) {
     const QFontMetrics metrics(DefaultMeasureFont());
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    const auto heightAt = [text](int width) {
+        return QFontMetrics(DefaultMeasureFont())
+            .boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text)
+            .height();
+    };
+    return {metrics.horizontalAdvance(text), metrics.height(), heightAt};
 }
 
 }  // namespace kelvo::app

@@ -17,7 +17,8 @@ inline constexpr int kDefaultFontCellHeight = 16;
 QFont DefaultMeasureFont();
 
 // Extent of the whole text on one line in that font; line breaks are
-// measured as characters, not followed.
+// measured as characters, not followed. heightAt wraps the text in that font
+// as a label shows it.
 TextExtent MeasureDefaultExtent(const QString& text);
 
 }  // namespace kelvo::app

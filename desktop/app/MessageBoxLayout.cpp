@@ -16,6 +16,9 @@ constexpr int kShaveAbove = 182;
 constexpr int kShaveStep = 10;
 constexpr int kTextAreaHeight = 171;
 constexpr int kTextTop = 27;
+// The text keeps this far below the caption band, unless that would run
+// it into the buttons.
+constexpr int kTextTopMargin = 6;
 constexpr int kButtonRowMin = 198;
 constexpr int kButtonRowMax = 207;
 constexpr int kButtonWidth = 93;
@@ -31,7 +34,10 @@ int WrappedTextHeight(TextExtent extent, int width) {
     if (extent.cx % width != 0) {
         ++rows;
     }
-    return (rows + 1) * extent.cy;
+    // A word that does not fit on a row, or a line break, takes a row the
+    // estimate does not see.
+    const int estimate = (rows + 1) * extent.cy;
+    return extent.heightAt ? std::max(estimate, extent.heightAt(width)) : estimate;
 }
 
 MessageBoxLayout LayoutMessageBox(const MessageBoxLayoutInput& input) {
@@ -83,7 +89,8 @@ MessageBoxLayout LayoutMessageBox(const MessageBoxLayoutInput& input) {
     out.total = total;
     out.gap = gap;
 
-    int y = std::max((kTextAreaHeight - total) / 2 + kTextTop, kTextTop);
+    int y = std::max((kTextAreaHeight - total) / 2 + kTextTop, kTextTop + kTextTopMargin);
+    if (y + total > kButtonRowMax) y = std::max(kTextTop, kButtonRowMax - total);
     for (std::size_t k = 0; k < 3; ++k) {
         if (!out.lineShown[k]) {
             continue;

@@ -4,6 +4,7 @@
 // arithmetic.
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace kelvo::app {
@@ -11,6 +12,9 @@ namespace kelvo::app {
 struct TextExtent {
     int cx = 0;  // width of the whole text on one line
     int cy = 0;  // height of one row
+    // Height the text takes wrapped to a width, word by word and at its
+    // line breaks; unset, the height is only estimated from cx.
+    std::function<int(int width)> heightAt = {};
 };
 
 struct PixelRect {
@@ -22,7 +26,8 @@ struct PixelRect {
 };
 
 // Height a text of this extent needs when wrapped to width: every started
-// row, plus one spare row.
+// row plus one spare row, or the height it really takes when that is known
+// and more.
 int WrappedTextHeight(TextExtent extent, int width);
 
 struct MessageBoxLayoutInput {

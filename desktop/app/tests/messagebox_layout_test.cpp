@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kRow = 16;  // row height of the measuring font
 
-std::optional<TextExtent> Line(int cx) { return TextExtent{cx, kRow}; }
+std::optional<TextExtent> Line(int cx) { return TextExtent{cx, kRow, {}}; }
 constexpr std::optional<TextExtent> kEmpty = std::nullopt;
 
 TEST(WrappedTextHeight, CountsStartedRowsPlusOneSpare) {
@@ -26,9 +26,20 @@ TEST(WrappedTextHeight, CountsStartedRowsPlusOneSpare) {
         {241, 240, 48}, {480, 240, 48}, {1000, 240, 96}, {1000, 265, 80}, {0, 240, 16},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WrappedTextHeight({c.cx, kRow}, c.width), c.height)
+        EXPECT_EQ(WrappedTextHeight({c.cx, kRow, {}}, c.width), c.height)
             << "cx " << c.cx << " width " << c.width;
     }
+}
+
+// Words that do not fit a row, or line breaks, can need more than the
+// estimate; the real height wins then, and only then.
+TEST(WrappedTextHeight, TakesTheRealHeightWhenItIsMore) {
+    const auto realHeight = [](int height) {
+        return [height](int width) { return width >= 240 ? height : 2 * height; };
+    };
+    EXPECT_EQ(WrappedTextHeight({100, kRow, realHeight(67)}, 240), 67);
+    EXPECT_EQ(WrappedTextHeight({100, kRow, realHeight(67)}, 200), 134) << "asked at the width";
+    EXPECT_EQ(WrappedTextHeight({500, kRow, realHeight(20)}, 240), 64) << "the estimate is more";
 }
 
 struct LayoutCase {
@@ -101,15 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
                                {false, true, true},
                                {{{}, {75, 70, 230, 32}, {75, 112, 230, 32}}},
                                198},
-                    // 206 with gaps, 176 without: stacked tight at the narrow width.
+                    // 206 with gaps, 176 without: stacked tight at the narrow width,
+                    // below the caption band as far as the buttons leave room.
                     LayoutCase{"FitsOnlyWithoutGaps",
                                {false, false, {Line(500), Line(500), Line(300)}},
                                false,
                                176,
                                0,
                                {true, true, true},
-                               {{{75, 27, 230, 64}, {75, 91, 220, 64}, {75, 155, 220, 48}}},
-                               203},
+                               {{{75, 31, 230, 64}, {75, 95, 220, 64}, {75, 159, 220, 48}}},
+                               207},
                     // 192 even without gaps: re-measured at 265 from x 50.
                     LayoutCase{"WideLayout",
                                {false, false, {Line(1000), Line(1000), kEmpty}},
@@ -117,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                160,
                                0,
                                {true, true, false},
-                               {{{50, 32, 255, 80}, {50, 112, 245, 80}, {}}},
+                               {{{50, 33, 255, 80}, {50, 113, 245, 80}, {}}},
                                198},
                     // 192 wide: the one shave goes to the empty third line, line 2 keeps 96.
                     LayoutCase{"ShaveHitsEmptyThirdLine",

@@ -1,0 +1,282 @@
+// Every text the window shows, in every language the program ships: the
+// three pages, each message box and the progress window, measured in the
+// font each control draws it in against the room the control gives it.
+// Nothing may be cut, and no two texts may overlap.
+
+#include <kelvo/link/dialog_result.h>
+#include <kelvo/link/job_progress.h>
+#include <kelvo/resources/CLanguageModule.h>
+#include <kelvo/resources/Texts.h>
+#include <kelvo/skin/ButtonLook.h>
+#include <kelvo/skin/CSkinButton.h>
+#include <kelvo/skin/FrameGeometry.h>
+#include <kelvo/skin/SkinFont.h>
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CPathEdit.h"
+#include "CProgressDialog.h"
+#include "CSkinMessageBox.h"
+#include "MainDialogLayout.h"
+#include "ProgressJobs.h"
+#include "mainwindow_test_support.h"
+
+namespace kelvo::app {
+namespace {
+
+using resources::LoadText;
+
+struct Room {
+    QRect available;  // where the control draws its text
+    QRect needed;     // what the text takes there
+};
+
+// Where a label, check box, edit or skinned button draws its text and what
+// the text needs there, in the control's own font. Nothing for a control
+// without text.
+std::optional<Room> TextRoom(const QWidget& control) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        if (label->text().isEmpty()) return std::nullopt;
+        const QRect inside = label->contentsRect();
+        const int flags = static_cast<int>(label->alignment()) |
+                          (label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine);
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(inside.topLeft(), QSize(inside.width(), 1 << 20)), flags,
+                              label->text());
+        return Room{inside, QRect(inside.topLeft(), needed.size())};
+    }
+    if (const auto* check = qobject_cast<const QCheckBox*>(&control)) {
+        if (check->text().isEmpty()) return std::nullopt;
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        const QRect inside =
+            check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+        const QFontMetrics metrics(check->font());
+        return Room{inside, QRect(inside.topLeft(), QSize(metrics.horizontalAdvance(check->text()),
+                                                          metrics.height()))};
+    }
+    if (const auto* button = qobject_cast<const skin::CSkinButton*>(&control)) {
+        if (button->text().isEmpty()) return std::nullopt;
+        const QRect inside = skin::ButtonTextRect(button->DrawStyle(), button->rect(), {});
+        const QFontMetrics metrics(
+            skin::MakeSkinFont(skin::ButtonFontHeight(button->DrawStyle()), true));
+        return Room{inside, QRect(inside.topLeft(), QSize(metrics.horizontalAdvance(button->text()),
+                                                          metrics.height()))};
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) {
+        const auto* path = qobject_cast<const CPathEdit*>(edit);
+        const QString shown = path != nullptr ? path->ShownText() : edit->displayText();
+        if (shown.isEmpty()) return std::nullopt;
+        // The edit's frame and its own two-pixel margin on either side.
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        const QRect inside = edit->rect().adjusted(frame + 2, frame, -frame - 2, -frame);
+        const QFontMetrics metrics(edit->font());
+        return Room{inside, QRect(inside.topLeft(),
+                                  QSize(metrics.horizontalAdvance(shown), metrics.height()))};
+    }
+    return std::nullopt;
+}
+
+std::string Describe(const QWidget& control) {
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) text = label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) text = button->text();
+    if (const auto* path = qobject_cast<const CPathEdit*>(&control)) {
+        text = path->ShownText();
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) {
+        text = edit->displayText();
+    }
+    return "control " + control.objectName().toStdString() + " \"" + text.toStdString() + "\"";
+}
+
+// Every visible text of the window fits its control, lies inside the
+// window, and overlaps no other visible text.
+void ExpectTextsFit(const QWidget& window, const std::string& where) {
+    std::vector<std::pair<const QWidget*, QRect>> shown;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->parentWidget() != &window) continue;
+        const std::optional<Room> room = TextRoom(*control);
+        if (!room) continue;
+        EXPECT_LE(room->needed.width(), room->available.width())
+            << where << ": " << Describe(*control) << " is cut at the right";
+        EXPECT_LE(room->needed.height(), room->available.height())
+            << where << ": " << Describe(*control) << " is cut at the bottom";
+        EXPECT_TRUE(window.rect().contains(control->geometry()))
+            << where << ": " << Describe(*control) << " runs out of the window";
+        const QRect text = room->needed.intersected(room->available).translated(control->pos());
+        for (const auto& [other, otherText] : shown) {
+            EXPECT_FALSE(text.intersects(otherText))
+                << where << ": " << Describe(*control) << " overlaps " << Describe(*other);
+        }
+        shown.emplace_back(control, text);
+    }
+}
+
+// The language of a module (English: the program's own texts).
+struct Language {
+    std::string name;
+    resources::LanguageId id;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
+
+const std::vector<Language> kLanguages{
+    {"English", resources::kLangEnglishUs},
+    {"ChineseTraditional", 0x0404},
+    {"Danish", 0x0406},
+    {"German", 0x0407},
+    {"French", 0x040c},
+    {"Italian", 0x0410},
+    {"Dutch", 0x0413},
+    {"Swedish", 0x041d},
+    {"ChineseSimplified", 0x0804},
+    {"Portuguese", 0x0816},
+    {"Spanish", 0x0c0a},
+};
+
+class TextsFit : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        if (GetParam().id == resources::kLangEnglishUs) return;
+        std::unique_ptr<resources::CLanguageModule> module = resources::CLanguageModule::LoadBeside(
+            testing::ProgramFolder(), QStringLiteral("KelvoAssistant"), GetParam().id);
+        ASSERT_NE(module, nullptr) << "no language module for " << GetParam().name;
+        resources::SetLanguageModule(std::move(module));
+    }
+    void TearDown() override { resources::SetLanguageModule(nullptr); }
+};
+
+TEST_P(TextsFit, OnEveryPage) {
+    testing::ShownMainWindow window;
+    for (const int page : {PageBackup, PageRestore, PageNetwork}) {
+        window->SwitchPage(page);
+        ExpectTextsFit(*window, "page " + std::to_string(page));
+    }
+}
+
+// Every message box the program shows, by string ids (0: no such line).
+struct Box {
+    int caption;
+    bool warning;
+    std::array<int, 3> lines;
+    int okText;
+    bool cancel;
+};
+
+const std::vector<Box> kBoxes{
+    {536, true, {535, 0, 0}, 533, false},       // no handheld
+    {562, true, {563, 0, 0}, 533, true},        // SIM not ready
+    {559, true, {558, 0, 0}, 561, true},        // overwrite a backup
+    {560, true, {557, 0, 0}, 533, false},       // backup file not made
+    {554, false, {555, 0, 0}, 533, false},      // backup complete
+    {591, true, {592, 0, 0}, 533, false},       // not a backup file
+    {581, true, {580, 582, 581}, 576, true},    // the restore question
+    {585, false, {586, 587, 588}, 533, false},  // restore complete, some left out
+    {602, true, {603, 604, 0}, 533, false},     // restore not started
+    {602, true, {603, 607, 0}, 533, false},
+    {611, true, {613, 614, 0}, 533, false},  // network settings: a note
+    {611, false, {612, 0, 0}, 533, false},   // network settings complete
+    {530, true, {615, 0, 0}, 533, false},    // an operator without settings
+};
+
+QString BoxLine(int id) {
+    // Fields filled with what a user's would hold: a folder, a count, a name.
+    return id == 0 ? QString()
+                   : LoadText(id)
+                         .replace(QStringLiteral("%s"), QStringLiteral("/home/user/KelvoAssistant"))
+                         .replace(QStringLiteral("%d"), QStringLiteral("12"));
+}
+
+TEST_P(TextsFit, InEveryMessageBox) {
+    for (const Box& box : kBoxes) {
+        CSkinMessageBox shown;
+        shown.SetMessage(LoadText(box.caption), box.warning, BoxLine(box.lines[0]),
+                         BoxLine(box.lines[1]), BoxLine(box.lines[2]), LoadText(box.okText),
+                         box.cancel);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        const std::string where =
+            "box " + std::to_string(box.caption) + "/" + std::to_string(box.lines[0]);
+        ExpectTextsFit(shown, where);
+        // The text keeps clear of the caption band where the buttons leave room.
+        const MessageBoxLayout& layout = shown.Layout();
+        if (layout.okButton.y - layout.total >= skin::kCaptionBandHeight + 4) {
+            int top = shown.height();
+            for (int k = 0; k < 3; ++k) {
+                if (layout.lineShown.at(static_cast<std::size_t>(k)))
+                    top = std::min(top, shown.TextLine(k)->geometry().top());
+            }
+            EXPECT_GE(top, skin::kCaptionBandHeight + 4)
+                << where << ": text under the caption band";
+        }
+        shown.reject();
+    }
+}
+
+TEST_P(TextsFit, InTheProgressWindow) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const ScopedProgressJobFactory jobs([release](link::JobMode) {
+        return [release](link::JobProgress& progress) {
+            while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            progress.EndDialog(link::IDOK);
+        };
+    });
+    struct Run {
+        link::JobMode mode;
+        QString name;
+        QString safetyCopy;
+    };
+    const QString longName(200, QLatin1Char('W'));
+    for (const Run& run : {Run{link::JobMode::Backup, QStringLiteral("Contacts_all.cvs"), {}},
+                           Run{link::JobMode::Backup, longName + QStringLiteral(".cvs"), {}},
+                           Run{link::JobMode::Restore, {}, {}},
+                           Run{link::JobMode::Restore, {}, QStringLiteral("/tmp/safety.cvs")}}) {
+        release->store(false);
+        CProgressDialog dialog;
+        dialog.Setup(LoadText(run.mode == link::JobMode::Backup ? 552 : 583), run.mode, run.name,
+                     QStringLiteral("/tmp/x.cvs"), true, true);
+        dialog.SetSafetyCopyPath(run.safetyCopy);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ExpectTextsFit(dialog, "progress of " + run.name.left(20).toStdString());
+        for (const QLabel* text : {dialog.BackupHeadline(), dialog.BackupNotice(),
+                                   dialog.RestoreHeadline(), dialog.RestoreNotice()}) {
+            if (!text->isVisible()) continue;
+            const QRect drawn = TextRoom(*text)->needed.translated(text->pos());
+            EXPECT_FALSE(drawn.intersects(dialog.Bar()->geometry()))
+                << Describe(*text) << " covers the bar";
+            if (dialog.CancelButton()->isVisible()) {
+                EXPECT_FALSE(drawn.intersects(dialog.CancelButton()->geometry()))
+                    << Describe(*text) << " covers Cancel";
+            }
+        }
+        if (run.name.size() > 100) {
+            EXPECT_EQ(dialog.BackupHeadline()->toolTip(), run.name) << "the whole name as tooltip";
+        }
+        release->store(true);
+        EXPECT_TRUE(testing::WaitUntil([&] { return !dialog.isVisible(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsFit, ::testing::ValuesIn(kLanguages),
+                         [](const auto& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace kelvo::app
+
+int main(int argc, char** argv) { return kelvo::app::testing::RunMainWindowTests(argc, argv); }
