@@ -316,6 +316,52 @@ INSTANTIATE_TEST_SUITE_P(
                    .sent = true}),
     [](const auto& param) { return param.param.name; });
 
+// A restore that fails on a real handheld, before or after the safety copy.
+struct ServedFailureCase {
+    std::string name;
+    QString fault;
+    std::vector<ExpectedBox> boxes;
+    bool sent;  // the file reached the handheld
+};
+
+void PrintTo(const ServedFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class RestoreFailsOnAServedHandheld : public RestorePageTest,
+                                      public ::testing::WithParamInterface<ServedFailureCase> {};
+
+TEST_P(RestoreFailsOnAServedHandheld, ShowsItsBoxesAndSendsOnlyWhenItMay) {
+    const ServedFailureCase& c = GetParam();
+    ServedHandheld handheld;
+    ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
+                           QStringList{QStringLiteral("set")} << c.fault.split(QLatin1Char(' '))),
+              0);
+    ASSERT_TRUE(handheld.Serve());
+    WriteCatalogue({s_all});
+    ShownMainWindow w;
+    w.Click(MainId::RestorePageButton);
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Restore);
+    ExpectBoxes(boxes.Shown(), c.boxes);
+    EXPECT_EQ(
+        QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/RestoreContacts.cvs")),
+        c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RestoreFailsOnAServedHandheld,
+                         ::testing::Values(
+                             // The agent cannot start: no safety copy, so nothing is sent.
+                             ServedFailureCase{"SafetyCopyFailed",
+                                               QStringLiteral("proc.startfail 1000"),
+                                               {kConfirm, kNotStarted},
+                                               false},
+                             // The file sent cannot be written whole: the job fails silently.
+                             ServedFailureCase{
+                                 "SendFailed",
+                                 QStringLiteral("fs.writefail:\\Windows\\RestoreContacts.cvs"),
+                                 {kConfirm},
+                                 true}),
+                         [](const auto& param) { return param.param.name; });
+
 TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
     testing::ClearCatalogueProfile();
     // Two files of the same name in different folders, one that is gone.
