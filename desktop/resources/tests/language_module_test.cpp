@@ -154,7 +154,9 @@ TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders) {
         for (int country = 0; country <= 10; ++country)
             EXPECT_FALSE(strings.Text(kelvo::resources::CountryTextId(country)).isEmpty())
                 << "country " << country;
-        EXPECT_FALSE(strings.Contains(kelvo::resources::CountryTextId(11)));
+        // The catalogue ends at the first country without a first operator;
+        // ids beyond the named countries' names hold other texts.
+        EXPECT_FALSE(strings.Contains(kelvo::resources::OperatorTextId(11, 0)));
         for (const auto& [id, text] : strings.Entries()) {
             // Only ids the program knows, or the country names it leaves to the modules.
             const bool country = id >= kelvo::resources::CountryTextId(1) &&
