@@ -1,6 +1,7 @@
 #include "CMainDialog.h"
 
 #include <kelvo/base/dialog_result.h>
+#include <kelvo/outcome/outcome_text.h>
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/DialogTemplates.h>
 #include <kelvo/resources/Texts.h>
@@ -546,7 +547,8 @@ bool CMainDialog::AskSimWarning(bool allowCancel) {
 
 int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QString& displayName,
                              const QString& path, bool device, bool sim, const QString& safetyCopy,
-                             kelvo::link::SafetyCopyOutcome* outcome) {
+                             kelvo::link::SafetyCopyOutcome* outcome,
+                             kelvo::link::JobOutcome* jobOutcome) {
     CProgressDialog progress(this);
     progress.Setup(resources::LoadText(titleId), mode, displayName, path, device, sim);
     progress.SetJob(m_handheld.ProgressJob(mode));
@@ -558,19 +560,45 @@ int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QStri
         const auto job = progress.Progress();
         *outcome = job ? job->SafetyCopy() : kelvo::link::SafetyCopyOutcome::NotAsked;
     }
+    if (jobOutcome != nullptr) {
+        const auto job = progress.Progress();
+        *jobOutcome = job ? job->Outcome() : kelvo::link::JobOutcome{};
+    }
     return result;
 }
 
 bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
                          const QString& path, bool device, bool sim) {
-    const int result = RunProgress(titleId, mode, displayName, path, device, sim);
+    kelvo::link::JobOutcome outcome;
+    const int result =
+        RunProgress(titleId, mode, displayName, path, device, sim, QString(), nullptr, &outcome);
     if (result == base::IDOK) {
         return true;
     }
-    if (!m_handheld.Connect()) {
-        ShowNoDeviceBox();
-    }
+    ShowJobFailure(outcome, mode == kelvo::link::JobMode::Restore ? kelvo::base::JobKind::Restore
+                                                                  : kelvo::base::JobKind::Backup);
     return false;
+}
+
+void CMainDialog::ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job) {
+    using kelvo::link::JobFailure;
+    // A restore or network job the handheld may still be carrying out is
+    // told as such; any other failure of a handheld that has gone is the
+    // plain no-device box.
+    const bool mayStillRun = outcome.failure == JobFailure::LinkLost && outcome.agentStarted &&
+                             job != kelvo::base::JobKind::Backup;
+    if (outcome.failure != JobFailure::Busy && !mayStillRun) {
+        if (!m_handheld.Connect()) {
+            ShowNoDeviceBox();
+            return;
+        }
+        if (!outcome.failed() || outcome.failure == JobFailure::NoDevice ||
+            outcome.failure == JobFailure::LinkLost) {
+            return;  // cancelled, or the handheld came back: nothing to tell
+        }
+    }
+    ShowMessage(kelvo::outcome::OutcomeCaption(outcome, job), true,
+                kelvo::outcome::OutcomeSentence(outcome, job), {}, {}, kOkText, false);
 }
 
 void CMainDialog::SetActionLook(skin::CSkinButton& button, int textId) {

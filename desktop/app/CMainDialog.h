@@ -12,6 +12,7 @@
 // handheld only through the link the window is handed.
 
 #include <kelvo/jobs/handheld_link.h>
+#include <kelvo/link/job_outcome.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/skin/CBDialog.h>
 #include <kelvo/skin/CTreeItemStore.h>
@@ -107,8 +108,11 @@ private:
     // The warning of an unreadable SIM card: true when the user goes on,
     // which only a box with Cancel (allowCancel) offers.
     bool AskSimWarning(bool allowCancel);
+    // Why a job did not succeed, in a message box: the handheld busy, gone,
+    // or the step that failed. A job the user cancelled says nothing.
+    void ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job);
     // Runs a page's job in the progress dialog; true when it completed. One
-    // that did not ends silently unless the handheld has gone.
+    // that did not says why (ShowJobFailure).
     bool RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
                 const QString& path, bool device, bool sim);
     // The progress dialog alone: IDOK when the job completed. `safetyCopy`
@@ -116,7 +120,8 @@ private:
     // contacts first; how that went is left in `outcome`.
     int RunProgress(int titleId, kelvo::link::JobMode mode, const QString& displayName,
                     const QString& path, bool device, bool sim, const QString& safetyCopy = {},
-                    kelvo::link::SafetyCopyOutcome* outcome = nullptr);
+                    kelvo::link::SafetyCopyOutcome* outcome = nullptr,
+                    kelvo::link::JobOutcome* jobOutcome = nullptr);
     // A page's skinned action button: capsule, its pictures and caption.
     static void SetActionLook(skin::CSkinButton& button, int textId);
 

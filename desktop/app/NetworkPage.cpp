@@ -70,6 +70,11 @@ public:
             kOkText, false);
     }
 
+    void ShowFailure(const kelvo::link::JobOutcome& outcome) override {
+        EndWaitCursor();
+        m_window.ShowJobFailure(outcome, kelvo::base::JobKind::Network);
+    }
+
 private:
     CMainDialog& m_window;
     bool m_bWaitCursor = false;

@@ -187,8 +187,9 @@ void CMainDialog::OnRestore() {
     const QString safetyCopy = kelvo::profile::NewSafetyCopyPath(
         m_strAppFolder, resources::LoadText(kSafetyCopyPrefix), QDateTime::currentDateTime());
     SafetyCopyOutcome outcome = SafetyCopyOutcome::NotAsked;
+    kelvo::link::JobOutcome jobOutcome;
     const int result = RunProgress(kProgressTitle, kelvo::link::JobMode::Restore, QString(), path,
-                                   true, simReady, safetyCopy, &outcome);
+                                   true, simReady, safetyCopy, &outcome, &jobOutcome);
     if (outcome == SafetyCopyOutcome::Made) {
         KeepSafetyCopy(safetyCopy);
     } else if (outcome != SafetyCopyOutcome::NotAsked) {
@@ -200,9 +201,8 @@ void CMainDialog::OnRestore() {
         ShowMessage(kCompleteCaption, false, resources::LoadText(kCompleteLine1),
                     resources::LoadText(kCompleteLine2), OddCountLine(m_handheld.ReadOddCount()),
                     kOkText, false);
-    } else if (!m_handheld.Connect()) {
-        // A failed restore with the handheld still there ends silently.
-        ShowNoDeviceBox();
+    } else {
+        ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore);
     }
 }
 

@@ -10,5 +10,7 @@ inline constexpr int kExitNoDevice = 3;
 // A job stopped by a signal exits as shells report one: 128 + its number
 // (130 for Ctrl+C).
 inline constexpr int kExitSignalBase = 128;
+// Another job runs on the handheld; nothing was changed.
+inline constexpr int kExitBusy = 4;
 
 }  // namespace kelvo::cli

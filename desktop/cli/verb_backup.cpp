@@ -147,7 +147,8 @@ int RunBackup(const BackupOptions& options, Session& session) {
     };
     if (progress.IsCancelled())
         return Fail(kVerb, leftAlone(kTextCancelled), kExitSignalBase + progress.CancelSignal());
-    return JobFailed(kVerb, device, leftAlone(kTextJobFailed));
+    return JobFailed(kVerb, device, progress.Outcome(), base::JobKind::Backup,
+                     leftAlone(kTextJobFailed));
 }
 
 const VerbRegistration kBackup{

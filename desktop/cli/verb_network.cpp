@@ -28,6 +28,9 @@ public:
     }
     void ShowCompletion() override { Say(Text(612)); }
     void ShowNoSettings(jobs::OperatorChoice) override {}  // told by the exit path
+    void ShowFailure(const link::JobOutcome& outcome) override { failure = outcome; }
+
+    link::JobOutcome failure;
 };
 
 // 616 holds the operator's name as "%s"; a translated text is never a format.
@@ -65,7 +68,8 @@ int RunNetwork(const NetworkOptions& options, Session& session) {
         case jobs::NetworkJobResult::NoDevice:
             return Fail(kVerb, Text(535), kExitNoDevice);
         case jobs::NetworkJobResult::Failed:
-            return JobFailed(kVerb, device, Text(kTextJobFailed));
+            return JobFailed(kVerb, device, ui.failure, base::JobKind::Network,
+                             Text(kTextJobFailed));
         case jobs::NetworkJobResult::NoPackage:
             return Fail(kVerb, NoSettingsLine({*country, *op}), kExitJobFailed);
         case jobs::NetworkJobResult::Applied:

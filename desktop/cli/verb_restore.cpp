@@ -167,7 +167,8 @@ int RunRestore(const RestoreOptions& line, Session& session) {
         [&device](link::JobProgress& job) { jobs::RunRestoreJob(job, device); }, Text(584), false);
     if (result != base::IDOK) {
         if (!undoLine.empty()) std::fprintf(stderr, "%s\n", undoLine.c_str());
-        return JobFailed(kVerb, device, Text(kTextJobFailed));
+        return JobFailed(kVerb, device, progress.Outcome(), base::JobKind::Restore,
+                         Text(kTextJobFailed));
     }
 
     Say(Text(586));

@@ -1,13 +1,26 @@
 #include "verbs.h"
 
+#include <kelvo/outcome/outcome_text.h>
+
 #include "console.h"
 #include "exit_codes.h"
 
 namespace kelvo::cli {
 
-int JobFailed(std::string_view verb, jobs::IDeviceLink& device, std::string_view failure) {
+int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobOutcome& outcome,
+              base::JobKind job, std::string_view failure) {
+    const std::string line = outcome::OutcomeLine(outcome, job).toLocal8Bit().toStdString();
+    if (outcome.failure == link::JobFailure::Busy) return Fail(verb, line, kExitBusy);
+    // A job the handheld may still be carrying out is told as such, not as
+    // a plain missing handheld.
+    if (outcome.failure == link::JobFailure::LinkLost && outcome.agentStarted &&
+        job != base::JobKind::Backup)
+        return Fail(verb, line, kExitNoDevice);
     if (!device.ConnectDevice()) return Fail(verb, Text(535), kExitNoDevice);
-    return Fail(verb, failure, kExitJobFailed);
+    if (!outcome.failed() || outcome.failure == link::JobFailure::LinkLost ||
+        outcome.failure == link::JobFailure::NoDevice)
+        return Fail(verb, failure, kExitJobFailed);
+    return Fail(verb, line + "; " + std::string(failure), kExitJobFailed);
 }
 
 }  // namespace kelvo::cli

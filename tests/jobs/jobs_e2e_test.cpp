@@ -219,6 +219,11 @@ public:
     void ShowOperatorNote() override { shown.push_back("note"); }
     void ShowCompletion() override { shown.push_back("complete"); }
     void ShowNoSettings(jobs::OperatorChoice) override { shown.push_back("no-settings"); }
+    void ShowFailure(const link::JobOutcome& outcome) override {
+        shown.push_back("failure");
+        failure = outcome;
+    }
+    link::JobOutcome failure;
     std::vector<std::string> shown;
 };
 

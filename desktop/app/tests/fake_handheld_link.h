@@ -40,6 +40,8 @@ public:
         std::optional<int> failAtStep;
         // The handheld is gone once the job failed, as if pulled out.
         bool goneWhenJobFails = false;
+        // What a failed job (or the network job) says went wrong.
+        link::JobOutcome failure;
         // A restore's safety copy: anything but Made ends the job before
         // the restore begins, the handheld left as it was.
         link::SafetyCopyOutcome safetyCopy = link::SafetyCopyOutcome::Made;
@@ -110,6 +112,7 @@ public:
                 ui.PumpEvents();
                 ui.EndWaitCursor();
                 if (result == jobs::NetworkJobResult::Applied) ui.ShowCompletion();
+                if (result == jobs::NetworkJobResult::Failed) ui.ShowFailure(answers.failure);
                 break;
         }
         return result;
@@ -135,6 +138,7 @@ private:
         JobRun run{mode, progress.Inputs(), progress.SafetyCopyPath().string()};
         const auto end = [&](int result) {
             run.result = result;
+            if (result != kelvo::base::IDOK) progress.SetOutcome(answers.failure);
             if (result != kelvo::base::IDOK && answers.goneWhenJobFails) state.gone = true;
             {
                 const std::lock_guard lock(state.mutex);

@@ -38,6 +38,8 @@ constexpr auto Warning = MessageBoxPicture::Warning;
 constexpr auto Information = MessageBoxPicture::Information;
 
 const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
+// "Not Completed" with the job's reason made a sentence.
+const ExpectedBox kJobFailed{638, Warning, testing::kMadeLine, 533, false};
 const ExpectedBox kComplete{554, Information, 555, 533, false};
 const ExpectedBox kOverwrite{559, Warning, 558, 561, true};
 const ExpectedBox kCreateFail{560, Warning, 557, 533, false};
@@ -221,12 +223,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, BackupFailureTable,
                          [](const auto& param) { return param.param.name; });
 
 // A job that fails at any of its steps keeps nothing; the no-device box
-// follows only when the handheld went with the job.
+// follows when the handheld went with the job, a box naming the failure
+// when the job named one.
 struct FailedJobCase {
     std::string name;
     int failAtStep;
     bool handheldGone;
     std::vector<ExpectedBox> boxes;
+    link::JobOutcome failure = {};  // what the job says went wrong
 };
 
 void PrintTo(const FailedJobCase& c, std::ostream* out) { *out << c.name; }
@@ -239,6 +243,7 @@ TEST_P(BackupJobFails, KeepsNothingAndSaysSoOnlyWhenTheHandheldWent) {
     FakeHandheldLink handheld;
     handheld.answers.failAtStep = c.failAtStep;
     handheld.answers.goneWhenJobFails = c.handheldGone;
+    handheld.answers.failure = c.failure;
     ShownMainWindow w(handheld);
     MessageBoxRecorder boxes;
     w.Click(MainId::Backup);
@@ -259,11 +264,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedJobCase{
                           "LastStepHandheldStillThere", FakeHandheldLink::kJobSteps, false, {}},
                       FailedJobCase{"FirstStepHandheldGone", 1, true, {kNoDevice}},
-                      FailedJobCase{"ThirdStepHandheldGone", 3, true, {kNoDevice}}),
+                      FailedJobCase{"ThirdStepHandheldGone", 3, true, {kNoDevice}},
+                      FailedJobCase{"NamedFailureHandheldStillThere",
+                                    2,
+                                    false,
+                                    {kJobFailed},
+                                    link::JobOutcome::Of(link::JobFailure::AgentStopped)},
+                      FailedJobCase{"NamedFailureHandheldGone",
+                                    2,
+                                    true,
+                                    {kNoDevice},
+                                    link::JobOutcome::Of(link::JobFailure::AgentStopped)}),
     [](const auto& param) { return param.param.name; });
 
-// The agent cannot be started on a real handheld: the job fails, silently.
-TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereEndsSilently) {
+// The agent cannot be started on a real handheld: the job fails and says so.
+TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereSaysWhy) {
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());
     ASSERT_EQ(handheld.Run(QStringLiteral("fault"),
@@ -273,7 +288,12 @@ TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereEndsSilently) {
     ShownMainWindow w;
     MessageBoxRecorder boxes;
     w.Click(MainId::Backup);
-    ExpectBoxes(boxes.Shown(), {});
+    // A box of its own names the failure instead of the window going silent.
+    const std::vector<ShownMessageBox> shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, resources::LoadText(638));
+    EXPECT_EQ(shown[0].lines[0], QStringLiteral("The handheld did not carry out the job."));
+    EXPECT_FALSE(shown[0].cancelShown);
     EXPECT_TRUE(w->BackupCatalogue().empty());
 }
 

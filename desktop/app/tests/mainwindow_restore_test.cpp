@@ -41,6 +41,8 @@ constexpr auto Warning = MessageBoxPicture::Warning;
 constexpr auto Information = MessageBoxPicture::Information;
 
 const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
+// "Not Completed" with the reason made a sentence.
+const ExpectedBox kJobFailed{638, Warning, testing::kMadeLine, 533, false};
 const ExpectedBox kSimWithCancel{562, Warning, 563, 533, true};
 const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
 const ExpectedBox kInvalid{591, Warning, 592, 533, false};
@@ -227,6 +229,7 @@ struct RestoreRow {
     bool simUsable = true;
     link::SafetyCopyOutcome safetyCopy = link::SafetyCopyOutcome::Made;
     std::optional<int> failAtStep = {};
+    link::JobOutcome failure = {};  // what the failed job says went wrong
     bool handheldGoesAway = false;  // with the job, which then fails
     std::deque<int> answers = {};
     std::vector<ExpectedBox> boxes = {};
@@ -247,6 +250,7 @@ TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
     handheld.answers.safetyCopy = row.safetyCopy;
     handheld.answers.failAtStep = row.failAtStep;
     handheld.answers.goneWhenJobFails = row.handheldGoesAway;
+    handheld.answers.failure = row.failure;
     WriteCatalogue({*row.file});
     ShownMainWindow w(handheld);
     w.Click(MainId::RestorePageButton);
@@ -299,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreRow{.name = "JobFailedHandheldStillThere",
                    .file = &RestoreFiles::s_all,
                    .failAtStep = 2,
-                   .boxes = {kConfirm},
+                   .failure = link::JobOutcome::Of(link::JobFailure::HandheldFile),
+                   .boxes = {kConfirm, kJobFailed},
                    .jobRan = true,
                    .sent = true},
         RestoreRow{.name = "SafetyCopyFailedNothingSent",
@@ -312,6 +317,23 @@ INSTANTIATE_TEST_SUITE_P(
                    .failAtStep = 1,
                    .handheldGoesAway = true,
                    .boxes = {kConfirm, kNoDevice},
+                   .jobRan = true,
+                   .sent = true},
+        // The handheld went while its agent replaced the contacts: the box
+        // says it may still be at it, not merely that it is gone.
+        RestoreRow{.name = "LinkLostWhileTheAgentRestores",
+                   .file = &RestoreFiles::s_all,
+                   .failAtStep = 3,
+                   .failure = link::JobOutcome::LinkLostAfter(true),
+                   .handheldGoesAway = true,
+                   .boxes = {kConfirm, kJobFailed},
+                   .jobRan = true,
+                   .sent = true},
+        RestoreRow{.name = "HandheldBusy",
+                   .file = &RestoreFiles::s_all,
+                   .failAtStep = 1,
+                   .failure = link::JobOutcome::BusyWith({base::JobKind::Backup, 1'700'000'000}),
+                   .boxes = {kConfirm, kJobFailed},
                    .jobRan = true,
                    .sent = true}),
     [](const auto& param) { return param.param.name; });

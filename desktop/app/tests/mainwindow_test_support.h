@@ -154,6 +154,10 @@ inline void UsePrivateHome() {
 
 // A message box as a test expects it: caption, picture, first line and OK
 // text by string id (line 0: no first line), whether Cancel was offered.
+// A first line that is no text of the table as it stands (a job failure's
+// sentence): the test checks it itself.
+inline constexpr int kMadeLine = -1;
+
 struct ExpectedBox {
     int caption = 0;
     MessageBoxPicture picture = MessageBoxPicture::Warning;
@@ -170,8 +174,10 @@ inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown,
         const ShownMessageBox& got = shown[k];
         EXPECT_EQ(got.caption, resources::LoadText(want.caption)) << "box " << k;
         EXPECT_EQ(got.picture, want.picture) << "box " << k;
-        EXPECT_EQ(got.lines[0], want.line1 != 0 ? resources::LoadText(want.line1) : QString())
-            << "box " << k;
+        if (want.line1 != kMadeLine) {
+            EXPECT_EQ(got.lines[0], want.line1 != 0 ? resources::LoadText(want.line1) : QString())
+                << "box " << k;
+        }
         EXPECT_EQ(got.okText, resources::LoadText(want.okText)) << "box " << k;
         EXPECT_EQ(got.cancelShown, want.cancel) << "box " << k;
     }

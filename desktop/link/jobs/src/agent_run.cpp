@@ -1,5 +1,6 @@
 #include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/agent_run.h>
+#include <kelvo/jobs/handheld_busy.h>
 #include <kelvo/jobs/poll_schedule.h>
 #include <kelvo/link/agent_deployment.h>
 
@@ -17,13 +18,40 @@ std::int32_t Percent(std::int32_t current, std::int32_t total) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(current) * 100 / total);
 }
 
+link::JobOutcome BusyOutcome(IDeviceLink& device, const JobTiming& timing) {
+    return link::JobOutcome::BusyWith(FindRunningJob(device, timing).value_or(link::RunningJob{}));
+}
+
 }  // namespace
+
+std::optional<link::JobOutcome> RefusalOf(IDeviceLink& device, HKey key, std::uint32_t agent,
+                                          const JobTiming& timing) {
+    if (device.ReadDword(key, base::kRefusedProcess) != agent) return std::nullopt;
+    return BusyOutcome(device, timing);
+}
+
+link::JobOutcome FinishedJobOutcome(IDeviceLink& device, HKey key, std::uint32_t agent,
+                                    const JobTiming& timing) {
+    if (device.ReadDword(key, base::kAgentProcess) != agent) return BusyOutcome(device, timing);
+    const std::optional<std::uint32_t> result = device.ReadDword(key, base::kJobResult);
+    if (!result || *result != 0)
+        return link::JobOutcome::AgentReported(static_cast<base::JobResult>(result.value_or(0)));
+    return {};
+}
+
+AgentRunResult LostOrFailed(link::JobProgress& progress, IDeviceLink& device, bool agentStarted) {
+    if (device.ConnectionLost())
+        progress.SetOutcome(link::JobOutcome::LinkLostAfter(agentStarted));
+    else
+        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::Other));
+    return AgentRunResult::Failed;
+}
 
 AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
                                std::u16string_view flag, std::u16string_view command,
                                const JobTiming& timing) {
     LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
-    if (!key.valid()) return AgentRunResult::Failed;
+    if (!key.valid()) return LostOrFailed(progress, device, false);
 
     // A flag left at 2 by an earlier run would otherwise end this one before
     // the agent has written anything, so these writes must succeed.
@@ -31,12 +59,24 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
     if (!device.WriteDword(key.get(), base::kTotalItem, 0) ||
         !device.WriteDword(key.get(), base::kCurItem, 0) ||
         !device.WriteDword(key.get(), flag, base::kFlagNotStarted))
-        return AgentRunResult::Failed;
+        return LostOrFailed(progress, device, false);
 
     std::int32_t highWater = 0;
     progress.SetBarPos(0);
 
-    if (!device.CreateProcess(link::kAgentDevicePath, command)) return AgentRunResult::Failed;
+    std::uint32_t agent = 0;
+    if (!device.CreateProcess(link::kAgentDevicePath, command, &agent))
+        return LostOrFailed(progress, device, false);
+    // An agent that found another's job running refused ours and said so.
+    const auto refused = [&] {
+        const std::optional<link::JobOutcome> refusal = RefusalOf(device, key.get(), agent, timing);
+        if (refusal) progress.SetOutcome(*refusal);
+        return refusal.has_value();
+    };
+    const auto stalled = [&] {
+        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::AgentStopped));
+        return AgentRunResult::Failed;
+    };
 
     // One schedule for both waits: an agent often begins and ends between
     // two of the first, short pauses.
@@ -48,10 +88,11 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
         const std::chrono::milliseconds pause = schedule.Next();
         device.Sleep(pause);
         const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
-        if (!value) return AgentRunResult::Failed;
+        if (!value) return LostOrFailed(progress, device, true);
         flagValue = *value;
+        if (refused()) return AgentRunResult::Failed;
         if (flagValue != base::kFlagNotStarted) break;
-        if (watch.Stalled({flagValue, 0, 0}, pause)) return AgentRunResult::Failed;
+        if (watch.Stalled({flagValue, 0, 0}, pause)) return stalled();
     }
 
     // Follow its progress.
@@ -71,17 +112,23 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
                 progress.SetBarPos(std::clamp(highWater, 0, 100));
             }
             const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
-            if (!value) return AgentRunResult::Failed;
+            if (!value) return LostOrFailed(progress, device, true);
             flagValue = *value;
             if (flagValue == base::kFlagFinished) break;
-            if (watch.Stalled({flagValue, total, current}, pause)) return AgentRunResult::Failed;
+            if (refused()) return AgentRunResult::Failed;
+            if (watch.Stalled({flagValue, total, current}, pause)) return stalled();
         }
     }
 
     progress.SetBarPos(100);
-    const bool cancelled = progress.IsCancelled();
-    if (!cancelled) device.WriteDword(key.get(), flag, base::kFlagNotStarted);
-    return cancelled ? AgentRunResult::Cancelled : AgentRunResult::Finished;
+    if (progress.IsCancelled()) return AgentRunResult::Cancelled;
+    const link::JobOutcome outcome = FinishedJobOutcome(device, key.get(), agent, timing);
+    if (outcome.failed()) {
+        progress.SetOutcome(outcome);
+        return AgentRunResult::Failed;
+    }
+    device.WriteDword(key.get(), flag, base::kFlagNotStarted);
+    return AgentRunResult::Finished;
 }
 
 }  // namespace kelvo::jobs

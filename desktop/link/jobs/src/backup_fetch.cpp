@@ -15,8 +15,15 @@
 namespace kelvo::jobs {
 namespace {
 
-FetchEnd LocalFailure(int error) {
+FetchEnd LocalFailure(link::JobProgress& progress, int error, const std::filesystem::path& file) {
+    progress.SetOutcome(link::JobOutcome::LocalFileFailed(error, file));
     return error == ENOSPC || error == EDQUOT ? FetchEnd::NoRoom : FetchEnd::FolderNotWritable;
+}
+
+FetchEnd HandheldFailure(link::JobProgress& progress, IDeviceLink& device) {
+    progress.SetOutcome(link::JobOutcome::Of(
+        device.ConnectionLost() ? link::JobFailure::LinkLost : link::JobFailure::HandheldFile));
+    return FetchEnd::HandheldFailed;
 }
 
 bool IsComplete(const std::filesystem::path& path, const CompleteCopy& expected,
@@ -40,10 +47,10 @@ FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const Fet
                      std::uint8_t* buffer, const JobTiming& timing) {
     // Made first, so a folder that takes no file costs the handheld nothing.
     std::optional<PendingFile> target = PendingFile::CreateBeside(request.target);
-    if (!target) return LocalFailure(errno);
+    if (!target) return LocalFailure(progress, errno, request.target);
 
     if (!device.EnsureAgent(&progress.CancelFlag()))
-        return progress.IsCancelled() ? FetchEnd::Cancelled : FetchEnd::HandheldFailed;
+        return progress.IsCancelled() ? FetchEnd::Cancelled : HandheldFailure(progress, device);
     switch (RunAgentAndWait(progress, device, base::kBackupFlag, request.command, timing)) {
         case AgentRunResult::Finished:
             break;
@@ -55,18 +62,20 @@ FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const Fet
 
     LinkFile source(
         device, device.CreateFile(base::kBackupFilePath, link::GENERIC_READ, link::OPEN_EXISTING));
-    if (!source.valid()) return FetchEnd::HandheldFailed;
+    if (!source.valid()) return HandheldFailure(progress, device);
     const CopyEnd end =
         CopyHandheldToLocal(device, source.get(), target->file(), buffer, &progress.CancelFlag());
     source.Close();
-    if (end == CopyEnd::Failed) {
-        const int error = target->file().LastError();
-        return error != 0 ? LocalFailure(error) : FetchEnd::HandheldFailed;
-    }
+    if (end == CopyEnd::LocalFailed)
+        return LocalFailure(progress, target->file().LastError(), request.target);
+    if (end == CopyEnd::Failed) return HandheldFailure(progress, device);
     if (end == CopyEnd::Cancelled || progress.IsCancelled()) return FetchEnd::Cancelled;
-    if (request.complete && !IsComplete(target->path(), *request.complete, AnnouncedTotal(device)))
+    if (request.complete &&
+        !IsComplete(target->path(), *request.complete, AnnouncedTotal(device))) {
+        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::HandheldFile));
         return FetchEnd::NotWhole;
-    if (!target->Commit()) return LocalFailure(errno);
+    }
+    if (!target->Commit()) return LocalFailure(progress, errno, request.target);
     return FetchEnd::Done;
 }
 

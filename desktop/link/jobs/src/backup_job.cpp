@@ -1,5 +1,6 @@
 #include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/backup_job.h>
+#include <kelvo/jobs/handheld_busy.h>
 
 #include "backup_fetch.h"
 #include "transfer.h"
@@ -9,11 +10,21 @@ namespace {
 
 bool Backup(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     const link::JobInputs& inputs = progress.Inputs();
-    if (!device.ConnectDevice()) return false;
+    if (!device.ConnectDevice()) {
+        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::NoDevice));
+        return false;
+    }
+    if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing)) {
+        progress.SetOutcome(link::JobOutcome::BusyWith(*running));
+        return false;
+    }
 
     progress.SetItems(0, 0);
     const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
-    if (!buffer) return false;
+    if (!buffer) {
+        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::Other));
+        return false;
+    }
 
     const FetchRequest request{BackupCommandWord(inputs.device, inputs.sim), inputs.targetPath,
                                std::nullopt};

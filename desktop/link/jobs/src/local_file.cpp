@@ -33,7 +33,10 @@ std::optional<std::size_t> LocalFile::Read(std::span<std::uint8_t> into) {
     for (;;) {
         const ssize_t count = read(fd_, into.data(), into.size());
         if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) return std::nullopt;
+        if (errno != EINTR) {
+            error_ = errno;
+            return std::nullopt;
+        }
     }
 }
 

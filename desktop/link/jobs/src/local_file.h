@@ -34,7 +34,7 @@ public:
     bool WriteAll(std::span<const std::uint8_t> bytes);
     // Flushes to the disk and closes; false when written bytes may be lost.
     bool SyncAndClose();
-    // The errno of the last write or flush that failed; 0 while none has.
+    // The errno of the last read, write or flush that failed; 0 while none has.
     int LastError() const { return error_; }
 
 private:

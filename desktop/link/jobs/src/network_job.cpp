@@ -1,5 +1,7 @@
 #include <kelvo/base/agent_exchange.h>
 #include <kelvo/base/operator_key.h>
+#include <kelvo/jobs/agent_run.h>
+#include <kelvo/jobs/handheld_busy.h>
 #include <kelvo/jobs/network_job.h>
 #include <kelvo/jobs/package_writer.h>
 #include <kelvo/jobs/poll_schedule.h>
@@ -7,6 +9,7 @@
 #include <kelvo/link/private_temp_dir.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "link_handles.h"
 #include "stall_watch.h"
@@ -38,33 +41,51 @@ void PauseRepainting(IDeviceLink& device, INetworkJobUi& ui, std::chrono::millis
     ui.PumpEvents();
 }
 
-bool SendPackage(IDeviceLink& device, const link::IResourceSource& resources, int packageId) {
+link::JobOutcome Failure(link::JobFailure failure) { return link::JobOutcome::Of(failure); }
+
+link::JobOutcome HandheldFailure(IDeviceLink& device, bool agentStarted = false) {
+    if (device.ConnectionLost()) return link::JobOutcome::LinkLostAfter(agentStarted);
+    return Failure(agentStarted ? link::JobFailure::Other : link::JobFailure::HandheldFile);
+}
+
+link::JobOutcome SendPackage(IDeviceLink& device, const link::IResourceSource& resources,
+                             int packageId) {
     // A folder of this job's own: nobody else can plant a file or a link at
     // the name the package is written to. It goes with its content.
     const std::optional<link::PrivateTempDir> temp = link::PrivateTempDir::Create();
-    if (!temp) return false;
+    if (!temp) return link::JobOutcome::LocalFileFailed(errno);
     const std::filesystem::path tempFile = temp->path() / kPackageTempFileName;
-    if (!WritePackageToFile(resources, tempFile, packageId)) return false;
+    if (!WritePackageToFile(resources, tempFile, packageId))
+        return link::JobOutcome::LocalFileFailed(errno, tempFile);
 
     const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
-    if (!buffer) return false;
+    if (!buffer) return Failure(link::JobFailure::Other);
     LinkFile target(device, device.CreateFile(base::kPackageFilePath, link::GENERIC_WRITE,
                                               link::CREATE_ALWAYS));
-    if (!target.valid()) return false;
+    if (!target.valid()) return HandheldFailure(device);
     LocalFile source = LocalFile::OpenForReading(tempFile);
-    if (!source.valid()) return false;
-    return CopyLocalToHandheld(device, source, target.get(), buffer.get(), nullptr) ==
-           CopyEnd::Done;
+    if (!source.valid()) return link::JobOutcome::LocalFileFailed(errno, tempFile);
+    switch (CopyLocalToHandheld(device, source, target.get(), buffer.get(), nullptr)) {
+        case CopyEnd::Done:
+            return {};
+        case CopyEnd::LocalFailed:
+            return link::JobOutcome::LocalFileFailed(source.LastError(), tempFile);
+        default:
+            return HandheldFailure(device);
+    }
 }
 
-bool ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timing) {
-    if (!device.EnsureAgent(nullptr)) return false;
+link::JobOutcome ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timing) {
+    if (!device.EnsureAgent(nullptr)) return HandheldFailure(device);
     LinkKey key(device, device.CreateKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
-    if (!key.valid()) return false;
+    if (!key.valid()) return HandheldFailure(device);
     // A flag left set by an interrupted run would end the wait before this
     // agent has done anything.
-    if (!device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted)) return false;
-    if (!device.CreateProcess(link::kAgentDevicePath, base::kNetworkCommand)) return false;
+    if (!device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted))
+        return HandheldFailure(device);
+    std::uint32_t agent = 0;
+    if (!device.CreateProcess(link::kAgentDevicePath, base::kNetworkCommand, &agent))
+        return HandheldFailure(device);
 
     PollSchedule schedule(timing.poll);
     StallWatch watch(timing.stallLimit);
@@ -72,12 +93,14 @@ bool ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobTiming& timin
         const std::chrono::milliseconds pause = schedule.Next();
         PauseRepainting(device, ui, pause);
         const std::optional<std::uint32_t> flag = device.ReadDword(key.get(), base::kNetworkFlag);
-        if (!flag) return false;
+        if (!flag) return HandheldFailure(device, true);
         if (*flag != base::kFlagNotStarted) break;
-        if (watch.Stalled({*flag, 0, 0}, pause)) return false;
+        if (auto refusal = RefusalOf(device, key.get(), agent, timing)) return *refusal;
+        if (watch.Stalled({*flag, 0, 0}, pause)) return Failure(link::JobFailure::AgentStopped);
     }
-    device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted);
-    return true;
+    const link::JobOutcome outcome = FinishedJobOutcome(device, key.get(), agent, timing);
+    if (!outcome.failed()) device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted);
+    return outcome;
 }
 
 }  // namespace
@@ -104,10 +127,18 @@ NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource&
         ui.ShowNoSettings(choice);
         return NetworkJobResult::NoPackage;
     }
+    link::JobOutcome outcome;
     {
         WaitCursor cursor(ui);
-        if (!SendPackage(device, resources, packageId) || !ApplyPackage(device, ui, timing))
-            return NetworkJobResult::Failed;
+        // The running job's own package would be replaced under it.
+        if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing))
+            outcome = link::JobOutcome::BusyWith(*running);
+        if (!outcome.failed()) outcome = SendPackage(device, resources, packageId);
+        if (!outcome.failed()) outcome = ApplyPackage(device, ui, timing);
+    }
+    if (outcome.failed()) {
+        ui.ShowFailure(outcome);
+        return NetworkJobResult::Failed;
     }
     if (choice.country == kNoteOperator.country && choice.op == kNoteOperator.op)
         ui.ShowOperatorNote();

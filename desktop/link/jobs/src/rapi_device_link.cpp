@@ -36,9 +36,19 @@ bool RapiDeviceLink::ConnectionLost() {
     return link::CeGetLastError() == base::win32::ERROR_NOT_CONNECTED;
 }
 
-bool RapiDeviceLink::CreateProcess(std::u16string_view image, std::u16string_view commandLine) {
+bool RapiDeviceLink::CreateProcess(std::u16string_view image, std::u16string_view commandLine,
+                                   std::uint32_t* processId) {
     link::ProcessInformation info;
-    return link::CeCreateProcess(image, commandLine, &info);
+    const bool started = link::CeCreateProcess(image, commandLine, &info);
+    if (processId != nullptr) *processId = info.dwProcessId;
+    return started;
+}
+
+std::optional<std::vector<link::CeProcess>> RapiDeviceLink::FindProcesses(
+    std::u16string_view imageName) {
+    std::vector<link::CeProcess> found;
+    if (!link::CeFindProcesses(imageName, &found)) return std::nullopt;
+    return found;
 }
 
 HKey RapiDeviceLink::CreateKey(HKey parent, std::u16string_view subkey) {

@@ -1,7 +1,10 @@
 #include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/agent_run.h>
 #include <kelvo/jobs/backup_job.h>
+#include <kelvo/jobs/handheld_busy.h>
 #include <kelvo/jobs/restore_job.h>
+
+#include <cerrno>
 
 #include "backup_fetch.h"
 #include "link_handles.h"
@@ -56,12 +59,28 @@ bool MakeSafetyCopy(link::JobProgress& progress, IDeviceLink& device, std::uint8
     return outcome == link::SafetyCopyOutcome::Made;
 }
 
+bool Fail(link::JobProgress& progress, link::JobFailure failure) {
+    progress.SetOutcome(link::JobOutcome::Of(failure));
+    return false;
+}
+
+bool HandheldFailure(link::JobProgress& progress, IDeviceLink& device) {
+    return Fail(progress, device.ConnectionLost() ? link::JobFailure::LinkLost
+                                                  : link::JobFailure::HandheldFile);
+}
+
 bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
-    if (!device.ConnectDevice()) return false;
+    const std::filesystem::path& file = progress.Inputs().targetPath;
+    if (!device.ConnectDevice()) return Fail(progress, link::JobFailure::NoDevice);
+    // A running job reads the restore file this job would overwrite.
+    if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing)) {
+        progress.SetOutcome(link::JobOutcome::BusyWith(*running));
+        return false;
+    }
 
     progress.SetItems(0, 0);
     const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
-    if (!buffer) return false;
+    if (!buffer) return Fail(progress, link::JobFailure::Other);
 
     // Nothing is replaced without the way back on disk first.
     if (!progress.SafetyCopyPath().empty()) {
@@ -70,16 +89,27 @@ bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& 
         progress.SetItems(0, 0);
     }
 
+    LocalFile source = LocalFile::OpenForReading(file);
+    if (!source.valid()) {
+        progress.SetOutcome(link::JobOutcome::LocalFileFailed(errno, file));
+        return false;
+    }
     LinkFile target(device, CreateRestoreFile(device, timing));
-    if (!target.valid()) return false;
-    LocalFile source = LocalFile::OpenForReading(progress.Inputs().targetPath);
-    if (!source.valid()) return false;
+    if (!target.valid()) return HandheldFailure(progress, device);
     const CopyEnd end =
         CopyLocalToHandheld(device, source, target.get(), buffer.get(), &progress.CancelFlag());
     target.Close();
-    if (end == CopyEnd::Failed || progress.IsCancelled()) return false;
+    if (progress.IsCancelled()) return false;
+    if (end == CopyEnd::LocalFailed) {
+        progress.SetOutcome(link::JobOutcome::LocalFileFailed(source.LastError(), file));
+        return false;
+    }
+    if (end == CopyEnd::Failed) return HandheldFailure(progress, device);
 
-    if (!device.EnsureAgent(&progress.CancelFlag())) return false;
+    if (!device.EnsureAgent(&progress.CancelFlag())) {
+        LostOrFailed(progress, device, false);
+        return false;
+    }
     return RunAgentAndWait(progress, device, base::kRestoreFlag, base::kRestoreCommand, timing) ==
            AgentRunResult::Finished;
 }

@@ -27,7 +27,7 @@ CopyEnd CopyHandheldToLocal(IDeviceLink& device, CeHandle from, LocalFile& to, s
             read > link::kTransferBlockBytes)
             return CopyEnd::Failed;
         if (read == 0) return CopyEnd::Done;
-        if (!to.WriteAll(std::span<const std::uint8_t>(buffer, read))) return CopyEnd::Failed;
+        if (!to.WriteAll(std::span<const std::uint8_t>(buffer, read))) return CopyEnd::LocalFailed;
         if (IsSet(cancel)) return CopyEnd::Cancelled;
     }
 }
@@ -37,7 +37,7 @@ CopyEnd CopyLocalToHandheld(IDeviceLink& device, LocalFile& from, CeHandle to, s
     for (;;) {
         const std::optional<std::size_t> read =
             from.Read(std::span<std::uint8_t>(buffer, link::kTransferBlockBytes));
-        if (!read) return CopyEnd::Failed;
+        if (!read) return CopyEnd::LocalFailed;
         if (*read == 0) return CopyEnd::Done;
         const auto count = static_cast<std::uint32_t>(*read);
         std::uint32_t written = 0;

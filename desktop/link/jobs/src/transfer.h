@@ -15,7 +15,9 @@ namespace kelvo::jobs {
 // The job's transfer buffer; null when it cannot be had.
 std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer();
 
-enum class CopyEnd { Done, Cancelled, Failed };
+// Failed: the handheld's side failed; LocalFailed: the PC file's (its
+// LastError() says why).
+enum class CopyEnd { Done, Cancelled, Failed, LocalFailed };
 
 // Until a read gives 0 bytes; with a cancel flag, stops after the first
 // write that finds it set.

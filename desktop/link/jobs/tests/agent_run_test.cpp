@@ -132,6 +132,7 @@ struct FailureCase {
     const char* name;
     std::function<void(FakeDevice&)> arrange;
     bool agentStarted;
+    link::JobFailure failure;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -146,15 +147,18 @@ TEST_P(RunAgentFailures, EndsFailedAndClosesTheKey) {
               AgentRunResult::Failed);
     EXPECT_EQ(!device.commands.empty(), GetParam().agentStarted);
     EXPECT_EQ(device.openKeys, 0);
+    EXPECT_EQ(progress.Outcome().failure, GetParam().failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RunAgentFailures,
     ::testing::Values(
-        FailureCase{"key_cannot_be_opened", [](FakeDevice& d) { d.keyCreates = false; }, false},
-        FailureCase{"agent_cannot_start", [](FakeDevice& d) { d.processStarts = false; }, false},
+        FailureCase{"key_cannot_be_opened", [](FakeDevice& d) { d.keyCreates = false; }, false,
+                    link::JobFailure::Other},
+        FailureCase{"agent_cannot_start", [](FakeDevice& d) { d.processStarts = false; }, false,
+                    link::JobFailure::Other},
         FailureCase{"flag_unreadable", [](FakeDevice& d) { d.unreadable.insert(u"BackupFlag"); },
-                    true},
+                    true, link::JobFailure::Other},
         FailureCase{"flag_unreadable_while_running",
                     [](FakeDevice& d) {
                         d.agentScript = {Running(5, 1)};
@@ -162,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                             if (n == 2) d.unreadable.insert(u"BackupFlag");
                         };
                     },
-                    true},
-        FailureCase{"agent_never_begins", [](FakeDevice&) {}, true},
+                    true, link::JobFailure::Other},
+        FailureCase{"agent_never_begins", [](FakeDevice&) {}, true, link::JobFailure::AgentStopped},
         FailureCase{"agent_stops_midway",
                     [](FakeDevice& d) {
                         d.agentScript = {Running(5, 1), Running(5, 2)};
                     },
-                    true},
+                    true, link::JobFailure::AgentStopped},
         FailureCase{"handheld_gone",
                     [](FakeDevice& d) {
                         d.agentScript = {Running(5, 1)};
@@ -176,8 +180,31 @@ INSTANTIATE_TEST_SUITE_P(
                             if (n == 1) d.connectionLost = true;
                         };
                     },
-                    true}),
+                    true, link::JobFailure::LinkLost},
+        // Another agent's job ran: ours refused, or the end we saw was not ours.
+        FailureCase{"agent_refuses", [](FakeDevice& d) { d.agentAccepts = false; }, true,
+                    link::JobFailure::Busy},
+        FailureCase{"another_agents_job_ended",
+                    [](FakeDevice& d) {
+                        d.agentScript = {{{u"AgentProcess", 5}, {u"BackupFlag", 2}}};
+                    },
+                    true, link::JobFailure::Busy},
+        FailureCase{"agent_reports_a_failure",
+                    [](FakeDevice& d) {
+                        d.agentScript = {{{u"JobResult", 4}, {u"BackupFlag", 2}}};
+                    },
+                    true, link::JobFailure::AgentFailed}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+TEST(RunAgentAndWait, AFailureTheAgentReportsIsNamedAndTheFlagLeftAlone) {
+    FakeDevice device;
+    device.agentScript = {Running(3, 1), {{u"JobResult", 6}, {u"BackupFlag", 2}}};
+    FakeProgress progress;
+    EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
+              AgentRunResult::Failed);
+    EXPECT_EQ(progress.Outcome().agentResult, base::JobResult::ContactsNotAdded);
+    EXPECT_EQ(device.status.at(u"BackupFlag"), 2u);
+}
 
 TEST(RunAgentAndWait, AnAgentThatKeepsWorkingIsNotTakenForStopped) {
     FakeDevice device;

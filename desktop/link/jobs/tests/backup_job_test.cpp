@@ -59,10 +59,11 @@ TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
 
 TEST_F(BackupJobTest, ConnectsDeploysRunsTheAgentThenFetches) {
     EXPECT_THAT(Run(true, false).results, ElementsAre(kelvo::base::IDOK));
-    EXPECT_THAT(device_.log,
-                ElementsAre("connect", "agent", "set TotalItem=0", "set CurItem=0",
-                            "set BackupFlag=0", "start \\Windows\\Tolvane.exe BackupDevice",
-                            "set BackupFlag=0", "create \\Windows\\BackupContacts.cvs"));
+    EXPECT_THAT(
+        device_.log,
+        ElementsAre("connect", "processes Tolvane.exe", "agent", "set TotalItem=0", "set CurItem=0",
+                    "set BackupFlag=0", "start \\Windows\\Tolvane.exe BackupDevice",
+                    "set BackupFlag=0", "create \\Windows\\BackupContacts.cvs"));
 }
 
 TEST_F(BackupJobTest, AnEmptyResultFileGivesAnEmptyTarget) {

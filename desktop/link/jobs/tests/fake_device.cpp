@@ -62,15 +62,28 @@ void FakeDevice::CloseHandle(CeHandle file) {
     if (handles_.erase(file) == 1) --openHandles;
 }
 
-bool FakeDevice::CreateProcess(std::u16string_view image, std::u16string_view commandLine) {
+bool FakeDevice::CreateProcess(std::u16string_view image, std::u16string_view commandLine,
+                               std::uint32_t* processId) {
     log.push_back("start " + Narrow(image) + " " + Narrow(commandLine));
     if (!processStarts) return false;
     commands.emplace_back(commandLine);
     const auto own = scriptFor.find(std::u16string(commandLine));
     script_ = own != scriptFor.end() ? &own->second : &agentScript;
-    agentRunning_ = true;
+    if (processId != nullptr) *processId = agentProcessId;
+    status[std::u16string(agentAccepts ? base::kAgentProcess : base::kRefusedProcess)] =
+        agentProcessId;
+    // What the agent reports at its end; a script may say otherwise.
+    if (agentAccepts) status[std::u16string(base::kJobResult)] = 0;
+    agentRunning_ = agentAccepts;
     agentStep_ = 0;
     return true;
+}
+
+std::optional<std::vector<link::CeProcess>> FakeDevice::FindProcesses(
+    std::u16string_view imageName) {
+    log.push_back("processes " + Narrow(imageName));
+    if (processListFails || connectionLost) return std::nullopt;
+    return agents;
 }
 
 HKey FakeDevice::CreateKey(HKey, std::u16string_view subkey) {

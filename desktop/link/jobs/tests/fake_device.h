@@ -32,6 +32,13 @@ public:
     int writeFailsAtCall = -1;            // WriteFile number (from 0) that fails
     std::set<std::u16string> unreadable;  // status values whose reads fail
     bool statusKeyExists = true;          // for OpenKey
+    // The started agent names itself in "AgentProcess" as it accepts the
+    // job, or in "RefusedProcess" as it refuses it.
+    bool agentAccepts = true;
+    std::uint32_t agentProcessId = 900;
+    // Live agents on the handheld (FindProcesses of "Tolvane.exe").
+    std::vector<link::CeProcess> agents;
+    bool processListFails = false;
 
     // State.
     std::map<std::u16string, std::vector<std::uint8_t>> files;
@@ -70,7 +77,10 @@ public:
                    std::uint32_t* written) override;
     void CloseHandle(CeHandle file) override;
     bool ConnectionLost() override { return connectionLost; }
-    bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) override;
+    bool CreateProcess(std::u16string_view image, std::u16string_view commandLine,
+                       std::uint32_t* processId) override;
+    std::optional<std::vector<link::CeProcess>> FindProcesses(
+        std::u16string_view imageName) override;
     HKey CreateKey(HKey parent, std::u16string_view subkey) override;
     HKey OpenKey(HKey parent, std::u16string_view subkey) override;
     std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;

@@ -31,6 +31,11 @@ public:
         shown.push_back("no-settings " + std::to_string(choice.country) + " " +
                         std::to_string(choice.op));
     }
+    void ShowFailure(const link::JobOutcome& outcome) override {
+        shown.push_back("failure");
+        failure = outcome;
+    }
+    link::JobOutcome failure;
 
     std::vector<std::string> shown;
     int cursorDepth = 0;
@@ -82,9 +87,9 @@ TEST_F(NetworkJobTest, ClearsTheFlagBeforeTheAgentStartsAndAfterItEnds) {
     // The package is on the handheld before the agent is looked for; the
     // progress values are not the network job's to write.
     EXPECT_THAT(device_.log,
-                ElementsAre("connect", "create \\Windows\\TarvikCPF.cpf", "write 1932", "agent",
-                            "set NetworkFlag=0", "start \\Windows\\Tolvane.exe NetWork",
-                            "set NetworkFlag=0"));
+                ElementsAre("connect", "processes Tolvane.exe", "create \\Windows\\TarvikCPF.cpf",
+                            "write 1932", "agent", "set NetworkFlag=0",
+                            "start \\Windows\\Tolvane.exe NetWork", "set NetworkFlag=0"));
     // The stale 1 did not end the wait at the first reading; the agent's own
     // 1 ended it at the first reading after it was written (pauses are cut
     // into slices of 20 ms: 10, 20, 50 = 20 + 20 + 10, 100 = 5 × 20, 200).
@@ -129,6 +134,7 @@ struct NetworkFault {
     const char* name;
     std::function<void(FakeDevice&, TempFolder&)> arrange;
     bool packageSent;
+    link::JobFailure failure;
 };
 
 void PrintTo(const NetworkFault& c, std::ostream* os) { *os << c.name; }
@@ -136,10 +142,11 @@ void PrintTo(const NetworkFault& c, std::ostream* os) { *os << c.name; }
 class NetworkJobFaults : public NetworkJobTest,
                          public ::testing::WithParamInterface<NetworkFault> {};
 
-TEST_P(NetworkJobFaults, EndWithoutAnyMessage) {
+TEST_P(NetworkJobFaults, EndWithAMessageNamingTheFailure) {
     GetParam().arrange(device_, temp_);
     EXPECT_EQ(Run(0, 0), NetworkJobResult::Failed);
-    EXPECT_THAT(ui_.shown, ElementsAre("wait", "normal"));
+    EXPECT_THAT(ui_.shown, ElementsAre("wait", "normal", "failure"));
+    EXPECT_EQ(ui_.failure.failure, GetParam().failure);
     EXPECT_EQ(device_.files.contains(std::u16string(base::kPackageFilePath)),
               GetParam().packageSent);
 }
@@ -151,21 +158,41 @@ INSTANTIATE_TEST_SUITE_P(
                      [](FakeDevice&, TempFolder& folder) {
                          setenv("TMPDIR", (folder.path() / "missing").c_str(), 1);
                      },
-                     false},
+                     false, link::JobFailure::LocalFile},
         NetworkFault{"handheld_file_not_created",
-                     [](FakeDevice& d, TempFolder&) { d.createFailures = 1; }, false},
+                     [](FakeDevice& d, TempFolder&) { d.createFailures = 1; }, false,
+                     link::JobFailure::HandheldFile},
         NetworkFault{"write_fails", [](FakeDevice& d, TempFolder&) { d.writeFailsAtCall = 0; },
-                     true},
+                     true, link::JobFailure::HandheldFile},
         NetworkFault{"agent_not_deployed",
-                     [](FakeDevice& d, TempFolder&) { d.agentDeploys = false; }, true},
+                     [](FakeDevice& d, TempFolder&) { d.agentDeploys = false; }, true,
+                     link::JobFailure::HandheldFile},
         NetworkFault{"agent_cannot_start",
-                     [](FakeDevice& d, TempFolder&) { d.processStarts = false; }, true},
+                     [](FakeDevice& d, TempFolder&) { d.processStarts = false; }, true,
+                     link::JobFailure::HandheldFile},
         NetworkFault{"key_cannot_be_opened",
-                     [](FakeDevice& d, TempFolder&) { d.keyCreates = false; }, true},
+                     [](FakeDevice& d, TempFolder&) { d.keyCreates = false; }, true,
+                     link::JobFailure::HandheldFile},
         NetworkFault{"flag_unreadable",
-                     [](FakeDevice& d, TempFolder&) { d.unreadable.insert(u"NetworkFlag"); }, true},
+                     [](FakeDevice& d, TempFolder&) { d.unreadable.insert(u"NetworkFlag"); }, true,
+                     link::JobFailure::Other},
         NetworkFault{"agent_never_finishes",
-                     [](FakeDevice& d, TempFolder&) { d.agentScript.clear(); }, true}),
+                     [](FakeDevice& d, TempFolder&) { d.agentScript.clear(); }, true,
+                     link::JobFailure::AgentStopped},
+        // Another job runs on the handheld: nothing is sent.
+        NetworkFault{"handheld_busy",
+                     [](FakeDevice& d, TempFolder&) {
+                         d.agents = {{77, u"Restore"}};
+                     },
+                     false, link::JobFailure::Busy},
+        // The agent found one when it started, and refused.
+        NetworkFault{"agent_refuses", [](FakeDevice& d, TempFolder&) { d.agentAccepts = false; },
+                     true, link::JobFailure::Busy},
+        NetworkFault{"package_not_applied",
+                     [](FakeDevice& d, TempFolder&) {
+                         d.agentScript = {{{u"JobResult", 8}, {u"NetworkFlag", 1}}};
+                     },
+                     true, link::JobFailure::AgentFailed}),
     [](const ::testing::TestParamInfo<NetworkFault>& param) { return param.param.name; });
 
 TEST(ParseSelectionKey, ReadsCountryAndOperator) {

@@ -33,8 +33,10 @@ protected:
         RunRestoreJob(progress, device_, kTiming);
         EXPECT_EQ(device_.openHandles, 0);
         EXPECT_EQ(device_.openKeys, 0);
+        outcome_ = progress.Outcome();
         return progress.results;
     }
+    link::JobOutcome outcome_;
     const std::vector<std::uint8_t>& OnHandheld() {
         return device_.files[std::u16string(base::kRestoreFilePath)];
     }
@@ -48,11 +50,55 @@ TEST_F(RestoreJobTest, SendsTheFileThenRunsTheAgent) {
     EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDOK));
     EXPECT_EQ(OnHandheld(), ReadBytes(source_));
     EXPECT_THAT(device_.commands, ElementsAre(u"Restore"));
-    EXPECT_THAT(
-        device_.log,
-        ElementsAre("connect", "create \\Windows\\RestoreContacts.cvs", "write 1048576", "write 5",
-                    "agent", "set TotalItem=0", "set CurItem=0", "set RestoreFlag=0",
-                    "start \\Windows\\Tolvane.exe Restore", "set RestoreFlag=0"));
+    EXPECT_THAT(device_.log,
+                ElementsAre("connect", "processes Tolvane.exe",
+                            "create \\Windows\\RestoreContacts.cvs", "write 1048576", "write 5",
+                            "agent", "set TotalItem=0", "set CurItem=0", "set RestoreFlag=0",
+                            "start \\Windows\\Tolvane.exe Restore", "set RestoreFlag=0"));
+}
+
+// A restore agent reads "\Windows\RestoreContacts.cvs" while it runs:
+// another job must not replace it, nor touch the status key.
+TEST_F(RestoreJobTest, AHandheldBusyWithAJobIsLeftAlone) {
+    device_.agents = {{31, u"Idle"}, {41, u"Restore"}};
+    device_.status = {{u"AgentProcess", 41}, {u"JobStarted", 1'700'000'000}, {u"RestoreFlag", 1}};
+    const auto before = device_.status;
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDCANCEL));
+    EXPECT_EQ(outcome_.failure, link::JobFailure::Busy);
+    EXPECT_EQ(outcome_.busy.kind, base::JobKind::Restore);
+    EXPECT_EQ(outcome_.busy.startedAt, 1'700'000'000u);
+    EXPECT_TRUE(device_.files.empty());
+    EXPECT_EQ(device_.status, before);
+    EXPECT_THAT(device_.commands, IsEmpty());
+    // It was given time to end first: 2 s of 200 ms polls.
+    EXPECT_EQ(device_.sleeps, 10);
+}
+
+TEST_F(RestoreJobTest, AnAgentThatEndsDuringTheGraceIsWaitedFor) {
+    device_.agents = {{41, u"BackupAll"}};
+    device_.onSleep = [this](int n) {
+        if (n == 2) device_.agents.clear();
+    };
+    device_.agentScript.insert(device_.agentScript.begin(), 2, AgentStep{});
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDOK));
+}
+
+TEST_F(RestoreJobTest, ALinkLostWhileTheAgentRunsSaysItMayStillRun) {
+    device_.onSleep = [this](int n) {
+        if (n == 2) device_.connectionLost = true;
+    };
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDCANCEL));
+    EXPECT_EQ(outcome_.failure, link::JobFailure::LinkLost);
+    EXPECT_TRUE(outcome_.agentStarted);
+}
+
+TEST_F(RestoreJobTest, AMissingFileIsNamedWithTheSystemsReason) {
+    source_ = folder_.path() / "gone.cvs";
+    EXPECT_THAT(Run(), ElementsAre(kelvo::base::IDCANCEL));
+    EXPECT_EQ(outcome_.failure, link::JobFailure::LocalFile);
+    EXPECT_EQ(outcome_.error, ENOENT);
+    EXPECT_EQ(outcome_.file, source_);
+    EXPECT_TRUE(device_.files.empty());  // nothing was sent
 }
 
 TEST_F(RestoreJobTest, AnEmptyFileIsSentAndTheAgentStarted) {
@@ -198,13 +244,14 @@ TEST_F(SafetyCopyTest, SavesWhatTheHandheldHoldsBeforeSendingAnything) {
     EXPECT_EQ(ReadBytes(copy_), AgentBackup(2));
     EXPECT_EQ(OnHandheld(), ReadBytes(source_));
     EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll", u"Restore"));
-    EXPECT_THAT(device_.log,
-                ElementsAre("connect", "agent", "set TotalItem=0", "set CurItem=0",
-                            "set BackupFlag=0", "start \\Windows\\Tolvane.exe BackupAll",
-                            "set BackupFlag=0", "create \\Windows\\BackupContacts.cvs",
-                            "create \\Windows\\RestoreContacts.cvs", "write 1048576", "write 5",
-                            "agent", "set TotalItem=0", "set CurItem=0", "set RestoreFlag=0",
-                            "start \\Windows\\Tolvane.exe Restore", "set RestoreFlag=0"));
+    EXPECT_THAT(
+        device_.log,
+        ElementsAre("connect", "processes Tolvane.exe", "agent", "set TotalItem=0", "set CurItem=0",
+                    "set BackupFlag=0", "start \\Windows\\Tolvane.exe BackupAll",
+                    "set BackupFlag=0", "create \\Windows\\BackupContacts.cvs",
+                    "create \\Windows\\RestoreContacts.cvs", "write 1048576", "write 5", "agent",
+                    "set TotalItem=0", "set CurItem=0", "set RestoreFlag=0",
+                    "start \\Windows\\Tolvane.exe Restore", "set RestoreFlag=0"));
     // Each stage has its bar from 0 to 100.
     const auto full = std::find(progress.bars.begin(), progress.bars.end(), 100);
     const auto again = std::find(full, progress.bars.end(), 0);

@@ -19,11 +19,13 @@
 //   }
 
 #include <kelvo/base/dialog_result.h>
+#include <kelvo/link/job_outcome.h>
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -93,6 +95,18 @@ public:
         SetCurrentItem(current);
     }
 
+    // Why the job did not succeed. The job records it before EndDialog; the
+    // window side reads it once the dialog has ended. The first failure
+    // recorded is the one reported.
+    void SetOutcome(const JobOutcome& outcome) {
+        const std::lock_guard lock(outcomeMutex_);
+        if (!outcome_.failed()) outcome_ = outcome;
+    }
+    JobOutcome Outcome() const {
+        const std::lock_guard lock(outcomeMutex_);
+        return outcome_;
+    }
+
     // Hands a bar position (0 to 100) to the window; returns at once.
     virtual void SetBarPos(int percent) = 0;
     // Asks the window to end with IDOK or IDCANCEL; returns at once. The
@@ -123,6 +137,8 @@ private:
     std::atomic<std::int32_t> currentItem_{0};
     std::atomic<std::int32_t> totalItem_{0};
     std::atomic<SafetyCopyOutcome> safetyCopy_{SafetyCopyOutcome::NotAsked};
+    mutable std::mutex outcomeMutex_;
+    JobOutcome outcome_;
 };
 
 // A job as the progress window runs it on its worker thread.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kelvo::jobs {
 
@@ -38,7 +39,13 @@ public:
     // trying again cannot help.
     virtual bool ConnectionLost() = 0;
 
-    virtual bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) = 0;
+    // `processId` (may be null) receives the new process's id.
+    virtual bool CreateProcess(std::u16string_view image, std::u16string_view commandLine,
+                               std::uint32_t* processId) = 0;
+    // The handheld's live processes of exactly that image file name, in the
+    // order they were started; none when the call failed.
+    virtual std::optional<std::vector<link::CeProcess>> FindProcesses(
+        std::u16string_view imageName) = 0;
 
     // Keys: 0 on failure.
     virtual HKey CreateKey(HKey parent, std::u16string_view subkey) = 0;

@@ -16,6 +16,9 @@ struct JobTiming {
     // this far apart.
     int createRetries = 100;
     std::chrono::milliseconds createRetryPause{1'000};
+    // An agent that has just finished its job is gone within moments; a new
+    // job waits this long for it before it is refused as busy.
+    std::chrono::milliseconds busyGrace{2'000};
 };
 
 }  // namespace kelvo::jobs

@@ -5,6 +5,7 @@
 
 #include <kelvo/jobs/device_link.h>
 #include <kelvo/jobs/job_timing.h>
+#include <kelvo/link/job_outcome.h>
 #include <kelvo/link/resource_source.h>
 
 #include <optional>
@@ -33,6 +34,9 @@ public:
     // No settings are known for the operator, so nothing was sent and
     // nothing changed: said instead of the completion (530, 615).
     virtual void ShowNoSettings(OperatorChoice choice) = 0;
+    // Why the job did not succeed: the handheld busy, the link lost, the
+    // package not applied, and so on.
+    virtual void ShowFailure(const link::JobOutcome& outcome) = 0;
 };
 
 // The operator of a tree key "Item_%d_%d" (kelvo::base::ParseOperatorKey):
@@ -47,7 +51,7 @@ int PackageIdFor(OperatorChoice choice);
 
 enum class NetworkJobResult {
     NoDevice,   // the no-device box was shown
-    Failed,     // ended without a message
+    Failed,     // ended with ShowFailure
     Applied,    // the agent applied the package; completion shown
     NoPackage,  // nothing sent, as the operator has no package; ShowNoSettings
 };

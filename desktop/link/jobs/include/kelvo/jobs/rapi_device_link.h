@@ -22,7 +22,10 @@ public:
                    std::uint32_t* written) override;
     void CloseHandle(CeHandle file) override;
     bool ConnectionLost() override;
-    bool CreateProcess(std::u16string_view image, std::u16string_view commandLine) override;
+    bool CreateProcess(std::u16string_view image, std::u16string_view commandLine,
+                       std::uint32_t* processId) override;
+    std::optional<std::vector<link::CeProcess>> FindProcesses(
+        std::u16string_view imageName) override;
     HKey CreateKey(HKey parent, std::u16string_view subkey) override;
     HKey OpenKey(HKey parent, std::u16string_view subkey) override;
     std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;

@@ -1,0 +1,41 @@
+#include <kelvo/base/agent_exchange.h>
+#include <kelvo/jobs/handheld_busy.h>
+
+#include "link_handles.h"
+
+namespace kelvo::jobs {
+namespace {
+
+std::optional<std::uint32_t> StartOf(IDeviceLink& device, std::uint32_t processId) {
+    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
+    if (!key.valid() || device.ReadDword(key.get(), base::kAgentProcess) != processId)
+        return std::nullopt;
+    return device.ReadDword(key.get(), base::kJobStarted);
+}
+
+std::optional<link::RunningJob> JobAmong(IDeviceLink& device,
+                                         const std::vector<link::CeProcess>& agents) {
+    for (const link::CeProcess& agent : agents) {
+        const std::optional<base::JobKind> kind = base::JobKindOfCommandLine(agent.commandLine);
+        if (kind) return link::RunningJob{kind, StartOf(device, agent.processId)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<link::RunningJob> FindRunningJob(IDeviceLink& device, const JobTiming& timing) {
+    std::chrono::milliseconds waited{0};
+    for (;;) {
+        const std::optional<std::vector<link::CeProcess>> agents =
+            device.FindProcesses(base::kAgentImageName);
+        if (!agents) return std::nullopt;
+        std::optional<link::RunningJob> job = JobAmong(device, *agents);
+        if (!job || waited >= timing.busyGrace) return job;
+        device.Sleep(timing.poll);
+        waited += timing.poll > std::chrono::milliseconds::zero() ? timing.poll
+                                                                  : std::chrono::milliseconds(1);
+    }
+}
+
+}  // namespace kelvo::jobs
