@@ -21,7 +21,8 @@ kelvo::verbs::ProgramText Program() {
             "A progress bar is drawn on standard error on a terminal, plain lines "
             "otherwise; Ctrl+C cancels a backup.\n\n"
             "Exit codes: 0 success, 1 the job failed, 2 bad usage, 3 no handheld "
-            "connected."};
+            "connected (or the link was lost during the job), 4 the handheld is busy "
+            "with another job (nothing was changed)."};
 }
 
 }  // namespace
