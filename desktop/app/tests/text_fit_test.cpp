@@ -3,7 +3,7 @@
 // font each control draws it in against the room the control gives it.
 // Nothing may be cut, and no two texts may overlap.
 
-#include <kelvo/link/dialog_result.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/Texts.h>
@@ -31,7 +31,6 @@
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
 #include "MainDialogLayout.h"
-#include "ProgressJobs.h"
 #include "mainwindow_test_support.h"
 
 namespace kelvo::app {
@@ -230,11 +229,9 @@ TEST_P(TextsFit, InEveryMessageBox) {
 
 TEST_P(TextsFit, InTheProgressWindow) {
     auto release = std::make_shared<std::atomic<bool>>(false);
-    const ScopedProgressJobFactory jobs([release](link::JobMode) {
-        return [release](link::JobProgress& progress) {
-            while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            progress.EndDialog(link::IDOK);
-        };
+    const link::JobFunction job([release](link::JobProgress& progress) {
+        while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        progress.EndDialog(base::IDOK);
     });
     struct Run {
         link::JobMode mode;
@@ -251,6 +248,7 @@ TEST_P(TextsFit, InTheProgressWindow) {
         dialog.Setup(LoadText(run.mode == link::JobMode::Backup ? 552 : 583), run.mode, run.name,
                      QStringLiteral("/tmp/x.cvs"), true, true);
         dialog.SetSafetyCopyPath(run.safetyCopy);
+        dialog.SetJob(job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         ExpectTextsFit(dialog, "progress of " + run.name.left(20).toStdString());
