@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <kelvo/base/install_layout.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "handheld/testing/temp_folder.h"
 
 namespace kelvo::base {
 namespace {
@@ -17,15 +18,8 @@ namespace fs = std::filesystem;
 
 class InstallLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/install-layout.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path root_;
+    const handheld::testing::TempFolder folder_{"install-layout"};
+    const fs::path root_ = folder_.path();
 };
 
 TEST_F(InstallLayoutTest, InstalledTreeUsesItsFoldersAndTheBuildTreeItsOwn) {

@@ -1,42 +1,23 @@
 #include "demo_backup.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "handheld/core/handheld.h"
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/demo_contacts.h"
 #include "handheld/sim/sim_card.h"
 #include "handheld/sim/sim_demo.h"
+#include "handheld/testing/temp_handheld.h"
 #include "kelvo/agent/agent_entry.h"
 #include "kelvo/agent/handheld_stores.h"
 #include "kelvo/base/agent_exchange.h"
 
 namespace kelvo::contacts_export::testing {
 
-TempFolder::TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelvo-contacts-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp " << pattern;
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<std::uint8_t> DemoBackupFile() {
-    const TempFolder folder;
+    handheld::testing::TempHandheld temp("kelvo-contacts");
+    handheld::Handheld* const handheld = &temp.device();
     std::string error;
-    auto handheld = handheld::Handheld::Create(folder.path() / "hh", &error);
-    if (!handheld) {
-        ADD_FAILURE() << "handheld: " << error;
-        return {};
-    }
     {
         auto store = handheld::pim::ContactStore::Open(
             handheld::pim::ContactStore::FileIn(handheld->root()), true, &error);
@@ -59,15 +40,5 @@ std::vector<std::uint8_t> DemoBackupFile() {
 }
 
 backupfile::DeviceContactRecord EmptyRecord() { return backupfile::DeviceContactRecord{}; }
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace kelvo::contacts_export::testing

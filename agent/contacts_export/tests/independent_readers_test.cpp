@@ -10,6 +10,8 @@
 #include "demo_backup.h"
 #include "fixture_records.h"
 #include "handheld/core/text.h"
+#include "handheld/testing/temp_folder.h"
+#include "handheld/testing/test_files.h"
 #include "kelvo/contacts_export/vcard.h"
 
 namespace kelvo::contacts_export::testing {
@@ -129,9 +131,10 @@ class IndependentReaders : public ::testing::TestWithParam<Export> {};
 TEST_P(IndependentReaders, VobjectReadsEveryCardAndSeesTheBackupsValues) {
     const ContactBook book = GetParam().book();
     ASSERT_FALSE(book.device.empty());
-    const TempFolder folder;
-    WriteAll(folder.path() / "cards.vcf", WriteVCards(book, {}, GetParam().version));
-    WriteAll(folder.path() / "expected.json", Expectations(book));
+    const handheld::testing::TempFolder folder("kelvo-contacts");
+    handheld::testing::WriteText(folder.path() / "cards.vcf",
+                                 WriteVCards(book, {}, GetParam().version));
+    handheld::testing::WriteText(folder.path() / "expected.json", Expectations(book));
     EXPECT_EQ(
         Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " " + (folder.path() / "cards.vcf").string() +
               " " + (folder.path() / "expected.json").string()),
@@ -140,8 +143,9 @@ TEST_P(IndependentReaders, VobjectReadsEveryCardAndSeesTheBackupsValues) {
 
 TEST_P(IndependentReaders, PerlTextVCardReadsEveryCard) {
     const ContactBook book = GetParam().book();
-    const TempFolder folder;
-    WriteAll(folder.path() / "cards.vcf", WriteVCards(book, {}, GetParam().version));
+    const handheld::testing::TempFolder folder("kelvo-contacts");
+    handheld::testing::WriteText(folder.path() / "cards.vcf",
+                                 WriteVCards(book, {}, GetParam().version));
     const std::size_t cards = book.device.size() + book.sim.size();
     std::size_t numbers = 0;
     for (const auto& record : book.device) {
@@ -164,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Exports, IndependentReaders,
                          [](const auto& param) { return param.param.name; });
 
 TEST(IndependentWriters, CardsVobjectWritesImport) {
-    const TempFolder folder;
+    const handheld::testing::TempFolder folder("kelvo-contacts");
     const auto path = folder.path() / "vobject.vcf";
     ASSERT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --write " + path.string()), 0);
-    const std::vector<std::uint8_t> bytes = ReadAll(path);
+    const std::vector<std::uint8_t> bytes = handheld::testing::ReadBytes(path);
     const ImportReport report = ReadVCards(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
     ASSERT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line "

@@ -13,6 +13,7 @@
 #include "handheld/core/text.h"
 #include "handheld/pim/contact_store.h"
 #include "handheld/sim/sim_card.h"
+#include "handheld/testing/temp_handheld.h"
 #include "kelvo/agent/backup_jobs.h"
 #include "kelvo/agent/handheld_stores.h"
 #include "kelvo/agent/restore_job.h"
@@ -48,10 +49,6 @@ pim::ContactRecord MakeContact(std::size_t i) {
 
 struct FullHandheld {
     FullHandheld() {
-        dir = std::filesystem::temp_directory_path() /
-              ("kelvo-agent-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        device = handheld::Handheld::Create(dir);
         contacts = pim::ContactStore::Open(pim::ContactStore::FileIn(dir), true);
         for (std::size_t at = 0; at < kContacts; at += 500) {
             std::vector<pim::ContactRecord> batch;
@@ -73,13 +70,12 @@ struct FullHandheld {
         stores.reset();
         card.reset();
         contacts.reset();
-        device.reset();
-        std::filesystem::remove_all(dir);
     }
     Device MakeDevice() { return Device{device->fileSystem(), *stores, SleepFor}; }
 
-    std::filesystem::path dir;
-    std::unique_ptr<handheld::Handheld> device;
+    handheld::testing::TempHandheld handheld{"kelvo-agent-bench"};
+    const std::filesystem::path dir = handheld.dir();
+    handheld::Handheld* const device = &handheld.device();
     std::unique_ptr<pim::ContactStore> contacts;
     std::unique_ptr<sim::SimCard> card;
     std::unique_ptr<HandheldStores> stores;

@@ -11,6 +11,7 @@
 #include "handheld/core/handheld.h"
 #include "handheld/pim/contact_store.h"
 #include "handheld/sim/sim_card.h"
+#include "handheld/testing/temp_handheld.h"
 #include "kelvo/agent/handheld_stores.h"
 #include "kelvo/agent/restore_job.h"
 #include "kelvo/backupfile/check.h"
@@ -25,18 +26,14 @@ public:
 
 struct SmallHandheld {
     SmallHandheld() {
-        dir = std::filesystem::temp_directory_path() /
-              ("kelvo-restore-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        device = handheld::Handheld::Create(dir);
-        contacts =
-            handheld::pim::ContactStore::Open(handheld::pim::ContactStore::FileIn(dir), true);
-        card = handheld::sim::SimCard::Create(handheld::sim::SimCard::FileIn(dir), {8, 12, 20},
-                                              handheld::sim::CardState::kReady);
-        stores = std::make_unique<kelvo::agent::HandheldStores>(*device);
+        contacts = handheld::pim::ContactStore::Open(
+            handheld::pim::ContactStore::FileIn(handheld.dir()), true);
+        card = handheld::sim::SimCard::Create(handheld::sim::SimCard::FileIn(handheld.dir()),
+                                              {8, 12, 20}, handheld::sim::CardState::kReady);
+        stores = std::make_unique<kelvo::agent::HandheldStores>(*handheld);
     }
-    std::filesystem::path dir;
-    std::unique_ptr<handheld::Handheld> device;
+    handheld::testing::TempHandheld handheld{"kelvo-restore-fuzz"};
+    handheld::Handheld* const device = &handheld.device();
     std::unique_ptr<handheld::pim::ContactStore> contacts;
     std::unique_ptr<handheld::sim::SimCard> card;
     std::unique_ptr<kelvo::agent::HandheldStores> stores;
@@ -51,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelvo::backupfile::MemorySource source(bytes);
     kelvo::backupfile::CheckBackupFile(source);
 
-    if (hh.device->fileSystem().WriteAll(kelvo::agent::kRestoreFilePath, bytes) !=
+    if (hh.device->fileSystem().WriteAll(kelvo::base::kRestoreFilePath, bytes) !=
         handheld::ERROR_SUCCESS)
         return 0;
     kelvo::agent::Device device{hh.device->fileSystem(), *hh.stores, [](std::uint32_t) {}};

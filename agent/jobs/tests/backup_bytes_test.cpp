@@ -71,7 +71,7 @@ public:
                       << " bytes); written to " << actual;
     }
 
-    TempHandheld hh;
+    handheld::testing::TempHandheld hh{"kelvo-agent"};
     HandheldStores stores;
     Device device;
     RecordingStatusKey key;

@@ -59,7 +59,7 @@ public:
         return RunAgent(services, command);
     }
 
-    TempHandheld hh;
+    handheld::testing::TempHandheld hh{"kelvo-agent"};
     HandheldStores stores;
     Device device;
     std::unique_ptr<pim::ContactStore> contacts;

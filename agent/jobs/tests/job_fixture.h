@@ -3,9 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "fake_stores.h"
 #include "handheld/core/handheld.h"
 #include "handheld/core/text.h"
+#include "handheld/testing/temp_handheld.h"
 #include "kelvo/agent/device.h"
 #include "kelvo/agent/status_key.h"
 #include "kelvo/backupfile/check.h"
@@ -45,31 +44,6 @@ inline std::vector<std::string> CurItems(std::uint32_t from, std::uint32_t to) {
 inline std::vector<std::string> Begin(const std::string& flag, std::uint32_t total) {
     return {"TotalItem=" + std::to_string(total), "CurItem=0", flag + "=1", "flush"};
 }
-
-class TempHandheld {
-public:
-    TempHandheld() {
-        static std::atomic<int> counter{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kelvo-agent-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(dir_);
-        std::string error;
-        handheld_ = handheld::Handheld::Create(dir_, &error);
-        if (!handheld_) ADD_FAILURE() << "handheld: " << error;
-    }
-    ~TempHandheld() {
-        handheld_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    handheld::Handheld& operator*() { return *handheld_; }
-    handheld::Handheld* operator->() { return handheld_.get(); }
-    const std::filesystem::path& dir() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-    std::unique_ptr<handheld::Handheld> handheld_;
-};
 
 class JobTest : public ::testing::Test {
 public:
@@ -108,7 +82,7 @@ public:
         }
     }
 
-    TempHandheld handheld;
+    handheld::testing::TempHandheld handheld{"kelvo-agent"};
     FakeStores stores;
     RecordingStatusKey key;
     std::vector<std::uint32_t> pauses;

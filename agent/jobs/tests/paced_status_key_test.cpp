@@ -180,7 +180,7 @@ private:
 // it, the count only climbs, and the count reaches the reader while the job
 // is between two writes of its own.
 TEST(PacedStatusKeyAcrossProcesses, AReaderSeesEveryStateChangeInOrderAndTheLatestCount) {
-    TempHandheld hh;
+    handheld::testing::TempHandheld hh{"kelvo-agent"};
     const std::unique_ptr<StatusKey> key = OpenStatusKey(hh->registry());
     key->Write(base::kRestoreFlag, 0);
     ReaderProcess reader(hh.dir(), base::kRestoreFlag);

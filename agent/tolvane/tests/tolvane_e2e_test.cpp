@@ -10,6 +10,7 @@
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/pim_faults.h"
 #include "handheld/sim/sim_card.h"
+#include "handheld/testing/temp_folder.h"
 #include "job_fixture.h"
 #include "store_comparison.h"
 
@@ -31,15 +32,6 @@ int RunProgram(std::vector<std::string> args) {
 
 class TolvaneTest : public ::testing::Test {
 public:
-    TolvaneTest()
-        : dir(std::filesystem::temp_directory_path() /
-              ("kelvo-tolvane-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(dir);
-    }
-    ~TolvaneTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
     void NewHandheld(std::vector<std::string> options) {
         options.insert(options.begin(), {KELVO_HANDHELD_CLI, "new", dir.string()});
         ASSERT_EQ(RunProgram(options), 0);
@@ -60,7 +52,8 @@ public:
         return value;
     }
 
-    std::filesystem::path dir;
+    const handheld::testing::TempFolder folder{"kelvo-tolvane"};
+    const std::filesystem::path dir = folder / "handheld";
     std::unique_ptr<handheld::Handheld> hh;
 };
 

@@ -7,12 +7,13 @@
 
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
 #include "handheld/core/handheld.h"
 #include "handheld/core/text.h"
+#include "handheld/testing/temp_folder.h"
+#include "handheld/testing/test_files.h"
 
 extern char** environ;
 
@@ -26,26 +27,11 @@ struct CliResult {
     std::string err;
 };
 
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using handheld::testing::ReadText;
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        work_ = std::filesystem::temp_directory_path() /
-                ("kelvo-cli-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(work_);
-        dir_ = (work_ / "hh").string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(work_, ec);
-    }
+    void SetUp() override { dir_ = (work_ / "hh").string(); }
 
     pid_t Spawn(const std::vector<std::string>& args) {
         std::vector<std::string> all{HANDHELD_CLI};
@@ -86,7 +72,8 @@ protected:
         ASSERT_EQ(result.exitCode, 0) << result.err;
     }
 
-    std::filesystem::path work_;
+    const handheld::testing::TempFolder folder_{"kelvo-cli"};
+    const std::filesystem::path work_ = folder_.path();
     std::string dir_;
 };
 

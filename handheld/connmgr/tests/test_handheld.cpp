@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
 
 #include "handheld/connmgr/setup.h"
 #include "handheld/core/text.h"
@@ -12,22 +11,13 @@ namespace handheld::connmgr::testing {
 namespace fs = std::filesystem;
 
 TestHandheld::TestHandheld() {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("connmgr-handheld-" + std::to_string(random()));
-    std::string error;
-    handheld_ = Handheld::Create(dir_, &error);
-    if (!handheld_) throw std::runtime_error("cannot make a handheld: " + error);
-    if (!SetUpConnectionManager(*handheld_)) throw std::runtime_error("cannot set up connmgr");
+    if (!SetUpConnectionManager(temp_.device())) throw std::runtime_error("cannot set up connmgr");
 }
 
-TestHandheld::~TestHandheld() {
-    handheld_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
+TestHandheld::~TestHandheld() = default;
 
 void TestHandheld::PutFile(std::u16string_view devicePath, const std::vector<std::uint8_t>& bytes) {
-    auto file = handheld_->fileSystem().CreateAlways(devicePath);
+    auto file = temp_.device().fileSystem().CreateAlways(devicePath);
     if (!file) throw std::runtime_error("cannot create " + ToUtf8(devicePath));
     std::size_t written = 0;
     if (!file->Write(bytes, written) || written != bytes.size())

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "handheld/core/handheld.h"
+#include "handheld/testing/temp_handheld.h"
 
 namespace handheld::connmgr::testing {
 
@@ -19,13 +20,12 @@ public:
     TestHandheld(const TestHandheld&) = delete;
     TestHandheld& operator=(const TestHandheld&) = delete;
 
-    Handheld& device() { return *handheld_; }
-    const std::filesystem::path& dir() const { return dir_; }
+    Handheld& device() { return temp_.device(); }
+    const std::filesystem::path& dir() const { return temp_.dir(); }
     void PutFile(std::u16string_view devicePath, const std::vector<std::uint8_t>& bytes);
 
 private:
-    std::filesystem::path dir_;
-    std::unique_ptr<Handheld> handheld_;
+    handheld::testing::TempHandheld temp_{"kelvo-connmgr"};
 };
 
 // "HKLM\path|name" → "type:hex data", every key of both hives ("HKLM\path|"

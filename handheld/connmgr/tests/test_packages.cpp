@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
-#include <sstream>
+
+#include "handheld/testing/test_files.h"
 
 namespace handheld::connmgr::testing {
 namespace fs = std::filesystem;
+using handheld::testing::ReadBytes;
+using handheld::testing::ReadText;
 
 namespace {
 void Run(const std::string& command) {
@@ -24,18 +26,6 @@ std::string Quoted(const fs::path& path) {
 }
 }  // namespace
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    const std::string text = ReadText(file);
-    return {text.begin(), text.end()};
-}
-
 fs::path CommittedPackagesDir() { return KELVO_PACKAGES_DIR; }
 std::string CommittedCertificatePem() {
     return ReadText(CommittedPackagesDir() / "kelvo-packages.crt");
@@ -45,18 +35,12 @@ std::vector<std::uint8_t> CommittedPackage(int id) {
 }
 
 ThrowawaySigner::ThrowawaySigner() {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("connmgr-signer-" + std::to_string(random()));
-    fs::create_directories(dir_);
     Run("openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 30 -subj /CN=Throwaway"
         " -addext extendedKeyUsage=codeSigning -keyout " +
         Quoted(dir_ / "key.pem") + " -out " + Quoted(dir_ / "cert.pem"));
 }
 
-ThrowawaySigner::~ThrowawaySigner() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
+ThrowawaySigner::~ThrowawaySigner() = default;
 
 std::string ThrowawaySigner::CertificatePem() const { return ReadText(dir_ / "cert.pem"); }
 

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace handheld::connmgr::testing {
+#include "handheld/testing/temp_folder.h"
 
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
-std::string ReadText(const std::filesystem::path& file);
+namespace handheld::connmgr::testing {
 
 // desktop/resources/packages, its certificate, one package by id.
 std::filesystem::path CommittedPackagesDir();
@@ -33,7 +32,7 @@ public:
     std::vector<std::uint8_t> UnsignedCabinet(const std::string& xml) const;
 
 private:
-    std::filesystem::path dir_;
+    handheld::testing::TempFolder dir_{"kelvo-signer"};
 };
 
 }  // namespace handheld::connmgr::testing

@@ -4,26 +4,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 
 #include "handheld/core/handheld.h"
+#include "handheld/testing/temp_handheld.h"
 
 namespace {
 
 struct BenchHandheld {
-    BenchHandheld() {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() /
-              ("kelvo-bench-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-        hh = handheld::Handheld::Create(dir);
-    }
-    ~BenchHandheld() {
-        hh.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<handheld::Handheld> hh;
+    handheld::testing::TempHandheld temp{"kelvo-bench"};
+    const std::filesystem::path dir = temp.dir();
+    handheld::Handheld* const hh = &temp.device();
 };
 
 void BM_RegistrySetDword(benchmark::State& state) {

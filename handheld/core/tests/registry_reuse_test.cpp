@@ -160,8 +160,8 @@ TEST_F(RegistryReuseTest, WritesInARolledBackTransactionLeaveNoTraceAndLaterOnes
 }
 
 TEST(KeptStatementTest, NestedUseOfOneSqlGivesEachItsOwnStatement) {
-    const auto dir = testing::UniqueTempDir("kept");
-    std::filesystem::create_directories(dir);
+    const testing::TempFolder folder("kelvo-kept");
+    const std::filesystem::path& dir = folder.path();
     {
         auto db = sql::Database::Open(dir / "x.db", true);
         ASSERT_TRUE(db);
@@ -175,12 +175,11 @@ TEST(KeptStatementTest, NestedUseOfOneSqlGivesEachItsOwnStatement) {
         EXPECT_EQ(outer.Int(0), 1);
         EXPECT_EQ(db->KeptStatements(), 1u);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KeptStatementTest, ABorrowedStatementComesBackResetAndUnbound) {
-    const auto dir = testing::UniqueTempDir("kept");
-    std::filesystem::create_directories(dir);
+    const testing::TempFolder folder("kelvo-kept");
+    const std::filesystem::path& dir = folder.path();
     {
         auto db = sql::Database::Open(dir / "x.db", true);
         ASSERT_TRUE(db);
@@ -199,12 +198,11 @@ TEST(KeptStatementTest, ABorrowedStatementComesBackResetAndUnbound) {
         EXPECT_EQ(again.Int(0), 1);
         EXPECT_TRUE(again.IsNull(1)) << "an earlier binding was left in place";
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KeptStatementTest, ClosingFinalisesKeptStatementsSoTheConnectionEnds) {
-    const auto dir = testing::UniqueTempDir("kept");
-    std::filesystem::create_directories(dir);
+    const testing::TempFolder folder("kelvo-kept");
+    const std::filesystem::path& dir = folder.path();
     const auto file = dir / "x.db";
     {
         auto db = sql::Database::Open(file, true);
@@ -230,7 +228,6 @@ TEST(KeptStatementTest, ClosingFinalisesKeptStatementsSoTheConnectionEnds) {
     // The last connection really closed: SQLite removes the WAL file then,
     // which it cannot while a statement is left unfinalised.
     EXPECT_FALSE(std::filesystem::exists(dir / "x.db-wal"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST(RootedKeyPathTest, ParsesHiveNames) {
 }
 
 TEST(SchemaTest, MigrationRunsMissingStepsOnceAndRefusesNewerFiles) {
-    const auto dir = testing::UniqueTempDir("schema");
-    std::filesystem::create_directories(dir);
+    const testing::TempFolder folder("kelvo-schema");
+    const std::filesystem::path& dir = folder.path();
     {
         auto db = sql::Database::Open(dir / "x.db", true);
         ASSERT_TRUE(db);
@@ -241,7 +241,6 @@ TEST(SchemaTest, MigrationRunsMissingStepsOnceAndRefusesNewerFiles) {
         EXPECT_EQ(tables.Int(0), 0);
         EXPECT_FALSE(sql::Migrate(*db, {}));  // the file is newer than a program without steps
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

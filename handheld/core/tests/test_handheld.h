@@ -7,32 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "handheld/core/handheld.h"
+#include "handheld/testing/temp_handheld.h"
 
 namespace handheld::testing {
 
-inline std::filesystem::path UniqueTempDir(const std::string& tag) {
-    std::random_device random;
-    return std::filesystem::temp_directory_path() /
-           ("kelvo-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-}
-
 class HandheldTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = UniqueTempDir("core");
-        std::string error;
-        hh_ = Handheld::Create(dir_, &error);
-        ASSERT_TRUE(hh_) << error;
-    }
-    void TearDown() override {
-        hh_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.Close(); }
 
     // Copies the helper executable to `devicePath` ("\Windows\Helper.exe").
     void InstallHelper(std::u16string_view devicePath) {
@@ -47,8 +31,9 @@ protected:
                   ERROR_SUCCESS);
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<Handheld> hh_;
+    TempHandheld temp_{"kelvo-core"};
+    const std::filesystem::path dir_ = temp_.dir();
+    Handheld* const hh_ = &temp_.device();
 };
 
 }  // namespace handheld::testing

@@ -4,13 +4,13 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <random>
 #include <vector>
 
 #include "handheld/core/handheld.h"
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/demo_contacts.h"
 #include "handheld/pim/outlook.h"
+#include "handheld/testing/temp_handheld.h"
 
 namespace handheld::pim {
 namespace {
@@ -19,23 +19,16 @@ namespace {
 class Fixture {
 public:
     explicit Fixture(std::size_t count) {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() / ("pim-bench-" + std::to_string(random()));
-        handheld_ = Handheld::Create(dir_);
         auto store = ContactStore::Open(ContactStore::FileIn(dir_), true);
         auto contacts = GeneratedContacts(count);
         store->Append(contacts);
     }
-    ~Fixture() {
-        handheld_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    Handheld& handheld() { return *handheld_; }
+    Handheld& handheld() { return temp_.device(); }
     const std::filesystem::path& dir() const { return dir_; }
 
 private:
-    std::filesystem::path dir_;
-    std::unique_ptr<Handheld> handheld_;
+    testing::TempHandheld temp_{"kelvo-pim-bench"};
+    const std::filesystem::path dir_ = temp_.dir();
 };
 
 // The agent's backup walk: count, then every item with every reader, the 13

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "temp_handheld.h"
+#include "store_test.h"
 
 namespace handheld::pim {
 namespace {
 
 using testing::Named;
 
-class ContactStoreTest : public testing::TempHandheld {
+class ContactStoreTest : public testing::StoreTest {
 protected:
     std::vector<std::u16string> FirstNamesInOrder() {
         std::vector<std::u16string> names;

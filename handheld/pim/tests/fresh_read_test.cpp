@@ -13,7 +13,7 @@
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/outlook.h"
 #include "handheld/pim/pim_faults.h"
-#include "temp_handheld.h"
+#include "store_test.h"
 
 namespace handheld::pim {
 namespace {
@@ -23,7 +23,7 @@ using testing::Named;
 constexpr std::uint32_t kRingtone = 0x00A8001F;
 constexpr std::uint32_t kHobbies = 0x0095001F;
 
-using FreshReadTest = testing::TempHandheld;
+using FreshReadTest = testing::StoreTest;
 
 TEST_F(FreshReadTest, AContactChangedByAnotherConnectionIsReadFresh) {
     std::vector<ContactRecord> records{Named(u"A", u""), Named(u"B", u"")};
@@ -71,14 +71,14 @@ TEST_F(FreshReadTest, EveryPropertyOfAContactComesBackAndNoneOfItsNeighbours) {
 }
 
 // The application over the test handheld, on a connection of its own.
-class FreshWalkTest : public testing::TempHandheld {
+class FreshWalkTest : public testing::StoreTest {
 protected:
     void TearDown() override {
         items_.reset();
         folder_.reset();
         if (app_) app_->Logoff();
         app_.reset();
-        TempHandheld::TearDown();
+        StoreTest::TearDown();
     }
 
     void Open() {

@@ -7,7 +7,7 @@
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/demo_contacts.h"
 #include "handheld/pim/outlook.h"
-#include "temp_handheld.h"
+#include "store_test.h"
 
 namespace handheld::pim {
 namespace {
@@ -23,7 +23,7 @@ struct WalkCase {
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
-class GroupedWalkTest : public testing::TempHandheld,
+class GroupedWalkTest : public testing::StoreTest,
                         public ::testing::WithParamInterface<WalkCase> {};
 
 // The walk statement goes on where it stands or starts again where asked,
@@ -53,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WalkCase>& param) { return param.param.name; });
 
 // The application over the test handheld, beside the test's own connection.
-class GroupedApplicationTest : public testing::TempHandheld {
+class GroupedApplicationTest : public testing::StoreTest {
 protected:
     void SetUp() override {
-        TempHandheld::SetUp();
+        StoreTest::SetUp();
         ASSERT_EQ(CreateApplication(*handheld_, CLSID_Application, IID_Application, app_), S_OK);
         LogOn();
     }
@@ -70,7 +70,7 @@ protected:
         folder_.reset();
         if (app_) app_->Logoff();
         app_.reset();
-        TempHandheld::TearDown();
+        StoreTest::TearDown();
     }
     std::uint32_t Stored() { return store_->Count().value_or(0); }
     HRESULT AddNamed(const std::u16string& name) {

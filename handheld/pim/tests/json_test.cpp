@@ -3,7 +3,7 @@
 #include "handheld/core/text.h"
 #include "handheld/pim/contacts_json.h"
 #include "handheld/pim/demo_contacts.h"
-#include "json_check.h"
+#include "handheld/testing/json_check.h"
 
 namespace handheld::pim {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "handheld/pim/pim_faults.h"
-#include "temp_handheld.h"
+#include "store_test.h"
 
 namespace handheld::pim {
 namespace {
@@ -19,10 +19,10 @@ constexpr std::uint32_t kRingtone = 0x00A8001F;
 
 // An application logged on to the test handheld's store, with its folder
 // and collection.
-class OutlookTest : public testing::TempHandheld {
+class OutlookTest : public testing::StoreTest {
 protected:
     void SetUp() override {
-        TempHandheld::SetUp();
+        StoreTest::SetUp();
         baseline_ = LiveObjectCount();
     }
 
@@ -32,7 +32,7 @@ protected:
         if (app_) app_->Logoff();
         app_.reset();
         EXPECT_EQ(LiveObjectCount(), baseline_) << "objects of the model were not released";
-        TempHandheld::TearDown();
+        StoreTest::TearDown();
     }
 
     void Open() {

@@ -286,7 +286,9 @@ TEST_F(ServerTest, StoppingEndsSessionsAndRemovesTheSocket) {
 TEST_F(ServerTest, PeersOfAnotherUserAreNotServed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs to run a client as another user";
     // A socket the other user can reach, so that only the peer check stops it.
-    const std::filesystem::path open = "/tmp/kelvo-peer-test-" + std::to_string(getpid()) + ".sock";
+    handheld::testing::TempFolder reachable("kelvo-peer");
+    std::filesystem::permissions(reachable.path(), std::filesystem::perms::all);
+    const std::filesystem::path open = reachable / "handheld.sock";
     std::string error;
     auto server = Server::Start(ServerOptions{dir_, open, {}}, &error);
     ASSERT_TRUE(server) << error;
@@ -309,9 +311,10 @@ TEST_F(ServerTest, PeersOfAnotherUserAreNotServed) {
 }
 
 TEST(ServerStart, RefusesAFolderThatIsNoHandheld) {
+    const handheld::testing::TempFolder folder("kelvo-remote");
     std::string error;
     EXPECT_FALSE(
-        Server::Start(ServerOptions{"/nonexistent/handheld", "/tmp/never.sock", {}}, &error));
+        Server::Start(ServerOptions{"/nonexistent/handheld", folder / "never.sock", {}}, &error));
     EXPECT_FALSE(error.empty());
 }
 

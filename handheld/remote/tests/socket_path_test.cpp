@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "handheld/testing/temp_folder.h"
+
 namespace kelvo::wire {
 namespace {
 
@@ -34,13 +36,8 @@ private:
 
 class SocketPathTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kelvo-path-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    const handheld::testing::TempFolder folder_{"kelvo-path"};
+    const std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(SocketPathTest, SettingThenRuntimeFolderThenTemporaryFolder) {

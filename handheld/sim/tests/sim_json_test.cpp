@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../pim/tests/json_check.h"
 #include "handheld/sim/sim_demo.h"
+#include "handheld/testing/json_check.h"
 
 namespace handheld::sim {
 namespace {

@@ -4,30 +4,23 @@
 
 #include <cstring>
 #include <ostream>
-#include <random>
 
 #include "handheld/core/handheld.h"
 #include "handheld/sim/phone_status.h"
 #include "handheld/sim/sim_card.h"
 #include "handheld/sim/sim_faults.h"
+#include "handheld/testing/temp_handheld.h"
 
 namespace handheld::sim {
 namespace {
 
 class SimTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() / ("sim-test-" + std::to_string(random()));
-        handheld_ = Handheld::Create(dir_);
-        ASSERT_NE(handheld_, nullptr);
-        MakeCard(CardConfig{10, 14, 20});
-    }
+    void SetUp() override { MakeCard(CardConfig{10, 14, 20}); }
     void TearDown() override {
         sim_.reset();
         card_.reset();
-        handheld_.reset();
-        std::filesystem::remove_all(dir_);
+        temp_.Close();
     }
 
     void MakeCard(CardConfig config) {
@@ -69,8 +62,9 @@ protected:
         return status;
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<Handheld> handheld_;
+    testing::TempHandheld temp_{"kelvo-sim"};
+    const std::filesystem::path dir_ = temp_.dir();
+    Handheld* const handheld_ = &temp_.device();
     std::unique_ptr<SimCard> card_;
     std::unique_ptr<Sim> sim_;
 };

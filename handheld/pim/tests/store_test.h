@@ -6,36 +6,30 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "handheld/core/handheld.h"
 #include "handheld/pim/contact_store.h"
+#include "handheld/testing/temp_handheld.h"
 
 namespace handheld::pim::testing {
 
-class TempHandheld : public ::testing::Test {
+class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pim-test-" + std::to_string(random()) + "-" + std::to_string(random()));
         std::string error;
-        handheld_ = Handheld::Create(dir_, &error);
-        ASSERT_NE(handheld_, nullptr) << error;
         store_ = ContactStore::Open(ContactStore::FileIn(dir_), true, &error);
         ASSERT_NE(store_, nullptr) << error;
     }
 
     void TearDown() override {
         store_.reset();
-        handheld_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        temp_.Close();
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<Handheld> handheld_;
+    handheld::testing::TempHandheld temp_{"kelvo-pim"};
+    const std::filesystem::path dir_ = temp_.dir();
+    Handheld* const handheld_ = &temp_.device();
     std::unique_ptr<ContactStore> store_;
 };
 
