@@ -55,7 +55,7 @@ TEST_F(ConnectDeviceTest, EveryConnectBuildsANewConnection) {
         CeCreateFile(u"\\Windows\\a.txt", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     ASSERT_NE(before, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(ConnectDevice());
-    EXPECT_EQ(server_->sessionsStarted(), 2u);
+    EXPECT_EQ(served_.server()->sessionsStarted(), 2u);
     // The first session ended, so its file is free again, and its handle is
     // refused rather than sent to the new session.
     const std::uint8_t byte = 1;

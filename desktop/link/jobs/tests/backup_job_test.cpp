@@ -7,7 +7,7 @@
 
 #include "fake_device.h"
 #include "fake_progress.h"
-#include "temp_folder.h"
+#include "job_test_support.h"
 
 namespace kelvo::jobs::testing {
 namespace {

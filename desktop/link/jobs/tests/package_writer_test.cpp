@@ -6,7 +6,7 @@
 #include <sys/resource.h>
 
 #include "fake_resources.h"
-#include "temp_folder.h"
+#include "job_test_support.h"
 
 namespace kelvo::jobs::testing {
 namespace {

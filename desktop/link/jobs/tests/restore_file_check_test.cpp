@@ -7,7 +7,7 @@
 #include <kelvo/backupfile/writer.h>
 #include <kelvo/jobs/restore_file_check.h>
 
-#include "temp_folder.h"
+#include "job_test_support.h"
 
 namespace kelvo::jobs::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-#include "temp_folder.h"
+#include "job_test_support.h"
 
 namespace kelvo::jobs::testing {
 namespace {
