@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "console.h"
 #include "exit_codes.h"
@@ -46,6 +47,12 @@ int RunExport(const ExportOptions& options, Session& session) {
                                                          : jobs::ContactsFormat::VCard4;
     const contacts_export::Sections sections{options.device || !options.sim,
                                              options.sim || !options.device};
+
+    // Writing the cards over the backup they come from would lose it.
+    std::error_code sameError;
+    if (options.out != "-" && std::filesystem::equivalent(options.backup, options.out, sameError))
+        return Fail(kVerb, options.out + " is " + options.backup + " itself; nothing was written",
+                    kExitJobFailed);
 
     const jobs::ContactsExport exported = jobs::ExportContacts(options.backup, format, sections);
     using jobs::ContactsFileProblem;
