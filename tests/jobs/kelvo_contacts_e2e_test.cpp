@@ -74,6 +74,16 @@ TEST_F(KelvoContacts, DemoBackupThroughVCardAndCsvAndBackOntoTheHandheld) {
     const ProgramRun csv = Kelvo({"export", Path("phone.cvs"), Path("phone.csv")});
     ASSERT_EQ(csv.exitCode, 0);
     EXPECT_THAT(ReadFile(Path("phone.csv")), HasSubstr("First Name,Middle Name,Last Name"));
+    const ProgramRun fromCsv = Kelvo({"import", Path("phone.csv"), Path("csv.cvs")});
+    ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.err;
+    EXPECT_EQ(fromCsv.out, "122 contacts and 40 SIM entries written to " + Path("csv.cvs") + ".\n");
+
+    // Standard input is read as what it holds, whatever its name.
+    const ProgramRun piped = RunProgram(
+        {KELVO_PATH, "--socket", handheld_->socket().string(), "import", "-", Path("piped.cvs")},
+        ReadFile(Path("cards3.vcf")));
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_TRUE(ReadFile(Path("piped.cvs")) == ReadFile(Path("phone.cvs")));
 
     // Standard output, one section.
     const ProgramRun sim = Kelvo({"export", Path("phone.cvs"), "-", "--sim"});
@@ -116,6 +126,12 @@ TEST_F(KelvoContacts, BadInputIsRefusedWithItsLineAndNothingIsWritten) {
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_THAT(damaged.err, HasSubstr("Invalid file."));
     EXPECT_FALSE(std::filesystem::exists(Path("out.vcf")));
+    // The cards are never written over the backup they come from.
+    const std::string before = ReadFile(Path("old.cvs"));
+    const ProgramRun itself = Kelvo({"export", Path("old.cvs"), Path("old.cvs")});
+    EXPECT_EQ(itself.exitCode, 1);
+    EXPECT_THAT(itself.err, HasSubstr("itself; nothing was written"));
+    EXPECT_EQ(ReadFile(Path("old.cvs")), before);
     const ProgramRun missing = Kelvo({"import", Path("none.vcf"), Path("new.cvs")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.err, HasSubstr("No such file or directory"));
