@@ -194,5 +194,27 @@ TEST(IndependentWriters, CardsVobjectWritesImport) {
     EXPECT_EQ(jurgen.extended[1].bytes, png);
 }
 
+TEST(IndependentWriters, CardsVobjectWritesComeBackThroughABackupFileAsVobjectWroteThem) {
+    const TempFolder folder;
+    const auto written = folder.path() / "vobject.vcf";
+    ASSERT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --write " + written.string()), 0);
+    const std::vector<std::uint8_t> bytes = ReadAll(written);
+    ImportReport report = ReadVCards(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(FitToBackup(report.book), 0u);
+    const auto book = ReadBackupBook(WriteBackupBook(report.book));
+    ASSERT_TRUE(book);
+    for (const auto& [name, version] :
+         {std::pair{"again4.vcf", VCardVersion::V4}, std::pair{"again3.vcf", VCardVersion::V3}}) {
+        const auto again = folder.path() / name;
+        WriteAll(again, WriteVCards(*book, {}, version));
+        EXPECT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --same " + written.string() +
+                        " " + again.string()),
+                  0)
+            << name;
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::contacts_export::testing

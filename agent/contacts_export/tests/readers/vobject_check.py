@@ -3,6 +3,8 @@ sees with what the backup file held (an expectations file in JSON).
 
     vobject_check.py CARDS.vcf EXPECTED.json
     vobject_check.py --write OUT.vcf     (cards that vobject itself writes)
+    vobject_check.py --same FIRST.vcf AGAIN.vcf
+                                         (the same cards, as vobject sees them)
 
 Exit 0 when every card parses and agrees; the first difference otherwise.
 """
@@ -98,7 +100,50 @@ def check(card, raw, want, where):
         same("NOTE", lf(card.note.value) if "note" in card.contents else "", lf(want["note"]))
 
 
+def read_cards(path):
+    with open(path, encoding="utf-8", newline="") as source:
+        text = source.read()
+    return list(vobject.readComponents(text, validate=False)), raw_photos(text)
+
+
+def seen(card, raw):
+    """What a reader takes from a card, in a form that compares across versions."""
+    n = card.n.value if "n" in card.contents else None
+    addresses = {}
+    for line in card.contents.get("adr", []):
+        a = line.value
+        addresses[line.params.get("TYPE", ["?"])[0].lower()] = [
+            lf(a.street), lf(a.city), lf(a.region), lf(a.code), lf(a.country)]
+    return {
+        "FN": lf(card.fn.value) if "fn" in card.contents else None,
+        "N": [lf(n.family), lf(n.given), lf(n.additional), lf(n.prefix), lf(n.suffix)]
+        if n is not None else None,
+        "TEL": values(card, "tel"),
+        "EMAIL": values(card, "email"),
+        "ADR": addresses,
+        "BDAY": parse_date(card.bday.value) if "bday" in card.contents else None,
+        "NOTE": lf(card.note.value) if "note" in card.contents else None,
+        "PHOTO": photo_bytes(card, raw),
+    }
+
+
+def same_cards(first_path, again_path):
+    first, first_raws = read_cards(first_path)
+    again, again_raws = read_cards(again_path)
+    if len(first) != len(again):
+        raise SystemExit(f"vobject reads {len(first)} cards first and {len(again)} again")
+    for i, pair in enumerate(zip(first, first_raws, again, again_raws)):
+        was, now = seen(pair[0], pair[1]), seen(pair[2], pair[3])
+        for key in was:
+            if was[key] != now[key]:
+                raise SystemExit(f"card {i + 1}: {key}: first {was[key]!r}, again {now[key]!r}")
+    print(f"vobject sees the same {len(first)} cards")
+
+
 def main():
+    if sys.argv[1] == "--same":
+        same_cards(sys.argv[2], sys.argv[3])
+        return
     if sys.argv[1] == "--write":
         cards = []
         for i, (family, given) in enumerate([("Lovelace", "Ada"), ("Hopper", "Grace"),
