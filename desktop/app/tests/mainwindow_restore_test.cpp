@@ -376,11 +376,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, RestoreFailsOnAServedHandheld,
                                                QStringLiteral("proc.startfail 1000"),
                                                {kConfirm, kNotStarted},
                                                false},
-                             // The file sent cannot be written whole: the job fails silently.
+                             // The file sent cannot be written whole: the job fails and says why.
                              ServedFailureCase{
                                  "SendFailed",
                                  QStringLiteral("fs.writefail:\\Windows\\RestoreContacts.cvs"),
-                                 {kConfirm},
+                                 {kConfirm, kJobFailed},
                                  true}),
                          [](const auto& param) { return param.param.name; });
 
