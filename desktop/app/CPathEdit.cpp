@@ -26,7 +26,23 @@ QRect CPathEdit::TextArea() const {
 }
 
 QString CPathEdit::ElidedText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, TextArea().width());
+    const QString path = text();
+    const QFontMetrics metrics = fontMetrics();
+    const int width = TextArea().width();
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    // The last folder (or file) whole, after as much of the start as fits.
+    const qsizetype end = path.endsWith(u'/') ? path.size() - 1 : path.size();
+    const qsizetype cut = path.lastIndexOf(u'/', end - 1);
+    if (cut > 0) {
+        const QString tail = QChar(0x2026) + path.mid(cut);
+        const int room = width - metrics.horizontalAdvance(tail);
+        if (room > 0) {
+            QString head = path.left(cut);
+            while (!head.isEmpty() && metrics.horizontalAdvance(head) > room) head.chop(1);
+            if (head.size() > 1) return head + tail;
+        }
+    }
+    return metrics.elidedText(path, Qt::ElideMiddle, width);
 }
 
 QString CPathEdit::ShownText() const { return hasFocus() ? text() : ElidedText(); }

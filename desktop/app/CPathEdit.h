@@ -1,9 +1,9 @@
 #pragma once
 // CPathEdit: a read-only edit for a path. While it has no focus and the
 // path is wider than the edit, it shows the path elided in the middle, so
-// that both its start and the folder at its end stay in view, and the
-// whole path is its tooltip. With the focus it shows the whole path, to be
-// scrolled and selected. text() is always the whole path.
+// that both its start and the whole folder at its end stay in view (when
+// that folder alone fits), and the whole path is its tooltip. With the focus it shows the whole
+// path, to be scrolled and selected. text() is always the whole path.
 
 #include <QLineEdit>
 

@@ -37,11 +37,20 @@ TEST_F(PathEditTest, LongPathShowsItsStartAndItsLastFolder) {
     const QString shown = m_edit->ShownText();
     EXPECT_NE(shown, kLongPath);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("/Spring"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026/Spring"))) << shown.toStdString();
     EXPECT_LE(m_edit->fontMetrics().horizontalAdvance(shown), m_edit->width());
     EXPECT_EQ(m_edit->toolTip(), kLongPath);
     EXPECT_EQ(m_edit->text(), kLongPath) << "the edit still holds the whole path";
     EXPECT_TRUE(m_edit->isReadOnly());
+}
+
+TEST_F(PathEditTest, LastFolderTooLongForTheEditIsElidedToo) {
+    const QString path = QStringLiteral("/srv/") + QString(80, QLatin1Char('x')) + u'/';
+    m_edit->setText(path);
+    const QString shown = m_edit->ShownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/srv/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("xx/"))) << shown.toStdString();
+    EXPECT_LE(m_edit->fontMetrics().horizontalAdvance(shown), m_edit->width());
 }
 
 TEST_F(PathEditTest, ShortPathIsShownWholeWithoutTooltip) {
