@@ -7,4 +7,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target kelvo_grab_pages
-QT_QPA_PLATFORM=offscreen build/default/bin/kelvo_grab_pages docs/images
+env -u LC_ALL QT_QPA_PLATFORM=offscreen build/default/bin/kelvo_grab_pages docs/images
+# The backup page in German, and on a screen at 200 %.
+LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
+    build/default/bin/kelvo_grab_pages docs/images backup-page-de.png
+env -u LC_ALL QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=offscreen \
+    build/default/bin/kelvo_grab_pages docs/images backup-page-scale2.png

@@ -1,9 +1,11 @@
-// kelvo_grab_pages OUTPUT_FOLDER: pictures of the program for its README,
-// taken from the real program against an emulated handheld with the
-// sample contacts, in a home of its own (scripts/grab-screenshots.sh runs
-// it offscreen). Writes backup-page.png, backup-progress.png,
-// backup-complete.png, restore-page.png, restore-confirm.png and
-// network-page.png.
+// kelvo_grab_pages OUTPUT_FOLDER [BACKUP_PAGE_NAME]: pictures of the
+// program for its README, taken from the real program against an emulated
+// handheld with the sample contacts, in a home of its own
+// (scripts/grab-screenshots.sh runs it offscreen). Writes backup-page.png,
+// backup-progress.png, backup-complete.png, restore-page.png,
+// restore-confirm.png and network-page.png; with BACKUP_PAGE_NAME only the
+// backup page, under that name (for pictures in another language or at
+// another scale, which the environment chooses).
 
 #include <CProgressDialog.h>
 #include <kelvo/base/dialog_result.h>
@@ -54,7 +56,7 @@ void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-int Grab(const QDir& out) {
+int Grab(const QDir& out, const QString& backupPageOnly) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     if (!phone.IsMade() || !phone.Cradle()) {
         std::fprintf(stderr, "kelvo_grab_pages: no emulated handheld: %s\n",
@@ -72,6 +74,12 @@ int Grab(const QDir& out) {
             ok = ok && done;
             return done;
         };
+        if (!backupPageOnly.isEmpty()) {
+            if (!step(ChooseBackup(window, {true, true, QStringLiteral("Contacts_all")}, &why)))
+                return;
+            ok = Save(window.grab().toImage(), out, qPrintable(backupPageOnly)) && ok;
+            return;
+        }
         // An older backup of the handheld alone, so the restore list has two lines.
         if (!step(BackUp(window, {true, false, QStringLiteral("Contacts_older")}, nullptr, &why)))
             return;
@@ -126,18 +134,24 @@ int Grab(const QDir& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kelvo_grab_pages OUTPUT_FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: kelvo_grab_pages OUTPUT_FOLDER [BACKUP_PAGE_NAME]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // A home of the same name every time, so that pictures differ only
-    // where the program does.
+    // where the program does. The home speaks English; a caller's LC_ALL
+    // chooses another language.
+    const QByteArray language = qgetenv("LC_ALL");
     UseHomeAt(QDir::tempPath() + QStringLiteral("/kelvo-assistant-pictures"));
     if (!Home().IsValid()) return 1;
+    if (!language.isEmpty()) {
+        qputenv("LC_ALL", language);
+        qunsetenv("LANGUAGE");
+    }
     qInstallMessageHandler(QuietAboutOffscreenLimits);
     QApplication application(argc, argv);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path())) return 1;
-    return Grab(out);
+    return Grab(out, argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString());
 }
