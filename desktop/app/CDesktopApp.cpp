@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStyleFactory>
+#include <cstdio>
 
 #include "CMainDialog.h"
 #include "ProgramResourceSource.h"
+#include "RunningCopy.h"
 
 namespace kelvo::app {
 
@@ -29,6 +31,10 @@ CDesktopApp::CDesktopApp(QString programPath)
       m_handheld(std::make_unique<jobs::RemoteHandheldLink>(ProgramResources())),
       m_mainWindowRun([this] {
           CMainDialog window(*m_handheld);
+          window.SetStartFile(m_startRequest.file);
+          if (m_runningCopyServer)
+              QObject::connect(m_runningCopyServer.get(), &CRunningCopyServer::StartRequested,
+                               &window, &CMainDialog::OnStartRequest);
           window.DoModal();
       }),
       m_remoteShutdown(EndRemoteConnection) {}
@@ -62,18 +68,28 @@ bool CDesktopApp::InitInstance() {
     }
 
     std::unique_ptr<resources::CInstanceLock> lock;
+    const QString lockFolder =
+        m_lockFolder.isEmpty() ? resources::CInstanceLock::DefaultFolder() : m_lockFolder;
+    const QString socketPath = RunningCopySocketPath(lockFolder);
     switch (resources::CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), lock,
-                                              m_lockFolder)) {
+                                              lockFolder)) {
         case resources::CInstanceLock::Result::Failed:
             return false;
         case resources::CInstanceLock::Result::AlreadyHeld:
-            // Another copy runs: end at once, silently.
+            // Another copy runs: it shows its window (and the file), this
+            // one ends.
             m_secondCopy = true;
+            if (!HandToRunningCopy(socketPath, m_startRequest, m_handOverTimeoutMs)) {
+                m_handOverFailed = true;
+                std::fprintf(stderr, "KelvoAssistant: another copy runs but does not answer\n");
+            }
             return false;
         case resources::CInstanceLock::Result::Acquired:
             break;
     }
     m_instanceLock = std::move(lock);
+    m_runningCopyServer = std::make_unique<CRunningCopyServer>();
+    if (!m_runningCopyServer->Listen(socketPath)) m_runningCopyServer.reset();
 
     if (m_mainWindowRun) m_mainWindowRun();
     return false;
@@ -82,13 +98,15 @@ bool CDesktopApp::InitInstance() {
 int CDesktopApp::ExitInstance() {
     if (m_exited) return 0;
     m_exited = true;
+    // The socket goes before the lock, so a new copy never finds it stale.
+    m_runningCopyServer.reset();
     m_instanceLock.reset();
     if (m_languageModuleLoaded) {
         resources::SetLanguageModule(nullptr);
         m_languageModuleLoaded = false;
     }
     if (m_remoteShutdown) m_remoteShutdown();
-    return 0;
+    return m_handOverFailed ? 1 : 0;
 }
 
 int CDesktopApp::Run() {

@@ -13,11 +13,17 @@
 #include <functional>
 #include <memory>
 
+#include "StartLine.h"
+
 namespace kelvo::app {
 
 using kelvo::profile::kCompanyKey;
 using kelvo::profile::kProfileName;
 inline constexpr const char* kInstanceMutexName = "KelvoAssistant_Tarvik";
+// How long a second start waits for the running copy to take its request.
+inline constexpr int kHandOverTimeoutMs = 5000;
+
+class CRunningCopyServer;
 
 class CDesktopApp {
 public:
@@ -37,10 +43,12 @@ public:
     // the QApplication.
     bool InitApplication();
     // Text module, language module, the single-copy lock, the main window's
-    // modal run. Returns false: the program ends once it returns.
+    // modal run; a second copy hands its start request to the running one
+    // instead. Returns false: the program ends once it returns.
     bool InitInstance();
     // Releases the lock and the language module, ends the remote
-    // connection. Returns the program's exit code. Runs once.
+    // connection. Returns the program's exit code: 1 when a second copy
+    // found no running one to take its request. Runs once.
     int ExitInstance();
 
     // InitApplication, InitInstance and ExitInstance in turn.
@@ -50,6 +58,9 @@ public:
     void SetMainWindowRun(MainWindowRun run) { m_mainWindowRun = std::move(run); }
     void SetRemoteShutdown(RemoteShutdown shutdown) { m_remoteShutdown = std::move(shutdown); }
     void SetLockFolder(QString folder) { m_lockFolder = std::move(folder); }
+    // What the program was started with; the main window offers its file.
+    void SetStartRequest(StartRequest request) { m_startRequest = std::move(request); }
+    void SetHandOverTimeout(int ms) { m_handOverTimeoutMs = ms; }
 
     // After InitInstance: another copy held the lock, so this one ended.
     bool WasSecondCopy() const { return m_secondCopy; }
@@ -62,10 +73,14 @@ private:
     std::unique_ptr<jobs::IHandheldLink> m_handheld;  // handed to the main window
     MainWindowRun m_mainWindowRun;
     RemoteShutdown m_remoteShutdown;
+    StartRequest m_startRequest;
     std::unique_ptr<resources::CInstanceLock> m_instanceLock;
+    std::unique_ptr<CRunningCopyServer> m_runningCopyServer;
     bool m_languageModuleLoaded = false;
     bool m_secondCopy = false;
     bool m_exited = false;
+    bool m_handOverFailed = false;
+    int m_handOverTimeoutMs = kHandOverTimeoutMs;
 };
 
 }  // namespace kelvo::app

@@ -292,7 +292,23 @@ bool CMainDialog::OnInitDialog() {
     }
     setWindowTitle(resources::LoadText(kCaptionText));
     LayoutControls();
+    if (!m_strStartFile.isEmpty()) OfferBackupFile(m_strStartFile);
     return true;
+}
+
+void CMainDialog::OnStartRequest(const StartRequest& request) {
+    // While a message box or a job's progress is up, that stays in front
+    // and the page stays; the list takes the file all the same.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* front = modal != nullptr ? modal->window() : this;
+    if (!request.file.isEmpty()) OfferBackupFile(request.file, front == this);
+    if (front->isMinimized()) front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->show();
+    front->raise();
+    front->activateWindow();
+    // Where the desktop keeps the focus where it was, the window asks for
+    // attention instead.
+    QApplication::alert(front);
 }
 
 void CMainDialog::UpdateData(bool saveAndValidate) {

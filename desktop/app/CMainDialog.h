@@ -25,6 +25,7 @@
 
 #include "BackupCatalogue.h"
 #include "MainDialogLayout.h"
+#include "StartLine.h"
 
 namespace kelvo::skin {
 class CCheckTreeCtrl;
@@ -78,8 +79,19 @@ public:
     QString m_strName;
     QString m_strLocation;
 
+    // The backup file the program was started with: once the window is up,
+    // the restore page shows it added to the list and chosen. Before DoModal.
+    void SetStartFile(QString path) { m_strStartFile = std::move(path); }
+    // Adds a backup file to the restore list, chooses it and, unless
+    // `showPage` is false, shows the restore page. False when the file is
+    // not there.
+    bool OfferBackupFile(const QString& path, bool showPage = true);
+
 public slots:
     void done(int result) override;
+    // A second start of the program: the window (or the box or progress
+    // over it) comes to the front, and the restore page offers its file.
+    void OnStartRequest(const kelvo::app::StartRequest& request);
 
 protected:
     bool OnInitDialog() override;
@@ -187,6 +199,7 @@ private:
 
     int m_nPage = kelvo::app::PageBackup;
     QString m_strAppFolder;
+    QString m_strStartFile;
     kelvo::app::Catalogue m_catalogue;
     skin::CTreeItemStore m_operatorItems;
     std::optional<QFont> m_fontTitle;

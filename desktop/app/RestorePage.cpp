@@ -102,6 +102,24 @@ int CMainDialog::AddToCatalogue(const QString& path) {
     return added.index;
 }
 
+bool CMainDialog::OfferBackupFile(const QString& path, bool showPage) {
+    const int index = AddToCatalogue(path);
+    if (index < 0) {
+        return false;
+    }
+    SaveCatalogue();
+    // A file already listed is chosen as well.
+    if (m_pRestoreList != nullptr && index < m_pRestoreList->count()) {
+        const QSignalBlocker blocker(m_pRestoreList);
+        m_pRestoreList->setCurrentRow(index);
+    }
+    OnRestoreSelectionChanged();
+    if (showPage) {
+        SwitchPage(PageRestore);
+    }
+    return true;
+}
+
 void CMainDialog::FillRestoreList() {
     if (m_pRestoreList == nullptr) {
         return;

@@ -2,6 +2,8 @@
 
 #include <kelvo/verbs/command_line.h>
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 
 namespace kelvo::app {
@@ -26,7 +28,10 @@ std::optional<int> ReadStartLine(const std::vector<std::string>& words, StartReq
     line.Global().OptionalOperand("FILE.cvs", file,
                                   "a contacts backup file: the restore page opens with it chosen");
     const std::optional<int> code = line.Read(words);
-    if (!code && file) request.file = QString::fromLocal8Bit(file->c_str());
+    // Absolute: the running copy that may take the file has a working
+    // folder of its own.
+    if (!code && file)
+        request.file = QDir::current().absoluteFilePath(QFile::decodeName(file->c_str()));
     return code;
 }
 

@@ -12,7 +12,7 @@
 namespace kelvo::app {
 
 struct StartRequest {
-    QString file;  // a backup file to restore from; empty when none was given
+    QString file;  // a backup file to restore from, absolute; empty when none was given
 };
 
 // True when the words ask for --help or --version: answered from

@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
             kelvo::app::ReadStartLine(std::vector<std::string>(argv + 1, argv + argc), request))
         return *code;
     kelvo::app::CDesktopApp app(QCoreApplication::applicationFilePath());
+    app.SetStartRequest(request);
     return app.Run();
 }

@@ -60,6 +60,7 @@ ProgramRun ProgramSession::Play(const Script& script) {
     look.start();
 
     app::CDesktopApp app(QStringLiteral(KELVO_ASSISTANT_PATH));
+    app.SetStartRequest(m_startRequest);
     run.exitCode = app.Run();
     run.secondCopy = app.WasSecondCopy();
     look.stop();

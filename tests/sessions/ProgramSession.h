@@ -14,6 +14,7 @@
 #include <CMainDialog.h>
 #include <MainDialogFileDialogs.h>
 #include <MessageBoxAnswerer.h>
+#include <StartLine.h>
 
 #include <QStringList>
 #include <deque>
@@ -46,6 +47,9 @@ public:
         m_fileAnswers = std::move(answers);
     }
 
+    // What the program is started with, as from its command line.
+    void StartWith(app::StartRequest request) { m_startRequest = std::move(request); }
+
     // Starts the program and plays the script on its main window.
     ProgramRun Play(const Script& script);
 
@@ -56,6 +60,7 @@ public:
     std::vector<app::ShownMessageBox> TakeNewBoxes();
 
 private:
+    app::StartRequest m_startRequest;
     std::deque<int> m_boxAnswers;
     std::deque<app::FileDialogResult> m_fileAnswers;
     std::vector<app::ShownMessageBox> m_boxes;

@@ -1,19 +1,28 @@
 // A second start of the program while one runs: the second copy ends by
-// itself, whichever came first, and the running one carries on.
+// itself, whichever came first, and the running one comes to the front
+// with the file the second was started with, then carries on.
 
 #include <CDesktopApp.h>
+#include <MainDialogLayout.h>
 #include <gtest/gtest.h>
 #include <kelvo/resources/CInstanceLock.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 #include <QThread>
+#include <functional>
 
 #include "EmulatedHandheld.h"
 #include "ProgramSession.h"
 #include "ProgramTexts.h"
 #include "SessionHome.h"
 #include "SessionSteps.h"
+#include "UserActions.h"
 
 namespace kelvo::sessions {
 namespace {
@@ -21,9 +30,30 @@ namespace {
 // Bounds a copy that would otherwise run on; no time is measured.
 constexpr int kPatienceMs = 30000;
 
-void StartProgram(QProcess& program) {
+void StartProgram(QProcess& program, const QStringList& arguments = {}) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(KELVO_ASSISTANT_PATH), {});
+    program.start(QStringLiteral(KELVO_ASSISTANT_PATH), arguments);
+}
+
+// A file standing for a backup: the list takes any file that is there.
+QString MakeFile(const QString& name) {
+    const QString path = Home().Scratch() + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("backup") != 6) return {};
+    return path;
+}
+
+// Lets the window take what the second copy handed over.
+bool WaitFor(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(kPatienceMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QString ChosenLine(const app::CMainDialog& window) {
+    const QList<QListWidgetItem*> chosen = window.RestoreList()->selectedItems();
+    return chosen.size() == 1 ? chosen.front()->text() : QString();
 }
 
 bool SomeCopyHoldsTheLock() {
@@ -63,6 +93,66 @@ TEST(SecondStart, WhileTheWindowIsOpenTheNewCopyEndsAndTheOpenOneWorksOn) {
     });
     EXPECT_TRUE(run.windowShown);
     EXPECT_FALSE(run.secondCopy);
+}
+
+// Opening backups from a file manager while the window is minimised: each
+// start brings the window back on the restore page with that file chosen,
+// one listed already as well.
+TEST(SecondStart, BringsTheWindowBackWithTheFileItWasStartedWith) {
+    const QString older = MakeFile(QStringLiteral("Older.cvs"));
+    const QString newer = MakeFile(QStringLiteral("Newer.cvs"));
+    ASSERT_FALSE(older.isEmpty());
+    ASSERT_FALSE(newer.isEmpty());
+    ProgramSession session;
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
+        ASSERT_EQ(window.CurrentPage(), app::PageBackup);
+        for (const QString& file : {older, newer, older}) {
+            SCOPED_TRACE(file.toStdString());
+            window.showMinimized();
+            ASSERT_TRUE(WaitFor([&] { return window.isMinimized(); }));
+            QProcess second;
+            // From another folder, by a relative name, as a file manager may.
+            second.setWorkingDirectory(Home().Scratch());
+            StartProgram(second, {QFileInfo(file).fileName()});
+            ASSERT_TRUE(second.waitForFinished(kPatienceMs));
+            EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(second.exitCode(), 0);
+            const QString name = QFileInfo(file).completeBaseName();
+            EXPECT_TRUE(WaitFor([&] { return ChosenLine(window) == name; }))
+                << ChosenLine(window).toStdString();
+            EXPECT_FALSE(window.isMinimized());
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(window.CurrentPage(), app::PageRestore);
+            EXPECT_TRUE(CanPressControl(window, kRestoreButton));
+            window.SwitchPage(app::PageBackup);
+        }
+        EXPECT_EQ(window.RestoreList()->count(), 2);
+        // A start with no file brings the window back as it was.
+        window.showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return window.isMinimized(); }));
+        QProcess plain;
+        StartProgram(plain);
+        ASSERT_TRUE(plain.waitForFinished(kPatienceMs));
+        EXPECT_EQ(plain.exitCode(), 0);
+        EXPECT_TRUE(WaitFor([&] { return !window.isMinimized(); }));
+        EXPECT_EQ(window.CurrentPage(), app::PageBackup);
+    });
+    EXPECT_TRUE(run.windowShown);
+    EXPECT_FALSE(run.secondCopy);
+}
+
+// The first start with a file opens on the restore page with it chosen.
+TEST(SecondStart, AFirstStartWithAFileOpensOnItsRestorePage) {
+    const QString file = MakeFile(QStringLiteral("Mine.cvs"));
+    ASSERT_FALSE(file.isEmpty());
+    ProgramSession session;
+    session.StartWith({file});
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
+        EXPECT_EQ(window.CurrentPage(), app::PageRestore);
+        EXPECT_EQ(ChosenLine(window), QStringLiteral("Mine"));
+        EXPECT_TRUE(CanPressControl(window, kRestoreButton));
+    });
+    EXPECT_TRUE(run.windowShown);
 }
 
 TEST(SecondStart, WhileAnotherCopyRunsThisOneEndsAtOnceAndStartsOnceItIsGone) {

@@ -7,11 +7,14 @@
 #include <kelvo/resources/Texts.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFontInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include "CDesktopApp.h"
+#include "RunningCopy.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ protected:
             QString::fromLatin1(kelvo::app::kInstanceMutexName), probe, m_lockDir.path());
     }
 
-    static constexpr const char* kVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    static constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
     std::vector<QByteArray> m_saved;
     QTemporaryDir m_lockDir;
     int m_mainWindowRuns = 0;
@@ -107,13 +110,21 @@ TEST_F(DesktopApp, HoldsTheLockWhileTheMainWindowRunsAndFreesItAtExit) {
     EXPECT_EQ(AcquireAfterwards(), kelvo::resources::CInstanceLock::Result::Acquired);
 }
 
-TEST_F(DesktopApp, SecondCopyEndsWithoutAWindowButStillExits) {
+TEST_F(DesktopApp, SecondCopyHandsItsFileToTheRunningOneAndEnds) {
     qputenv("LANG", "fr_FR.UTF-8");
     std::unique_ptr<kelvo::resources::CInstanceLock> firstCopy;
     ASSERT_EQ(kelvo::resources::CInstanceLock::Acquire(
                   QString::fromLatin1(kelvo::app::kInstanceMutexName), firstCopy, m_lockDir.path()),
               kelvo::resources::CInstanceLock::Result::Acquired);
+    kelvo::app::CRunningCopyServer running;
+    ASSERT_TRUE(running.Listen(kelvo::app::RunningCopySocketPath(m_lockDir.path())));
+    std::vector<kelvo::app::StartRequest> taken;
+    QObject::connect(&running, &kelvo::app::CRunningCopyServer::StartRequested,
+                     [&](const kelvo::app::StartRequest& request) { taken.push_back(request); });
+
+    const QString file = QStringLiteral("/home/me/Sicherung März.cvs");
     auto app = MakeApp();
+    app->SetStartRequest({file});
     EXPECT_EQ(app->Run(), 0);
     EXPECT_EQ(m_mainWindowRuns, 0);
     EXPECT_TRUE(app->WasSecondCopy());
@@ -121,8 +132,48 @@ TEST_F(DesktopApp, SecondCopyEndsWithoutAWindowButStillExits) {
     EXPECT_FALSE(app->HasLanguageModule());
     EXPECT_EQ(kelvo::resources::LoadText(528), QStringLiteral("Backup Contacts"));
     EXPECT_EQ(m_remoteShutdowns, 1);
-    // The first copy keeps its lock.
+    // The first copy keeps its lock and takes the request.
     EXPECT_EQ(AcquireAfterwards(), kelvo::resources::CInstanceLock::Result::AlreadyHeld);
+    QDeadlineTimer patience(30000);
+    while (taken.empty() && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken.front().file, file);
+
+    // A start without a file asks for the window alone.
+    auto plain = MakeApp();
+    EXPECT_EQ(plain->Run(), 0);
+    while (taken.size() < 2 && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_TRUE(taken.back().file.isEmpty());
+}
+
+// A copy that holds the lock but never answers (hung, or still starting
+// past the patience) is not taken for one that showed its window.
+TEST_F(DesktopApp, SecondCopyThatNobodyAnswersFails) {
+    std::unique_ptr<kelvo::resources::CInstanceLock> firstCopy;
+    ASSERT_EQ(kelvo::resources::CInstanceLock::Acquire(
+                  QString::fromLatin1(kelvo::app::kInstanceMutexName), firstCopy, m_lockDir.path()),
+              kelvo::resources::CInstanceLock::Result::Acquired);
+    auto app = MakeApp();
+    app->SetHandOverTimeout(200);
+    EXPECT_EQ(app->Run(), 1);
+    EXPECT_EQ(m_mainWindowRuns, 0);
+    EXPECT_TRUE(app->WasSecondCopy());
+}
+
+// A copy that died left its socket behind; the next first copy listens
+// there all the same.
+TEST_F(DesktopApp, StaleSocketOfADeadCopyIsReplaced) {
+    const QString path = kelvo::app::RunningCopySocketPath(m_lockDir.path());
+    {
+        QFile stale(path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    kelvo::app::CRunningCopyServer running;
+    EXPECT_TRUE(running.Listen(path));
+    EXPECT_TRUE(kelvo::app::HandToRunningCopy(path, {}, 5000));
 }
 
 TEST_F(DesktopApp, UnusableLockEndsTheProgramSilently) {

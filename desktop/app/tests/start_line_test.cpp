@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <sstream>
 
@@ -58,7 +59,8 @@ TEST(StartLine, TakesOneBackupFileAndRefusesTheRest) {
     EXPECT_EQ(request.file, QStringLiteral("/home/me/Müller.cvs"));
     StartRequest dashed;
     EXPECT_EQ(ReadStartLine({"--", "-old.cvs"}, dashed), std::nullopt);
-    EXPECT_EQ(dashed.file, QStringLiteral("-old.cvs"));
+    // A relative file is the running copy's to find, from another folder.
+    EXPECT_EQ(dashed.file, QDir::current().absoluteFilePath(QStringLiteral("-old.cvs")));
 
     ::testing::internal::CaptureStderr();
     StartRequest refused;
