@@ -18,8 +18,8 @@ constexpr int kRetryMs = 50;
 }  // namespace
 
 QString RunningCopySocketPath(const QString& lockFolder) {
-    return QDir(lockFolder).filePath(QString::fromLatin1(kInstanceMutexName) +
-                                     QStringLiteral(".sock"));
+    return QDir(lockFolder)
+        .filePath(QString::fromLatin1(kInstanceMutexName) + QStringLiteral(".sock"));
 }
 
 CRunningCopyServer::CRunningCopyServer(QObject* parent) : QObject(parent) {

@@ -27,7 +27,8 @@ std::optional<StartRequest> DecodeStartMessage(const QByteArray& message) {
     if (lines.size() == 2) {
         const QByteArray& field = lines.back();
         if (!field.startsWith(kFileField)) return std::nullopt;
-        const QByteArray path = QByteArray::fromPercentEncoding(field.mid(qsizetype(sizeof kFileField) - 1));
+        const QByteArray path =
+            QByteArray::fromPercentEncoding(field.mid(qsizetype(sizeof kFileField) - 1));
         if (path.isEmpty() || path.contains('\0')) return std::nullopt;
         request.file = QFile::decodeName(path);
     }

@@ -21,16 +21,16 @@ TEST(StartMessage, EveryFileNameComesBackAsItWas) {
 }
 
 TEST(StartMessage, AnythingButAWholeRequestIsRefused) {
-    const QByteArray tooLong = "KelvoAssistant show\nfile /" +
-                               QByteArray(kMaxStartMessageSize, 'a') + ".cvs\n";
+    const QByteArray tooLong =
+        "KelvoAssistant show\nfile /" + QByteArray(kMaxStartMessageSize, 'a') + ".cvs\n";
     for (const QByteArray& message : {
              QByteArray(),
-             QByteArray("KelvoAssistant show"),                   // cut short
-             QByteArray("KelvoAssistant sho\n"),                  // another word
-             QByteArray("GET / HTTP/1.0\n"),                      // another program
-             QByteArray("KelvoAssistant show\nfile \n"),          // an empty file
-             QByteArray("KelvoAssistant show\nfile /a%00b\n"),    // a NUL in the name
-             QByteArray("KelvoAssistant show\nname /x.cvs\n"),    // an unknown field
+             QByteArray("KelvoAssistant show"),                      // cut short
+             QByteArray("KelvoAssistant sho\n"),                     // another word
+             QByteArray("GET / HTTP/1.0\n"),                         // another program
+             QByteArray("KelvoAssistant show\nfile \n"),             // an empty file
+             QByteArray("KelvoAssistant show\nfile /a%00b\n"),       // a NUL in the name
+             QByteArray("KelvoAssistant show\nname /x.cvs\n"),       // an unknown field
              QByteArray("KelvoAssistant show\nfile /a\nfile /b\n"),  // more than one file
              tooLong,
          })
