@@ -9,6 +9,7 @@
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
 #include <kelvo/link/connect_device.h>
+#include <kelvo/link/testing/served_handheld.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -17,10 +18,19 @@
 #include <mutex>
 #include <thread>
 
-#include "served_handheld.h"
+#include "handheld/testing/program_run.h"
+#include "handheld/testing/temp_folder.h"
+#include "handheld/testing/test_files.h"
 
 namespace kelvo::e2e {
 namespace {
+
+using handheld::testing::ProgramRun;
+using handheld::testing::ReadText;
+using handheld::testing::RunProgram;
+using handheld::testing::RunProgramIn;
+using link::testing::BuiltResources;
+using link::testing::ServedHandheld;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -54,9 +64,6 @@ public:
 class JobsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-jobs-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
         std::filesystem::create_directory(base_ / "tmp");
         std::filesystem::create_directory(base_ / "pc");
         setenv("TMPDIR", (base_ / "tmp").c_str(), 1);
@@ -65,7 +72,6 @@ protected:
         handhelds_.clear();
         link::SetDeviceSocketPath(std::nullopt);
         unsetenv("TMPDIR");
-        std::filesystem::remove_all(base_);
     }
     ServedHandheld& Make(const std::string& name, const std::vector<std::string>& options) {
         handhelds_.push_back(std::make_unique<ServedHandheld>(base_, name, options));
@@ -102,7 +108,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path base_;
+    const handheld::testing::TempFolder folder_{"kelvo-jobs-e2e"};
+    const std::filesystem::path base_ = folder_.path();
     BuiltResources resources_;
     jobs::RapiDeviceLink device_{resources_};
     std::vector<std::unique_ptr<ServedHandheld>> handhelds_;
@@ -274,7 +281,7 @@ TEST_F(JobsEndToEnd, CancelWhileTheAgentRunsKeepsTheOldFile) {
     RecordingProgress* progress = nullptr;
     onBar_ = [&progress](int) { progress->RequestCancel(); };
     EXPECT_EQ(Backup(target, true, false, &progress), kelvo::base::IDCANCEL);
-    EXPECT_EQ(FileText(target), "an older backup");
+    EXPECT_EQ(ReadText(target), "an older backup");
     EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
 }
 
@@ -300,7 +307,7 @@ TEST_F(JobsEndToEnd, ABackupFailsWhenTheServerDies) {
     };
     EXPECT_EQ(Backup(target, true, false), kelvo::base::IDCANCEL);
     kill.killer.join();
-    EXPECT_EQ(FileText(target), "an older backup");
+    EXPECT_EQ(ReadText(target), "an older backup");
     EXPECT_THAT(PcFiles(), ::testing::ElementsAre("Mine.cvs"));
     EXPECT_FALSE(link::ConnectDevice());  // the page then shows the no-device box
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <kelvo/link/testing/served_handheld.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,12 +17,21 @@
 #include <sstream>
 #include <string_view>
 
-#include "served_handheld.h"
+#include "handheld/testing/program_run.h"
+#include "handheld/testing/temp_folder.h"
+#include "handheld/testing/test_files.h"
 
 extern char** environ;
 
 namespace kelvo::e2e {
 namespace {
+
+using handheld::testing::ProgramRun;
+using handheld::testing::ReadText;
+using handheld::testing::RunProgram;
+using handheld::testing::RunProgramIn;
+using link::testing::BuiltResources;
+using link::testing::ServedHandheld;
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -47,19 +57,13 @@ const std::vector<std::string> kGerman = LocaleEnvironment({"LANG=de_DE.UTF-8"})
 class KelvoCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-cli-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
         handheld_ = std::make_unique<ServedHandheld>(
             base_, "hh",
             std::vector<std::string>{"--contacts", "5", "--sim-entries", "3", "--sim-places",
                                      "10"});
         ASSERT_TRUE(handheld_->made());
     }
-    void TearDown() override {
-        handheld_.reset();
-        std::filesystem::remove_all(base_);
-    }
+    void TearDown() override { handheld_.reset(); }
     // kelvo against the test's handheld, with a data folder and a profile
     // of the test's own.
     ProgramRun Kelvo(std::vector<std::string> args,
@@ -112,7 +116,8 @@ protected:
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     }
 
-    std::filesystem::path base_;
+    const handheld::testing::TempFolder folder_{"kelvo-cli-e2e"};
+    const std::filesystem::path base_ = folder_.path();
     std::unique_ptr<ServedHandheld> handheld_;
 };
 
@@ -810,7 +815,7 @@ TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
         } else {
             EXPECT_THAT(run.err, HasSubstr("progress 0%\ncancelling...\ncancelled\n")) << run.err;
         }
-        EXPECT_EQ(FileText(file), "an older backup");
+        EXPECT_EQ(ReadText(file), "an older backup");
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base_))
             ++entries;

@@ -3,51 +3,43 @@
 // restore of the imported file, and refusals that leave files alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <kelvo/link/testing/served_handheld.h>
 #include <stdlib.h>
 
-#include <fstream>
-
-#include "served_handheld.h"
+#include "handheld/testing/program_run.h"
+#include "handheld/testing/temp_folder.h"
+#include "handheld/testing/test_files.h"
 
 namespace kelvo::e2e {
 namespace {
 
+using handheld::testing::ProgramRun;
+using handheld::testing::ReadText;
+using handheld::testing::RunProgram;
+using handheld::testing::RunProgramIn;
+using link::testing::BuiltResources;
+using link::testing::ServedHandheld;
+
 using ::testing::HasSubstr;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    char block[4096];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        bytes.append(block, static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using handheld::testing::WriteText;
 
 class KelvoContacts : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-contacts-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
         handheld_ =
             std::make_unique<ServedHandheld>(base_, "hh", std::vector<std::string>{"--demo"});
         ASSERT_TRUE(handheld_->made());
     }
-    void TearDown() override {
-        handheld_.reset();
-        std::filesystem::remove_all(base_);
-    }
+    void TearDown() override { handheld_.reset(); }
     ProgramRun Kelvo(std::vector<std::string> args) {
         args.insert(args.begin(), {KELVO_PATH, "--socket", handheld_->socket().string()});
         return RunProgram(args);
     }
     std::string Path(const std::string& name) const { return (base_ / name).string(); }
 
-    std::filesystem::path base_;
+    const handheld::testing::TempFolder folder_{"kelvo-contacts-e2e"};
+    const std::filesystem::path base_ = folder_.path();
     std::unique_ptr<ServedHandheld> handheld_;
 };
 
@@ -65,15 +57,15 @@ TEST_F(KelvoContacts, DemoBackupThroughVCardAndCsvAndBackOntoTheHandheld) {
         const ProgramRun imported = Kelvo({"import", Path(name), Path(name + ".cvs")});
         ASSERT_EQ(imported.exitCode, 0) << imported.err;
         EXPECT_EQ(imported.err, "");
-        EXPECT_TRUE(ReadFile(Path(name + ".cvs")) == ReadFile(Path("phone.cvs"))) << name;
+        EXPECT_TRUE(ReadText(Path(name + ".cvs")) == ReadText(Path("phone.cvs"))) << name;
     }
-    const std::string cards = ReadFile(Path("cards.vcf"));
+    const std::string cards = ReadText(Path("cards.vcf"));
     EXPECT_THAT(cards, HasSubstr("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
-    EXPECT_THAT(ReadFile(Path("cards3.vcf")), HasSubstr("VERSION:3.0\r\n"));
+    EXPECT_THAT(ReadText(Path("cards3.vcf")), HasSubstr("VERSION:3.0\r\n"));
 
     const ProgramRun csv = Kelvo({"export", Path("phone.cvs"), Path("phone.csv")});
     ASSERT_EQ(csv.exitCode, 0);
-    EXPECT_THAT(ReadFile(Path("phone.csv")), HasSubstr("First Name,Middle Name,Last Name"));
+    EXPECT_THAT(ReadText(Path("phone.csv")), HasSubstr("First Name,Middle Name,Last Name"));
     const ProgramRun fromCsv = Kelvo({"import", Path("phone.csv"), Path("csv.cvs")});
     ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.err;
     EXPECT_EQ(fromCsv.out, "122 contacts and 40 SIM entries written to " + Path("csv.cvs") + ".\n");
@@ -81,9 +73,9 @@ TEST_F(KelvoContacts, DemoBackupThroughVCardAndCsvAndBackOntoTheHandheld) {
     // Standard input is read as what it holds, whatever its name.
     const ProgramRun piped = RunProgram(
         {KELVO_PATH, "--socket", handheld_->socket().string(), "import", "-", Path("piped.cvs")},
-        ReadFile(Path("cards3.vcf")));
+        ReadText(Path("cards3.vcf")));
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
-    EXPECT_TRUE(ReadFile(Path("piped.cvs")) == ReadFile(Path("phone.cvs")));
+    EXPECT_TRUE(ReadText(Path("piped.cvs")) == ReadText(Path("phone.cvs")));
 
     // Standard output, one section.
     const ProgramRun sim = Kelvo({"export", Path("phone.cvs"), "-", "--sim"});
@@ -105,21 +97,21 @@ TEST_F(KelvoContacts, DemoBackupThroughVCardAndCsvAndBackOntoTheHandheld) {
 }
 
 TEST_F(KelvoContacts, BadInputIsRefusedWithItsLineAndNothingIsWritten) {
-    WriteFile(Path("old.cvs"), "old bytes");
-    WriteFile(Path("bad.vcf"),
+    WriteText(Path("old.cvs"), "old bytes");
+    WriteText(Path("bad.vcf"),
               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\n"
               "FN:B\r\n");
     const ProgramRun bad = Kelvo({"import", Path("bad.vcf"), Path("old.cvs")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_THAT(bad.err, HasSubstr("line 5: BEGIN:VCARD without END:VCARD"));
-    EXPECT_EQ(ReadFile(Path("old.cvs")), "old bytes");
+    EXPECT_EQ(ReadText(Path("old.cvs")), "old bytes");
     const ProgramRun fresh = Kelvo({"import", Path("bad.vcf"), Path("new.cvs")});
     EXPECT_EQ(fresh.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(Path("new.cvs")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base_), {}), 3)
         << "no temporary file is left beside the target";
 
-    WriteFile(Path("empty.vcf"), "");
+    WriteText(Path("empty.vcf"), "");
     EXPECT_THAT(Kelvo({"import", Path("empty.vcf"), Path("new.cvs")}).err,
                 HasSubstr("holds no contacts"));
     const ProgramRun damaged = Kelvo({"export", Path("old.cvs"), Path("out.vcf")});
@@ -127,18 +119,18 @@ TEST_F(KelvoContacts, BadInputIsRefusedWithItsLineAndNothingIsWritten) {
     EXPECT_THAT(damaged.err, HasSubstr("Invalid file."));
     EXPECT_FALSE(std::filesystem::exists(Path("out.vcf")));
     // The cards are never written over the backup they come from.
-    const std::string before = ReadFile(Path("old.cvs"));
+    const std::string before = ReadText(Path("old.cvs"));
     const ProgramRun itself = Kelvo({"export", Path("old.cvs"), Path("old.cvs")});
     EXPECT_EQ(itself.exitCode, 1);
     EXPECT_THAT(itself.err, HasSubstr("itself; nothing was written"));
-    EXPECT_EQ(ReadFile(Path("old.cvs")), before);
+    EXPECT_EQ(ReadText(Path("old.cvs")), before);
     const ProgramRun missing = Kelvo({"import", Path("none.vcf"), Path("new.cvs")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.err, HasSubstr("No such file or directory"));
 }
 
 TEST_F(KelvoContacts, ImportSaysWhatItCutAndLeftOut) {
-    WriteFile(Path("other.vcf"), "BEGIN:VCARD\nVERSION:3.0\nFN:A\nX-FOO:1\nX-FOO:2\nNOTE:" +
+    WriteText(Path("other.vcf"), "BEGIN:VCARD\nVERSION:3.0\nFN:A\nX-FOO:1\nX-FOO:2\nNOTE:" +
                                      std::string(6000, 'n') + "\nEND:VCARD\n");
     const ProgramRun run = Kelvo({"import", Path("other.vcf"), Path("other")});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -1,33 +1,28 @@
 // The built agent on an emulated handheld, started the way the desktop
 // program has it started: `handheld run DIR '\Windows\Tolvane.exe' WORD`.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/pim_faults.h"
 #include "handheld/sim/sim_card.h"
+#include "handheld/testing/program_run.h"
 #include "handheld/testing/temp_folder.h"
 #include "job_fixture.h"
 #include "store_comparison.h"
 
-extern char** environ;
-
 namespace kelvo::agent::testing {
 namespace {
 
-int RunProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+// The exit code alone; what the program writes stays in the test's log.
+int RunProgram(const std::vector<std::string>& args) {
+    const handheld::testing::ProgramRun run = handheld::testing::RunProgram(args);
+    std::fputs(run.out.c_str(), stdout);
+    std::fputs(run.err.c_str(), stderr);
+    return run.exitCode;
 }
 
 class TolvaneTest : public ::testing::Test {

@@ -12,24 +12,14 @@
 #include <utility>
 #include <vector>
 
-namespace kelvo::e2e {
+#include "handheld/testing/program_run.h"
 
-// The output and exit code of a program run to its end.
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
-// The same with the child's whole environment given, one "NAME=value" each.
-ProgramRun RunProgramIn(const std::vector<std::string>& environment,
-                        const std::vector<std::string>& argv, const std::string& input = {});
+namespace kelvo::link::testing {
 
-// The whole file as text; empty when it cannot be read.
-std::string FileText(const std::filesystem::path& path);
+using handheld::testing::ProgramRun;
 
 // "EXE" 230 is the built agent; "CPF" 1728-1733 the program's packages.
-class BuiltResources final : public link::IResourceSource {
+class BuiltResources final : public IResourceSource {
 public:
     BuiltResources();
     std::optional<std::span<const std::uint8_t>> Find(std::string_view type, int id) const override;
@@ -71,4 +61,4 @@ private:
     pid_t server_ = -1;
 };
 
-}  // namespace kelvo::e2e
+}  // namespace kelvo::link::testing
