@@ -195,10 +195,10 @@ TEST(IndependentWriters, CardsVobjectWritesImport) {
 }
 
 TEST(IndependentWriters, CardsVobjectWritesComeBackThroughABackupFileAsVobjectWroteThem) {
-    const TempFolder folder;
+    const handheld::testing::TempFolder folder("kelvo-contacts");
     const auto written = folder.path() / "vobject.vcf";
     ASSERT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --write " + written.string()), 0);
-    const std::vector<std::uint8_t> bytes = ReadAll(written);
+    const std::vector<std::uint8_t> bytes = handheld::testing::ReadBytes(written);
     ImportReport report = ReadVCards(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
     ASSERT_TRUE(report.ok());
@@ -208,7 +208,7 @@ TEST(IndependentWriters, CardsVobjectWritesComeBackThroughABackupFileAsVobjectWr
     for (const auto& [name, version] :
          {std::pair{"again4.vcf", VCardVersion::V4}, std::pair{"again3.vcf", VCardVersion::V3}}) {
         const auto again = folder.path() / name;
-        WriteAll(again, WriteVCards(*book, {}, version));
+        handheld::testing::WriteText(again, WriteVCards(*book, {}, version));
         EXPECT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --same " + written.string() +
                         " " + again.string()),
                   0)
