@@ -35,12 +35,10 @@ QString CPathEdit::ElidedText() const {
     const qsizetype cut = path.lastIndexOf(u'/', end - 1);
     if (cut > 0) {
         const QString tail = QChar(0x2026) + path.mid(cut);
-        const int room = width - metrics.horizontalAdvance(tail);
-        if (room > 0) {
-            QString head = path.left(cut);
-            while (!head.isEmpty() && metrics.horizontalAdvance(head) > room) head.chop(1);
-            if (head.size() > 1) return head + tail;
-        }
+        // Measured whole: the parts' widths need not add up to the whole's.
+        QString head = path.left(cut);
+        while (!head.isEmpty() && metrics.horizontalAdvance(head + tail) > width) head.chop(1);
+        if (head.size() > 1) return head + tail;
     }
     return metrics.elidedText(path, Qt::ElideMiddle, width);
 }
