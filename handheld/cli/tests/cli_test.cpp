@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -121,6 +122,37 @@ TEST_F(CliTest, KeepsTheHabitsOfACommand) {
         EXPECT_EQ(help.exitCode, 0) << args[0];
         EXPECT_EQ(help.out.rfind("usage: handheld fs DIR put LOCAL DEVICEPATH", 0), 0u) << help.out;
         EXPECT_EQ(help.out.find("handheld reg"), std::string::npos) << "the verb's help alone";
+    }
+
+    // The whole help and every verb's fit 80 columns; the verbs are those
+    // the help lists, so that a new one is held to it too.
+    const auto widest = [](const std::string& text) {
+        std::size_t columns = 0;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            // Columns, not bytes: a byte that continues a UTF-8 character takes none.
+            const auto width = static_cast<std::size_t>(
+                std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+            columns = std::max(columns, width);
+        }
+        return columns;
+    };
+    const auto all = Run({"--help"});
+    EXPECT_LE(widest(all.out), 80u) << all.out;
+    std::vector<std::string> verbs;
+    std::istringstream listing(all.out);
+    for (std::string line; std::getline(listing, line);) {
+        if (line.rfind("  handheld ", 0) != 0) continue;
+        std::istringstream words(line.substr(11));
+        std::string verb;
+        words >> verb;
+        verbs.push_back(verb);
+    }
+    EXPECT_GE(verbs.size(), 10u) << all.out;
+    for (const std::string& verb : verbs) {
+        const auto help = Run({verb, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << verb;
+        EXPECT_LE(widest(help.out), 80u) << help.out;
     }
 
     const auto unknown = Run({"fs", dir_, "ls", "\\", "--bogus"});
