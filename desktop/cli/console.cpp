@@ -3,7 +3,10 @@
 #include <kelvo/resources/Texts.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace kelvo::cli {
@@ -24,6 +27,12 @@ std::string Text(int id, std::string_view first) {
 
 std::string Text(int id, std::string_view first, std::string_view second) {
     return resources::LoadText(id).arg(Local(first), Local(second)).toLocal8Bit().toStdString();
+}
+
+std::string CannotCreateTemporaryFolder() {
+    const std::string why = std::strerror(errno);
+    std::error_code ignored;
+    return Text(kTextCannotCreate, std::filesystem::temp_directory_path(ignored).string(), why);
 }
 
 void Say(std::string_view line) {

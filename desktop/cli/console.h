@@ -31,6 +31,10 @@ std::string Text(int id);
 std::string Text(int id, std::string_view first);
 std::string Text(int id, std::string_view first, std::string_view second);
 
+// kTextCannotCreate for a private folder under the temporary folder, with
+// errno's reason: right after the attempt failed.
+std::string CannotCreateTemporaryFolder();
+
 // A line on standard output.
 void Say(std::string_view line);
 // "kelvo VERB: LINE" on standard error; returns `code`.

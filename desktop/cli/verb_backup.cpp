@@ -95,14 +95,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
     std::filesystem::path target;
     if (toStandardOutput) {
         privateFolder = link::PrivateTempDir::Create();
-        if (!privateFolder) {
-            const std::string why = std::strerror(errno);
-            std::error_code ignored;
-            return Fail(kVerb,
-                        Text(kTextCannotCreate,
-                             std::filesystem::temp_directory_path(ignored).string(), why),
-                        kExitJobFailed);
-        }
+        if (!privateFolder) return Fail(kVerb, CannotCreateTemporaryFolder(), kExitJobFailed);
         target = privateFolder->path() / "backup.cvs";
     } else {
         if (!EndsInCvs(name)) name += ".cvs";

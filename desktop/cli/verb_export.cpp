@@ -76,7 +76,7 @@ int RunExport(const ExportOptions& options, Session& session) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
         if (!jobs::ReplaceFile(std::filesystem::absolute(options.out),
                                std::span(bytes, exported.text.size()), &why))
-            return Fail(kVerb, "cannot create " + options.out + ": " + why, kExitJobFailed);
+            return Fail(kVerb, Text(kTextCannotCreate, options.out, why), kExitJobFailed);
     }
     const std::string done = Local(resources::FillText(
         resources::LoadText(resources::kExportedText),

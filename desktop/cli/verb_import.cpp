@@ -57,7 +57,7 @@ int RunImport(const ImportOptions& options, Session& session) {
     }
     std::string why;
     if (!jobs::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why))
-        return Fail(kVerb, "cannot create " + out + ": " + why, kExitJobFailed);
+        return Fail(kVerb, Text(kTextCannotCreate, out, why), kExitJobFailed);
 
     const auto& book = imported.report.book;
     Say(Local(

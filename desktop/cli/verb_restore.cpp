@@ -134,7 +134,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
                        .toStdString();
     } else if (!line.yes) {
         countingFolder = link::PrivateTempDir::Create();
-        if (!countingFolder) return Fail(kVerb, "no temporary folder to count in", kExitJobFailed);
+        if (!countingFolder) return Fail(kVerb, CannotCreateTemporaryFolder(), kExitJobFailed);
         copyPath = countingFolder->path() / "counts.cvs";
     }
     SafetyCopy copy;

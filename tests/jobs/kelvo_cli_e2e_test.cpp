@@ -693,6 +693,9 @@ TEST_F(KelvoCommand, SpeaksTheLanguageOfTheWindows) {
     // The reason is the system's, in whatever language the system says it.
     EXPECT_THAT(Kelvo({"backup", blocked.string()}, kGerman).err,
                 StartsWith("kelvo backup: " + blocked.string() + " kann nicht angelegt werden: "));
+    const auto cards = base_ / "none" / "x.vcf";
+    EXPECT_THAT(KelvoAlone({"export", (base_ / "de.cvs").string(), cards.string()}, kGerman).err,
+                StartsWith("kelvo export: " + cards.string() + " kann nicht angelegt werden: "));
     EXPECT_EQ(Kelvo({"network", "0", "9"}, LocaleEnvironment({"LANGUAGE=fr"})).err,
               "kelvo network: aucun opérateur 0 9 dans le catalogue des opérateurs\n");
     const ProgramRun operators = KelvoAlone({"operators"}, LocaleEnvironment({"LANGUAGE=de"}));
