@@ -9,7 +9,6 @@
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
 #include <kelvo/link/connect_device.h>
-#include <kelvo/link/testing/served_handheld.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -18,19 +17,10 @@
 #include <mutex>
 #include <thread>
 
-#include "handheld/testing/program_run.h"
-#include "handheld/testing/temp_folder.h"
-#include "handheld/testing/test_files.h"
+#include "e2e_support.h"
 
 namespace kelvo::e2e {
 namespace {
-
-using handheld::testing::ProgramRun;
-using handheld::testing::ReadText;
-using handheld::testing::RunProgram;
-using handheld::testing::RunProgramIn;
-using link::testing::BuiltResources;
-using link::testing::ServedHandheld;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -108,7 +98,7 @@ protected:
         return names;
     }
 
-    const handheld::testing::TempFolder folder_{"kelvo-jobs-e2e"};
+    const TempFolder folder_{"kelvo-jobs-e2e"};
     const std::filesystem::path base_ = folder_.path();
     BuiltResources resources_;
     jobs::RapiDeviceLink device_{resources_};

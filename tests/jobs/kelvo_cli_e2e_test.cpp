@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <kelvo/link/testing/served_handheld.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -17,21 +16,12 @@
 #include <sstream>
 #include <string_view>
 
-#include "handheld/testing/program_run.h"
-#include "handheld/testing/temp_folder.h"
-#include "handheld/testing/test_files.h"
+#include "e2e_support.h"
 
 extern char** environ;
 
 namespace kelvo::e2e {
 namespace {
-
-using handheld::testing::ProgramRun;
-using handheld::testing::ReadText;
-using handheld::testing::RunProgram;
-using handheld::testing::RunProgramIn;
-using link::testing::BuiltResources;
-using link::testing::ServedHandheld;
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -116,7 +106,7 @@ protected:
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     }
 
-    const handheld::testing::TempFolder folder_{"kelvo-cli-e2e"};
+    const TempFolder folder_{"kelvo-cli-e2e"};
     const std::filesystem::path base_ = folder_.path();
     std::unique_ptr<ServedHandheld> handheld_;
 };

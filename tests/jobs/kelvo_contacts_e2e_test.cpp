@@ -3,26 +3,14 @@
 // restore of the imported file, and refusals that leave files alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <kelvo/link/testing/served_handheld.h>
 #include <stdlib.h>
 
-#include "handheld/testing/program_run.h"
-#include "handheld/testing/temp_folder.h"
-#include "handheld/testing/test_files.h"
+#include "e2e_support.h"
 
 namespace kelvo::e2e {
 namespace {
 
-using handheld::testing::ProgramRun;
-using handheld::testing::ReadText;
-using handheld::testing::RunProgram;
-using handheld::testing::RunProgramIn;
-using link::testing::BuiltResources;
-using link::testing::ServedHandheld;
-
 using ::testing::HasSubstr;
-
-using handheld::testing::WriteText;
 
 class KelvoContacts : public ::testing::Test {
 protected:
@@ -38,7 +26,7 @@ protected:
     }
     std::string Path(const std::string& name) const { return (base_ / name).string(); }
 
-    const handheld::testing::TempFolder folder_{"kelvo-contacts-e2e"};
+    const TempFolder folder_{"kelvo-contacts-e2e"};
     const std::filesystem::path base_ = folder_.path();
     std::unique_ptr<ServedHandheld> handheld_;
 };

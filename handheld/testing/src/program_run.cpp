@@ -8,14 +8,15 @@
 extern char** environ;
 
 namespace handheld::testing {
-namespace {
 
-std::vector<char*> Argv(const std::vector<std::string>& args) {
+std::vector<char*> SpawnArguments(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     return argv;
 }
+
+namespace {
 
 ProgramRun RunWithEnvironment(char** environment, const std::vector<std::string>& args,
                               const std::string& input) {
@@ -30,7 +31,7 @@ ProgramRun RunWithEnvironment(char** environment, const std::vector<std::string>
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
         posix_spawn_file_actions_addclose(&actions, fd);
     pid_t pid = -1;
-    std::vector<char*> argv = Argv(args);
+    std::vector<char*> argv = SpawnArguments(args);
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
@@ -78,7 +79,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& i
 
 ProgramRun RunProgramIn(const std::vector<std::string>& environment,
                         const std::vector<std::string>& args, const std::string& input) {
-    std::vector<char*> envp = Argv(environment);
+    std::vector<char*> envp = SpawnArguments(environment);
     return RunWithEnvironment(envp.data(), args, input);
 }
 

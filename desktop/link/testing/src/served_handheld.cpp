@@ -18,16 +18,7 @@ namespace kelvo::link::testing {
 
 using handheld::testing::ReadBytes;
 using handheld::testing::RunProgram;
-namespace {
-
-std::vector<char*> Argv(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    return argv;
-}
-
-}  // namespace
+using handheld::testing::SpawnArguments;
 
 BuiltResources::BuiltResources() {
     resources_[{"EXE", 230}] = ReadBytes(TOLVANE_PATH);
@@ -59,7 +50,7 @@ ServedHandheld::~ServedHandheld() {
 bool ServedHandheld::Serve() {
     std::vector<std::string> args{HANDHELD_PATH, "serve", dir_.string(), "--socket",
                                   socket_.string()};
-    std::vector<char*> argv = Argv(args);
+    std::vector<char*> argv = SpawnArguments(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

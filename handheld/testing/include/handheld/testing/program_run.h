@@ -14,6 +14,10 @@ struct ProgramRun {
     std::string err;
 };
 
+// The arguments as posix_spawn takes them, ending in a null; they point into
+// `args`, which must outlive them.
+std::vector<char*> SpawnArguments(const std::vector<std::string>& args);
+
 // `argv[0]` is the program's path; `input` goes to its standard input.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
 // The same with the child's whole environment given, one "NAME=value" each.
