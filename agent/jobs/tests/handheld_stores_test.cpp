@@ -44,14 +44,7 @@ public:
             .ReadAll(base::kBackupFilePath)
             .value_or(std::vector<std::uint8_t>{});
     }
-    std::uint32_t Value(std::u16string_view name) {
-        handheld::RegKey status;
-        std::uint32_t value = 0xDEAD;
-        if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status) ==
-            handheld::ERROR_SUCCESS)
-            status.QueryDword(name, value);
-        return value;
-    }
+    std::uint32_t Value(std::u16string_view name) { return StatusValue(*hh, name); }
     std::uint32_t Run(std::u16string_view command) {
         ThreadMessageLoop idle;
         AgentServices services{*hh, stores, idle};

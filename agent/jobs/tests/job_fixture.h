@@ -15,6 +15,7 @@
 #include "kelvo/agent/device.h"
 #include "kelvo/agent/status_key.h"
 #include "kelvo/backupfile/check.h"
+#include "kelvo/base/agent_exchange.h"
 
 namespace kelvo::agent::testing {
 
@@ -43,6 +44,17 @@ inline std::vector<std::string> CurItems(std::uint32_t from, std::uint32_t to) {
 
 inline std::vector<std::string> Begin(const std::string& flag, std::uint32_t total) {
     return {"TotalItem=" + std::to_string(total), "CurItem=0", flag + "=1", "flush"};
+}
+
+// A value of the handheld's status key as the desktop would read it;
+// 0xDEAD when the key or the value is not there.
+inline std::uint32_t StatusValue(handheld::Handheld& handheld, std::u16string_view name) {
+    handheld::RegKey status;
+    std::uint32_t value = 0xDEAD;
+    if (handheld.registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status) ==
+        handheld::ERROR_SUCCESS)
+        status.QueryDword(name, value);
+    return value;
 }
 
 class JobTest : public ::testing::Test {

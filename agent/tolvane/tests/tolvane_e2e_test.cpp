@@ -38,14 +38,7 @@ public:
         return RunProgram(
             {KELVO_HANDHELD_CLI, "run", dir.string(), "\\Windows\\Tolvane.exe", word});
     }
-    std::uint32_t Value(std::u16string_view name) {
-        handheld::RegKey status;
-        std::uint32_t value = 0xDEAD;
-        if (hh->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status) ==
-            handheld::ERROR_SUCCESS)
-            status.QueryDword(name, value);
-        return value;
-    }
+    std::uint32_t Value(std::u16string_view name) { return StatusValue(*hh, name); }
 
     const handheld::testing::TempFolder folder{"kelvo-tolvane"};
     const std::filesystem::path dir = folder / "handheld";
