@@ -50,3 +50,23 @@ function(kelvo_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endif()
 endfunction()
+
+# kelvo_add_checks(tests bench fuzz): the folders beside a library's code
+# that hold its unit tests, benchmarks and fuzz targets, each added when its
+# build option (BUILD_TESTING, KELVO_BENCHMARKS, KELVO_FUZZ) is on.
+function(kelvo_add_checks)
+  foreach(folder IN LISTS ARGN)
+    if(folder STREQUAL "tests")
+      set(wanted ${BUILD_TESTING})
+    elseif(folder STREQUAL "bench")
+      set(wanted ${KELVO_BENCHMARKS})
+    elseif(folder STREQUAL "fuzz")
+      set(wanted ${KELVO_FUZZ})
+    else()
+      message(FATAL_ERROR "kelvo_add_checks: ${folder} is none of tests, bench, fuzz")
+    endif()
+    if(wanted)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
