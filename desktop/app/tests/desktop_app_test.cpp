@@ -88,6 +88,24 @@ TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback) {
     EXPECT_EQ(m_remoteShutdowns, 1);
 }
 
+// The window takes GNU's LANGUAGE list first, as kelvo does: its first
+// language with a module wins over the locale.
+TEST_F(DesktopApp, LanguageListOutranksTheLocale) {
+    qputenv("LANG", "fr_FR.UTF-8");
+    qputenv("LANGUAGE", "nb:de:fr");
+    auto app = MakeApp();
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_TRUE(m_moduleDuringRun);
+    ASSERT_FALSE(m_seenTexts.isEmpty());
+    EXPECT_EQ(m_seenTexts[0], QStringLiteral("Kontakte sichern"));
+    // A plain C locale is English whatever the list says.
+    qputenv("LC_ALL", "C");
+    auto english = MakeApp();
+    english->Run();
+    EXPECT_FALSE(m_moduleDuringRun);
+    EXPECT_EQ(m_seenTexts[0], QStringLiteral("Backup Contacts"));
+}
+
 TEST_F(DesktopApp, UserWithoutAModuleSeesTheProgramsTexts) {
     for (const char* lang : {"fi_FI.UTF-8", "nb_NO.UTF-8", "en_US.UTF-8", "C"}) {
         SCOPED_TRACE(lang);
