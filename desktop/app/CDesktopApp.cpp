@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStyleFactory>
@@ -71,21 +72,25 @@ bool CDesktopApp::InitInstance() {
     const QString lockFolder =
         m_lockFolder.isEmpty() ? resources::CInstanceLock::DefaultFolder() : m_lockFolder;
     const QString socketPath = RunningCopySocketPath(lockFolder);
-    switch (resources::CInstanceLock::Acquire(QString::fromLatin1(kInstanceMutexName), lock,
-                                              lockFolder)) {
-        case resources::CInstanceLock::Result::Failed:
-            return false;
-        case resources::CInstanceLock::Result::AlreadyHeld:
-            // Another copy runs: it shows its window (and the file), this
-            // one ends.
+    // A copy that holds the lock but does not listen is starting up or
+    // closing down: this one hands its request over once that copy
+    // listens, or takes the lock once it is gone.
+    const QDeadlineTimer patience(m_handOverTimeoutMs);
+    for (;;) {
+        const resources::CInstanceLock::Result taken = resources::CInstanceLock::Acquire(
+            QString::fromLatin1(kInstanceMutexName), lock, lockFolder);
+        if (taken == resources::CInstanceLock::Result::Failed) return false;
+        if (taken == resources::CInstanceLock::Result::Acquired) break;
+        if (HandToRunningCopy(socketPath, m_startRequest, kHandOverTryMs)) {
             m_secondCopy = true;
-            if (!HandToRunningCopy(socketPath, m_startRequest, m_handOverTimeoutMs)) {
-                m_handOverFailed = true;
-                std::fprintf(stderr, "KelvoAssistant: another copy runs but does not answer\n");
-            }
             return false;
-        case resources::CInstanceLock::Result::Acquired:
-            break;
+        }
+        if (patience.hasExpired()) {
+            m_secondCopy = true;
+            m_handOverFailed = true;
+            std::fprintf(stderr, "KelvoAssistant: another copy runs but does not answer\n");
+            return false;
+        }
     }
     m_instanceLock = std::move(lock);
     m_runningCopyServer = std::make_unique<CRunningCopyServer>();

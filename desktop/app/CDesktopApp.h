@@ -20,8 +20,10 @@ namespace kelvo::app {
 using kelvo::profile::kCompanyKey;
 using kelvo::profile::kProfileName;
 inline constexpr const char* kInstanceMutexName = "KelvoAssistant_Tarvik";
-// How long a second start waits for the running copy to take its request.
+// How long a second start waits for the running copy to take its request,
+// and how long each try waits before it looks at the lock again.
 inline constexpr int kHandOverTimeoutMs = 5000;
+inline constexpr int kHandOverTryMs = 250;
 
 class CRunningCopyServer;
 

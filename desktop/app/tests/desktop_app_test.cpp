@@ -12,6 +12,8 @@
 #include <QFontInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "CDesktopApp.h"
 #include "RunningCopy.h"
@@ -179,6 +181,27 @@ TEST_F(DesktopApp, SecondCopyThatNobodyAnswersFails) {
     EXPECT_EQ(app->Run(), 1);
     EXPECT_EQ(m_mainWindowRuns, 0);
     EXPECT_TRUE(app->WasSecondCopy());
+}
+
+// Started while the running copy closes: once its lock is gone this copy
+// is the running one, with its window.
+TEST_F(DesktopApp, SecondCopyStartedAsTheFirstClosesOpensTheWindow) {
+    auto firstCopy = std::make_unique<std::unique_ptr<kelvo::resources::CInstanceLock>>();
+    ASSERT_EQ(
+        kelvo::resources::CInstanceLock::Acquire(
+            QString::fromLatin1(kelvo::app::kInstanceMutexName), *firstCopy, m_lockDir.path()),
+        kelvo::resources::CInstanceLock::Result::Acquired);
+    std::thread closing([&firstCopy] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        firstCopy.reset();
+    });
+    auto app = MakeApp();
+    app->SetHandOverTimeout(30000);  // bounds a loaded machine; nothing is timed
+    const int code = app->Run();
+    closing.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(m_mainWindowRuns, 1);
+    EXPECT_FALSE(app->WasSecondCopy());
 }
 
 // A copy that died left its socket behind; the next first copy listens
