@@ -94,9 +94,12 @@ QImage PaintCapsule(CapsuleState state) {
             p.fillPath(sheen, Vertical(2, 13, light, QColor(255, 255, 255, 0)));
         }
     }
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (IsCapsuleCorner(x, y)) image.setPixelColor(x, y, kTransparent);
+    // The corners stay the same pixels at every scale: the transparent
+    // colour is a mask, and a mask has no soft edge.
+    const int scale = PaintScale();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (IsCapsuleCorner(x / scale, y / scale)) image.setPixelColor(x, y, kTransparent);
     return image;
 }
 

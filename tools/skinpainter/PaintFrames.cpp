@@ -23,10 +23,11 @@ void PaintCaptionBand(QPainter& p, int width) {
 void PaintOutline(QImage& image) {
     QPainter p(&image);
     Smooth(p);
+    const QSize size = LogicalSize(image);
     QPainterPath outer;
-    outer.addRect(0, 0, image.width(), image.height());
+    outer.addRect(0, 0, size.width(), size.height());
     QPainterPath inner;
-    inner.addRoundedRect(QRectF(2, 2, image.width() - 4, image.height() - 4), 5, 4);
+    inner.addRoundedRect(QRectF(2, 2, size.width() - 4, size.height() - 4), 5, 4);
     p.fillPath(outer.subtracted(inner), kOutline);
 }
 

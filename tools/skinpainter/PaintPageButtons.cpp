@@ -15,8 +15,7 @@ constexpr int kHeight = 110;
 
 // The icon alone, in colour, on a transparent layer.
 QImage PaintIconLayer(PageIcon icon) {
-    QImage layer(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
+    QImage layer = TransparentCanvas(kWidth, kHeight);
     QPainter p(&layer);
     Smooth(p);
     switch (icon) {
@@ -48,7 +47,7 @@ void PaintPanel(QImage& image, PageState state) {
     // Panel: light grey, darker towards the caption.
     const QColor top = latched ? QColor(170, 172, 176) : QColor(238, 238, 240);
     const QColor bottom = latched ? QColor(118, 120, 125) : QColor(182, 183, 187);
-    p.fillRect(image.rect(), Vertical(0, kHeight, top, bottom));
+    p.fillRect(QRect(0, 0, kWidth, kHeight), Vertical(0, kHeight, top, bottom));
     // Caption band, glossy dark grey, where the light text sits.
     const QRectF band(6, 83, kWidth - 12, 23);
     QPainterPath bandShape;
@@ -98,8 +97,8 @@ QImage PaintPageButton(PageIcon icon, PageState state) {
         if (state == PageState::Disabled) {
             // Only the icon fades; the panel and caption band keep their look.
             const QColor faded(212, 212, 212);
-            for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < kWidth; ++x) {
+            for (int y = 0; y < grey.height(); ++y) {
+                for (int x = 0; x < grey.width(); ++x) {
                     const qreal cover = qAlpha(layer.pixel(x, y)) / 255.0;
                     if (cover > 0)
                         grey.setPixelColor(x, y, Mix(grey.pixelColor(x, y), faded, 0.5 * cover));

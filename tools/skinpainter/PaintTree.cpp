@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Painters.h"
+#include "SkinStyle.h"
 
 namespace kelvo::skinpainter {
 
@@ -29,8 +30,11 @@ enum Ink : uchar {
     White,
 };
 
+// Pixel art: at a higher paint scale every pixel becomes a square of them.
 QImage IndexedCanvas(int width, int height) {
-    QImage image(width, height, QImage::Format_Indexed8);
+    const int scale = PaintScale();
+    QImage image(width * scale, height * scale, QImage::Format_Indexed8);
+    image.setDevicePixelRatio(scale);
     image.setColorTable({
         qRgb(0, 0, 0),
         qRgb(128, 0, 0),
@@ -53,7 +57,11 @@ QImage IndexedCanvas(int width, int height) {
     return image;
 }
 
-void Put(QImage& image, int x, int y, Ink ink) { image.setPixel(x, y, ink); }
+void Put(QImage& image, int x, int y, Ink ink) {
+    const int scale = PaintScale();
+    for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx) image.setPixel(x * scale + dx, y * scale + dy, ink);
+}
 
 void Box(QImage& image, int x0, int y0, int x1, int y1, Ink fill) {
     for (int y = y0; y <= y1; ++y)

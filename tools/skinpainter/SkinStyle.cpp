@@ -6,9 +6,10 @@ namespace kelvo::skinpainter {
 
 namespace {
 
-QColor BodyRamp(int y, int top, int bottom) {
-    const qreal t =
-        std::clamp(static_cast<qreal>(y - top) / static_cast<qreal>(bottom - top), 0.0, 1.0);
+int g_paintScale = 1;
+
+QColor BodyRamp(qreal y, int top, int bottom) {
+    const qreal t = std::clamp((y - top) / static_cast<qreal>(bottom - top), 0.0, 1.0);
     // White that turns grey faster towards the bottom, as a lit surface does.
     const qreal eased = t * t * 0.35 + t * 0.65;
     return Mix(QColor(255, 255, 255), QColor(198, 200, 204), eased);
@@ -16,19 +17,42 @@ QColor BodyRamp(int y, int top, int bottom) {
 
 }  // namespace
 
-QColor DialogBodyColour(int y) { return BodyRamp(y, 27, 237); }
+int PaintScale() { return g_paintScale; }
 
-QColor MainBodyColour(int y) { return BodyRamp(y, 27, 477); }
+ScopedPaintScale::ScopedPaintScale(int scale) : m_previous(g_paintScale) {
+    g_paintScale = std::max(scale, 1);
+}
+
+ScopedPaintScale::~ScopedPaintScale() { g_paintScale = m_previous; }
+
+QColor DialogBodyColour(qreal y) { return BodyRamp(y, 27, 237); }
+
+QColor MainBodyColour(qreal y) { return BodyRamp(y, 27, 477); }
 
 QImage Canvas(int width, int height, const QColor& fill) {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width * g_paintScale, height * g_paintScale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(g_paintScale);
     image.fill(fill);
     return image;
 }
 
+QImage TransparentCanvas(int width, int height) {
+    QImage image(width * g_paintScale, height * g_paintScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(g_paintScale);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QSize LogicalSize(const QImage& image) {
+    const int scale = std::max(1, static_cast<int>(image.devicePixelRatio()));
+    return image.size() / scale;
+}
+
 void FillDialogBody(QImage& image, int yOffset) {
+    const qreal scale = image.devicePixelRatio();
     for (int y = 0; y < image.height(); ++y) {
-        const QRgb colour = DialogBodyColour(y + yOffset).rgb();
+        // Each pixel row takes the colour at its middle.
+        const QRgb colour = DialogBodyColour((y + 0.5) / scale - 0.5 + yOffset).rgb();
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         std::fill(line, line + image.width(), colour);
     }

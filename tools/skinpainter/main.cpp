@@ -2,9 +2,10 @@
 //
 //   kelvo_skinpainter --out DIR [--preview DIR [--scale N]]
 //
-// DIR receives <id>.bmp for each bitmap at its stated bit depth, the icon
-// images and skin.qrc, which names them for rcc. --preview also writes each
-// picture enlarged as PNG, to look at.
+// DIR receives <id>.bmp for each bitmap at its stated bit depth, <id>@2x.png
+// for each painted at twice the pixels each way (for high-density screens),
+// the icon images and skin.qrc, which names them for rcc. --preview also
+// writes each picture enlarged as PNG, to look at.
 
 #include <kelvo/resources/BitmapTable.h>
 
@@ -20,6 +21,7 @@
 
 #include "DibWriter.h"
 #include "Painters.h"
+#include "SkinStyle.h"
 
 namespace {
 
@@ -113,6 +115,28 @@ int main(int argc, char** argv) {
             decoded.scaled(decoded.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .save(QDir(previewDir).filePath(QStringLiteral("%1.png").arg(info.id)));
         }
+
+        // The 2x picture keeps every colour it was painted with: PNG, full depth
+        // (or the same palette), so the mask colours stay exact.
+        const kelvo::skinpainter::ScopedPaintScale doubled(2);
+        QImage painted2x = kelvo::skinpainter::PaintBitmap(info.id);
+        if (painted2x.width() != 2 * info.width || painted2x.height() != 2 * info.height) {
+            Fail(QStringLiteral("bitmap %1 painted at the wrong size at 2x").arg(info.id));
+            return 1;
+        }
+        if (painted2x.format() != QImage::Format_Indexed8)
+            painted2x = painted2x.convertToFormat(QImage::Format_RGB888);
+        painted2x.setDevicePixelRatio(1.0);
+        const QString name2x = QStringLiteral("%1@2x.png").arg(info.id);
+        if (!painted2x.save(out.filePath(name2x), "PNG")) {
+            Fail(QStringLiteral("cannot write %1").arg(name2x));
+            return 1;
+        }
+        qrc += QStringLiteral("    <file alias=\"BITMAP2X/%1\">%2</file>\n")
+                   .arg(info.id)
+                   .arg(out.filePath(name2x));
+        if (!previewDir.isEmpty())
+            painted2x.save(QDir(previewDir).filePath(QStringLiteral("%1@2x.png").arg(info.id)));
     }
 
     // Every size the desktop's icon theme asks for is written out for
