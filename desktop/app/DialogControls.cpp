@@ -69,7 +69,7 @@ QLabel* DialogControls::Picture(int id) const {
     const QImage image = skin::LoadSkinBitmap(BitmapOf(id));
     if (!image.isNull()) {
         label->setPixmap(QPixmap::fromImage(image));
-        label->resize(image.size());
+        label->resize(image.deviceIndependentSize().toSize());
     }
     label->setVisible(!StartsHidden(id));
     return label;

@@ -51,7 +51,8 @@ inline int RunDialogTests(int argc, char** argv, const std::function<void()>& be
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     resources::InstallStandInFonts();
-    const skin::ScopedBitmapLoader bitmaps([](int id) { return resources::LoadBitmapImage(id); });
+    const skin::ScopedBitmapLoader bitmaps(
+        [](int id) { return resources::LoadBitmapForScreen(id); });
     if (beforeTests) {
         beforeTests();
     }

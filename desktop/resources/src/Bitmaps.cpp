@@ -1,6 +1,8 @@
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/ResourceData.h>
 
+#include <QGuiApplication>
+
 #include "ProgramResources.h"
 
 namespace kelvo::resources {
@@ -12,6 +14,24 @@ QImage LoadBitmapImage(int id) {
     if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_RGB888)
         image = image.convertToFormat(QImage::Format_RGB888);
     return image;
+}
+
+int BitmapScaleFor(qreal devicePixelRatio) { return devicePixelRatio >= 1.5 ? 2 : 1; }
+
+QImage LoadBitmapImage(int id, int scale) {
+    if (scale != 2 || !FindBitmapInfo(id)) return LoadBitmapImage(id);
+    QImage image =
+        QImage::fromData(ReadProgramResource(QStringLiteral("BITMAP2X/%1").arg(id)), "PNG");
+    if (image.isNull()) return LoadBitmapImage(id);
+    if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_RGB888)
+        image = image.convertToFormat(QImage::Format_RGB888);
+    image.setDevicePixelRatio(2.0);
+    return image;
+}
+
+QImage LoadBitmapForScreen(int id) {
+    return LoadBitmapImage(id,
+                           BitmapScaleFor(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0));
 }
 
 QPixmap LoadBitmapPixmap(int id) { return QPixmap::fromImage(LoadBitmapImage(id)); }

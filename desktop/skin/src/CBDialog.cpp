@@ -20,6 +20,15 @@ namespace {
 
 QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+const QRect kCaptionButtonRect(0, 0, kCaptionButtonSize, kCaptionButtonSize);
+
+// A part of a picture given in window pixels, in the picture's own pixels
+// (twice as many each way in a 2x picture).
+QRectF ImageRect(const QImage& picture, const QRect& part) {
+    const qreal scale = picture.devicePixelRatio();
+    return {part.x() * scale, part.y() * scale, part.width() * scale, part.height() * scale};
+}
+
 constexpr QRgb kCaptionColour = 0xffeaeaeau;  // RGB(234, 234, 234)
 constexpr int kCaptionFontHeight = 18;
 
@@ -178,21 +187,22 @@ void CBDialog::paintEvent(QPaintEvent* /*event*/) {
     if (m_bmpBackground.isNull())
         painter.fillRect(window, Qt::black);  // nothing to copy from
     else
-        painter.drawImage(QPoint(0, 0), m_bmpBackground, window);
+        painter.drawImage(QRectF(window), m_bmpBackground, ImageRect(m_bmpBackground, window));
 
     const SkinRect& close = m_geometry.close;
     if (close.Width() > 0) {
         const QImage& picture = m_buttonLook.closeHot ? m_bmpCloseHover : m_bmpClose;
         if (!picture.isNull())
-            painter.drawImage(QPoint(close.left, close.top), picture,
-                              QRect(0, 0, kCaptionButtonSize, kCaptionButtonSize));
+            painter.drawImage(QRectF(close.left, close.top, kCaptionButtonSize, kCaptionButtonSize),
+                              picture, ImageRect(picture, kCaptionButtonRect));
     }
     const SkinRect& minimise = m_geometry.minimiseRect;
     if (m_bMinimize && minimise.Width() > 0) {
         const QImage& picture = m_buttonLook.minimiseHot ? m_bmpMinimizeHover : m_bmpMinimize;
         if (!picture.isNull())
-            painter.drawImage(QPoint(minimise.left, minimise.top), picture,
-                              QRect(0, 0, kCaptionButtonSize, kCaptionButtonSize));
+            painter.drawImage(
+                QRectF(minimise.left, minimise.top, kCaptionButtonSize, kCaptionButtonSize),
+                picture, ImageRect(picture, kCaptionButtonRect));
     }
 
     const QRect captionRect = ToQRect(m_geometry.caption);

@@ -45,17 +45,20 @@ bool CTreeItemStore::IsChecked(const QString& key) const {
 int CTreeItemStore::AddToImageList(const QImage& bitmap) {
     // A bitmap holds as many pictures side by side as 16-pixel columns fit;
     // rows below the 16th are cut, as the list's pictures are 16 high.
-    const int count = bitmap.width() / kImageSize;
+    // A 2x bitmap holds the same pictures with twice the pixels each way.
+    const int scale = std::max(1, static_cast<int>(bitmap.devicePixelRatio()));
+    const int size = kImageSize * scale;
+    const int count = bitmap.width() / size;
     if (count <= 0) return -1;
     const QImage masked = WithTransparentColour(bitmap, kMaskColour);
     const int first = static_cast<int>(m_images.size());
     for (int i = 0; i < count; ++i) {
-        QImage picture(kImageSize, kImageSize, QImage::Format_ARGB32);
+        QImage picture(size, size, QImage::Format_ARGB32);
         picture.fill(0u);
-        const QImage part =
-            masked.copy(i * kImageSize, 0, kImageSize, std::min(kImageSize, masked.height()));
+        const QImage part = masked.copy(i * size, 0, size, std::min(size, masked.height()));
         for (int y = 0; y < part.height(); ++y)
             for (int x = 0; x < part.width(); ++x) picture.setPixel(x, y, part.pixel(x, y));
+        picture.setDevicePixelRatio(scale);
         m_images.push_back(picture);
     }
     return first;

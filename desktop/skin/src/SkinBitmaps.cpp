@@ -8,8 +8,11 @@ namespace kelvo::skin {
 namespace {
 
 BitmapLoader& CurrentLoader() {
-    // The program's own bitmaps, unless a test or tool sets another loader.
-    static BitmapLoader loader = [](int bitmapId) { return resources::LoadBitmapImage(bitmapId); };
+    // The program's own bitmaps, of the set for the screen, unless a test or
+    // tool sets another loader.
+    static BitmapLoader loader = [](int bitmapId) {
+        return resources::LoadBitmapForScreen(bitmapId);
+    };
     return loader;
 }
 

@@ -22,6 +22,21 @@ inline constexpr QRgb kTreeMaskColour = 0xffffffffu;  // RGB(255, 255, 255)
 // entries). A null image when the program has no such bitmap.
 QImage LoadBitmapImage(int id);
 
+// The picture set for a screen of this device pixel ratio: 2 (twice the
+// pixels each way) from 1.5 up, so that Qt only ever scales from the
+// nearest set, else 1.
+int BitmapScaleFor(qreal devicePixelRatio);
+
+// The bitmap of the set for `scale`. At 2: painted with twice the pixels
+// each way (Format_RGB888, or Format_Indexed8 for the palette pictures) and
+// a device pixel ratio of 2, so it takes the place of the 1x bitmap; the 1x
+// bitmap when the program has no 2x one.
+QImage LoadBitmapImage(int id, int scale);
+
+// The bitmap of the set for the application's device pixel ratio (needs a
+// QGuiApplication).
+QImage LoadBitmapForScreen(int id);
+
 // The same as a pixmap (needs a QGuiApplication).
 QPixmap LoadBitmapPixmap(int id);
 

@@ -1,0 +1,92 @@
+// The window on a 200 % screen (QT_SCALE_FACTOR=2): every control keeps
+// its place of the 1x layout, and the pictures come from the 2x set, drawn
+// pixel for pixel, not the 1x set blown up.
+
+#include <kelvo/resources/Bitmaps.h>
+#include <kelvo/skin/SkinBitmaps.h>
+
+#include <QLabel>
+
+#include "CSkinMessageBox.h"
+#include "MainDialogLayout.h"
+#include "mainwindow_test_support.h"
+
+namespace kelvo::app {
+namespace {
+
+constexpr int kRestorePageNormal = 225;  // the restore page button, not chosen
+constexpr int kInformationPicture = 206;
+
+// Pixels of `picture` (a 2x bitmap) that differ from `grab` with the
+// picture's top-left corner at `at` (device pixels), over `rows` rows.
+int DifferingPixels(const QImage& grab, const QImage& picture, QPoint at, int rows) {
+    const QImage wanted = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage got = grab.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < wanted.width(); ++x)
+            differing += got.pixel(at.x() + x, at.y() + y) != wanted.pixel(x, y) ? 1 : 0;
+    return differing;
+}
+
+// The 1x picture blown up to twice its size, as Qt would scale it.
+QImage BlownUp(int id) {
+    const QImage small = resources::LoadBitmapImage(id);
+    return small.scaled(small.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+TEST(HighDpi, TheScreenAsksForThe2xSet) {
+    ASSERT_GE(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
+    EXPECT_EQ(resources::BitmapScaleFor(1.0), 1);
+    EXPECT_EQ(resources::BitmapScaleFor(1.25), 1);
+    EXPECT_EQ(resources::BitmapScaleFor(1.5), 2);
+    EXPECT_EQ(resources::BitmapScaleFor(2.0), 2);
+    for (const resources::BitmapInfo& info : resources::AllBitmaps()) {
+        const QImage picture = skin::LoadSkinBitmap(info.id);
+        EXPECT_EQ(picture.size(), QSize(2 * info.width, 2 * info.height)) << info.id;
+        EXPECT_EQ(picture.devicePixelRatio(), 2.0) << info.id;
+        // The 16-colour tree pictures are pixel art, which doubles as it is.
+        if (info.bitsPerPixel > 4) {
+            EXPECT_NE(picture, BlownUp(info.id).convertToFormat(picture.format()))
+                << info.id << " is only the 1x picture blown up";
+        }
+    }
+}
+
+TEST(HighDpi, MainWindowKeepsItsLayoutWithSharpPictures) {
+    testing::ShownMainWindow window;
+    EXPECT_EQ(window->size(), QSize(kMainWidth, kMainHeight));
+    EXPECT_EQ(window->Control(MainId::Backup)->geometry(), QRect(509, 424, 93, 30));
+    EXPECT_EQ(window->Control(MainId::RestorePageButton)->geometry(), QRect(2, 137, 217, 110));
+
+    const QImage grab = window->grab().toImage();
+    ASSERT_EQ(grab.size(), QSize(2 * kMainWidth, 2 * kMainHeight));
+    // The picture part of the restore page button, above its caption band.
+    const QImage picture = resources::LoadBitmapImage(kRestorePageNormal, 2);
+    const QPoint at(2 * 2, 2 * 137);
+    EXPECT_EQ(DifferingPixels(grab, picture, at, 2 * 80), 0);
+    EXPECT_GT(DifferingPixels(grab, BlownUp(kRestorePageNormal), at, 2 * 80), 1000);
+    testing::SaveGrab(grab, QStringLiteral("main-at-scale-2"), testing::kMainGrabFolder);
+}
+
+TEST(HighDpi, MessageBoxPictureIsThe2xOne) {
+    CSkinMessageBox box;
+    box.SetMessage(QStringLiteral("Backup Complete"), false, QStringLiteral("Done."), {}, {},
+                   QStringLiteral("OK"), false);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QLabel* picture = box.InformationPicture();
+    EXPECT_EQ(picture->size(), QSize(43, 45)) << "the place of the 1x picture";
+    const QImage grab = box.grab().toImage();
+    const QImage wanted = resources::LoadBitmapImage(kInformationPicture, 2);
+    EXPECT_EQ(DifferingPixels(grab, wanted, picture->pos() * 2, wanted.height()), 0);
+    box.reject();
+}
+
+}  // namespace
+}  // namespace kelvo::app
+
+int main(int argc, char** argv) {
+    qputenv("QT_SCALE_FACTOR", "2");
+    return kelvo::app::testing::RunMainWindowTests(argc, argv);
+}
