@@ -13,6 +13,7 @@ namespace handheld::sim {
 namespace {
 
 using handheld::sql::Database;
+using handheld::sql::kReuse;
 using handheld::sql::Statement;
 using handheld::sql::Transaction;
 
@@ -161,21 +162,21 @@ bool SimCard::Release() { return !impl_->group || impl_->group->Release(); }
 
 std::optional<CardState> SimCard::State() {
     if (!impl_->ReadScope()) return std::nullopt;
-    Statement get(impl_->db, "SELECT state FROM card WHERE id = 1");
+    Statement get(impl_->db, "SELECT state FROM card WHERE id = 1", kReuse);
     if (!get.Step()) return std::nullopt;
     return StateFromCode(get.Int(0));
 }
 
 bool SimCard::SetState(CardState state) {
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
-    Statement set(impl_->db, "UPDATE card SET state = ? WHERE id = 1");
+    Statement set(impl_->db, "UPDATE card SET state = ? WHERE id = 1", kReuse);
     return transaction.ok() && set.Bind(1, StateCode(state)).Run() && impl_->db.Changes() == 1 &&
            transaction.Commit() && impl_->ItemDone();
 }
 
 std::optional<CardConfig> SimCard::Config() {
     if (!impl_->ReadScope()) return std::nullopt;
-    Statement get(impl_->db, "SELECT places, max_text, max_address FROM card WHERE id = 1");
+    Statement get(impl_->db, "SELECT places, max_text, max_address FROM card WHERE id = 1", kReuse);
     if (!get.Step()) return std::nullopt;
     return CardConfig{static_cast<std::uint32_t>(get.Int(0)),
                       static_cast<std::uint32_t>(get.Int(1)),
@@ -186,7 +187,8 @@ std::optional<std::uint32_t> SimCard::UsedCount() {
     if (!impl_->ReadScope()) return std::nullopt;
     Statement count(impl_->db,
                     "SELECT COUNT(*) FROM entry WHERE place BETWEEN 1 AND (SELECT places FROM card "
-                    "WHERE id = 1)");
+                    "WHERE id = 1)",
+                    kReuse);
     if (!count.Step()) return std::nullopt;
     return static_cast<std::uint32_t>(count.Int(0));
 }
@@ -201,11 +203,13 @@ WriteResult SimCard::Write(SimEntry& entry) {
     std::uint32_t place = entry.place;
     if (place == 0) {
         // The lowest place that holds no entry.
+        // Walks the places in order and stops at the first gap.
         Statement gap(impl_->db,
-                      "SELECT MIN(p) FROM (SELECT 1 AS p WHERE NOT EXISTS (SELECT 1 FROM entry "
-                      "WHERE place = 1)"
-                      " UNION ALL SELECT place + 1 FROM entry e WHERE NOT EXISTS"
-                      " (SELECT 1 FROM entry n WHERE n.place = e.place + 1))");
+                      "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM entry WHERE place = 1) THEN 1"
+                      " ELSE (SELECT e.place + 1 FROM entry e WHERE e.place >= 1 AND NOT EXISTS"
+                      " (SELECT 1 FROM entry n WHERE n.place = e.place + 1)"
+                      " ORDER BY e.place LIMIT 1) END",
+                      kReuse);
         if (!gap.Step() || gap.IsNull(0)) return WriteResult::kError;
         const std::int64_t free = gap.Int(0);
         if (free > config->places) return WriteResult::kFull;
@@ -216,7 +220,8 @@ WriteResult SimCard::Write(SimEntry& entry) {
     Statement put(
         impl_->db,
         "INSERT OR REPLACE INTO entry (place, text, address, address_type, numbering_plan)"
-        " VALUES (?, ?, ?, ?, ?)");
+        " VALUES (?, ?, ?, ?, ?)",
+        kReuse);
     put.Bind(1, std::int64_t{place})
         .BindBlob(2, Utf16Bytes(entry.text))
         .BindBlob(3, Utf16Bytes(entry.address))
@@ -233,7 +238,8 @@ ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
     if (!config) return ReadResult::kError;
     if (place < 1 || place > config->places) return ReadResult::kBadPlace;
     Statement get(impl_->db,
-                  "SELECT text, address, address_type, numbering_plan FROM entry WHERE place = ?");
+                  "SELECT text, address, address_type, numbering_plan FROM entry WHERE place = ?",
+                  kReuse);
     get.Bind(1, std::int64_t{place});
     if (!get.Step()) return get.failed() ? ReadResult::kError : ReadResult::kEmpty;
     entry =
@@ -244,7 +250,7 @@ ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
 
 bool SimCard::Delete(std::uint32_t place) {
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
-    Statement remove(impl_->db, "DELETE FROM entry WHERE place = ?");
+    Statement remove(impl_->db, "DELETE FROM entry WHERE place = ?", kReuse);
     return transaction.ok() && remove.Bind(1, std::int64_t{place}).Run() &&
            impl_->db.Changes() == 1 && transaction.Commit() && impl_->ItemDone();
 }
