@@ -10,13 +10,20 @@
 # RUNS (default 5) alternating runs of each command; the figures are their
 # medians in milliseconds. SIZES default to 1000 10000 100000 contacts, each
 # with 250 SIM entries; a 100-contact handheld is always measured against a
-# bare `kelvo status`. 100,000 contacts take a few minutes.
+# bare `kelvo status`. 100,000 contacts take a few minutes. kelvo's restore
+# is measured without its safety copy (a whole backup beforehand, --no-safety-copy),
+# which the plain write does not do either, and once more with it.
 set -eu
 bin=$(cd "${1:?usage: full_backup_restore.sh BUILD_BIN_DIR [RUNS] [SIZES...]}" && pwd)
 runs=${2:-5}
 [ $# -ge 2 ] && shift 2 || shift 1
 sizes=${*:-1000 10000 100000}
+# The agent image as kelvo carries it (stripped); AGENT_IMAGE names another.
+agent_image=${AGENT_IMAGE:-$bin/../desktop/resources/agent/Tolvane}
+[ -f "$agent_image" ] || { echo "no agent image at $agent_image (set AGENT_IMAGE)" >&2; exit 2; }
 work=$(mktemp -d)
+# Safety copies go to a data folder of the run's own, not the user's.
+export XDG_DATA_HOME="$work/data"
 server=
 stop_server() {
   if [ -n "$server" ]; then
@@ -63,6 +70,9 @@ serve() {
   stop_server
   rm -rf "$work/hh" "$work/rows" "$work/s.sock" "$work"/*.ms
   "$bin/handheld" new "$work/hh" --contacts "$1" --sim-entries 250 --sim-places 250 >/dev/null
+  # The image kelvo carries, deployed beforehand: kelvo finds it there and
+  # leaves it for the agent's own runs.
+  "$bin/handheld" fs "$work/hh" put "$agent_image" '\Windows\Tolvane.exe'
   mkdir "$work/rows"
   sqlite3 "$work/hh/contacts.db" "VACUUM INTO '$work/rows/contacts.db'"
   sqlite3 "$work/hh/sim.db" "VACUUM INTO '$work/rows/sim.db'"
@@ -94,17 +104,20 @@ for n in $sizes; do
     run "$work/kb.ms" "$bin/kelvo" backup --device --sim "$work/full.cvs"
     run "$work/ab.ms" agent BackupAll
     run "$work/pr.ms" plain_read "$work/hh"
-    run "$work/kr.ms" "$bin/kelvo" restore --yes "$work/restore.cvs"
+    run "$work/kr.ms" "$bin/kelvo" restore --yes --no-safety-copy "$work/restore.cvs"
     run "$work/ar.ms" agent_restore
     run "$work/pw.ms" plain_write "$work/hh"
+    run "$work/kc.ms" "$bin/kelvo" restore --yes "$work/restore.cvs"
     i=$((i + 1))
   done
   kb=$(median "$work/kb.ms"); ab=$(median "$work/ab.ms"); pr=$(median "$work/pr.ms")
   kr=$(median "$work/kr.ms"); ar=$(median "$work/ar.ms"); pw=$(median "$work/pw.ms")
+  kc=$(median "$work/kc.ms")
   printf '%-9s %8d %8d %8d %8d %8s %8s\n' backup "$n" "$kb" "$ab" "$pr" "$(ratio "$kb" "$pr")" \
     "$(ratio "$ab" "$pr")"
   printf '%-9s %8d %8d %8d %8d %8s %8s\n' restore "$n" "$kr" "$ar" "$pw" "$(ratio "$kr" "$pw")" \
     "$(ratio "$ar" "$pw")"
+  printf '%-9s %8d %8d %8s %8d %8s\n' +copy "$n" "$kc" - "$pw" "$(ratio "$kc" "$pw")"
   echo "$n $kb $ab $pr $kr $ar $pw" >>"$results"
 done
 
@@ -114,7 +127,7 @@ while [ "$i" -lt "$runs" ]; do
   run "$work/kb.ms" "$bin/kelvo" backup --device --sim "$work/full.cvs"
   run "$work/ab.ms" agent BackupAll
   run "$work/st.ms" "$bin/kelvo" status
-  run "$work/kr.ms" "$bin/kelvo" restore --yes "$work/restore.cvs"
+  run "$work/kr.ms" "$bin/kelvo" restore --yes --no-safety-copy "$work/restore.cvs"
   run "$work/ar.ms" agent_restore
   i=$((i + 1))
 done
