@@ -38,7 +38,10 @@ std::string Quote(std::u16string_view text) {
 
 std::string List(const std::vector<std::u16string>& texts) {
     std::string out = "[";
-    for (const auto& text : texts) out += (out.size() > 1 ? "," : "") + Quote(text);
+    for (const auto& text : texts) {
+        if (out.size() > 1) out += ',';
+        out += Quote(text);
+    }
     return out + "]";
 }
 
@@ -100,8 +103,10 @@ std::string Expectation(const bf::DeviceContactRecord& r) {
 
 std::string Expectations(const ContactBook& book) {
     std::string json = "[";
-    for (const auto& record : book.device)
-        json += (json.size() > 1 ? "," : "") + Expectation(record);
+    for (const auto& record : book.device) {
+        if (json.size() > 1) json += ',';
+        json += Expectation(record);
+    }
     for (const auto& entry : book.sim)
         json += std::string(json.size() > 1 ? "," : "") + "{\"fn\":" + Quote(entry.name) +
                 ",\"tel\":" + (entry.number.empty() ? "[]" : List({entry.number})) + "}";
