@@ -10,7 +10,8 @@
 #                                      backup file type, the program icon
 #   share/man/man1/                    manual pages
 #   share/bash-completion/completions/ kelvo, handheld
-#   share/doc/kelvo/                   README, LICENSE, CHANGELOG.md, copyright
+#   share/doc/kelvo/                   README, LICENSE, CHANGELOG.md, copyright,
+#                                      changelog.gz (cmake/KelvoPackage.cmake)
 #
 #   cmake --install build/default --prefix ~/.local
 

@@ -9,6 +9,20 @@
 set(KELVO_PACKAGE_MAINTAINER "Brumfel <kelvo@brumfel.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 
+# A Debian package's documentation holds a Debian changelog (changelog.gz);
+# it is written from CHANGELOG.md, so there is one change log to keep.
+set(kelvo_debian_changelog ${CMAKE_BINARY_DIR}/changelog)
+add_custom_command(
+  OUTPUT ${kelvo_debian_changelog}.gz
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.sh ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          kelvo ${KELVO_PACKAGE_MAINTAINER} ${kelvo_debian_changelog}
+  COMMAND ${KELVO_GZIP} -9nf ${kelvo_debian_changelog}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.sh ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  COMMENT "Writing the Debian changelog"
+  VERBATIM)
+add_custom_target(kelvo_debian_changelog ALL DEPENDS ${kelvo_debian_changelog}.gz)
+install(FILES ${kelvo_debian_changelog}.gz DESTINATION ${KELVO_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvo)
 set(CPACK_PACKAGE_VENDOR Brumfel)

@@ -2,8 +2,9 @@
 # What the desktop and the shell read from an installed tree, checked by
 # their own tools: the desktop entry (desktop-file-validate), the AppStream
 # metadata (appstreamcli), the MIME type (update-mime-database), the icons
-# (their PNG sizes), the manual pages (groff, every warning on) and the bash
-# completion (bash itself, against the programs' --help).
+# (their PNG sizes), the manual pages (groff, every warning on), the Debian
+# changelog (dpkg-parsechangelog) and the bash completion (bash itself,
+# against the programs' --help).
 #
 #   installed_metadata_test.sh BUILD_DIR
 set -euo pipefail
@@ -56,6 +57,15 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
   grep -qF -- "${first:0:40}" "$root/page.1" || fail "$page does not hold $program --help"
 done
 
+# The Debian changelog, written from CHANGELOG.md, as dpkg reads it.
+zcat "$prefix/share/doc/kelvo/changelog.gz" >"$root/changelog"
+version=$(dpkg-parsechangelog -l "$root/changelog" -S Version 2>"$root/changelog.txt") ||
+  fail "dpkg-parsechangelog cannot read the changelog: $(cat "$root/changelog.txt")"
+[[ ! -s $root/changelog.txt ]] || fail "dpkg-parsechangelog warns: $(cat "$root/changelog.txt")"
+[[ "kelvo $version" == "$(LC_ALL=C.UTF-8 "$prefix/bin/kelvo" --version)" ]] ||
+  fail "the changelog's latest version $version is not kelvo's"
+if long=$(grep -nE '^.{81,}' "$root/changelog"); then fail "changelog lines over 80 columns: $long"; fi
+
 # Completion, as bash does it at a prompt.
 complete_line() {
   (
@@ -94,4 +104,4 @@ expect_completion "--demo" handheld new phone --de
 expect_completion "absent add clear list locked ready state" handheld sim phone ""
 
 ((failures == 0)) || exit 1
-echo "desktop entry, metadata, MIME type, icons, manual pages and completion pass"
+echo "desktop entry, metadata, MIME type, icons, manual pages, changelog and completion pass"
