@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An installed tree works from wherever it is moved, with nothing of the
 # build tree: installs into a temporary prefix, checks the layout, moves the
-# prefix, and runs a backup, a restore and a network job from the moved copy
-# with the build's programs off PATH. No installed file names the build folder.
+# prefix, and runs the jobs from the moved copy (installed_jobs.sh). No
+# installed file names the build folder.
 #
 #   moved_install_test.sh BUILD_DIR LAYOUT.txt
 set -euo pipefail
@@ -11,19 +11,7 @@ layout=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/moved-install.XXXXXX")
-server=
-cleanup() {
-  if [[ -n $server ]]; then
-    kill -TERM "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+trap 'rm -rf "$root"' EXIT
 
 # Stripped, as a distribution installs programs: the debug information of an
 # unstripped build names the build folder by design.
@@ -33,53 +21,7 @@ mv "$root/first" "$root/moved"
 prefix=$root/moved/usr
 
 if matches=$(grep -rl -- "$build" "$prefix"); then
-  fail "installed files name the build folder $build: $matches"
+  echo "FAIL: installed files name the build folder $build: $matches" >&2
+  exit 1
 fi
-
-# Nothing of the build tree: a PATH of the moved copy and the system only,
-# a home, runtime folder and socket of this test's own.
-export PATH="$prefix/bin:/usr/bin:/bin"
-unset KELVO_HANDHELD_PROGRAMS LANGUAGE
-export LC_ALL=C.UTF-8 HOME=$root/home XDG_RUNTIME_DIR=$root/run
-export KELVO_HANDHELD_SOCKET=$root/run/handheld.sock
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-[[ $(command -v kelvo) == "$prefix/bin/kelvo" ]] || fail "kelvo is not the moved copy's"
-
-phone=$root/phone
-handheld new "$phone" --contacts 5 --sim-entries 3 >/dev/null
-# The contacts as the store lists them, without the item numbers a restore
-# gives anew.
-contacts() { handheld contacts "$phone" list --json | sed -E 's/"item": [0-9]+, //'; }
-before=$(contacts)
-
-handheld serve "$phone" >"$root/serve.log" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  grep -q '^serving ' "$root/serve.log" && break
-  kill -0 "$server" 2>/dev/null || fail "handheld serve ended: $(cat "$root/serve.log")"
-  sleep 0.1
-done
-grep -q '^serving ' "$root/serve.log" || fail "handheld serve did not start"
-
-kelvo backup --device --sim "$root/contacts.cvs" >/dev/null || fail "backup"
-[[ $(kelvo counts "$root/contacts.cvs") == $'device: 5\nsim: 3' ]] ||
-  fail "the backup holds $(kelvo counts "$root/contacts.cvs")"
-
-handheld contacts "$phone" clear >/dev/null
-[[ $(contacts) != "$before" ]] || fail "the contacts were not cleared"
-kelvo restore --yes "$root/contacts.cvs" >/dev/null || fail "restore"
-[[ $(contacts) == "$before" ]] ||
-  fail "the restore did not bring the contacts back"
-
-# The network job has the handheld start its provisioning process, a helper
-# program found from the moved handheld's own folder.
-kelvo network 0 0 >/dev/null || fail "network job"
-handheld net "$phone" | grep -q '^connection BeeLine Internet$' ||
-  fail "the operator's connections are not on the handheld: $(handheld net "$phone")"
-
-# The language modules are data of the moved copy too.
-LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 kelvo --socket "$root/run/nobody.sock" status >"$root/status.txt" 2>&1 || true
-grep -q 'Kein Gerät verbunden\|nicht verbunden' "$root/status.txt" ||
-  fail "kelvo spoke no German from the moved language modules: $(cat "$root/status.txt")"
-echo "backup, restore and network job ran from $prefix"
+"$here/installed_jobs.sh" "$prefix"
