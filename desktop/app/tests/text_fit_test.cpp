@@ -19,6 +19,9 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -160,12 +163,35 @@ protected:
     void TearDown() override { resources::SetLanguageModule(nullptr); }
 };
 
+// Every line of a tree, its picture and text, fits the tree's width.
+void ExpectTreeLinesFit(const QTreeWidget& tree) {
+    QStyleOptionViewItem option;
+    option.initFrom(&tree);
+    option.font = tree.font();
+    option.decorationSize = tree.iconSize();
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    int lines = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it != nullptr; ++it) {
+        const QModelIndex index = tree.indexFromItem(*it);
+        const QRect line = tree.visualRect(index);
+        const int needed = tree.itemDelegate()->sizeHint(option, index).width();
+        EXPECT_LE(line.x() + needed, tree.viewport()->width())
+            << "tree line \"" << (*it)->text(0).toStdString() << "\" is cut";
+        ++lines;
+    }
+    EXPECT_GT(lines, 0) << "an empty tree";
+}
+
 TEST_P(TextsFit, OnEveryPage) {
     testing::ShownMainWindow window;
     for (const int page : {PageBackup, PageRestore, PageNetwork}) {
         window->SwitchPage(page);
         ExpectTextsFit(*window, "page " + std::to_string(page));
     }
+    const auto* tree = qobject_cast<const QTreeWidget*>(window->Control(MainId::OperatorTree));
+    ASSERT_NE(tree, nullptr);
+    const_cast<QTreeWidget*>(tree)->expandAll();
+    ExpectTreeLinesFit(*tree);
 }
 
 // Every message box the program shows, by string ids (0: no such line).
