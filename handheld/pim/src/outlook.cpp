@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,14 @@ struct Session {
         if (faults == nullptr || !std::binary_search(armed.begin(), armed.end(), fault))
             return false;
         return faults->Consume(fault);
+    }
+
+    // As long as a slow store takes for one contact.
+    void Pause() {
+        if (faults == nullptr || !std::binary_search(armed.begin(), armed.end(), faults::kDelay))
+            return;
+        const std::int64_t delay = faults->Number(faults::kDelay, 0);
+        if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }
 
     // A fault named from an argument (`name(argument)`), whose name is built
@@ -171,6 +181,7 @@ private:
 
 HRESULT SaveItem(Session& session, ItemState& item) {
     if (session.Fails(faults::kSave)) return E_FAIL;
+    session.Pause();
     // A save that changes nothing costs nothing.
     if (item.stored && !item.columnsChanged && !item.propertiesChanged) return S_OK;
     const SaveParts parts{!item.stored || item.columnsChanged,
@@ -374,6 +385,7 @@ public:
         if (index < 1) return E_INVALIDARG;
         if (session_->Fails(faults::kAnyItem) || session_->Fails(faults::Item, index))
             return E_FAIL;
+        session_->Pause();
         if (index <= session_->lastItem) session_->BeginWalk();
         session_->lastItem = index;
         if (!session_->store->CommitIfDue()) return E_FAIL;

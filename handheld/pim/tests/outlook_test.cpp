@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -429,6 +430,27 @@ TEST_F(OutlookTest, ACountedFaultFailsOnlyThatManyTimes) {
         added.push_back(hr == S_OK);
     }
     EXPECT_EQ(added, (std::vector<bool>{false, false, true, true}));
+}
+
+// A slow store still saves and delivers every contact, and stays slow
+// until cleared.
+TEST_F(OutlookTest, ADelayHoldsEverySaveAndItemAndIsNeverUsedUp) {
+    ASSERT_TRUE(handheld_->faults().Set(faults::kDelay, "20"));
+    Open();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<ContactItem> item;
+        ASSERT_EQ(items_->Add(item), S_OK);
+        ASSERT_EQ(item->SetText(kLastName, u"Slow"), S_OK);
+        ASSERT_EQ(item->Save(), S_OK);
+    }
+    std::int32_t count = 0;
+    ASSERT_EQ(items_->GetCount(count), S_OK);
+    EXPECT_EQ(count, 3);
+    std::unique_ptr<ContactItem> item;
+    ASSERT_EQ(items_->Item(3, item), S_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+    EXPECT_EQ(handheld_->faults().Number(faults::kDelay, 0), 20);
 }
 
 TEST_F(OutlookTest, PropertyAndStreamFaultsRefuseTheirProperty) {

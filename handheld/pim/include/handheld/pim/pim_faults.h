@@ -23,6 +23,10 @@ inline constexpr std::string_view kItems2 =
 inline constexpr std::string_view kCount = "pim.count";  // the count fails
 inline constexpr std::string_view kAdd = "pim.add";      // add gives no item
 inline constexpr std::string_view kSave = "pim.save";    // saving a contact fails
+// "pim.delay" = N: every contact delivered or saved takes N ms longer (a
+// slow store, so that a backup or restore is surely still running while a
+// test acts); never consumed.
+inline constexpr std::string_view kDelay = "pim.delay";
 inline constexpr std::string_view kItemProperties =
     "pim.itemprops";  // a contact offers no property interface
 
