@@ -39,6 +39,13 @@ link::JobOutcome FinishedJobOutcome(IDeviceLink& device, HKey key, std::uint32_t
     return {};
 }
 
+bool StartAgent(IDeviceLink& device, std::u16string_view command, std::uint32_t* processId,
+                const std::atomic<bool>* cancel) {
+    if (device.CreateProcess(link::kAgentDevicePath, command, processId)) return true;
+    if (device.ConnectionLost() || !device.EnsureAgent(cancel)) return false;
+    return device.CreateProcess(link::kAgentDevicePath, command, processId);
+}
+
 AgentRunResult LostOrFailed(link::JobProgress& progress, IDeviceLink& device, bool agentStarted) {
     if (device.ConnectionLost())
         progress.SetOutcome(link::JobOutcome::LinkLostAfter(agentStarted));
@@ -65,7 +72,7 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
     progress.SetBarPos(0);
 
     std::uint32_t agent = 0;
-    if (!device.CreateProcess(link::kAgentDevicePath, command, &agent))
+    if (!StartAgent(device, command, &agent, &progress.CancelFlag()))
         return LostOrFailed(progress, device, false);
     // An agent that found another's job running refused ours and said so.
     const auto refused = [&] {

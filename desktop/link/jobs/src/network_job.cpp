@@ -84,8 +84,7 @@ link::JobOutcome ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobT
     if (!device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted))
         return HandheldFailure(device);
     std::uint32_t agent = 0;
-    if (!device.CreateProcess(link::kAgentDevicePath, base::kNetworkCommand, &agent))
-        return HandheldFailure(device);
+    if (!StartAgent(device, base::kNetworkCommand, &agent, nullptr)) return HandheldFailure(device);
 
     PollSchedule schedule(timing.poll);
     StallWatch watch(timing.stallLimit);

@@ -6,6 +6,7 @@
 #include <kelvo/jobs/agent_run.h>
 #include <kelvo/jobs/poll_schedule.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 
@@ -204,6 +205,27 @@ TEST(RunAgentAndWait, AFailureTheAgentReportsIsNamedAndTheFlagLeftAlone) {
               AgentRunResult::Failed);
     EXPECT_EQ(progress.Outcome().agentResult, base::JobResult::ContactsNotAdded);
     EXPECT_EQ(device.status.at(u"BackupFlag"), 2u);
+}
+
+// Another session's kelvo may take the agent's image away between this
+// job's check and its start: the image is put back and started once more.
+TEST(RunAgentAndWait, AnAgentImageTakenAwayBeforeTheStartIsPutBackOnce) {
+    for (const bool startsAgain : {true, false}) {
+        SCOPED_TRACE(startsAgain);
+        FakeDevice device;
+        if (startsAgain)
+            device.processStartFailures = 1;
+        else
+            device.processStarts = false;
+        device.agentScript = {kStarted, kDone};
+        FakeProgress progress;
+        EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
+                  startsAgain ? AgentRunResult::Finished : AgentRunResult::Failed);
+        const auto starts = std::count(device.log.begin(), device.log.end(),
+                                       "start \\Windows\\Tolvane.exe BackupAll");
+        EXPECT_EQ(starts, 2);
+        EXPECT_EQ(std::count(device.log.begin(), device.log.end(), "agent"), 1);
+    }
 }
 
 TEST(RunAgentAndWait, AnAgentThatKeepsWorkingIsNotTakenForStopped) {

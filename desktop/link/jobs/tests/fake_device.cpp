@@ -66,6 +66,10 @@ bool FakeDevice::CreateProcess(std::u16string_view image, std::u16string_view co
                                std::uint32_t* processId) {
     log.push_back("start " + Narrow(image) + " " + Narrow(commandLine));
     if (!processStarts) return false;
+    if (processStartFailures > 0) {
+        --processStartFailures;
+        return false;
+    }
     commands.emplace_back(commandLine);
     const auto own = scriptFor.find(std::u16string(commandLine));
     script_ = own != scriptFor.end() ? &own->second : &agentScript;

@@ -25,6 +25,7 @@ public:
     bool connects = true;
     bool agentDeploys = true;
     bool processStarts = true;
+    int processStartFailures = 0;  // CreateProcess fails this many times first
     bool keyCreates = true;
     bool connectionLost = false;
     int createFailures = 0;               // CreateFile fails this many times first

@@ -22,6 +22,12 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
                                std::u16string_view flag, std::u16string_view command,
                                const JobTiming& timing = {});
 
+// Starts the agent with `command`. An image that another session took away
+// between this job's check and the start (a `kelvo` that ends removes the
+// agent it brought) is put back once.
+bool StartAgent(IDeviceLink& device, std::u16string_view command, std::uint32_t* processId,
+                const std::atomic<bool>* cancel);
+
 // Busy when the agent `agent` we started refused its command because
 // another job ran; none otherwise.
 std::optional<link::JobOutcome> RefusalOf(IDeviceLink& device, HKey key, std::uint32_t agent,
