@@ -75,6 +75,7 @@ std::string SafetyCopyFailure(link::SafetyCopyOutcome outcome, const QString& fo
 struct SafetyCopy {
     link::SafetyCopyOutcome outcome = link::SafetyCopyOutcome::NotAsked;
     jobs::RestoreFileCheck counts;
+    link::JobOutcome job;  // why the copy was not made, when the job says
 };
 
 SafetyCopy MakeSafetyCopy(jobs::IDeviceLink& device, const std::filesystem::path& file,
@@ -84,7 +85,7 @@ SafetyCopy MakeSafetyCopy(jobs::IDeviceLink& device, const std::filesystem::path
     // Not cancellable, as the rest of a restore: it is the way back.
     progress.Run([&device](link::JobProgress& job) { jobs::RunSafetyCopyJob(job, device); },
                  Text(601), false);
-    SafetyCopy copy{progress.SafetyCopy(), {}};
+    SafetyCopy copy{progress.SafetyCopy(), {}, progress.Outcome()};
     if (copy.outcome == link::SafetyCopyOutcome::Made) copy.counts = jobs::CheckRestoreFile(path);
     return copy;
 }
@@ -140,6 +141,8 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     SafetyCopy copy;
     if (!copyPath.empty()) {
         copy = MakeSafetyCopy(device, file, copyPath, simReady);
+        if (copy.job.failure == link::JobFailure::Busy)
+            return JobFailed(kVerb, device, copy.job, base::JobKind::Restore, Text(kTextJobFailed));
         if (copy.outcome != link::SafetyCopyOutcome::Made) {
             const QString folder =
                 QDir::cleanPath(countingFolder ? PcPath(countingFolder->path()) : dataFolder);

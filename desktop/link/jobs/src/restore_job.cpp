@@ -123,7 +123,12 @@ void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTi
 
 void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     bool done = false;
-    if (device.ConnectDevice()) {
+    if (!device.ConnectDevice()) {
+        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::NoDevice));
+    } else if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing)) {
+        // The running job's own backup file would be taken from under it.
+        progress.SetOutcome(link::JobOutcome::BusyWith(*running));
+    } else {
         progress.SetItems(0, 0);
         const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
         done = buffer && MakeSafetyCopy(progress, device, buffer.get(), timing);

@@ -357,6 +357,22 @@ TEST_F(SafetyCopyTest, TheCopyAloneSendsNothing) {
     EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
 }
 
+// A copy taken while another job runs would take that job's backup file.
+TEST_F(SafetyCopyTest, TheCopyAloneLeavesABusyHandheldAlone) {
+    device_.agents = {{41, u"Restore"}};
+    device_.status = {{u"AgentProcess", 41}, {u"JobStarted", 1'700'000'000}, {u"RestoreFlag", 1}};
+    const auto before = device_.status;
+    FakeProgress progress(link::JobInputs{link::JobMode::Restore, u"", source_, true, true});
+    progress.SetSafetyCopyPath(copy_);
+    RunSafetyCopyJob(progress, device_, kTiming);
+    EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
+    EXPECT_EQ(progress.Outcome().failure, link::JobFailure::Busy);
+    EXPECT_EQ(progress.Outcome().busy.kind, base::JobKind::Restore);
+    EXPECT_THAT(device_.commands, IsEmpty());
+    EXPECT_EQ(device_.status, before);
+    EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
+}
+
 TEST_F(SafetyCopyTest, AnExistingFileAtThePathIsLeftAsItWasOnFailure) {
     WriteBytes(copy_, Pattern(10, 1));
     device_.readFailsAtCall = 0;

@@ -21,7 +21,8 @@ void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTi
 
 // The safety copy alone, made as RunRestoreJob makes it, for a front end
 // that asks its question between the copy and the restore. Ends the window
-// with IDOK when the copy was made.
+// with IDOK when the copy was made; a handheld busy with another job is
+// left alone (the outcome says so).
 void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device,
                       const JobTiming& timing = {});
 
