@@ -1,0 +1,36 @@
+// A program left running while the test goes on, to be signalled or waited
+// for later.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "handheld/testing/program_run.h"
+
+namespace handheld::testing {
+
+// Its output goes to two files in `folder`, which go with the object. The
+// destructor kills it if it has not been waited for.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::vector<std::string>& environment,
+                      const std::vector<std::string>& argv, const std::filesystem::path& folder);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void Signal(int signal) const;
+    // Until it ends: its exit code (128 + the signal that ended it) and output.
+    ProgramRun Wait();
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path out_;
+    std::filesystem::path err_;
+};
+
+}  // namespace handheld::testing
