@@ -22,7 +22,8 @@ kelvo::verbs::ProgramText Program() {
             "otherwise; Ctrl+C cancels a backup.\n\n"
             "Exit codes: 0 success, 1 the job failed, 2 bad usage, 3 no handheld "
             "connected (or the link was lost during the job), 4 the handheld is busy "
-            "with another job (nothing was changed)."};
+            "with another job (nothing was changed), 130 a backup cancelled by Ctrl+C "
+            "(143 by SIGTERM)."};
 }
 
 }  // namespace
