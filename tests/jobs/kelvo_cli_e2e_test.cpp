@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 
 #include "e2e_support.h"
 
@@ -725,7 +727,7 @@ struct Interrupted {
 // kelvo backup FILE, with Ctrl+C once "progress 0%" (or the bar at 0%) shows
 // that the job has begun. Standard error is a pipe, or a terminal.
 Interrupted InterruptBackup(const std::filesystem::path& socket, const std::filesystem::path& file,
-                            bool terminal) {
+                            bool terminal, int signal = SIGINT) {
     int readEnd = -1;
     std::string errPath;
     int pipeEnds[2] = {-1, -1};
@@ -773,7 +775,7 @@ Interrupted InterruptBackup(const std::filesystem::path& socket, const std::file
         // Progress at 0% comes just before the agent starts.
         const char* started = terminal ? "]   0%" : "progress 0%";
         if (!interrupted && run.err.find(started) != std::string::npos) {
-            kill(pid, SIGINT);
+            kill(pid, signal);
             interrupted = true;
         }
     }
@@ -787,8 +789,11 @@ Interrupted InterruptBackup(const std::filesystem::path& socket, const std::file
 TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
     ASSERT_TRUE(handheld_->Serve());
     const auto file = base_ / "Mine.cvs";
-    for (const bool terminal : {false, true}) {
-        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    // Ctrl+C on a pipe and on a terminal, and SIGTERM (exit 143) as well.
+    const std::vector<std::tuple<bool, int>> cases = {
+        {false, SIGINT}, {true, SIGINT}, {false, SIGTERM}};
+    for (const auto& [terminal, signal] : cases) {
+        SCOPED_TRACE(std::string(terminal ? "terminal " : "pipe ") + strsignal(signal));
         { std::ofstream(file) << "an older backup"; }
         // The agent waits for its busy result file, so the backup is surely
         // still running when Ctrl+C comes.
@@ -796,9 +801,9 @@ TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
             handheld_->Handheld({"fault", "set", "fs.busy:\\Windows\\BackupContacts.cvs", "5000"})
                 .exitCode,
             0);
-        const Interrupted run = InterruptBackup(handheld_->socket(), file, terminal);
+        const Interrupted run = InterruptBackup(handheld_->socket(), file, terminal, signal);
         ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-        EXPECT_EQ(WEXITSTATUS(run.status), 130) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 128 + signal) << run.err;
         EXPECT_THAT(run.err, HasSubstr("cancelled; " + file.string() + " was left as it was"));
         EXPECT_THAT(run.err, ::testing::Not(HasSubstr("100%"))) << run.err;
         if (terminal) {
