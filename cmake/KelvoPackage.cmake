@@ -39,6 +39,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not a shared library, so dpkg-shlibdeps cannot know it: the windows' font.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+# A face with Chinese glyphs, which Liberation Sans lacks, for the Chinese texts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The long description; CPack puts the summary line above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
