@@ -1,6 +1,6 @@
 #include "utf.h"
 
-#include <kelvo/base/utf8.h>
+#include <kelvo/base/unicode.h>
 
 namespace kelvo::contacts_export::detail {
 namespace {
@@ -74,13 +74,7 @@ bool Utf8ToUtf16(std::string_view text, std::u16string& out) {
     while (i < text.size()) {
         char32_t c = 0;
         if (!NextUtf8(text, i, c)) return false;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
+        base::AppendUtf16(out, c);
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #include "handheld/core/text.h"
 
-#include "kelvo/base/utf8.h"
+#include "kelvo/base/unicode.h"
 
 namespace handheld {
 
@@ -58,13 +58,7 @@ std::u16string ToUtf16(std::string_view utf8) {
         } else if (b >= 0x80) {
             c = 0xFFFD;
         }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
+        kelvo::base::AppendUtf16(out, c);
         i += len;
     }
     return out;
