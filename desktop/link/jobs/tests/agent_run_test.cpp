@@ -12,6 +12,7 @@
 
 #include "fake_device.h"
 #include "fake_progress.h"
+#include "job_test_support.h"
 
 namespace kelvo::jobs::testing {
 namespace {
@@ -20,9 +21,6 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Le;
-
-constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000), 3,
-                            std::chrono::milliseconds(1'000)};
 
 AgentStep Running(std::uint32_t total, std::uint32_t current) {
     return {{u"BackupFlag", 1}, {u"TotalItem", total}, {u"CurItem", current}};

@@ -14,9 +14,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000), 3,
-                            std::chrono::milliseconds(1'000)};
-
 TEST(BackupCommandWord, FollowsTheTwoFlags) {
     EXPECT_EQ(BackupCommandWord(true, true), u"BackupAll");
     EXPECT_EQ(BackupCommandWord(true, false), u"BackupDevice");

@@ -2,6 +2,9 @@
 // patterns that show where a copy went wrong.
 #pragma once
 
+#include <kelvo/jobs/job_timing.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,6 +17,10 @@ namespace kelvo::jobs::testing {
 using handheld::testing::ReadBytes;
 using handheld::testing::TempFolder;
 using handheld::testing::WriteBytes;
+
+// Short pauses, so that the scripted handheld answers at once.
+inline constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000),
+                                   3, std::chrono::milliseconds(1'000)};
 
 inline std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
     std::vector<std::uint8_t> bytes(size);

@@ -16,9 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000), 3,
-                            std::chrono::milliseconds(1'000)};
-
 class RecordingUi final : public INetworkJobUi {
 public:
     void ShowNoDevice() override { shown.push_back("no-device"); }

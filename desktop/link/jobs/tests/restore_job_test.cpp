@@ -17,9 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000), 3,
-                            std::chrono::milliseconds(1'000)};
-
 class RestoreJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
