@@ -71,23 +71,8 @@ TEST_F(FreshReadTest, EveryPropertyOfAContactComesBackAndNoneOfItsNeighbours) {
 }
 
 // The application over the test handheld, on a connection of its own.
-class FreshWalkTest : public testing::StoreTest {
+class FreshWalkTest : public testing::ApplicationTest {
 protected:
-    void TearDown() override {
-        items_.reset();
-        folder_.reset();
-        if (app_) app_->Logoff();
-        app_.reset();
-        StoreTest::TearDown();
-    }
-
-    void Open() {
-        ASSERT_EQ(CreateApplication(*handheld_, CLSID_Application, IID_Application2, app_), S_OK);
-        ASSERT_EQ(app_->Logon(0), S_OK);
-        ASSERT_EQ(app_->GetDefaultFolder(kFolderContacts, folder_), S_OK);
-        ASSERT_EQ(folder_->GetItems(items_), S_OK);
-    }
-
     static std::unique_ptr<ItemProperties> PropsOf(ContactItem& item) {
         std::unique_ptr<ItemProperties> props;
         EXPECT_EQ(item.QueryInterface(IID_ItemProperties, props), S_OK);
@@ -129,10 +114,6 @@ protected:
         }
         return seen;
     }
-
-    std::unique_ptr<Application> app_;
-    std::unique_ptr<Folder> folder_;
-    std::unique_ptr<ItemCollection> items_;
 };
 
 TEST_F(FreshWalkTest, AContactChangedByAnotherConnectionBetweenWalksIsReadFresh) {

@@ -53,24 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WalkCase>& param) { return param.param.name; });
 
 // The application over the test handheld, beside the test's own connection.
-class GroupedApplicationTest : public testing::StoreTest {
+class GroupedApplicationTest : public testing::ApplicationTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        ASSERT_EQ(CreateApplication(*handheld_, CLSID_Application, IID_Application, app_), S_OK);
-        LogOn();
-    }
-    void LogOn() {
-        ASSERT_EQ(app_->Logon(0), S_OK);
-        ASSERT_EQ(app_->GetDefaultFolder(kFolderContacts, folder_), S_OK);
-        ASSERT_EQ(folder_->GetItems(items_), S_OK);
-    }
-    void TearDown() override {
-        items_.reset();
-        folder_.reset();
-        if (app_) app_->Logoff();
-        app_.reset();
-        StoreTest::TearDown();
+        ApplicationTest::SetUp();
+        Open(IID_Application);
     }
     std::uint32_t Stored() { return store_->Count().value_or(0); }
     HRESULT AddNamed(const std::u16string& name) {
@@ -79,10 +66,6 @@ protected:
         item->SetText(kFirstName, name);
         return item->Save();
     }
-
-    std::unique_ptr<Application> app_;
-    std::unique_ptr<Folder> folder_;
-    std::unique_ptr<ItemCollection> items_;
 };
 
 TEST_F(GroupedApplicationTest, WritesReachOtherConnectionsAGroupAtATimeAndAtLogOff) {

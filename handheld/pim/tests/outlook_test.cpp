@@ -20,7 +20,7 @@ constexpr std::uint32_t kRingtone = 0x00A8001F;
 
 // An application logged on to the test handheld's store, with its folder
 // and collection.
-class OutlookTest : public testing::StoreTest {
+class OutlookTest : public testing::ApplicationTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
@@ -28,19 +28,9 @@ protected:
     }
 
     void TearDown() override {
-        items_.reset();
-        folder_.reset();
-        if (app_) app_->Logoff();
-        app_.reset();
+        Release();
         EXPECT_EQ(LiveObjectCount(), baseline_) << "objects of the model were not released";
         StoreTest::TearDown();
-    }
-
-    void Open() {
-        ASSERT_EQ(CreateApplication(*handheld_, CLSID_Application, IID_Application2, app_), S_OK);
-        ASSERT_EQ(app_->Logon(0), S_OK);
-        ASSERT_EQ(app_->GetDefaultFolder(kFolderContacts, folder_), S_OK);
-        ASSERT_EQ(folder_->GetItems(items_), S_OK);
     }
 
     void Fill(std::size_t count) {
@@ -80,9 +70,6 @@ protected:
     }
 
     std::size_t baseline_ = 0;
-    std::unique_ptr<Application> app_;
-    std::unique_ptr<Folder> folder_;
-    std::unique_ptr<ItemCollection> items_;
 };
 
 struct CreateCase {

@@ -10,6 +10,7 @@
 
 #include "handheld/core/handheld.h"
 #include "handheld/pim/contact_store.h"
+#include "handheld/pim/outlook.h"
 #include "handheld/testing/temp_handheld.h"
 
 namespace handheld::pim::testing {
@@ -31,6 +32,37 @@ protected:
     const std::filesystem::path dir_ = temp_.dir();
     Handheld* const handheld_ = &temp_.device();
     std::unique_ptr<ContactStore> store_;
+};
+
+// The application over the test handheld's store, on a connection of its
+// own, with the contacts folder and its collection once logged on.
+class ApplicationTest : public StoreTest {
+protected:
+    void TearDown() override {
+        Release();
+        StoreTest::TearDown();
+    }
+
+    void Open(const Guid& iid = IID_Application2) {
+        ASSERT_EQ(CreateApplication(*handheld_, CLSID_Application, iid, app_), S_OK);
+        LogOn();
+    }
+    void LogOn() {
+        ASSERT_EQ(app_->Logon(0), S_OK);
+        ASSERT_EQ(app_->GetDefaultFolder(kFolderContacts, folder_), S_OK);
+        ASSERT_EQ(folder_->GetItems(items_), S_OK);
+    }
+    // Collection and folder first, then the session ends.
+    void Release() {
+        items_.reset();
+        folder_.reset();
+        if (app_) app_->Logoff();
+        app_.reset();
+    }
+
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<Folder> folder_;
+    std::unique_ptr<ItemCollection> items_;
 };
 
 inline ContactRecord Named(std::u16string first, std::u16string last) {
