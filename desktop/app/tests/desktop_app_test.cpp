@@ -13,10 +13,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "CDesktopApp.h"
 #include "RunningCopy.h"
+#include "handheld/testing/scoped_variable.h"
 
 namespace {
 
@@ -27,18 +29,7 @@ class DesktopApp : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_lockDir.isValid());
-        for (const char* name : kVariables) {
-            m_saved.push_back(qgetenv(name));
-            qunsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < std::size(kVariables); ++i) {
-            if (m_saved[i].isNull())
-                qunsetenv(kVariables[i]);
-            else
-                qputenv(kVariables[i], m_saved[i]);
-        }
+        for (const char* name : kVariables) m_cleared.emplace_back(name, nullptr);
     }
 
     // The app with a main window run that records what it saw.
@@ -65,7 +56,7 @@ protected:
     }
 
     static constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    std::vector<QByteArray> m_saved;
+    std::deque<handheld::testing::ScopedVariable> m_cleared;
     QTemporaryDir m_lockDir;
     int m_mainWindowRuns = 0;
     int m_remoteShutdowns = 0;

@@ -2,6 +2,9 @@
 #include <kelvo/resources/LanguageIds.h>
 
 #include <QtGlobal>
+#include <deque>
+
+#include "handheld/testing/scoped_variable.h"
 
 namespace {
 
@@ -98,21 +101,10 @@ TEST(LanguageModuleName, OfTheDesktopProgramIsTheNameTheModulesAreBuiltWith) {
 class UserLocale : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : kVariables) {
-            m_saved.push_back(qgetenv(name));
-            qunsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < std::size(kVariables); ++i) {
-            if (m_saved[i].isNull())
-                qunsetenv(kVariables[i]);
-            else
-                qputenv(kVariables[i], m_saved[i]);
-        }
+        for (const char* name : kVariables) m_cleared.emplace_back(name, nullptr);
     }
     static constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    std::vector<QByteArray> m_saved;
+    std::deque<handheld::testing::ScopedVariable> m_cleared;
 };
 
 TEST_F(UserLocale, ChooseTheModuleOfTheUsersLanguage) {

@@ -7,32 +7,13 @@
 
 #include <cstdlib>
 
+#include "handheld/testing/scoped_variable.h"
 #include "handheld/testing/temp_folder.h"
 
 namespace kelvo::wire {
 namespace {
 
-// Sets or clears environment variables for one test and puts them back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ScopedEnv = handheld::testing::ScopedVariable;
 
 class SocketPathTest : public ::testing::Test {
 protected:
