@@ -359,10 +359,7 @@ ImportReport ReadCsv(std::string_view file, bool allOnSim) {
     ImportReport report;
     std::string storage;
     std::string_view text;
-    if (!detail::AsUtf8(file, storage, text)) {
-        report.error = ImportError{ImportProblem::NotText, 1, {}};
-        return report;
-    }
+    if (!detail::ImportedText(file, storage, text, report)) return report;
     CsvParse parse = ParseRecords(text, DetectSeparator(text));
     if (parse.error) {
         report.error = std::move(parse.error);

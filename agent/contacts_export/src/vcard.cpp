@@ -19,10 +19,7 @@ ImportReport ReadVCards(std::string_view file, bool allOnSim) {
     ImportReport report;
     std::string storage;
     std::string_view text;
-    if (!detail::AsUtf8(file, storage, text)) {
-        report.error = ImportError{ImportProblem::NotText, 1, {}};
-        return report;
-    }
+    if (!detail::ImportedText(file, storage, text, report)) return report;
     detail::ParsedCards parsed = detail::ParseVCards(text);
     if (parsed.error) {
         report.error = std::move(parsed.error);

@@ -281,6 +281,13 @@ void AppendFolded(std::string_view line, std::string& out) {
 
 }  // namespace
 
+bool ImportedText(std::string_view file, std::string& storage, std::string_view& text,
+                  ImportReport& report) {
+    if (AsUtf8(file, storage, text)) return true;
+    report.error = ImportError{ImportProblem::NotText, 1, {}};
+    return false;
+}
+
 bool AsUtf8(std::string_view file, std::string& storage, std::string_view& text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
     if (file.size() >= 2 &&

@@ -25,6 +25,10 @@ void WriteCard(const Card& card, std::string& out);
 // The file as UTF-8: UTF-16 with a byte order mark is converted, a UTF-8
 // byte order mark dropped. False when UTF-16 is damaged.
 bool AsUtf8(std::string_view file, std::string& storage, std::string_view& text);
+// The same for a file to import: a file that is no text is noted in
+// `report` as such.
+bool ImportedText(std::string_view file, std::string& storage, std::string_view& text,
+                  ImportReport& report);
 
 // Text escapes of vCard 3.0 and 4.0 (backslash, comma, semicolon, new
 // line). `Escape` drops control characters, which no content line may hold.
