@@ -42,6 +42,8 @@ constexpr int kBackupButtonText = 544;
 constexpr int kRestoreButtonText = 576;
 constexpr int kSetButtonText = 608;
 constexpr int kNoDeviceCaption = 536;
+// "Saved the handheld's contacts first to %s; restore that file to undo the restore."
+constexpr int kSafetyCopyUndoLine = 620;
 constexpr int kNoDeviceLine = 535;
 constexpr int kSimWarningCaption = 562;
 constexpr int kSimWarningLine = 563;
@@ -596,25 +598,30 @@ bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& 
     return false;
 }
 
-void CMainDialog::ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job) {
+void CMainDialog::ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job,
+                                 const QString& safetyCopy) {
     using kelvo::link::JobFailure;
     // A restore or network job the handheld may still be carrying out is
-    // told as such; any other failure of a handheld that has gone is the
-    // plain no-device box.
+    // told as such; any other job the link failed, or whose handheld has
+    // gone, ends with the plain no-device box.
     const bool mayStillRun = outcome.failure == JobFailure::LinkLost && outcome.agentStarted &&
                              job != kelvo::base::JobKind::Backup;
     if (outcome.failure != JobFailure::Busy && !mayStillRun) {
-        if (!m_handheld.Connect()) {
+        const bool gone = !m_handheld.Connect();
+        if (gone || outcome.failure == JobFailure::NoDevice ||
+            outcome.failure == JobFailure::LinkLost) {
             ShowNoDeviceBox();
             return;
         }
-        if (!outcome.failed() || outcome.failure == JobFailure::NoDevice ||
-            outcome.failure == JobFailure::LinkLost) {
-            return;  // cancelled, or the handheld came back: nothing to tell
-        }
+        if (!outcome.failed()) return;  // cancelled: nothing to tell
     }
+    // Where the contacts the handheld held before are.
+    const QString undo =
+        safetyCopy.isEmpty()
+            ? QString()
+            : resources::LoadText(kSafetyCopyUndoLine).replace(QLatin1String("%s"), safetyCopy);
     ShowMessage(kelvo::outcome::OutcomeCaption(outcome, job), true,
-                kelvo::outcome::OutcomeSentence(outcome, job), {}, {}, kOkText, false);
+                kelvo::outcome::OutcomeSentence(outcome, job), undo, {}, kOkText, false);
 }
 
 void CMainDialog::SetActionLook(skin::CSkinButton& button, int textId) {

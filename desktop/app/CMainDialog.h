@@ -122,7 +122,9 @@ private:
     bool AskSimWarning(bool allowCancel);
     // Why a job did not succeed, in a message box: the handheld busy, gone,
     // or the step that failed. A job the user cancelled says nothing.
-    void ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job);
+    // A restore that made its safety copy names it (`safetyCopy`).
+    void ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job,
+                        const QString& safetyCopy = {});
     // Runs a page's job in the progress dialog; true when it completed. One
     // that did not says why (ShowJobFailure).
     bool RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,

@@ -220,7 +220,8 @@ void CMainDialog::OnRestore() {
                     resources::LoadText(kCompleteLine2), OddCountLine(m_handheld.ReadOddCount()),
                     kOkText, false);
     } else {
-        ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore);
+        ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore,
+                       outcome == SafetyCopyOutcome::Made ? safetyCopy : QString());
     }
 }
 

@@ -16,10 +16,10 @@ int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobO
     if (outcome.failure == link::JobFailure::LinkLost && outcome.agentStarted &&
         job != base::JobKind::Backup)
         return Fail(verb, line, kExitNoDevice);
-    if (!device.ConnectDevice()) return Fail(verb, Text(535), kExitNoDevice);
-    if (!outcome.failed() || outcome.failure == link::JobFailure::LinkLost ||
-        outcome.failure == link::JobFailure::NoDevice)
-        return Fail(verb, failure, kExitJobFailed);
+    if (outcome.failure == link::JobFailure::LinkLost ||
+        outcome.failure == link::JobFailure::NoDevice || !device.ConnectDevice())
+        return Fail(verb, Text(535), kExitNoDevice);
+    if (!outcome.failed()) return Fail(verb, failure, kExitJobFailed);
     return Fail(verb, line + "; " + std::string(failure), kExitJobFailed);
 }
 

@@ -269,6 +269,15 @@ TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
         EXPECT_FALSE(jobs[0].safetyCopyPath.empty());
         EXPECT_EQ(jobs[0].restoreBegan, row.sent);
     }
+    // A restore that failed after its safety copy says where the contacts
+    // the handheld held before are.
+    if (row.failure.failed() && row.jobRan && !boxes.Shown().empty() &&
+        row.boxes.back().caption == kJobFailed.caption) {
+        EXPECT_EQ(boxes.Shown().back().lines[1],
+                  "Saved the handheld's contacts first to " +
+                      QString::fromStdString(jobs[0].safetyCopyPath) +
+                      "; restore that file to undo the restore.");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
