@@ -87,7 +87,10 @@ bool ReadSizedUnits(BackupFileReader& file, std::uint32_t roomBytes, std::u16str
     if (!haveLength) return false;
     // Whole code units only; an odd last byte is read past like any excess.
     const std::uint32_t kept = std::min(size, roomBytes) & ~1u;
-    std::array<std::uint8_t, kChunkBytes> chunk{};
+    units.reserve(kept / 2);
+    // Left unfilled: a text field is read this way some thirty times per
+    // contact, and only the bytes read are used.
+    std::array<std::uint8_t, kChunkBytes> chunk;
     std::uint32_t done = 0;
     while (done < kept) {
         const std::size_t want = std::min<std::size_t>(chunk.size(), kept - done);
