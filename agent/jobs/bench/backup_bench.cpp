@@ -1,11 +1,15 @@
-// Backup and restore of a full handheld (10,000 contacts with about a dozen
-// texts, one in ten with a 4 KB picture, 250 SIM entries) over the real
-// stores and status key, beside one plain SQL read of the same rows.
+// Backup and restore of a full handheld (1,000, 10,000 and 100,000 contacts
+// with about a dozen texts, one in ten with a 4 KB picture, 250 SIM entries)
+// over the real stores and status key, beside the plain SQL limit of the same
+// rows' work: one read of every row, and the rows written anew in one
+// transaction. Time per contact staying flat across the sizes is the check
+// that each job is linear.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "handheld/core/handheld.h"
@@ -24,8 +28,6 @@ namespace pim = handheld::pim;
 namespace sim = handheld::sim;
 using namespace kelvo::agent;
 
-constexpr std::size_t kContacts = 10000;
-constexpr double kItemsPerRun = 10000.0 + 250.0;
 constexpr std::uint32_t kSimEntries = 250;
 
 long PeakRssKb() {
@@ -48,11 +50,12 @@ pim::ContactRecord MakeContact(std::size_t i) {
 }
 
 struct FullHandheld {
-    FullHandheld() {
+    explicit FullHandheld(std::size_t contactCount) : size(contactCount) {
         contacts = pim::ContactStore::Open(pim::ContactStore::FileIn(dir), true);
-        for (std::size_t at = 0; at < kContacts; at += 500) {
+        for (std::size_t at = 0; at < size; at += 500) {
             std::vector<pim::ContactRecord> batch;
-            for (std::size_t i = at; i < at + 500; ++i) batch.push_back(MakeContact(i));
+            for (std::size_t i = at; i < std::min(size, at + 500); ++i)
+                batch.push_back(MakeContact(i));
             contacts->Append(batch);
         }
         card = sim::SimCard::Create(sim::SimCard::FileIn(dir), {kSimEntries, 24, 40},
@@ -73,6 +76,7 @@ struct FullHandheld {
     }
     Device MakeDevice() { return Device{device->fileSystem(), *stores, SleepFor}; }
 
+    const std::size_t size;
     handheld::testing::TempHandheld handheld{"kelvo-agent-bench"};
     const std::filesystem::path dir = handheld.dir();
     handheld::Handheld* const device = &handheld.device();
@@ -82,26 +86,42 @@ struct FullHandheld {
     std::unique_ptr<StatusKey> key;
 };
 
-FullHandheld& Shared() {
-    static FullHandheld hh;
-    return hh;
+// One handheld of each size the benchmarks ask for (state.range(0)), made
+// once: the families run size after size.
+FullHandheld& Shared(const benchmark::State& state) {
+    static std::map<std::size_t, std::unique_ptr<FullHandheld>> handhelds;
+    const auto size = static_cast<std::size_t>(state.range(0));
+    auto& hh = handhelds[size];
+    if (!hh) hh = std::make_unique<FullHandheld>(size);
+    return *hh;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// Seconds per contact (printed as "u" for microseconds): a job linear in the
+// contacts shows the same figure at every size.
+void PerContact(benchmark::State& state) {
+    state.counters["s_per_contact"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Report(benchmark::State& state, long rssBefore) {
-    state.counters["contacts_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kItemsPerRun, benchmark::Counter::kIsRate);
+    PerContact(state);
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
     state.counters["rss_growth_kb"] = static_cast<double>(PeakRssKb() - rssBefore);
 }
 
 void BM_BackupAll(benchmark::State& state) {
-    FullHandheld& hh = Shared();
+    FullHandheld& hh = Shared(state);
     Device device = hh.MakeDevice();
     const long before = PeakRssKb();
     for (auto _ : state) benchmark::DoNotOptimize(BackupAllContacts(device, *hh.key));
     Report(state, before);
 }
-BENCHMARK(BM_BackupAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackupAll)->Apply(Sizes);
 
 // The same walk with status writes that go nowhere: what the key costs.
 class DiscardingStatusKey final : public StatusKey {
@@ -111,21 +131,24 @@ public:
 };
 
 void BM_BackupAllWithoutStatusKey(benchmark::State& state) {
-    FullHandheld& hh = Shared();
+    FullHandheld& hh = Shared(state);
     Device device = hh.MakeDevice();
     DiscardingStatusKey key;
     const long before = PeakRssKb();
     for (auto _ : state) benchmark::DoNotOptimize(BackupAllContacts(device, key));
     Report(state, before);
 }
-BENCHMARK(BM_BackupAllWithoutStatusKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackupAllWithoutStatusKey)->Apply(Sizes);
 
 void BM_RestoreAll(benchmark::State& state) {
-    FullHandheld& hh = Shared();
+    FullHandheld& hh = Shared(state);
     Device device = hh.MakeDevice();
     BackupAllContacts(device, *hh.key);
-    const auto file = hh.device->fileSystem().ReadAll(kelvo::base::kBackupFilePath);
-    hh.device->fileSystem().WriteAll(kelvo::base::kRestoreFilePath, *file);
+    {
+        // Let go before the runs: the peak memory is the job's.
+        const auto file = hh.device->fileSystem().ReadAll(kelvo::base::kBackupFilePath);
+        hh.device->fileSystem().WriteAll(kelvo::base::kRestoreFilePath, *file);
+    }
     const long before = PeakRssKb();
     for (auto _ : state) {
         std::uint32_t odd = 0;
@@ -133,11 +156,11 @@ void BM_RestoreAll(benchmark::State& state) {
     }
     Report(state, before);
 }
-BENCHMARK(BM_RestoreAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_RestoreAll)->Apply(Sizes)->Iterations(2);
 
-// The floor: every contact row with its properties in one query.
+// The floor of a backup: every contact row with its properties in one query.
 void BM_PlainSqlRead(benchmark::State& state) {
-    FullHandheld& hh = Shared();
+    FullHandheld& hh = Shared(state);
     auto db = handheld::sql::Database::Open(pim::ContactStore::FileIn(hh.dir), false);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -149,11 +172,42 @@ void BM_PlainSqlRead(benchmark::State& state) {
             for (int column = 0; column < 54; ++column) bytes += rows.Blob(column).size();
     }
     benchmark::DoNotOptimize(bytes);
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(kContacts),
-                           benchmark::Counter::kIsRate);
+    PerContact(state);
 }
-BENCHMARK(BM_PlainSqlRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainSqlRead)->Apply(Sizes);
+
+// The floor of a restore: the same rows written anew in one transaction, into
+// a copy of the store, from the store itself.
+void BM_PlainSqlWrite(benchmark::State& state) {
+    FullHandheld& hh = Shared(state);
+    const std::filesystem::path copy = hh.dir / "plain-write.db";
+    std::filesystem::remove(copy);
+    auto source = handheld::sql::Database::Open(pim::ContactStore::FileIn(hh.dir), false);
+    const std::string vacuum = "VACUUM INTO '" + copy.string() + "'";  // our own temporary path
+    if (!source || !source->Exec(vacuum.c_str())) {
+        state.SkipWithError("cannot copy the store");
+        return;
+    }
+    auto db = handheld::sql::Database::Open(copy, false);
+    const std::string attach = "ATTACH '" + pim::ContactStore::FileIn(hh.dir).string() + "' AS src";
+    if (!db || !db->Exec(attach.c_str())) {
+        state.SkipWithError("cannot attach the store");
+        return;
+    }
+    for (auto _ : state) {
+        const bool written = db->Exec("BEGIN IMMEDIATE") && db->Exec("DELETE FROM property") &&
+                             db->Exec("DELETE FROM contact") &&
+                             db->Exec("INSERT INTO contact SELECT * FROM src.contact") &&
+                             db->Exec("INSERT INTO property SELECT * FROM src.property") &&
+                             db->Exec("COMMIT");
+        if (!written) {
+            state.SkipWithError("plain write failed");
+            return;
+        }
+    }
+    PerContact(state);
+}
+BENCHMARK(BM_PlainSqlWrite)->Apply(Sizes);
 
 }  // namespace
 
