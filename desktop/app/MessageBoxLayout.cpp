@@ -36,8 +36,10 @@ int WrappedTextHeight(TextExtent extent, int width) {
     }
     // A word that does not fit on a row, or a line break, takes a row the
     // estimate does not see.
+    // Then it keeps its spare row below, as the estimate does.
     const int estimate = (rows + 1) * extent.cy;
-    return extent.heightAt ? std::max(estimate, extent.heightAt(width)) : estimate;
+    const int real = extent.heightAt ? extent.heightAt(width) : 0;
+    return real > estimate ? real + extent.cy : estimate;
 }
 
 MessageBoxLayout LayoutMessageBox(const MessageBoxLayoutInput& input) {

@@ -26,8 +26,8 @@ struct PixelRect {
 };
 
 // Height a text of this extent needs when wrapped to width: every started
-// row plus one spare row, or the height it really takes when that is known
-// and more.
+// row plus one spare row, or, when the height it really takes is known and
+// more, that height plus the spare row.
 int WrappedTextHeight(TextExtent extent, int width);
 
 struct MessageBoxLayoutInput {

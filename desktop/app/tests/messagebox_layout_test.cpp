@@ -32,13 +32,14 @@ TEST(WrappedTextHeight, CountsStartedRowsPlusOneSpare) {
 }
 
 // Words that do not fit a row, or line breaks, can need more than the
-// estimate; the real height wins then, and only then.
+// estimate; the real height and a spare row win then, and only then.
 TEST(WrappedTextHeight, TakesTheRealHeightWhenItIsMore) {
     const auto realHeight = [](int height) {
         return [height](int width) { return width >= 240 ? height : 2 * height; };
     };
-    EXPECT_EQ(WrappedTextHeight({100, kRow, realHeight(67)}, 240), 67);
-    EXPECT_EQ(WrappedTextHeight({100, kRow, realHeight(67)}, 200), 134) << "asked at the width";
+    EXPECT_EQ(WrappedTextHeight({100, kRow, realHeight(67)}, 240), 67 + kRow);
+    EXPECT_EQ(WrappedTextHeight({100, kRow, realHeight(67)}, 200), 134 + kRow)
+        << "asked at the width";
     EXPECT_EQ(WrappedTextHeight({500, kRow, realHeight(20)}, 240), 64) << "the estimate is more";
 }
 
