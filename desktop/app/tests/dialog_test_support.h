@@ -16,7 +16,8 @@
 
 namespace kelvo::app::testing {
 
-inline const QString kGrabFolder = QStringLiteral("/tmp/kelvo-dialog-grabs");
+// In the build tree, beside the tests, to be looked at after a run.
+inline const QString kGrabFolder = QStringLiteral(QT_TESTCASE_BUILDDIR "/grabs/dialogs");
 
 // Processes events until the condition holds; false when it never did.
 // Generous by design: it only bounds a test that would otherwise hang.

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 #include <kelvo/jobs/remote_handheld_link.h>
 #include <kelvo/link/rapi.h>
+#include <kelvo/link/testing/served_handheld.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,10 +26,12 @@
 #include "MessageBoxAnswerer.h"
 #include "ProgramResourceSource.h"
 #include "dialog_test_support.h"
+#include "handheld/testing/program_run.h"
+#include "handheld/testing/temp_folder.h"
 
 namespace kelvo::app::testing {
 
-inline const QString kMainGrabFolder = QStringLiteral("/tmp/kelvo-main-grabs");
+inline const QString kMainGrabFolder = QStringLiteral(QT_TESTCASE_BUILDDIR "/grabs/main");
 
 inline void SaveMainGrab(QWidget& widget, const QString& name) {
     const QImage image = widget.grab().toImage();
@@ -40,24 +42,6 @@ inline void SaveMainGrab(QWidget& widget, const QString& name) {
 // The folder of the built programs (KelvoAssistant, handheld, Tolvane).
 inline QString ProgramFolder() {
     return QFileInfo(QStringLiteral(KELVO_ASSISTANT_PATH)).absolutePath();
-}
-
-inline QString HandheldProgram() { return ProgramFolder() + QStringLiteral("/handheld"); }
-
-// Runs the handheld command to its end; its exit code (-1 when it did not run).
-inline int RunHandheld(const QStringList& arguments, QString* output = nullptr) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(HandheldProgram(), arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    if (output != nullptr) {
-        *output = QString::fromUtf8(process.readAll());
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 // The link the program hands its window: the remote API, to whichever
@@ -71,61 +55,51 @@ inline jobs::IHandheldLink& RemoteHandheld() {
 class ServedHandheld {
 public:
     // Extra options of "handheld new" (besides the folder).
-    explicit ServedHandheld(const QStringList& newOptions = {QStringLiteral("--demo")}) {
-        m_folder = m_root.path() + QStringLiteral("/handheld");
-        m_socket = m_root.path() + QStringLiteral("/handheld.sock");
-        QString output;
-        m_made =
-            RunHandheld(QStringList{QStringLiteral("new"), m_folder} + newOptions, &output) == 0;
-        EXPECT_TRUE(m_made) << output.toStdString();
+    explicit ServedHandheld(const QStringList& newOptions = {QStringLiteral("--demo")})
+        : m_served(m_root.path(), "handheld", StdStrings(newOptions)) {
+        EXPECT_TRUE(m_served.made()) << "handheld new " << newOptions.join(' ').toStdString();
     }
-    ~ServedHandheld() { Stop(); }
     ServedHandheld(const ServedHandheld&) = delete;
     ServedHandheld& operator=(const ServedHandheld&) = delete;
 
     // Serves the handheld and points the program's remote API at it.
     bool Serve() {
-        if (!m_made) {
+        if (!m_served.made() || !m_served.Serve()) {
             return false;
         }
-        m_server = std::make_unique<QProcess>();
-        m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server->start(HandheldProgram(),
-                        {QStringLiteral("serve"), m_folder, QStringLiteral("--socket"), m_socket});
-        if (!m_server->waitForStarted(10000)) {
-            return false;
-        }
-        qputenv("KELVO_HANDHELD_SOCKET", m_socket.toLocal8Bit());
-        link::SetDeviceSocketPath(std::filesystem::path(m_socket.toStdString()));
-        return WaitUntil([this] { return QFileInfo::exists(m_socket); }, 10000);
+        qputenv("KELVO_HANDHELD_SOCKET", QByteArray::fromStdString(m_served.socket().string()));
+        return true;
     }
 
     // Takes the handheld away: the server ends.
     void Stop() {
-        if (m_server) {
-            link::CeRapiUninit();
-            m_server->terminate();
-            if (!m_server->waitForFinished(5000)) {
-                m_server->kill();
-                m_server->waitForFinished(5000);
-            }
-            m_server.reset();
-        }
+        link::CeRapiUninit();
+        m_served.Stop();
     }
 
-    const QString& Folder() const { return m_folder; }
+    QString Folder() const { return QString::fromStdString(m_served.dir().string()); }
 
-    // "handheld VERB DIR args..." on this handheld.
+    // "handheld VERB DIR args..." on this handheld; its exit code, and what
+    // it wrote (standard output, then standard error) in `output`.
     int Run(const QString& verb, const QStringList& arguments, QString* output = nullptr) const {
-        return RunHandheld(QStringList{verb, m_folder} + arguments, output);
+        std::vector<std::string> args{verb.toStdString()};
+        for (const std::string& argument : StdStrings(arguments)) args.push_back(argument);
+        const handheld::testing::ProgramRun run = m_served.Handheld(args);
+        if (output != nullptr) {
+            *output = QString::fromStdString(run.out + run.err);
+        }
+        return run.exitCode;
     }
 
 private:
-    QTemporaryDir m_root;
-    QString m_folder;
-    QString m_socket;
-    bool m_made = false;
-    std::unique_ptr<QProcess> m_server;
+    static std::vector<std::string> StdStrings(const QStringList& list) {
+        std::vector<std::string> strings;
+        for (const QString& item : list) strings.push_back(item.toStdString());
+        return strings;
+    }
+
+    handheld::testing::TempFolder m_root{"kelvo-main"};
+    link::testing::ServedHandheld m_served;
 };
 
 // A home of the test's own, so that the profile (QSettings) and the data

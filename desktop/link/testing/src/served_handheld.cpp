@@ -74,6 +74,20 @@ void ServedHandheld::Kill() {
     server_ = -1;
 }
 
+void ServedHandheld::Stop() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (waitpid(server_, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Kill();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    server_ = -1;
+}
+
 ProgramRun ServedHandheld::Handheld(std::vector<std::string> args) const {
     std::vector<std::string> full{HANDHELD_PATH, args.front(), dir_.string()};
     full.insert(full.end(), args.begin() + 1, args.end());

@@ -42,6 +42,9 @@ public:
     bool Serve();
     // The server dies at once, as a pulled cable would end it.
     void Kill();
+    // The server is asked to end, and ends as a user's `handheld serve` would
+    // on Ctrl+C (killed when it has not within a few seconds).
+    void Stop();
 
     const std::filesystem::path& dir() const { return dir_; }
     const std::filesystem::path& socket() const { return socket_; }
