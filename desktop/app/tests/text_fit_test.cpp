@@ -187,6 +187,9 @@ TEST_P(TextsFit, OnEveryPage) {
     for (const int page : {PageBackup, PageRestore, PageNetwork}) {
         window->SwitchPage(page);
         ExpectTextsFit(*window, "page " + std::to_string(page));
+        testing::SaveMainGrab(*window, QStringLiteral("texts-%1-page-%2")
+                                           .arg(QString::fromStdString(GetParam().name))
+                                           .arg(page));
     }
     const auto* tree = qobject_cast<const QTreeWidget*>(window->Control(MainId::OperatorTree));
     ASSERT_NE(tree, nullptr);
@@ -238,6 +241,10 @@ TEST_P(TextsFit, InEveryMessageBox) {
         const std::string where =
             "box " + std::to_string(box.caption) + "/" + std::to_string(box.lines[0]);
         ExpectTextsFit(shown, where);
+        testing::SaveGrab(shown.grab().toImage(), QStringLiteral("texts-%1-box-%2-%3")
+                                                      .arg(QString::fromStdString(GetParam().name))
+                                                      .arg(box.caption)
+                                                      .arg(box.lines[0]));
         // The text keeps clear of the caption band where the buttons leave room.
         const MessageBoxLayout& layout = shown.Layout();
         if (layout.okButton.y - layout.total >= skin::kCaptionBandHeight + 4) {
