@@ -28,23 +28,11 @@ namespace {
 
 using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
-using testing::ExpectBoxes;
-using testing::ExpectedBox;
-using testing::FakeHandheldLink;
-using testing::ServedHandheld;
-using testing::ShownMainWindow;
+using namespace testing;
 
-constexpr auto Warning = MessageBoxPicture::Warning;
-constexpr auto Information = MessageBoxPicture::Information;
-
-const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
-// "Not Completed" with the job's reason made a sentence.
-const ExpectedBox kJobFailed{638, Warning, testing::kMadeLine, 533, false};
 const ExpectedBox kComplete{554, Information, 555, 533, false};
 const ExpectedBox kOverwrite{559, Warning, 558, 561, true};
 const ExpectedBox kCreateFail{560, Warning, 557, 533, false};
-const ExpectedBox kSimWithCancel{562, Warning, 563, 533, true};
-const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
 
 void SetName(app::CMainDialog& w, const QString& name) {
     QLineEdit* edit = w.Edit(MainId::NameEdit);

@@ -24,6 +24,9 @@
 namespace kelvo::app {
 namespace {
 
+using testing::ReadAll;
+using testing::WriteAll;
+
 namespace ce = contacts_export;
 using testing::ShownMainWindow;
 
@@ -36,17 +39,6 @@ const char kFriends[] =
     "NOTE:first line\\nsecond line\r\nEND:VCARD\r\n"
     "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Voicemail\r\nTEL:+4670\r\n"
     "X-KELVO-SIM;X-ADDRESS-TYPE=1;X-NUMBERING-PLAN=1:1\r\nEND:VCARD\r\n";
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 // The backup file the library makes of the same vCards.
 QByteArray ExpectedBackup(const QByteArray& cards, const char* name) {

@@ -19,16 +19,8 @@
 namespace kelvo::app {
 namespace {
 
-using testing::ExpectBoxes;
-using testing::ExpectedBox;
-using testing::FakeHandheldLink;
-using testing::ServedHandheld;
-using testing::ShownMainWindow;
+using namespace testing;
 
-constexpr auto Warning = MessageBoxPicture::Warning;
-constexpr auto Information = MessageBoxPicture::Information;
-
-const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
 const ExpectedBox kSetComplete{611, Information, 612, 533, false};
 
 QTreeWidgetItem* Operator(kelvo::skin::CCheckTreeCtrl& tree, int country, int index) {

@@ -31,20 +31,8 @@ namespace {
 
 using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
-using testing::ExpectBoxes;
-using testing::ExpectedBox;
-using testing::FakeHandheldLink;
-using testing::ServedHandheld;
-using testing::ShownMainWindow;
+using namespace testing;
 
-constexpr auto Warning = MessageBoxPicture::Warning;
-constexpr auto Information = MessageBoxPicture::Information;
-
-const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
-// "Not Completed" with the reason made a sentence.
-const ExpectedBox kJobFailed{638, Warning, testing::kMadeLine, 533, false};
-const ExpectedBox kSimWithCancel{562, Warning, 563, 533, true};
-const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
 const ExpectedBox kInvalid{591, Warning, 592, 533, false};
 const ExpectedBox kConfirm{581, Warning, 580, 576, true};
 const ExpectedBox kComplete{585, Information, 586, 533, false};
@@ -58,17 +46,6 @@ void WriteCatalogue(const QStringList& paths) {
         profile.setValue(QStringLiteral("RestoreFiles/File%1").arg(k), paths[k]);
     }
     profile.sync();
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 // The backup file the restores use, made once through the backup page from

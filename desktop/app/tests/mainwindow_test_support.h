@@ -12,6 +12,7 @@
 #include <kelvo/skin/CSkinButton.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -139,6 +140,28 @@ struct ExpectedBox {
     int okText = 533;
     bool cancel = false;
 };
+
+// Whole files: empty when it cannot be read; false when it cannot be written.
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+inline constexpr auto Warning = MessageBoxPicture::Warning;
+inline constexpr auto Information = MessageBoxPicture::Information;
+
+// The boxes that more than one page shows.
+inline const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
+// "Not Completed" with the job's reason made a sentence.
+inline const ExpectedBox kJobFailed{638, Warning, kMadeLine, 533, false};
+inline const ExpectedBox kSimWithCancel{562, Warning, 563, 533, true};
+inline const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
 
 inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown,
                         const std::vector<ExpectedBox>& expected) {

@@ -98,6 +98,16 @@ protected:
         ASSERT_FALSE(kelvo::resources::LoadBitmapImage(217).isNull())
             << "the skin bitmaps are missing";
     }
+
+    // Shows the dialog of a restore running `job` and waits until it started.
+    static void StartRestore(kelvo::app::CProgressDialog& dialog, const JobFunction& job,
+                             const JobLog& log) {
+        dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
+                     QStringLiteral("/tmp/a.cvs"), true, true);
+        dialog.SetJob(job);
+        dialog.show();
+        EXPECT_TRUE(WaitUntil([&] { return log.started.load(); }));
+    }
 };
 
 struct ResultCase {
@@ -257,11 +267,7 @@ TEST_F(ProgressDialogTest, DestructionCancelsTheJob) {
     const JobFunction job(UntilCancelled(log));
     {
         kelvo::app::CProgressDialog dialog;
-        dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
-                     QStringLiteral("/tmp/a.cvs"), true, true);
-        dialog.SetJob(job);
-        dialog.show();
-        EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
+        StartRestore(dialog, job, *log);
     }
     EXPECT_TRUE(log->sawCancel.load());
     EXPECT_TRUE(log->returned.load());
@@ -297,11 +303,7 @@ TEST_F(ProgressDialogTest, RestoreCannotBeCancelled) {
     auto log = std::make_shared<JobLog>();
     const JobFunction job(UntilCancelled(log));
     kelvo::app::CProgressDialog dialog;
-    dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
-                 QStringLiteral("/tmp/a.cvs"), true, true);
-    dialog.SetJob(job);
-    dialog.show();
-    EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
+    StartRestore(dialog, job, *log);
     EXPECT_FALSE(dialog.CancelButton()->isVisibleTo(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QTest::qWait(50);
