@@ -1,9 +1,12 @@
 #include "remote_connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "kelvo/base/unique_fd.h"
@@ -21,6 +24,9 @@ constexpr std::chrono::seconds kReplyLimit{10};
 constexpr std::chrono::seconds kStartupLimit{30};
 // The device-id probe is answered at once by a live server.
 constexpr std::chrono::milliseconds kProbeLimit{1000};
+// An idle session's end is seen by the handheld at once; one that does not
+// answer a leave within this long is left to end by itself.
+constexpr std::chrono::seconds kLeaveLimit{5};
 
 // Connects without blocking; the socket stays non-blocking (the frame
 // functions wait with poll). Invalid when nobody listens or the listener
@@ -40,6 +46,24 @@ UniqueFd ConnectTo(const std::filesystem::path& path) {
     if (getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
         return {};
     return fd;
+}
+
+// Says the session is over and waits until the handheld has ended it, which
+// it does only after closing the session's files and keys: a connection made
+// next finds them free.
+void LeaveAndWait(int fd) {
+    if (shutdown(fd, SHUT_WR) != 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + kLeaveLimit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        // Unread data (a reply nobody waits for) does not wake this up; only
+        // the handheld's end of the session does.
+        pollfd entry{fd, POLLRDHUP, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
+    }
 }
 
 std::optional<wire::Greeting> ExchangeHello(int fd, wire::Purpose purpose,
@@ -171,10 +195,19 @@ void RemoteConnection::Shutdown() {
         initThread = std::move(initThread_);
     }
     if (!attempt) return;
+    std::unique_lock callLock(callMutex_, std::try_to_lock);
+    bool established = false;
+    {
+        std::lock_guard lock(attempt->mutex);
+        established = attempt->connected && !attempt->broken;
+    }
+    // An idle session is left the orderly way; a start-up or a call under
+    // way is cut at once.
+    if (callLock.owns_lock() && established) LeaveAndWait(attempt->fd.get());
     // Wakes the start-up and any call waiting on the socket.
     if (attempt->fd.valid()) shutdown(attempt->fd.get(), SHUT_RDWR);
     if (initThread.joinable()) initThread.join();
-    std::lock_guard callLock(callMutex_);  // a woken call has left
+    if (!callLock.owns_lock()) callLock.lock();  // a woken call has left
 }
 
 bool RemoteConnection::Call(std::uint32_t requiredGeneration, const wire::Request& request,
