@@ -3,10 +3,16 @@
 
 #include <kelvo/link/testing/served_handheld.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "handheld/testing/background_program.h"
 #include "handheld/testing/program_run.h"
 #include "handheld/testing/temp_folder.h"
 #include "handheld/testing/test_files.h"
+
+extern char** environ;
 
 namespace kelvo::e2e {
 
@@ -19,5 +25,20 @@ using handheld::testing::TempFolder;
 using handheld::testing::WriteText;
 using link::testing::BuiltResources;
 using link::testing::ServedHandheld;
+
+// The test's environment without its locale settings, and the given ones
+// in their place: what kelvo says never depends on the machine's locale.
+inline std::vector<std::string> LocaleEnvironment(const std::vector<std::string>& settings) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        if (variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
+            variable.starts_with("LC_"))
+            continue;
+        environment.emplace_back(variable);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    return environment;
+}
 
 }  // namespace kelvo::e2e

@@ -20,28 +20,11 @@
 
 #include "e2e_support.h"
 
-extern char** environ;
-
 namespace kelvo::e2e {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// The test's environment without its locale settings, and the given ones
-// in their place: what kelvo says never depends on the machine's locale.
-std::vector<std::string> LocaleEnvironment(const std::vector<std::string>& settings) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view variable(*entry);
-        if (variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
-            variable.starts_with("LC_"))
-            continue;
-        environment.emplace_back(variable);
-    }
-    environment.insert(environment.end(), settings.begin(), settings.end());
-    return environment;
-}
 
 const std::vector<std::string> kEnglish = LocaleEnvironment({"LC_ALL=C"});
 const std::vector<std::string> kGerman = LocaleEnvironment({"LANG=de_DE.UTF-8"});

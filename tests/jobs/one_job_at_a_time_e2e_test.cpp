@@ -16,8 +16,6 @@
 
 #include "e2e_support.h"
 
-extern char** environ;
-
 namespace kelvo::e2e {
 namespace {
 
@@ -35,17 +33,7 @@ std::string BusyLine(const std::string& verb, const std::string& job) {
 class OneJobAtATime : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-one-job-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string_view variable(*entry);
-            if (variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
-                variable.starts_with("LC_"))
-                continue;
-            environment_.emplace_back(variable);
-        }
-        environment_.push_back("LC_ALL=C");
+        environment_ = LocaleEnvironment({"LC_ALL=C"});
         environment_.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
         environment_.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
         handheld_ = std::make_unique<ServedHandheld>(
@@ -55,10 +43,7 @@ protected:
         ASSERT_TRUE(handheld_->made());
         ASSERT_TRUE(handheld_->Serve());
     }
-    void TearDown() override {
-        handheld_.reset();
-        std::filesystem::remove_all(base_);
-    }
+    void TearDown() override { handheld_.reset(); }
 
     std::vector<std::string> Argv(const std::vector<std::string>& args) const {
         std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
@@ -114,7 +99,8 @@ protected:
         return file;
     }
 
-    std::filesystem::path base_;
+    const TempFolder folder_{"kelvo-one-job"};
+    const std::filesystem::path base_ = folder_.path();
     std::vector<std::string> environment_;
     std::unique_ptr<ServedHandheld> handheld_;
 };
