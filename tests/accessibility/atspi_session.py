@@ -147,6 +147,18 @@ class Reader:
 KEY_TAB, KEY_HOME, KEY_DOWN, KEY_SPACE = 0xFF09, 0xFF50, 0xFF54, 0x20
 
 
+def describe_desktop(pyatspi):
+    """What the bus showed when the session failed, to tell why."""
+    try:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None:
+                continue
+            windows = [f"{w.getRoleName()} {w.name!r}" for w in app if w is not None]
+            print(f"  on the bus: {app.name!r}: {', '.join(windows) or 'no windows'}")
+    except Exception as error:  # the bus itself may be what failed
+        print("  the bus could not be read:", error)
+
+
 def handheld(program, *args):
     return subprocess.run([program, *args], check=True, capture_output=True, text=True).stdout
 
@@ -169,6 +181,10 @@ def session(reader, args, texts, phone, program):
         expect(edit is not None, f"an edit named {T(label_id)!r}")
         labels = reader.related(edit, at.RELATION_LABELLED_BY)
         expect([l.name for l in labels] == [T(label_id)], f"edit {T(label_id)!r} labelled by its label")
+    # The location edit shows a long path shortened; a screen reader reads it whole.
+    location = reader.find(main, "text", T(546)).queryText()
+    expect(location.getText(0, -1) == args.data_folder,
+           f"the location read whole: {location.getText(0, -1)!r}")
     for check_id in (550, 549):
         expect(reader.find(main, "check box", T(check_id)), f"check box {T(check_id)!r}")
     for caption_id in (630, 631):
@@ -275,6 +291,10 @@ def main():
     env.update(KELVO_HANDHELD_SOCKET=root + "/handheld.sock", LANG="C.UTF-8", LANGUAGE="",
                LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     os.environ.update(env)
+    # Deep enough that the location edit has to shorten it.
+    env["XDG_DATA_HOME"] = root + "/data/" + "/".join(["a long folder name"] * 4)
+    os.makedirs(env["XDG_DATA_HOME"], exist_ok=True)
+    args.data_folder = env["XDG_DATA_HOME"] + "/Kelvo Assistant/"
     why = accessibility_bus_error()
     if why:
         shutil.rmtree(root, ignore_errors=True)
@@ -297,6 +317,7 @@ def main():
         return 0
     except (Failure, OutOfTime) as failure:
         print("FAILED:", failure)
+        describe_desktop(pyatspi)
         return 1
     finally:
         signal.alarm(0)
