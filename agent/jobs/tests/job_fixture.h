@@ -48,10 +48,10 @@ inline std::vector<std::string> Begin(const std::string& flag, std::uint32_t tot
 
 // A value of the handheld's status key as the desktop would read it;
 // 0xDEAD when the key or the value is not there.
-inline std::uint32_t StatusValue(handheld::Handheld& handheld, std::u16string_view name) {
+inline std::uint32_t StatusValue(handheld::Handheld& device, std::u16string_view name) {
     handheld::RegKey status;
     std::uint32_t value = 0xDEAD;
-    if (handheld.registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status) ==
+    if (device.registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, base::kStatusKeyPath, status) ==
         handheld::ERROR_SUCCESS)
         status.QueryDword(name, value);
     return value;
