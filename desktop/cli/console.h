@@ -23,6 +23,7 @@ enum CliText : int {
     kTextNothingWritten = 667,   // %1 kTextCancelled or kTextJobFailed
     kTextNoSuchOperator = 668,   // %1 the country, %2 the operator
     kTextInputNotTerminal = 669,
+    kTextNotABackupFile = 659,  // a FIFO, device or socket named as a backup file
 };
 
 // Text `id` of the string table, in the console's encoding; the forms with

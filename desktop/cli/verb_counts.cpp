@@ -7,25 +7,21 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "session.h"
+#include "verbs.h"
 
 namespace kelvo::cli {
 namespace {
 
 int RunCounts(const std::string& file) {
     const std::filesystem::path path = file;
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored))
-        return Fail("counts", path.string() + ": no such file", kExitJobFailed);
+    // What a restore refuses is refused here in its words, before any count
+    // is printed: counts of a damaged head can be anything, negative ones
+    // among them.
     const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(path);
+    if (const auto refusal = FileRefusal(check, path))
+        return Fail("counts", *refusal, kExitJobFailed);
     Say("device: " + std::to_string(check.deviceCount));
     Say("sim: " + std::to_string(check.simCount));
-    // A file without contacts is merely empty; one that announces contacts
-    // and does not hold them whole is damaged. Counts read from a damaged
-    // head can be anything, a negative total among them, and their sum need
-    // not fit in 32 bits.
-    const std::int64_t announced = std::int64_t{check.deviceCount} + check.simCount;
-    if (!check.whole && announced != 0)
-        return Fail("counts", path.string() + ": the file is damaged", kExitJobFailed);
     return kExitSuccess;
 }
 

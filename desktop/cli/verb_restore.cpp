@@ -111,6 +111,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     // A damaged file is refused like an empty one: the restore empties the
     // handheld's stores before it reads the file.
     const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(file);
+    if (check.openError != 0) return Fail(kVerb, *FileRefusal(check, file), kExitJobFailed);
     if (check.simCount > 0 && !link::IsSimReady()) {
         if (check.deviceCount <= 0) return Fail(kVerb, Text(563), kExitJobFailed);
         std::fprintf(stderr, "%s\n", Text(563).c_str());
@@ -118,7 +119,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
         if (goOn == Answer::NoTerminal) return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
         if (goOn == Answer::No) return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
     }
-    if (check.invalid()) return Fail(kVerb, Text(592), kExitJobFailed);
+    if (const auto refusal = FileRefusal(check, file)) return Fail(kVerb, *refusal, kExitJobFailed);
     if (!line.yes && !InputIsTerminal())
         return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
 

@@ -2,6 +2,8 @@
 
 #include <kelvo/outcome/outcome_text.h>
 
+#include <cstring>
+
 #include "console.h"
 #include "exit_codes.h"
 
@@ -21,6 +23,14 @@ int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobO
         return Fail(verb, Text(535), kExitNoDevice);
     if (!outcome.failed()) return Fail(verb, failure, kExitJobFailed);
     return Fail(verb, line + "; " + std::string(failure), kExitJobFailed);
+}
+
+std::optional<std::string> FileRefusal(const jobs::RestoreFileCheck& check,
+                                       const std::filesystem::path& path) {
+    if (check.special) return path.string() + ": " + Text(kTextNotABackupFile);
+    if (check.openError != 0) return path.string() + ": " + std::strerror(check.openError);
+    if (check.invalid()) return Text(592);
+    return std::nullopt;
 }
 
 }  // namespace kelvo::cli

@@ -3,8 +3,12 @@
 
 #include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/device_link.h>
+#include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/link/job_outcome.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelvo::cli {
@@ -14,5 +18,12 @@ namespace kelvo::cli {
 // after the reason, or alone when the job named none.
 int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobOutcome& outcome,
               base::JobKind job, std::string_view failure);
+
+// Why restore and counts refuse `path`, in the same words for both: "FILE:
+// REASON" for a file that cannot be read ("FILE: Is a directory", "FILE:
+// not a contacts backup file"), "Invalid file." for one without contacts or
+// damaged; none for a file a restore takes.
+std::optional<std::string> FileRefusal(const jobs::RestoreFileCheck& check,
+                                       const std::filesystem::path& path);
 
 }  // namespace kelvo::cli

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -553,9 +554,13 @@ TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
     EXPECT_FALSE(
         std::filesystem::exists(handheld_->dir() / "fs" / "Windows" / "RestoreContacts.cvs"));
     EXPECT_EQ(handheld_->SimEntries(), sim);
-    const ProgramRun counts = Kelvo({"counts", file.string()});
-    EXPECT_EQ(counts.exitCode, 1);
-    EXPECT_THAT(counts.err, HasSubstr("damaged"));
+    // counts refuses what a restore refuses, in its words, and counts nothing.
+    for (const auto& refused : {file, empty}) {
+        const ProgramRun counts = Kelvo({"counts", refused.string()});
+        EXPECT_EQ(counts.exitCode, 1);
+        EXPECT_EQ(counts.err, "kelvo counts: Invalid file.\n");
+        EXPECT_EQ(counts.out, "");
+    }
     // Heads whose counts are nonsense: a total of 0xFFFFFFFF, and a device
     // count of 0xFFFFFFFF beside the largest total.
     const auto negative = base_ / "negative.cvs";
@@ -573,8 +578,42 @@ TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
         SCOPED_TRACE(damaged.filename().string());
         const ProgramRun run = Kelvo({"counts", damaged.string()});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_THAT(run.err, HasSubstr("damaged"));
+        EXPECT_EQ(run.err, "kelvo counts: Invalid file.\n");
+        EXPECT_EQ(run.out, "");  // no count, negative or not
     }
+}
+
+// Only regular files are read: a FIFO (which would wait for a writer for
+// ever), a device, a folder or a missing file is refused at once, by
+// restore and counts in the same words, with nothing sent.
+TEST_F(KelvoCommand, RestoreAndCountsReadOnlyRegularFiles) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto fifo = base_ / "pipe.cvs";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = base_ / "folder.cvs";
+    std::filesystem::create_directory(folder);
+    const auto missing = base_ / "missing.cvs";
+    const std::string before = Holdings();
+    struct Case {
+        std::filesystem::path file;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{fifo, "not a contacts backup file"}, Case{"/dev/zero", "not a contacts backup file"},
+          Case{folder, "Is a directory"}, Case{missing, "No such file or directory"}}) {
+        SCOPED_TRACE(c.file.string());
+        for (const std::string verb : {"restore", "counts"}) {
+            const ProgramRun run = verb == "restore" ? Kelvo({"restore", "--yes", c.file.string()})
+                                                     : Kelvo({"counts", c.file.string()});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "kelvo " + verb + ": " + c.file.string() + ": " + c.reason + "\n");
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    EXPECT_FALSE(
+        std::filesystem::exists(handheld_->dir() / "fs" / "Windows" / "RestoreContacts.cvs"));
+    EXPECT_EQ(Holdings(), before);
+    EXPECT_FALSE(std::filesystem::exists(DataFolder()));  // not even a safety copy
 }
 
 TEST_F(KelvoCommand, RestoreOfSimContactsNeedsAReadySim) {

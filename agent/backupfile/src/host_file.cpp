@@ -1,11 +1,23 @@
 #include "kelvo/backupfile/host_file.h"
 
+#include <kelvo/base/regular_file.h>
+#include <stdio.h>
+
+#include <cerrno>
+
 namespace kelvo::backupfile {
 
 void detail::FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
 
 bool HostFileSource::Open(const std::filesystem::path& path) {
-    file_.reset(std::fopen(path.c_str(), "rb"));
+    file_.reset();
+    base::RegularFileOpen opened = base::OpenRegularFile(path);
+    if (!opened.ok()) {
+        errno = opened.error;
+        return false;
+    }
+    file_.reset(::fdopen(opened.fd.get(), "rb"));
+    if (file_ != nullptr) opened.fd.Release();
     return file_ != nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "local_file.h"
 
 #include <fcntl.h>
+#include <kelvo/base/regular_file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +22,9 @@ LocalFile::~LocalFile() {
 }
 
 LocalFile LocalFile::OpenForReading(const std::filesystem::path& path) {
-    return LocalFile(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    base::RegularFileOpen opened = base::OpenRegularFile(path);
+    if (!opened.ok()) errno = opened.error;
+    return LocalFile(opened.fd.Release());
 }
 
 LocalFile LocalFile::CreateExclusive(const std::filesystem::path& path) {

@@ -21,6 +21,8 @@ public:
     LocalFile& operator=(const LocalFile&) = delete;
     ~LocalFile();
 
+    // A regular file only; invalid with errno set otherwise (EISDIR for a
+    // folder, EINVAL for a FIFO, device or socket, which are never waited on).
     static LocalFile OpenForReading(const std::filesystem::path& path);
     // A new file that must not exist yet, for this user only.
     static LocalFile CreateExclusive(const std::filesystem::path& path);

@@ -19,7 +19,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 class HostFileSource final : public ByteSource {
 public:
-    // False when the file cannot be opened for reading.
+    // False, with errno set, when the file cannot be opened for reading or
+    // is no regular file (kelvo::base::OpenRegularFile).
     bool Open(const std::filesystem::path& path);
     bool IsOpen() const { return file_ != nullptr; }
     std::size_t Read(std::span<std::uint8_t> into) override;
