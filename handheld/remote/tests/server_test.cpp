@@ -15,7 +15,8 @@
 #include <functional>
 #include <thread>
 
-#include "handheld_fixture.h"
+#include "handheld/testing/served_handheld.h"
+#include "handheld/testing/temp_folder.h"
 #include "kelvo/base/unique_fd.h"
 #include "kelvo/wire/frame_io.h"
 
@@ -84,22 +85,13 @@ private:
     std::vector<std::uint8_t> payload_;
 };
 
-class ServerTest : public HandheldFolder {
+class ServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        HandheldFolder::SetUp();
-        socket_ = base_ / "handheld.sock";
-        StartServer();
-    }
-    void TearDown() override {
-        server_.reset();
-        HandheldFolder::TearDown();
-    }
+    void SetUp() override { StartServer(); }
+    void TearDown() override { served_.Stop(); }
     void StartServer(std::chrono::milliseconds delay = {}) {
-        server_.reset();
         std::string error;
-        server_ = Server::Start(ServerOptions{dir_, socket_, delay}, &error);
-        ASSERT_TRUE(server_) << error;
+        ASSERT_TRUE(served_.Serve(delay, &error)) << error;
     }
     std::unique_ptr<RawClient> Session() {
         auto client = std::make_unique<RawClient>(socket_);
@@ -118,8 +110,11 @@ protected:
         EXPECT_EQ(reply->sequence, 1u);
     }
 
-    std::filesystem::path socket_;
-    std::unique_ptr<Server> server_;
+    handheld::testing::ServedHandheld served_{"kelvo-remote"};
+    // Holds the handheld folder and the socket, nothing of the handheld's.
+    const std::filesystem::path base_ = served_.base().path();
+    const std::filesystem::path dir_ = served_.dir();
+    const std::filesystem::path socket_ = served_.socket();
 };
 
 TEST_F(ServerTest, ProbeAnswersTheDeviceIdAndEnds) {
@@ -130,7 +125,7 @@ TEST_F(ServerTest, ProbeAnswersTheDeviceIdAndEnds) {
     EXPECT_EQ(greeting->deviceId, DeviceIdFor(dir_));
     EXPECT_NE(greeting->deviceId, 0u);
     EXPECT_TRUE(client.ClosedByServer());
-    EXPECT_EQ(server_->sessionsStarted(), 0u) << "a probe is no session";
+    EXPECT_EQ(served_.server()->sessionsStarted(), 0u) << "a probe is no session";
 }
 
 TEST_F(ServerTest, ProtocolBreachesEndTheSessionAndTheServerServesOn) {
@@ -221,7 +216,7 @@ TEST_F(ServerTest, SecondServerOnALiveSocketIsRefusedAndAStaleOneReplaced) {
     EXPECT_NE(error.find("another server"), std::string::npos) << error;
 
     // A socket file nobody listens on, as a killed server leaves it.
-    server_.reset();
+    served_.Stop();
     UniqueFd stale(socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -244,7 +239,7 @@ TEST_F(ServerTest, TheSocketAppearsOnlyWhenItAcceptsConnections) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket_.c_str(), sizeof(address.sun_path) - 1);
     for (int round = 0; round < 200; ++round) {
-        server_.reset();
+        served_.Stop();
         ASSERT_FALSE(std::filesystem::exists(socket_));
         // Connects over and over while the server starts: "no such file" until
         // the path shows, and from then on never "refused".
@@ -278,7 +273,7 @@ TEST_F(ServerTest, TheSocketAppearsOnlyWhenItAcceptsConnections) {
 
 TEST_F(ServerTest, StoppingEndsSessionsAndRemovesTheSocket) {
     auto client = Session();
-    server_.reset();
+    served_.Stop();
     EXPECT_TRUE(client->ClosedByServer());
     EXPECT_FALSE(std::filesystem::exists(socket_));
 }
