@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "handheld/core/faults.h"
 #include "handheld/core/text.h"
@@ -264,6 +266,9 @@ std::optional<File> FileSystem::Open(std::u16string_view devicePath, std::uint32
         err = ERROR_ACCESS_DENIED;
         return std::nullopt;
     }
+    // A held file answers only once the hold ends, however long that is.
+    while (PathFault(faults_, "fs.hold:", devicePath, true))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (PathFault(faults_, "fs.busy:", devicePath, true)) {
         err = ERROR_SHARING_VIOLATION;
         return std::nullopt;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "handheld/core/text.h"
 #include "test_handheld.h"
@@ -178,6 +182,34 @@ TEST_F(FileSystemTest, OpenFilesShareAsTheHandheldDoes) {
     EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
     EXPECT_EQ(fs().ReadAll(u"\\Temp\\shared.txt"),
               Bytes("x"));  // the refused open truncated nothing
+}
+
+TEST_F(FileSystemTest, AHeldFileOpensOnlyOnceTheHoldEnds) {
+    ASSERT_EQ(fs().WriteAll(u"\\Windows\\Held.cvs", Bytes("data")), ERROR_SUCCESS);
+    // The hold is lifted from another process's view of the handheld.
+    auto other = Handheld::Open(dir_);
+    ASSERT_TRUE(other);
+    hh_->faults().Set("fs.hold:\\windows\\HELD.cvs");
+    std::atomic<bool> opened{false};
+    std::optional<File> file;
+    std::thread opener([&] {
+        file = fs().OpenRead(u"\\Windows\\Held.cvs");
+        opened = true;
+    });
+    // Time for an open that ignored the hold to show it (never a false alarm).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(opened) << "the open went ahead while the file was held";
+    EXPECT_TRUE(other->faults().Clear("fs.hold:\\windows\\HELD.cvs"));
+    opener.join();
+    ASSERT_TRUE(file);
+    std::vector<std::uint8_t> block(16);
+    std::size_t count = 0;
+    ASSERT_TRUE(file->Read(block, count));
+    EXPECT_EQ(count, 4u);
+
+    // A hold whose time is over holds nothing.
+    hh_->faults().Set("fs.hold:\\Windows\\Held.cvs", "0");
+    EXPECT_TRUE(fs().OpenRead(u"\\Windows\\Held.cvs"));
 }
 
 TEST_F(FileSystemTest, BusyAndFailureFaults) {

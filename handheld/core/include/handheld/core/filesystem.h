@@ -12,6 +12,9 @@
 //   "fs.busy:<device path>" [= N]  opening that file fails with
 //       ERROR_SHARING_VIOLATION (for N ms after the fault was set, or until
 //       cleared when there is no value). The path is compared without case.
+//   "fs.hold:<device path>" [= N]  opening that file waits (N ms after the
+//       fault was set, or until cleared): a test holds a device process there
+//       until it lets it go.
 //   "fs.readfail:<device path>"   reads of that file fail.
 //   "fs.writefail:<device path>"  writes to that file fail.
 #pragma once
