@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -747,9 +748,10 @@ struct Interrupted {
 };
 
 // kelvo backup FILE, with Ctrl+C once "progress 0%" (or the bar at 0%) shows
-// that the job has begun. Standard error is a pipe, or a terminal.
+// that the job has begun, and `onCancelling` once kelvo says it is
+// cancelling. Standard error is a pipe, or a terminal.
 Interrupted InterruptBackup(const std::filesystem::path& socket, const std::filesystem::path& file,
-                            bool terminal, int signal = SIGINT) {
+                            bool terminal, int signal, const std::function<void()>& onCancelling) {
     int readEnd = -1;
     std::string errPath;
     int pipeEnds[2] = {-1, -1};
@@ -789,6 +791,7 @@ Interrupted InterruptBackup(const std::filesystem::path& socket, const std::file
     Interrupted run;
     char buffer[256];
     bool interrupted = false;
+    bool cancelling = false;
     for (;;) {
         // A terminal's reading end says EIO once the program has gone.
         const ssize_t count = read(readEnd, buffer, sizeof buffer);
@@ -800,7 +803,12 @@ Interrupted InterruptBackup(const std::filesystem::path& socket, const std::file
             kill(pid, signal);
             interrupted = true;
         }
+        if (interrupted && !cancelling && run.err.find("cancelling...") != std::string::npos) {
+            cancelling = true;
+            onCancelling();
+        }
     }
+    if (!cancelling) onCancelling();  // whatever went wrong, nothing stays held
     close(readEnd);
     waitpid(pid, &run.status, 0);
     return run;
@@ -817,13 +825,17 @@ TEST_F(KelvoCommand, CtrlCCancelsABackupAndKeepsTheOldFile) {
     for (const auto& [terminal, signal] : cases) {
         SCOPED_TRACE(std::string(terminal ? "terminal " : "pipe ") + strsignal(signal));
         { std::ofstream(file) << "an older backup"; }
-        // The agent waits for its busy result file, so the backup is surely
-        // still running when Ctrl+C comes.
-        ASSERT_EQ(
-            handheld_->Handheld({"fault", "set", "fs.busy:\\Windows\\BackupContacts.cvs", "5000"})
-                .exitCode,
-            0);
-        const Interrupted run = InterruptBackup(handheld_->socket(), file, terminal, signal);
+        // The agent is held at its result file until kelvo has taken the
+        // signal, so the backup is surely still running when it comes (the
+        // time only bounds a run that never gets that far).
+        const std::string hold = "fs.hold:\\Windows\\BackupContacts.cvs";
+        ASSERT_EQ(handheld_->Handheld({"fault", "set", hold, "60000"}).exitCode, 0);
+        const Interrupted run = InterruptBackup(handheld_->socket(), file, terminal, signal, [&] {
+            EXPECT_EQ(handheld_->Handheld({"fault", "clear", hold}).exitCode, 0);
+        });
+        // The agent let go finishes by itself; the next case starts on a
+        // handheld where none runs.
+        EXPECT_TRUE(handheld_->WaitUntilQuiet());
         ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
         EXPECT_EQ(WEXITSTATUS(run.status), 128 + signal) << run.err;
         EXPECT_THAT(run.err, HasSubstr("cancelled; " + file.string() + " was left as it was"));

@@ -97,6 +97,16 @@ ProgramRun ServedHandheld::Handheld(std::vector<std::string> args) const {
 std::string ServedHandheld::Contacts() const { return Handheld({"contacts", "list"}).out; }
 std::string ServedHandheld::SimEntries() const { return Handheld({"sim", "list"}).out; }
 
+bool ServedHandheld::WaitUntilQuiet() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const ProgramRun ps = Handheld({"ps"});
+        if (ps.exitCode == 0 && ps.out.empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 std::string ServedHandheld::Holdings() const {
     static const std::regex item("\"item\": [0-9]+, ");
     return std::regex_replace(Handheld({"contacts", "list", "--json"}).out, item, "") +

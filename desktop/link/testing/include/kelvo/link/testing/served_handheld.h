@@ -56,6 +56,9 @@ public:
     // Both lists as JSON, without the item numbers the contact store hands
     // out afresh to every contact written: what a restore must bring back.
     std::string Holdings() const;
+    // Until no device process runs on the handheld any more; false when one
+    // still does after a minute.
+    bool WaitUntilQuiet() const;
 
 private:
     std::filesystem::path dir_;
