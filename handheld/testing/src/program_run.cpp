@@ -1,9 +1,13 @@
 #include "handheld/testing/program_run.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 extern char** environ;
 
@@ -17,6 +21,34 @@ std::vector<char*> SpawnArguments(const std::vector<std::string>& args) {
 }
 
 namespace {
+
+// Writes `input` to the child's standard input for as long as the child
+// reads it. A child that ends, or closes it, early must not end the test
+// with SIGPIPE: the write fails with EPIPE instead, and the child's exit
+// code says what happened.
+void WriteAsMuchAsRead(int fd, const std::string& input) {
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    std::size_t done = 0;
+    bool broken = false;
+    while (done < input.size()) {
+        const ssize_t written = write(fd, input.data() + done, input.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            broken = errno == EPIPE;
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (broken && !sigismember(&before, SIGPIPE)) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) == -1 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 ProgramRun RunWithEnvironment(char** environment, const std::vector<std::string>& args,
                               const std::string& input) {
@@ -37,10 +69,7 @@ ProgramRun RunWithEnvironment(char** environment, const std::vector<std::string>
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (!input.empty()) {
-        const ssize_t ignored = write(in[1], input.data(), input.size());
-        (void)ignored;
-    }
+    if (!input.empty()) WriteAsMuchAsRead(in[1], input);
     close(in[1]);
     if (spawned != 0) {
         close(out[0]);
