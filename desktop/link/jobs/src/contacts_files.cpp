@@ -18,7 +18,7 @@ namespace ce = contacts_export;
 
 std::optional<std::vector<std::uint8_t>> ReadWhole(const std::filesystem::path& path,
                                                    std::string& why) {
-    LocalFile file = LocalFile::OpenForReading(path);
+    LocalFile file = LocalFile::OpenStreamForReading(path);
     if (!file.valid()) {
         why = std::strerror(errno);
         return std::nullopt;

@@ -27,6 +27,10 @@ LocalFile LocalFile::OpenForReading(const std::filesystem::path& path) {
     return LocalFile(opened.fd.Release());
 }
 
+LocalFile LocalFile::OpenStreamForReading(const std::filesystem::path& path) {
+    return LocalFile(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
 LocalFile LocalFile::CreateExclusive(const std::filesystem::path& path) {
     return LocalFile(
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

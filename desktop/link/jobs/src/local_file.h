@@ -24,6 +24,9 @@ public:
     // A regular file only; invalid with errno set otherwise (EISDIR for a
     // folder, EINVAL for a FIFO, device or socket, which are never waited on).
     static LocalFile OpenForReading(const std::filesystem::path& path);
+    // Any file that can be read to its end, a pipe too ("kelvo import -"
+    // reads standard input); invalid with errno set otherwise.
+    static LocalFile OpenStreamForReading(const std::filesystem::path& path);
     // A new file that must not exist yet, for this user only.
     static LocalFile CreateExclusive(const std::filesystem::path& path);
 
