@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -12,12 +15,56 @@
 
 namespace kelvo::jobs {
 
+namespace {
+
+constexpr std::size_t kRandomPartLength = 6;  // the XXXXXX of mkostemp
+
+std::string PendingPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+bool IsPendingName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kRandomPartLength || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// The folder's entry for a new name reaches the disk only with the folder.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+void RemoveStalePendingFiles(const std::filesystem::path& target,
+                             std::filesystem::file_time_type olderThan) {
+    const std::string prefix = PendingPrefix(target);
+    const std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        if (!IsPendingName(it->path().filename().string(), prefix) ||
+            !it->is_regular_file(ignored) || it->is_symlink(ignored))
+            continue;
+        const std::filesystem::file_time_type changed = it->last_write_time(ignored);
+        if (!ignored && changed < olderThan) std::filesystem::remove(it->path(), ignored);
+    }
+}
+
 std::optional<PendingFile> PendingFile::CreateBeside(const std::filesystem::path& target) {
-    if (target.filename().empty()) return std::nullopt;
+    if (target.filename().empty()) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
+    RemoveStalePendingFiles(target,
+                            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
     // A hidden name beside the target, "XXXXXX" made unique by mkostemp.
-    std::string leaf = ".";
-    leaf += target.filename().string();
-    leaf += ".XXXXXX";
+    const std::string leaf = PendingPrefix(target) + std::string(kRandomPartLength, 'X');
     std::string name = (target.parent_path() / leaf).string();
     LocalFile file(mkostemp(name.data(), O_CLOEXEC));
     if (!file.valid()) return std::nullopt;
@@ -45,6 +92,9 @@ bool PendingFile::Commit() {
     }
     if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
     temp_.clear();
+    // The whole file is in place now; flushing the folder makes the name
+    // last through a crash, and is all that can be done for it.
+    SyncFolder(target_.parent_path());
     return true;
 }
 

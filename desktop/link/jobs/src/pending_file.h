@@ -12,6 +12,8 @@ namespace kelvo::jobs {
 
 class PendingFile {
 public:
+    // False with errno saying why. Leftovers of its own pattern beside the
+    // target older than a day (a job killed during its copy) go first.
     static std::optional<PendingFile> CreateBeside(const std::filesystem::path& target);
 
     PendingFile(PendingFile&& other) noexcept;
@@ -22,8 +24,9 @@ public:
 
     LocalFile& file() { return file_; }
     const std::filesystem::path& path() const { return temp_; }
-    // Flushes, closes and renames over the target. False, with errno saying
-    // why, when any of that fails; the temporary file goes with the object.
+    // Flushes, closes, renames over the target and flushes the folder, so
+    // the new name survives a crash. False, with errno saying why, when any
+    // of that fails; the temporary file goes with the object.
     bool Commit();
 
 private:
@@ -34,5 +37,10 @@ private:
     std::filesystem::path temp_;
     LocalFile file_;
 };
+
+// Removes the leftovers beside `target` of its temporary-name pattern
+// (".NAME.XXXXXX", regular files only) last changed before `olderThan`.
+void RemoveStalePendingFiles(const std::filesystem::path& target,
+                             std::filesystem::file_time_type olderThan);
 
 }  // namespace kelvo::jobs

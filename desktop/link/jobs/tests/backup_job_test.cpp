@@ -54,6 +54,31 @@ TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
     EXPECT_EQ(device_.openHandles, 0);
 }
 
+// A backup killed during its final copy leaves its hidden temporary file;
+// the next backup to that name takes away those older than a day, and
+// nothing else.
+TEST_F(BackupJobTest, LeftoversOfItsOwnNameOlderThanADayGo) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    const auto Leave = [&](const std::string& name, bool aged) {
+        WriteBytes(folder_.path() / name, Pattern(10, 2));
+        if (aged) std::filesystem::last_write_time(folder_.path() / name, old);
+    };
+    Leave(".Mine.cvs.a1B2c3", true);   // its own, old: goes
+    Leave(".Mine.cvs.Zz9Yy8", false);  // its own, but another job's may still be writing it
+    Leave(".Other.cvs.a1B2c3", true);  // another target's
+    Leave(".Mine.cvs.a1B2c3d", true);  // not the pattern's length
+    Leave(".Mine.cvs.a1-2c3", true);   // not the pattern's letters
+    Leave("Mine.cvs.a1B2c3", true);    // not hidden
+    std::filesystem::create_directory(folder_.path() / ".Mine.cvs.Dir123");
+    std::filesystem::create_symlink(folder_.path() / "Other.cvs",
+                                    folder_.path() / ".Mine.cvs.Lnk123");
+    EXPECT_THAT(Run(true, true).results, ElementsAre(kelvo::base::IDOK));
+    EXPECT_THAT(folder_.Names(), ::testing::UnorderedElementsAre(
+                                     ".Mine.cvs.Zz9Yy8", ".Other.cvs.a1B2c3", ".Mine.cvs.a1B2c3d",
+                                     ".Mine.cvs.a1-2c3", "Mine.cvs.a1B2c3", ".Mine.cvs.Dir123",
+                                     ".Mine.cvs.Lnk123", "Mine.cvs"));
+}
+
 TEST_F(BackupJobTest, ConnectsDeploysRunsTheAgentThenFetches) {
     EXPECT_THAT(Run(true, false).results, ElementsAre(kelvo::base::IDOK));
     EXPECT_THAT(
