@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +220,31 @@ TEST_F(CliTest, NewMakesAHandheldAndRefusesAFolderInUse) {
     std::filesystem::create_directory(work_ / "empty");
     EXPECT_EQ(Run({"new", (work_ / "empty").string()}).exitCode, 0);
     EXPECT_TRUE(Handheld::Open(work_ / "empty"));
+}
+
+// The handheld's folder and its stores hold contacts: no other user may
+// look in, whatever the umask, and an older folder is made private too.
+TEST_F(CliTest, TheHandheldsFolderAndStoresAreItsUsersAlone) {
+    const mode_t umask_was = umask(0);
+    MakeHandheld();
+    umask(umask_was);
+    const auto mode = [](const std::filesystem::path& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(mode(dir_), std::filesystem::perms::owner_all);
+    int stores = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".db") continue;
+        ++stores;
+        EXPECT_EQ(mode(entry.path()),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << entry.path();
+    }
+    EXPECT_GE(stores, 2);
+
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    ASSERT_EQ(Run({"contacts", dir_, "list"}).exitCode, 0);
+    EXPECT_EQ(mode(dir_), std::filesystem::perms::owner_all);
 }
 
 TEST_F(CliTest, RegistryVerbsRoundTrip) {

@@ -78,6 +78,10 @@ std::unique_ptr<Handheld> Handheld::Load(const std::filesystem::path& dir, bool 
 
     std::unique_ptr<Handheld> hh(new Handheld());
     hh->root_ = root;
+    // The folder holds contacts: its user's alone, a folder made by an
+    // older version included (one of another user's stays as it is).
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
     auto state = StateDb::Open(root / kStateFile, create);
     if (!state) return SetError(error, "cannot open " + (root / kStateFile).string()), nullptr;
     hh->faults_ = std::make_unique<SqlFaults>(state);

@@ -1,6 +1,7 @@
 #include "handheld/core/sqlite.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <mutex>
@@ -128,6 +129,9 @@ std::optional<Database> Database::Open(const std::filesystem::path& file, bool c
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) return std::nullopt;
+    // The stores hold contacts: their user's alone. The journal files take
+    // the database's mode.
+    chmod(file.c_str(), S_IRUSR | S_IWUSR);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     sqlite3_extended_result_codes(raw, 1);
     // journal_mode=WAL needs a write lock the first time; retry while another
