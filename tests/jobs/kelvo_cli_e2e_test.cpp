@@ -476,6 +476,30 @@ private:
     bool mounted_ = false;
 };
 
+// A disk without room: the reason the system gives, the file named, and the
+// older backup at the target kept.
+TEST_F(KelvoCommand, ABackupOntoAFullDiskSaysSo) {
+    ASSERT_TRUE(handheld_->Serve());
+    std::optional<FullDisk> disk(base_ / "full");
+    if (!disk->mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const auto target = base_ / "full" / "Mine.cvs";
+    // An older backup, as much of it as the full disk took.
+    { std::ofstream(target) << "old"; }
+    const std::string before = ReadText(target);
+    const ProgramRun run = Kelvo({"backup", "--device", "--sim", target.string()});
+    const std::string after = ReadText(target);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(base_ / "full"))
+        left.push_back(entry.path().filename());
+    disk.reset();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("kelvo backup: " + target.string() +
+                                   ": No space left on device; the job failed; " + target.string() +
+                                   " was left as it was\n"));
+    EXPECT_EQ(after, before);
+    EXPECT_THAT(left, ::testing::UnorderedElementsAre("filler", "Mine.cvs"));
+}
+
 struct SafetyCopyFault {
     std::string name;
     std::string why;  // in the line after "Nothing was restored: ..."
