@@ -1,0 +1,142 @@
+// A bounded soak: 200 mixed jobs from two `kelvo` processes at a time
+// against one served handheld, which is now and then pulled mid-job and
+// cradled again. After each round, once the handheld is quiet, it holds one
+// of the two complete sets of contacts the restores bring, and every
+// restore that did not finish said so and left a whole safety copy.
+// Not in the default test run: `ctest --preset soak`.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <random>
+#include <regex>
+#include <string_view>
+#include <thread>
+
+#include "e2e_support.h"
+
+extern char** environ;
+
+namespace kelvo::e2e {
+namespace {
+
+constexpr int kRounds = 100;  // two jobs each
+
+class JobsSoak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvo-soak-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view variable(*entry);
+            if (!variable.starts_with("LANG") && !variable.starts_with("LC_"))
+                environment_.emplace_back(variable);
+        }
+        environment_.push_back("LC_ALL=C");
+        environment_.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
+        environment_.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
+        handheld_ = std::make_unique<ServedHandheld>(
+            base_, "hh",
+            std::vector<std::string>{"--contacts", "30", "--sim-entries", "3", "--sim-places",
+                                     "10"});
+        ASSERT_TRUE(handheld_->made());
+        ASSERT_TRUE(handheld_->Serve());
+    }
+    void TearDown() override {
+        handheld_.reset();
+        std::filesystem::remove_all(base_);
+    }
+    ProgramRun Kelvo(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgramIn(environment_, argv);
+    }
+    bool Quiet() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ProgramRun ps = handheld_->Handheld({"ps"});
+            if (ps.exitCode == 0 && ps.out.empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The safety copy a restore's first line names, "" when it names none.
+    static std::string SafetyCopyOf(const std::string& out) {
+        static const std::regex line(
+            "Saved the handheld's contacts first to (.*); restore that "
+            "file to undo the restore\\.");
+        std::smatch found;
+        return std::regex_search(out, found, line) ? found[1].str() : std::string();
+    }
+
+    std::filesystem::path base_;
+    std::vector<std::string> environment_;
+    std::unique_ptr<ServedHandheld> handheld_;
+};
+
+TEST_F(JobsSoak, EveryJobLeavesACompleteSetOrSaysItDidNotFinish) {
+    // Two sets: what the handheld holds, and that with one contact more.
+    const auto setA = base_ / "a.cvs";
+    const auto setB = base_ / "b.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", setA.string()}).exitCode, 0);
+    const std::string holdingsA = handheld_->Holdings();
+    ASSERT_EQ(handheld_->Handheld({"contacts", "add", "FirstName=Zed"}).exitCode, 0);
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", setB.string()}).exitCode, 0);
+    const std::string holdingsB = handheld_->Holdings();
+    // Slow enough that jobs overlap and pulls land inside them.
+    ASSERT_EQ(handheld_->Handheld({"fault", "set", "pim.delay", "5"}).exitCode, 0);
+
+    std::mt19937 random(20261225);
+    const std::vector<std::vector<std::string>> jobs = {
+        {"restore", "--yes", setA.string()},
+        {"restore", "--yes", setB.string()},
+        {"backup", "--device", "--sim", (base_ / "out.cvs").string()},
+        {"counts", setA.string()},
+    };
+    int pulls = 0, finished = 0, refused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto& first = jobs[random() % jobs.size()];
+        const auto& second = jobs[random() % jobs.size()];
+        const bool pull = random() % 6 == 0;
+        const auto pullAfter = std::chrono::milliseconds(random() % 400);
+        auto one = std::async(std::launch::async, [&] { return Kelvo(first); });
+        auto two = std::async(std::launch::async, [&] { return Kelvo(second); });
+        if (pull) {
+            std::this_thread::sleep_for(pullAfter);
+            handheld_->Kill();
+            ++pulls;
+        }
+        const ProgramRun runs[] = {one.get(), two.get()};
+        if (pull) {
+            ASSERT_TRUE(handheld_->Serve());
+        }
+        ASSERT_TRUE(Quiet());
+
+        const std::string now = handheld_->Holdings();
+        EXPECT_TRUE(now == holdingsA || now == holdingsB) << now;
+        for (const ProgramRun& run : runs) {
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3 ||
+                        run.exitCode == 4)
+                << run.exitCode << run.err;
+            if (run.exitCode == 0) ++finished;
+            if (run.exitCode == 4) ++refused;
+            // A restore that did not finish says so, never "complete", and
+            // the copy it made first is whole.
+            const std::string copy = SafetyCopyOf(run.out);
+            if (run.exitCode != 0 && !copy.empty()) {
+                EXPECT_THAT(run.out, ::testing::Not(::testing::HasSubstr("Restore complete.")));
+                EXPECT_EQ(Kelvo({"counts", copy}).exitCode, 0) << copy;
+            }
+        }
+    }
+    RecordProperty("pulls", pulls);
+    RecordProperty("finished", finished);
+    RecordProperty("refused", refused);
+    EXPECT_GT(finished, 0);
+}
+
+}  // namespace
+}  // namespace kelvo::e2e
