@@ -130,8 +130,13 @@ struct ContactStore::Impl {
     Statement update{db, UpdateSql().c_str()};
     Statement deleteProps{db, "DELETE FROM property WHERE oid = ?"};
     Statement insertProp{db, "INSERT INTO property (oid, id, value) VALUES (?, ?, ?)"};
+    Statement removePropsAt{
+        db, "DELETE FROM property WHERE oid = (SELECT oid FROM contact WHERE pos = ?)"};
     Statement removeAt{db, "DELETE FROM contact WHERE pos = ?"};
     Statement closeGap{db, "UPDATE contact SET pos = pos - 1 WHERE pos > ?"};
+    Statement removePropsFrom{
+        db, "DELETE FROM property WHERE oid IN (SELECT oid FROM contact WHERE pos > ?)"};
+    Statement removeFrom{db, "DELETE FROM contact WHERE pos > ?"};
     Statement walk{db, kSelectWalk.c_str()};
     Statement exists{db, "SELECT 1 FROM contact WHERE oid = ?"};
 
@@ -141,10 +146,16 @@ struct ContactStore::Impl {
     bool walkOnRow = false;
     std::int64_t walkPosition = 0;
 
+    // Removals of the last contact, one after another, held back by a group
+    // and done in one statement before anything else reads or writes: the
+    // contacts behind `tailKept` are removed, `tailHeld` of them.
+    std::uint32_t tailHeld = 0;
+    std::int64_t tailKept = 0;
+
     bool Prepared() const {
-        for (const Statement* s :
-             {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update, &deleteProps,
-              &insertProp, &removeAt, &closeGap, &walk, &exists}) {
+        for (const Statement* s : {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update,
+                                   &deleteProps, &insertProp, &removePropsAt, &removeAt, &closeGap,
+                                   &removePropsFrom, &removeFrom, &walk, &exists}) {
             if (!s->ok()) return false;
         }
         return true;
@@ -235,7 +246,29 @@ struct ContactStore::Impl {
     }
 
     // Before any read: the group's snapshot, when grouping.
-    bool ReadScope() { return !group || group->Read(); }
+    bool ReadScope() { return FlushTail() && (!group || group->Read()); }
+
+    // Does the removals held back. False when they failed; none is held then.
+    bool FlushTail() {
+        if (tailHeld == 0) return true;
+        tailHeld = 0;
+        EndWalk();
+        handheld::sql::ScopedWrite transaction(db, group.get());
+        if (!transaction.ok()) return false;
+        {
+            Use removeProps(removePropsFrom);
+            if (!removeProps->Bind(1, tailKept).Run()) return false;
+        }
+        Use remove(removeFrom);
+        return remove->Bind(1, tailKept).Run() && transaction.Commit();
+    }
+
+    // The last position, within the group's write transaction.
+    std::optional<std::int64_t> LastPosition() {
+        Use next(nextPos);
+        if (!next->Step()) return std::nullopt;
+        return next->Int(0) - 1;
+    }
 };
 
 }  // namespace handheld::pim
@@ -279,6 +312,12 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
     if (!create && !std::filesystem::exists(dbFile)) return fail("there is no contact store");
     auto db = Database::Open(dbFile, create);
     if (!db) return fail("the contact store cannot be opened");
+    // This connection removes a contact's properties itself: the cascade
+    // costs a trigger program per removed contact, twice what the removal
+    // costs. A savepoint's copies of the pages it changes stay in memory,
+    // where a grouped write's would spill to a temporary file.
+    if (!db->Exec("PRAGMA foreign_keys=OFF") || !db->Exec("PRAGMA temp_store=MEMORY"))
+        return fail("the contact store cannot be opened");
     if (!handheld::sql::Migrate(*db, {CreateVersion1})) {
         return fail("the contact store is damaged or newer than this program");
     }
@@ -298,13 +337,15 @@ void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
 
 bool ContactStore::CommitIfDue() {
     if (!impl_->group || !impl_->group->Due()) return true;
+    const bool flushed = impl_->FlushTail();
     impl_->EndWalk();
-    return impl_->group->Release();
+    return impl_->group->Release() && flushed;
 }
 
 bool ContactStore::Release() {
+    const bool flushed = impl_->FlushTail();
     impl_->EndWalk();
-    return !impl_->group || impl_->group->Release();
+    return (!impl_->group || impl_->group->Release()) && flushed;
 }
 
 std::optional<std::uint32_t> ContactStore::Count() {
@@ -316,7 +357,7 @@ std::optional<std::uint32_t> ContactStore::Count() {
 
 std::optional<ContactRecord> ContactStore::LoadAt(std::uint32_t position) {
     if (impl_->group) {
-        if (!impl_->group->Read()) return std::nullopt;
+        if (!impl_->ReadScope()) return std::nullopt;
         return impl_->WalkTo(position);
     }
     Use rows(impl_->byPos);
@@ -371,6 +412,7 @@ bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts) {
 }
 
 bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
+    if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;
@@ -383,6 +425,7 @@ bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
 }
 
 bool ContactStore::Append(std::span<ContactRecord> records) {
+    if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;
@@ -400,9 +443,35 @@ bool ContactStore::Append(std::span<ContactRecord> records) {
 }
 
 bool ContactStore::RemoveAt(std::uint32_t position) {
+    auto& group = impl_->group;
+    if (impl_->tailHeld > 0 && position >= 1 && position == impl_->tailKept &&
+        group->HoldsWrite()) {
+        --impl_->tailKept;
+        ++impl_->tailHeld;
+        group->CountHeldBackWrite();
+        return true;
+    }
+    if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
-    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
+    handheld::sql::ScopedWrite transaction(impl_->db, group.get());
     if (!transaction.ok()) return false;
+    if (group && position >= 1) {
+        // The last contact's removal is held back; the next removals of the
+        // last join it.
+        const auto last = impl_->LastPosition();
+        if (!last) return false;
+        if (position == *last) {
+            if (!transaction.Commit()) return false;
+            impl_->tailKept = *last - 1;
+            impl_->tailHeld = 1;
+            return true;
+        }
+    }
+    {
+        Use props(impl_->removePropsAt);
+        props->Bind(1, static_cast<std::int64_t>(position));
+        if (!props->Run()) return false;
+    }
     {
         Use remove(impl_->removeAt);
         remove->Bind(1, static_cast<std::int64_t>(position));
@@ -417,6 +486,7 @@ bool ContactStore::RemoveAt(std::uint32_t position) {
 }
 
 bool ContactStore::Clear() {
+    if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;

@@ -1,9 +1,11 @@
 // A logged-on application's work grouped into few transactions: a walk
 // reads what the store holds, in any order of positions; writes reach other
-// connections a group at a time and at log off; a save that changes
+// connections a group at a time and at log off, removals from the end
+// too; a save that changes
 // nothing, or one part of a contact, writes nothing else.
 #include <gtest/gtest.h>
 
+#include "handheld/core/sqlite.h"
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/demo_contacts.h"
 #include "handheld/pim/outlook.h"
@@ -22,6 +24,8 @@ struct WalkCase {
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupedStoreTest : public testing::StoreTest {};
 
 class GroupedWalkTest : public testing::StoreTest,
                         public ::testing::WithParamInterface<WalkCase> {};
@@ -51,6 +55,73 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"repeated_and_skipping", {1, 1, 2, 5, 5, 6, 3, 0, 119, 120, 121, 2}},
                       WalkCase{"from_the_middle", Range(60, 80)}),
     [](const ::testing::TestParamInfo<WalkCase>& param) { return param.param.name; });
+
+// Removals of the last contact one after another are done together later;
+// whatever comes between (a removal elsewhere, a read, a save, a commit)
+// sees the store as if each had been done at once.
+TEST_F(GroupedStoreTest, RemovalsFromTheEndLeaveWhatRemovalsOneByOneLeave) {
+    auto contacts = DemoContacts();
+    ASSERT_GE(contacts.size(), 40u);
+    contacts.resize(40);
+    ASSERT_TRUE(store_->Append(contacts));
+    auto grouped = ContactStore::Open(ContactStore::FileIn(dir_), false);
+    grouped->GroupTransactions(8);
+
+    std::vector<ContactRecord> expected(contacts.begin(), contacts.end());
+    const auto remove = [&](std::uint32_t position) {
+        const bool removed = grouped->RemoveAt(position);
+        const bool exists = position >= 1 && position <= expected.size();
+        EXPECT_EQ(removed, exists) << position;
+        if (exists) expected.erase(expected.begin() + (position - 1));
+        EXPECT_TRUE(grouped->CommitIfDue());
+    };
+    for (std::uint32_t p = 40; p > 34; --p) remove(p);
+    remove(36);  // past the end now
+    remove(0);
+    EXPECT_EQ(grouped->Count(), 34u);
+    for (std::uint32_t p = 34; p > 30; --p) remove(p);
+    remove(3);  // in the middle, behind held removals
+    for (std::uint32_t p = 29; p > 25; --p) remove(p);
+    EXPECT_EQ(grouped->LoadAt(25), expected[24]);
+    EXPECT_FALSE(grouped->LoadAt(26));
+    for (std::uint32_t p = 25; p > 20; --p) remove(p);
+    ContactRecord added = contacts[0];
+    added.oid = 0;
+    ASSERT_TRUE(grouped->Save(added));
+    expected.push_back(*grouped->Load(added.oid));
+    for (std::uint32_t p = 21; p > 18; --p) remove(p);
+
+    ASSERT_TRUE(grouped->Release());
+    std::vector<ContactRecord> stored;
+    ASSERT_TRUE(store_->ForEach([&](const ContactRecord& c) { stored.push_back(c); }));
+    EXPECT_EQ(stored, expected);
+    // No property is left behind without its contact.
+    auto db = sql::Database::Open(ContactStore::FileIn(dir_), false);
+    sql::Statement orphans(
+        *db, "SELECT COUNT(*) FROM property WHERE oid NOT IN (SELECT oid FROM contact)");
+    ASSERT_TRUE(orphans.Step());
+    EXPECT_EQ(orphans.Int(0), 0);
+}
+
+// Another connection sees held removals only once the group commits, and a
+// connection that ends without its release loses none of them.
+TEST_F(GroupedStoreTest, HeldRemovalsReachOtherConnectionsWithTheirGroup) {
+    auto contacts = DemoContacts();
+    contacts.resize(20);
+    ASSERT_TRUE(store_->Append(contacts));
+    {
+        auto grouped = ContactStore::Open(ContactStore::FileIn(dir_), false);
+        grouped->GroupTransactions(4);
+        std::vector<std::uint32_t> seen;
+        for (std::uint32_t p = 20; p > 10; --p) {
+            ASSERT_TRUE(grouped->CommitIfDue());
+            ASSERT_TRUE(grouped->RemoveAt(p));
+            seen.push_back(store_->Count().value_or(0));
+        }
+        EXPECT_EQ(seen, (std::vector<std::uint32_t>{20, 20, 20, 20, 16, 16, 16, 16, 12, 12}));
+    }
+    EXPECT_EQ(store_->Count(), 10u);
+}
 
 // The application over the test handheld, beside the test's own connection.
 class GroupedApplicationTest : public testing::ApplicationTest {

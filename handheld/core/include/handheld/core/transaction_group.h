@@ -31,6 +31,13 @@ public:
     // when there was nothing due.
     bool CommitIfDue();
     bool Due() const { return held_ == Held::Write && writes_ >= writesPerCommit_; }
+    // Counts a write its user holds back, to run it inside the group's write
+    // transaction before the group next commits (a run of writes done at
+    // once is cheaper). Only while the group holds its write transaction.
+    void CountHeldBackWrite() {
+        if (held_ == Held::Write) ++writes_;
+    }
+    bool HoldsWrite() const { return held_ == Held::Write; }
 
     // One write inside the group: under a savepoint of its own, so that a
     // write that fails half-way takes back only itself. Taken back unless
