@@ -3,6 +3,8 @@
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
+#include <kelvo/profile/BackupRecords.h>
+#include <kelvo/profile/Profile.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -117,6 +119,9 @@ void CMainDialog::OnBackup() {
                     false);
         AddToCatalogue(target.path);
         SaveCatalogue();
+        // Its size and digest, so that a later change to it can be told.
+        QSettings profile = kelvo::profile::OpenProfile();
+        kelvo::profile::RecordBackup(profile, target.path, QDateTime::currentDateTimeUtc());
     }
 }
 

@@ -5,9 +5,14 @@
 #include <kelvo/jobs/backup_job.h>
 #include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
+#include <kelvo/profile/BackupRecords.h>
+#include <kelvo/profile/Profile.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QFile>
+#include <QSettings>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -130,6 +135,10 @@ int RunBackup(const BackupOptions& options, Session& session) {
         return kExitSuccess;
     }
     if (result == base::IDOK) {
+        // Its size and digest, so that a later change to it can be told.
+        QSettings settings = profile::OpenProfile();
+        profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
+                              QDateTime::currentDateTimeUtc());
         Say(Text(555));
         return kExitSuccess;
     }

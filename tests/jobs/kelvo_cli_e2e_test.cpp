@@ -476,6 +476,22 @@ private:
     bool mounted_ = false;
 };
 
+// Every backup kelvo writes is recorded with its size and SHA-256 beside the
+// catalogue, so that a later change to it can be told.
+TEST_F(KelvoCommand, ABackupIsRecordedWithItsSizeAndDigest) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = base_ / "Mine.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", file.string()}).exitCode, 0);
+    const std::string profile = ReadText(base_ / "config" / "Brumfel" / "KelvoAssistant.conf");
+    const ProgramRun digest = RunProgram({"/usr/bin/sha256sum", file.string()});
+    ASSERT_EQ(digest.exitCode, 0);
+    EXPECT_THAT(profile, HasSubstr("[BackupRecords]\n"));
+    EXPECT_THAT(profile, HasSubstr("File0=" + file.string() + "\n"));
+    EXPECT_THAT(profile,
+                HasSubstr("Size0=" + std::to_string(std::filesystem::file_size(file)) + "\n"));
+    EXPECT_THAT(profile, HasSubstr("Sha2560=" + digest.out.substr(0, 64) + "\n"));
+}
+
 // A disk without room: the reason the system gives, the file named, and the
 // older backup at the target kept.
 TEST_F(KelvoCommand, ABackupOntoAFullDiskSaysSo) {

@@ -1,0 +1,45 @@
+#pragma once
+// The size and SHA-256 of every backup the program wrote, as the profile
+// records them beside the catalogue: section "BackupRecords" with "Count",
+// then "File%d", "Size%d", "Sha256%d" (lower-case hex) and "Written%d"
+// (seconds since 1970, UTC) per file. A file with a record can later be
+// told apart from one that changed since it was written.
+//
+//   RecordBackup(profile, target, QDateTime::currentDateTimeUtc());
+//   if (CheckBackup(profile, file).state == BackupState::Changed) ...
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSettings>
+#include <QString>
+#include <optional>
+
+namespace kelvo::profile {
+
+inline constexpr char kBackupRecordSection[] = "BackupRecords";
+
+struct BackupRecord {
+    QString path;
+    qint64 size = 0;
+    QByteArray sha256;  // lower-case hex
+    QDateTime written;  // UTC
+};
+
+// The file's size and digest as it is now; none when it cannot be read.
+std::optional<BackupRecord> MeasureBackup(const QString& path);
+
+// Records the file just written at `path` (in place of an older record of
+// it), dropping the records of files that are gone. Flushes the profile;
+// false when the file could not be read or the profile not written.
+bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& written);
+
+enum class BackupState { Unrecorded, AsWritten, Changed };
+struct BackupCheck {
+    BackupState state = BackupState::Unrecorded;
+    QDateTime written;  // of the record, when there is one
+};
+// Whether `path` is still as the program wrote it; a file without a record
+// is Unrecorded, one that cannot be read any more Changed.
+BackupCheck CheckBackup(QSettings& profile, const QString& path);
+
+}  // namespace kelvo::profile
