@@ -1,6 +1,11 @@
 #include <kelvo/resources/ResourceData.h>
 
 #include <QFile>
+#include <QString>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "ProgramResources.h"
 
@@ -54,6 +59,23 @@ QByteArray LoadResourceData(QStringView type, int id) {
 
 bool HasResource(QStringView type, int id) {
     return IsResourceType(type) && ProgramResourceExists(ResourcePath(type, id));
+}
+
+std::optional<std::span<const std::uint8_t>> KeptResourceBytes(std::string_view type, int id) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, QByteArray> kept;
+    const std::lock_guard lock(mutex);
+    const std::pair<std::string, int> key{std::string(type), id};
+    auto found = kept.find(key);
+    if (found == kept.end()) {
+        const QString typeName =
+            QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size()));
+        if (!HasResource(typeName, id)) return std::nullopt;
+        found = kept.emplace(key, LoadResourceData(typeName, id)).first;
+    }
+    const QByteArray& bytes = found->second;
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                         static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace kelvo::resources

@@ -6,6 +6,10 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
 namespace kelvo::resources {
 
@@ -27,5 +31,10 @@ QByteArray LoadResourceData(QStringView type, int id);
 
 // Whether the program holds the resource (an empty resource still counts).
 bool HasResource(QStringView type, int id);
+
+// The resource's bytes, loaded once and kept for the rest of the run, so
+// that a caller (the link, a job left running) may hold on to them; none
+// when the program holds no such resource. Safe from any thread.
+std::optional<std::span<const std::uint8_t>> KeptResourceBytes(std::string_view type, int id);
 
 }  // namespace kelvo::resources
