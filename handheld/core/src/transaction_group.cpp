@@ -35,18 +35,27 @@ bool TransactionGroup::Release() {
 
 bool TransactionGroup::CommitIfDue() { return !Due() || Release(); }
 
-TransactionGroup::Write::Write(TransactionGroup& group) : group_(group) {
-    if (group_.held_ == Held::Read) group_.Release();
-    if (group_.held_ == Held::Nothing) {
+bool TransactionGroup::BeginWrite() {
+    if (held_ == Held::Read) Release();
+    if (held_ == Held::Nothing) {
         // IMMEDIATE: the write lock now, so no write inside fails for want of it.
-        if (!group_.Run("BEGIN IMMEDIATE")) return;
-        group_.held_ = Held::Write;
+        if (!Run("BEGIN IMMEDIATE")) return false;
+        held_ = Held::Write;
     }
-    open_ = group_.Run("SAVEPOINT group_write");
+    return true;
+}
+
+TransactionGroup::Write::Write(TransactionGroup& group) : group_(group) {
+    open_ = group_.BeginWrite() && group_.Run("SAVEPOINT group_write");
+}
+
+TransactionGroup::Write::Write(TransactionGroup& group, OneStatement)
+    : group_(group), savepoint_(false) {
+    open_ = group_.BeginWrite();
 }
 
 TransactionGroup::Write::~Write() {
-    if (!open_) return;
+    if (!open_ || !savepoint_) return;
     group_.Run("ROLLBACK TO group_write");
     group_.Run("RELEASE group_write");
 }
@@ -54,13 +63,21 @@ TransactionGroup::Write::~Write() {
 bool TransactionGroup::Write::Commit() {
     if (!open_) return false;
     open_ = false;
-    if (!group_.Run("RELEASE group_write")) {
+    if (savepoint_ && !group_.Run("RELEASE group_write")) {
         group_.Run("ROLLBACK TO group_write");
         group_.Run("RELEASE group_write");
         return false;
     }
     ++group_.writes_;
     return true;
+}
+
+ScopedWrite::ScopedWrite(Database& db, TransactionGroup* group, OneStatement) {
+    if (group != nullptr) {
+        grouped_.emplace(*group, kOneStatement);
+    } else {
+        own_.emplace(db);
+    }
 }
 
 ScopedWrite::ScopedWrite(Database& db, TransactionGroup* group) {

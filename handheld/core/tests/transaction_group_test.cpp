@@ -103,5 +103,24 @@ TEST_F(TransactionGroupTest, AWriteThatFailsHalfWayTakesBackOnlyItself) {
     EXPECT_EQ(rows, (std::vector<std::int64_t>{1, 3}));
 }
 
+// A write of one statement has no savepoint of its own; the statement,
+// failing after its first row, still takes back only itself.
+TEST_F(TransactionGroupTest, AOneStatementWriteThatFailsTakesBackOnlyItself) {
+    TransactionGroup group(mine_, 100);
+    ASSERT_TRUE(GroupedInsert(group, mine_, 1));
+    const auto insertTwice = [&](std::int64_t n, std::int64_t second) {
+        TransactionGroup::Write write(group, kOneStatement);
+        Statement insert(mine_, "INSERT INTO t (n) VALUES (?), (?)");
+        return write.ok() && insert.Bind(1, n).Bind(2, second).Run() && write.Commit();
+    };
+    EXPECT_FALSE(insertTwice(2, 2));
+    EXPECT_TRUE(insertTwice(3, 4));
+    ASSERT_TRUE(group.Release());
+    Statement all(other_, "SELECT n FROM t ORDER BY n");
+    std::vector<std::int64_t> rows;
+    while (all.Step()) rows.push_back(all.Int(0));
+    EXPECT_EQ(rows, (std::vector<std::int64_t>{1, 3, 4}));
+}
+
 }  // namespace
 }  // namespace handheld::sql

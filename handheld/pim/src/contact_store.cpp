@@ -109,9 +109,14 @@ double DateFromText(const std::string& text) {
     return (ec == std::errc() && end == text.data() + text.size()) ? date : kNoDate;
 }
 
-std::vector<std::uint8_t> PropertyBytes(const PropertyData& data) {
-    if (const auto* text = std::get_if<std::u16string>(&data)) return Utf16Bytes(*text);
-    return std::get<std::vector<std::uint8_t>>(data);
+// Binds a property's value as the bytes the store keeps, without a copy.
+void BindPropertyValue(Statement& statement, int index, const PropertyData& data) {
+    if (const auto* text = std::get_if<std::u16string>(&data)) {
+        WithUtf16Bytes(
+            *text, [&](std::span<const std::uint8_t> bytes) { statement.BindBlob(index, bytes); });
+    } else {
+        statement.BindBlob(index, std::get<std::vector<std::uint8_t>>(data));
+    }
 }
 
 }  // namespace
@@ -290,7 +295,9 @@ void BindRecordColumns(Statement& statement, int first, const ContactRecord& rec
         const int index = first + static_cast<int>(kDateCount + k - 1);
         const auto& text = record.text(k);
         if (text) {
-            statement.BindBlob(index, Utf16Bytes(*text));
+            WithUtf16Bytes(*text, [&](std::span<const std::uint8_t> bytes) {
+                statement.BindBlob(index, bytes);
+            });
         } else {
             statement.BindNull(index);
         }
@@ -403,9 +410,8 @@ bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts) {
     }
     for (const auto& [id, data] : record.properties) {
         Use insert(impl_->insertProp);
-        insert->Bind(1, record.oid)
-            .Bind(2, static_cast<std::int64_t>(id))
-            .BindBlob(3, PropertyBytes(data));
+        insert->Bind(1, record.oid).Bind(2, static_cast<std::int64_t>(id));
+        BindPropertyValue(*insert, 3, data);
         if (!insert->Run()) return false;
     }
     return true;
@@ -414,7 +420,14 @@ bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts) {
 bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
-    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
+    // The columns of a stored contact alone are one UPDATE.
+    std::optional<handheld::sql::ScopedWrite> write;
+    if (record.oid != 0 && parts.columns && !parts.properties) {
+        write.emplace(impl_->db, impl_->group.get(), handheld::sql::kOneStatement);
+    } else {
+        write.emplace(impl_->db, impl_->group.get());
+    }
+    auto& transaction = *write;
     if (!transaction.ok()) return false;
     const std::int64_t oldOid = record.oid;
     if (!SaveLocked(record, parts) || !transaction.Commit()) {

@@ -15,6 +15,10 @@
 
 namespace handheld::sql {
 
+// Marks a write done by one statement.
+struct OneStatement {};
+inline constexpr OneStatement kOneStatement{};
+
 class TransactionGroup {
 public:
     TransactionGroup(Database& db, std::uint32_t writesPerCommit);
@@ -45,6 +49,9 @@ public:
     class Write {
     public:
         explicit Write(TransactionGroup& group);
+        // A write of one statement needs no savepoint: SQLite takes back a
+        // statement that fails by itself.
+        Write(TransactionGroup& group, OneStatement);
         ~Write();
         Write(const Write&) = delete;
         Write& operator=(const Write&) = delete;
@@ -55,11 +62,13 @@ public:
     private:
         TransactionGroup& group_;
         bool open_ = false;
+        bool savepoint_ = true;
     };
 
 private:
     enum class Held { Nothing, Read, Write };
     bool Run(const char* sql);
+    bool BeginWrite();
 
     Database& db_;
     std::uint32_t writesPerCommit_;
@@ -72,6 +81,7 @@ private:
 class ScopedWrite {
 public:
     ScopedWrite(Database& db, TransactionGroup* group);
+    ScopedWrite(Database& db, TransactionGroup* group, OneStatement);
     ScopedWrite(const ScopedWrite&) = delete;
     ScopedWrite& operator=(const ScopedWrite&) = delete;
     bool ok() const { return grouped_ ? grouped_->ok() : own_->ok(); }
