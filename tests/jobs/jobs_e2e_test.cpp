@@ -145,17 +145,6 @@ TEST_F(JobsEndToEnd, RestoreBringsBackWhatWasBackedUp) {
     EXPECT_EQ(jobs::ReadOddCount(device_), 0);
 }
 
-// Until no device process runs on the handheld any more.
-bool WaitForQuiet(const ServedHandheld& handheld) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const ProgramRun ps = handheld.Handheld({"ps"});
-        if (ps.exitCode == 0 && ps.out.empty()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 TEST_F(JobsEndToEnd, AHandheldPulledDuringTheRestoreComesBackFromItsSafetyCopy) {
     ServedHandheld& handheld =
         Served("hh", {"--contacts", "300", "--sim-entries", "4", "--sim-places", "10"});
@@ -181,7 +170,7 @@ TEST_F(JobsEndToEnd, AHandheldPulledDuringTheRestoreComesBackFromItsSafetyCopy) 
     EXPECT_EQ(jobs::CheckRestoreFile(copy).deviceCount, 301);
 
     link::CeRapiUninit();
-    ASSERT_TRUE(WaitForQuiet(handheld));
+    ASSERT_TRUE(handheld.WaitUntilQuiet());
     EXPECT_NE(handheld.Holdings(), before);  // the restore went ahead, whole or not
     ASSERT_TRUE(handheld.Serve());
     ASSERT_EQ(Restore(copy), kelvo::base::IDOK);

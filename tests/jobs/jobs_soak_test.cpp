@@ -53,15 +53,6 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgramIn(environment_, argv);
     }
-    bool Quiet() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const ProgramRun ps = handheld_->Handheld({"ps"});
-            if (ps.exitCode == 0 && ps.out.empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     // The safety copy a restore's first line names, "" when it names none.
     static std::string SafetyCopyOf(const std::string& out) {
         static const std::regex line(
@@ -113,7 +104,7 @@ TEST_F(JobsSoak, EveryJobLeavesACompleteSetOrSaysItDidNotFinish) {
         if (pull) {
             ASSERT_TRUE(handheld_->Serve());
         }
-        ASSERT_TRUE(Quiet());
+        ASSERT_TRUE(handheld_->WaitUntilQuiet(std::chrono::seconds(120)));
 
         const std::string now = handheld_->Holdings();
         EXPECT_TRUE(now == holdingsA || now == holdingsB) << now;

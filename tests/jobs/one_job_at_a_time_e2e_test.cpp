@@ -79,16 +79,6 @@ protected:
         }
         return false;
     }
-    // Until no device process runs on the handheld any more.
-    bool Quiet() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const ProgramRun ps = handheld_->Handheld({"ps"});
-            if (ps.exitCode == 0 && ps.out.empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     // A backup of the handheld as it is now, and what it holds; then the
     // handheld gets one contact more, which a restore of the file takes away.
     std::filesystem::path BackupThenChange(std::string* backedUp) {
@@ -185,7 +175,7 @@ TEST_F(OneJobAtATime, AnAgentLeftByAKilledKelvoKeepsTheHandheldBusy) {
     const ProgramRun refused = Kelvo({"backup", "--device", "--sim", other.string()});
     EXPECT_EQ(refused.exitCode, 4) << refused.err;
     EXPECT_THAT(refused.err, ContainsRegex(BusyLine("backup", "a restore")));
-    ASSERT_TRUE(Quiet());
+    ASSERT_TRUE(handheld_->WaitUntilQuiet());
     EXPECT_EQ(handheld_->Holdings(), backedUp);  // the whole new set
 }
 
@@ -215,7 +205,7 @@ TEST_F(OneJobAtATime, APulledRestoreSaysTheHandheldMayStillBeReplacingContacts) 
         EXPECT_EQ(refused.exitCode, 4) << refused.err;
         EXPECT_THAT(refused.err, ContainsRegex(BusyLine("backup", "a restore")));
     }
-    ASSERT_TRUE(Quiet());
+    ASSERT_TRUE(handheld_->WaitUntilQuiet());
     EXPECT_EQ(handheld_->Holdings(), backedUp);
 }
 
@@ -238,7 +228,7 @@ TEST_P(RestoreWithAFailingStore, FailsWithTheReason) {
                                        "backup file, so not every contact was restored; "
                                      : "kelvo restore: the contact store or the SIM card of the "
                                        "handheld could not be opened; "));
-    ASSERT_TRUE(Quiet());
+    ASSERT_TRUE(handheld_->WaitUntilQuiet());
     EXPECT_EQ(handheld_->Holdings(), before);
 }
 

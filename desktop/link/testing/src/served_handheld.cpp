@@ -97,8 +97,8 @@ ProgramRun ServedHandheld::Handheld(std::vector<std::string> args) const {
 std::string ServedHandheld::Contacts() const { return Handheld({"contacts", "list"}).out; }
 std::string ServedHandheld::SimEntries() const { return Handheld({"sim", "list"}).out; }
 
-bool ServedHandheld::WaitUntilQuiet() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+bool ServedHandheld::WaitUntilQuiet(std::chrono::seconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         const ProgramRun ps = Handheld({"ps"});
         if (ps.exitCode == 0 && ps.out.empty()) return true;

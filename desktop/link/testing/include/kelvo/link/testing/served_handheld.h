@@ -6,6 +6,7 @@
 #include <kelvo/link/resource_source.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -57,8 +58,8 @@ public:
     // out afresh to every contact written: what a restore must bring back.
     std::string Holdings() const;
     // Until no device process runs on the handheld any more; false when one
-    // still does after a minute.
-    bool WaitUntilQuiet() const;
+    // still does after `patience`.
+    bool WaitUntilQuiet(std::chrono::seconds patience = std::chrono::seconds(60)) const;
 
 private:
     std::filesystem::path dir_;
