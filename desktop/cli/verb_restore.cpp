@@ -5,6 +5,7 @@
 #include <kelvo/jobs/restore_job.h>
 #include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
+#include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/DataFolder.h>
 #include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
@@ -26,10 +27,13 @@ namespace kelvo::cli {
 namespace {
 
 constexpr std::string_view kVerb = "restore";
+constexpr int kTextChanged = 622;         // "%1 has changed since it was written on %2"
+constexpr int kTextChangedUndated = 623;  // "%1 has changed since it was written"
 
 struct RestoreOptions {
     bool yes = false;
     bool noSafetyCopy = false;
+    bool force = false;
     std::string file;
 };
 
@@ -101,6 +105,16 @@ std::string CountsQuestion(const jobs::RestoreFileCheck& now, const jobs::Restor
                                           QString::number(file.simCount), PcPath(path.filename())));
 }
 
+// "Mine.cvs has changed since it was written on 25/12/2026 09:30" when the
+// file is not as the program wrote it; none when it is, or has no record.
+std::optional<std::string> ChangedSinceWritten(const std::filesystem::path& file) {
+    QSettings settings = profile::OpenProfile();
+    const profile::BackupCheck record = profile::CheckBackup(settings, PcPath(file));
+    if (record.state != profile::BackupState::Changed) return std::nullopt;
+    if (!record.written.isValid()) return Text(kTextChangedUndated, file.string());
+    return Text(kTextChanged, file.string(), Local(profile::WrittenDate(record.written)));
+}
+
 int RunRestore(const RestoreOptions& line, Session& session) {
     if (line.file.empty()) return session.UsageFault("FILE is empty");
     const std::filesystem::path file = std::filesystem::absolute(line.file);
@@ -120,6 +134,11 @@ int RunRestore(const RestoreOptions& line, Session& session) {
         if (goOn == Answer::No) return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
     }
     if (const auto refusal = FileRefusal(check, file)) return Fail(kVerb, *refusal, kExitJobFailed);
+    // A text changed inside a backup passes the whole-file check.
+    if (const auto changed = ChangedSinceWritten(file)) {
+        if (!line.force) return Fail(kVerb, *changed, kExitJobFailed);
+        std::fprintf(stderr, "%s\n", changed->c_str());
+    }
     if (!line.yes && !InputIsTerminal())
         return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
 
@@ -183,15 +202,19 @@ int RunRestore(const RestoreOptions& line, Session& session) {
 }
 
 const VerbRegistration kRestore{
-    {{"restore", "[--yes] [--no-safety-copy] FILE", "replace the handheld's contacts with FILE's",
+    {{"restore", "[--yes] [--no-safety-copy] [--force] FILE",
+      "replace the handheld's contacts with FILE's",
       "Asks first on a terminal and needs --yes without one. Saves what the handheld holds "
       "first, as \"Before restore YYYY-MM-DD HH-MM-SS.cvs\" in the data folder; restoring "
-      "that file undoes the restore."},
+      "that file undoes the restore. Refuses a backup the program wrote that has changed "
+      "since, unless --force."},
      [](verbs::VerbOptions& declared) {
          auto options = std::make_shared<RestoreOptions>();
          declared.Flag("-y,--yes", options->yes, "restore without asking");
          declared.Flag("--no-safety-copy", options->noSafetyCopy,
                        "do not save what the handheld holds first");
+         declared.Flag("--force", options->force,
+                       "restore a backup that has changed since it was written");
          declared.Operand("FILE", options->file, "the backup file to restore");
          return [options](Session& session) { return RunRestore(*options, session); };
      }}};

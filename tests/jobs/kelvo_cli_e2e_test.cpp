@@ -26,6 +26,7 @@ namespace kelvo::e2e {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::vector<std::string> kEnglish = LocaleEnvironment({"LC_ALL=C"});
@@ -490,6 +491,37 @@ TEST_F(KelvoCommand, ABackupIsRecordedWithItsSizeAndDigest) {
     EXPECT_THAT(profile,
                 HasSubstr("Size0=" + std::to_string(std::filesystem::file_size(file)) + "\n"));
     EXPECT_THAT(profile, HasSubstr("Sha2560=" + digest.out.substr(0, 64) + "\n"));
+}
+
+// A byte flipped inside a text of a backup kelvo wrote passes the whole-file
+// check; the record refuses it, the handheld and the data folder untouched,
+// until --force.
+TEST_F(KelvoCommand, ABackupChangedSinceItWasWrittenIsRestoredOnlyWithForce) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = BackupThenChange();
+    std::string bytes = ReadText(file);
+    std::string text;  // "contact0001", as the file holds its texts (UTF-16LE)
+    for (const char c : std::string_view("contact0001")) text += {c, '\0'};
+    const std::size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'k';
+    WriteText(file, bytes);
+    const std::string contacts = handheld_->Handheld({"contacts", "list", "--json"}).out;
+
+    const ProgramRun refused = Kelvo({"restore", "--yes", file.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, StartsWith("kelvo restore: " + file.string() +
+                                        " has changed since it was written on "));
+    EXPECT_EQ(Lines(refused.err), 1u);
+    EXPECT_EQ(handheld_->Handheld({"contacts", "list", "--json"}).out, contacts);
+    EXPECT_EQ(DataFiles(), std::vector<std::filesystem::path>{});
+
+    const ProgramRun forced = Kelvo({"restore", "--yes", "--force", file.string()});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_THAT(forced.err, HasSubstr(file.string() + " has changed since it was written on "));
+    const std::string restored = handheld_->Handheld({"contacts", "list", "--json"}).out;
+    EXPECT_THAT(restored, HasSubstr("kontact0001@example.com"));
+    EXPECT_THAT(restored, Not(HasSubstr("Zed")));
 }
 
 // A disk without room: the reason the system gives, the file named, and the

@@ -1,8 +1,10 @@
 #include <kelvo/profile/BackupRecords.h>
+#include <kelvo/profile/RecordCheck.h>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <vector>
 
 namespace kelvo::profile {
@@ -17,21 +19,24 @@ QString ValueName(const char* kind, int index) {
 // The same file however it was named.
 QString Key(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
+std::string Stored(QSettings& profile, const char* kind, int index) {
+    return profile.value(ValueName(kind, index)).toString().toStdString();
+}
+
 std::vector<BackupRecord> LoadRecords(QSettings& profile) {
     std::vector<BackupRecord> records;
     profile.beginGroup(QLatin1String(kBackupRecordSection));
     const int count = profile.value(QLatin1String(kCountValue), 0).toInt();
     for (int k = 0; k < count; ++k) {
-        BackupRecord record;
-        record.path = profile.value(ValueName("File", k)).toString();
-        bool sizeRead = false;
-        bool timeRead = false;
-        record.size = profile.value(ValueName("Size", k)).toLongLong(&sizeRead);
-        record.sha256 = profile.value(ValueName("Sha256", k)).toString().toLatin1();
-        const qint64 written = profile.value(ValueName("Written", k)).toLongLong(&timeRead);
-        // A record that cannot be read whole vouches for nothing.
-        if (record.path.isEmpty() || !sizeRead || !timeRead || record.sha256.size() != 64) continue;
-        record.written = QDateTime::fromSecsSinceEpoch(written, Qt::UTC);
+        const QString path = profile.value(ValueName("File", k)).toString();
+        const std::optional<RecordedFile> parsed =
+            ParseRecord(Stored(profile, "Size", k), Stored(profile, "Sha256", k),
+                        Stored(profile, "Written", k));
+        // A record that cannot be read vouches for nothing.
+        if (path.isEmpty() || !parsed) continue;
+        BackupRecord record{path, parsed->size, QByteArray::fromStdString(parsed->sha256), {}};
+        if (parsed->written)
+            record.written = QDateTime::fromSecsSinceEpoch(*parsed->written, Qt::UTC);
         records.push_back(std::move(record));
     }
     profile.endGroup();
@@ -47,7 +52,9 @@ bool SaveRecords(QSettings& profile, const std::vector<BackupRecord>& records) {
         profile.setValue(ValueName("File", index), records[k].path);
         profile.setValue(ValueName("Size", index), records[k].size);
         profile.setValue(ValueName("Sha256", index), QString::fromLatin1(records[k].sha256));
-        profile.setValue(ValueName("Written", index), records[k].written.toSecsSinceEpoch());
+        // A record kept from before records had a time stays without one.
+        if (records[k].written.isValid())
+            profile.setValue(ValueName("Written", index), records[k].written.toSecsSinceEpoch());
     }
     profile.endGroup();
     profile.sync();
@@ -81,11 +88,18 @@ BackupCheck CheckBackup(QSettings& profile, const QString& path) {
     const QString key = Key(path);
     for (const BackupRecord& record : LoadRecords(profile)) {
         if (record.path != key) continue;
-        const std::optional<BackupRecord> now = MeasureBackup(path);
-        const bool same = now && now->size == record.size && now->sha256 == record.sha256;
+        std::optional<MeasuredFile> now;
+        if (const std::optional<BackupRecord> measured = MeasureBackup(path))
+            now = MeasuredFile{measured->size, measured->sha256.toStdString()};
+        const RecordedFile recorded{record.size, record.sha256.toStdString(), std::nullopt};
+        const bool same = GateRestore(recorded, now) == RestoreGate::Go;
         return {same ? BackupState::AsWritten : BackupState::Changed, record.written};
     }
     return {};
+}
+
+QString WrittenDate(const QDateTime& written) {
+    return QLocale().toString(written.toLocalTime(), QLocale::ShortFormat);
 }
 
 }  // namespace kelvo::profile

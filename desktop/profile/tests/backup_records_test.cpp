@@ -71,5 +71,20 @@ TEST_F(BackupRecordProfile, ANewRecordReplacesTheOldAndRecordsOfGoneFilesGo) {
     m_profile.endGroup();
 }
 
+// A record without its time (as a profile may hold from before) still
+// vouches for its file; it is kept without one when another is recorded.
+TEST_F(BackupRecordProfile, ARecordWithoutATimeStillReads) {
+    const QString path = Write(QStringLiteral("Mine.cvs"), "as written");
+    ASSERT_TRUE(RecordBackup(m_profile, path, m_written));
+    m_profile.remove(QStringLiteral("BackupRecords/Written0"));
+    EXPECT_EQ(CheckBackup(m_profile, path).state, BackupState::AsWritten);
+    EXPECT_FALSE(CheckBackup(m_profile, path).written.isValid());
+
+    ASSERT_TRUE(RecordBackup(m_profile, Write(QStringLiteral("Other.cvs"), "other"), m_written));
+    Write(QStringLiteral("Mine.cvs"), "as written, then changed");
+    EXPECT_EQ(CheckBackup(m_profile, path).state, BackupState::Changed);
+    EXPECT_FALSE(m_profile.contains(QStringLiteral("BackupRecords/Written0")));
+}
+
 }  // namespace
 }  // namespace kelvo::profile

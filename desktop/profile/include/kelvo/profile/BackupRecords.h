@@ -2,8 +2,8 @@
 // The size and SHA-256 of every backup the program wrote, as the profile
 // records them beside the catalogue: section "BackupRecords" with "Count",
 // then "File%d", "Size%d", "Sha256%d" (lower-case hex) and "Written%d"
-// (seconds since 1970, UTC) per file. A file with a record can later be
-// told apart from one that changed since it was written.
+// (seconds since 1970, UTC; a record without it still reads) per file. A file with a record can
+// later be told apart from one that changed since it was written.
 //
 //   RecordBackup(profile, target, QDateTime::currentDateTimeUtc());
 //   if (CheckBackup(profile, file).state == BackupState::Changed) ...
@@ -22,7 +22,7 @@ struct BackupRecord {
     QString path;
     qint64 size = 0;
     QByteArray sha256;  // lower-case hex
-    QDateTime written;  // UTC
+    QDateTime written;  // UTC; invalid for a record made without a time
 };
 
 // The file's size and digest as it is now; none when it cannot be read.
@@ -36,10 +36,13 @@ bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& writ
 enum class BackupState { Unrecorded, AsWritten, Changed };
 struct BackupCheck {
     BackupState state = BackupState::Unrecorded;
-    QDateTime written;  // of the record, when there is one
+    QDateTime written;  // of the record; invalid when it has none
 };
 // Whether `path` is still as the program wrote it; a file without a record
 // is Unrecorded, one that cannot be read any more Changed.
 BackupCheck CheckBackup(QSettings& profile, const QString& path);
+
+// A record's time as the user's locale writes a date and time, local time.
+QString WrittenDate(const QDateTime& written);
 
 }  // namespace kelvo::profile
