@@ -120,6 +120,9 @@ private:
     // The warning of an unreadable SIM card: true when the user goes on,
     // which only a box with Cancel (allowCancel) offers.
     bool AskSimWarning(bool allowCancel);
+    // True when a restore must not go on: the backup has changed since the
+    // program wrote it, and the user did not answer Yes (No is the default).
+    bool RefuseChangedBackup(const QString& path);
     // Why a job did not succeed, in a message box: the handheld busy, gone,
     // or the step that failed. A job the user cancelled says nothing.
     // A restore that made its safety copy names it (`safetyCopy`).

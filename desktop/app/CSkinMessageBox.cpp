@@ -84,6 +84,11 @@ void CSkinMessageBox::SetMessage(const QString& caption, bool warning, const QSt
     m_bShowCancel = showCancel;
 }
 
+void CSkinMessageBox::SetCancelAsDefault(const QString& cancelText) {
+    m_strCancelText = cancelText;
+    m_bCancelDefault = true;
+}
+
 int CSkinMessageBox::DoModal() {
     if (const kelvo::app::MessageBoxAnswerer& answerer = kelvo::app::CurrentMessageBoxAnswerer()) {
         // Runs inside the modal loop below, once the box is laid out and shown.
@@ -110,8 +115,10 @@ bool CSkinMessageBox::OnInitDialog() {
     skin::CBDialog::OnInitDialog();
     setWindowTitle(Caption());
     LayoutContents();
-    // OK has the focus when the box opens, so the keyboard answers it at once.
-    m_pOkButton->setFocus(Qt::ActiveWindowFocusReason);
+    // The default answer has the focus when the box opens, so the keyboard
+    // answers it at once.
+    skin::CSkinButton* answer = m_bCancelDefault && m_bShowCancel ? m_pCancelButton : m_pOkButton;
+    answer->setFocus(Qt::ActiveWindowFocusReason);
     return true;
 }
 
@@ -145,7 +152,8 @@ void CSkinMessageBox::LayoutContents() {
     }
 
     m_pOkButton->setText(m_strOkText);
-    m_pCancelButton->setText(resources::LoadText(kTextCancel));
+    m_pCancelButton->setText(m_strCancelText.isEmpty() ? resources::LoadText(kTextCancel)
+                                                       : m_strCancelText);
     kelvo::app::PlaceControl(m_pOkButton, m_layout.okButton);
     kelvo::app::PlaceControl(m_pCancelButton, m_layout.cancelButton);
     m_pOkButton->setVisible(true);

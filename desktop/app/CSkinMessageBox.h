@@ -37,6 +37,9 @@ public:
     void SetMessage(const QString& caption, bool warning, const QString& line1,
                     const QString& line2, const QString& line3, const QString& okText,
                     bool showCancel);
+    // A question whose safe answer is No: Cancel reads `cancelText` and has
+    // the focus, so the keyboard's first answer keeps everything as it is.
+    void SetCancelAsDefault(const QString& cancelText);
 
     // Shows the box modally: IDOK for OK, IDCANCEL for Cancel, the close
     // button or the cancel command.
@@ -71,6 +74,8 @@ private:
     QFont m_fontText;
     bool m_bFontCreated = false;
     bool m_bShowCancel = false;
+    bool m_bCancelDefault = false;
+    QString m_strCancelText;
     QString m_strOkText;
     bool m_bWarning = false;
     kelvo::app::MessageBoxLayout m_layout;

@@ -41,6 +41,8 @@ ShownMessageBox DescribeMessageBox(app::CSkinMessageBox& box) {
     }
     shown.okText = box.OkButton()->text();
     shown.cancelShown = box.CancelButton()->isVisible();
+    shown.cancelText = box.CancelButton()->text();
+    shown.cancelFocused = box.focusWidget() == box.CancelButton();
     shown.image = box.grab().toImage();
     return shown;
 }

@@ -47,7 +47,9 @@ struct ShownMessageBox {
     std::array<QString, 3> lines;  // texts of the visible lines; empty when hidden
     QString okText;
     bool cancelShown = false;
-    QImage image;  // the box as it was on the screen
+    QString cancelText;
+    bool cancelFocused = false;  // the answer the keyboard gives first
+    QImage image;                // the box as it was on the screen
 };
 
 ShownMessageBox DescribeMessageBox(app::CSkinMessageBox& box);

@@ -3,6 +3,7 @@
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
+#include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
 #include <kelvo/resources/ContactsTexts.h>
@@ -11,11 +12,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QSettings>
 #include <QSignalBlocker>
 
 #include "CMainDialog.h"
+#include "CSkinMessageBox.h"
 #include "ContactsFileRules.h"
 #include "MainDialogFileDialogs.h"
 #include "RestorePageRules.h"
@@ -47,6 +50,11 @@ constexpr int kFolderNotWritableLine = 604;
 constexpr int kNoRoomLine = 605;
 constexpr int kHandheldFailedLine = 606;
 constexpr int kNotWholeLine = 607;
+constexpr int kChangedLine = 622;
+constexpr int kChangedUndatedLine = 623;
+constexpr int kRestoreAnywayLine = 624;
+constexpr int kYesText = 625;
+constexpr int kNoText = 626;
 
 int SelectedRow(const QListWidget* list) {
     if (list == nullptr) {
@@ -193,6 +201,10 @@ void CMainDialog::OnRestore() {
                     false);
         return;
     }
+    // A text changed inside a backup passes the whole-file check.
+    if (RefuseChangedBackup(path)) {
+        return;
+    }
     if (ShowMessage(kConfirmCaption, true, resources::LoadText(kConfirmLine1),
                     resources::LoadText(kConfirmLine2), resources::LoadText(kConfirmCaption),
                     kRestoreButtonText, true) != IDOK) {
@@ -223,6 +235,25 @@ void CMainDialog::OnRestore() {
         ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore,
                        outcome == SafetyCopyOutcome::Made ? safetyCopy : QString());
     }
+}
+
+bool CMainDialog::RefuseChangedBackup(const QString& path) {
+    QSettings profile = OpenProfile();
+    const kelvo::profile::BackupCheck record = kelvo::profile::CheckBackup(profile, path);
+    if (record.state != kelvo::profile::BackupState::Changed) {
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const QString line = record.written.isValid()
+                             ? resources::LoadText(kChangedLine)
+                                   .arg(name, kelvo::profile::WrittenDate(record.written))
+                             : resources::LoadText(kChangedUndatedLine).arg(name);
+    CSkinMessageBox box(this);
+    box.SetMessage(resources::LoadText(kInvalidCaption), true, line,
+                   resources::LoadText(kRestoreAnywayLine), {}, resources::LoadText(kYesText),
+                   true);
+    box.SetCancelAsDefault(resources::LoadText(kNoText));
+    return box.DoModal() != IDOK;
 }
 
 void CMainDialog::KeepSafetyCopy(const QString& path) {

@@ -370,6 +370,59 @@ INSTANTIATE_TEST_SUITE_P(Faults, RestoreFailsOnAServedHandheld,
                                  true}),
                          [](const auto& param) { return param.param.name; });
 
+// A byte flipped inside a text of a backup the page wrote passes the
+// whole-file check; the page asks first, Yes or No with No the keyboard's
+// answer, and No leaves the handheld and the data folder as they were.
+TEST_F(RestorePageTest, AChangedBackupIsRestoredOnlyAfterYes) {
+    ServedHandheld handheld({QStringLiteral("--contacts"), QStringLiteral("5"),
+                             QStringLiteral("--sim-entries"), QStringLiteral("3")});
+    ASSERT_TRUE(handheld.Serve());
+    ASSERT_FALSE(MakeBackup(QStringLiteral("Changed"), true, true).isEmpty());
+    ShownMainWindow w;
+    const QString made = w->AppFolder() + QStringLiteral("Changed.cvs");
+    QByteArray bytes = testing::ReadAll(made);
+    const qsizetype at = bytes.indexOf(
+        QByteArray(reinterpret_cast<const char*>(u"contact0001"), 22));  // UTF-16LE, as written
+    ASSERT_GE(at, 0);
+    bytes[at] = 'k';
+    ASSERT_TRUE(testing::WriteAll(made, bytes));
+    QString before;
+    ASSERT_EQ(handheld.Run(QStringLiteral("contacts"),
+                           {QStringLiteral("list"), QStringLiteral("--json")}, &before),
+              0);
+    const QStringList folder = QDir(w->AppFolder()).entryList(QDir::Files);
+
+    w.Click(MainId::RestorePageButton);
+    ASSERT_EQ(w->RestoreList()->count(), 1);
+    {
+        MessageBoxRecorder boxes({IDCANCEL});
+        w.Click(MainId::Restore);
+        ExpectBoxes(boxes.Shown(), {{591, Warning, kMadeLine, 625, true}});
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        const ShownMessageBox& question = boxes.Shown()[0];
+        EXPECT_TRUE(question.lines[0].startsWith(
+            QStringLiteral("Changed.cvs has changed since it was written on ")))
+            << question.lines[0].toStdString();
+        EXPECT_EQ(question.lines[1], kelvo::resources::LoadText(624));
+        EXPECT_EQ(question.cancelText, kelvo::resources::LoadText(626));
+        EXPECT_TRUE(question.cancelFocused);
+    }
+    QString after;
+    ASSERT_EQ(handheld.Run(QStringLiteral("contacts"),
+                           {QStringLiteral("list"), QStringLiteral("--json")}, &after),
+              0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(QDir(w->AppFolder()).entryList(QDir::Files), folder);  // no safety copy
+
+    MessageBoxRecorder boxes({IDOK, IDOK, IDOK});
+    w.Click(MainId::Restore);
+    ExpectBoxes(boxes.Shown(), {{591, Warning, kMadeLine, 625, true}, kConfirm, kComplete});
+    ASSERT_EQ(handheld.Run(QStringLiteral("contacts"),
+                           {QStringLiteral("list"), QStringLiteral("--json")}, &after),
+              0);
+    EXPECT_TRUE(after.contains(QStringLiteral("kontact0001@example.com")));
+}
+
 TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
     testing::ClearCatalogueProfile();
     // Two files of the same name in different folders, one that is gone.

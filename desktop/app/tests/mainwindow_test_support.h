@@ -216,6 +216,7 @@ inline void ClearCatalogueProfile() {
     QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
     profile.remove(QStringLiteral("RestoreFiles"));
     profile.remove(QStringLiteral("SafetyCopies"));
+    profile.remove(QStringLiteral("BackupRecords"));
 }
 
 // main() of a main window test: a dialog test in a private home.

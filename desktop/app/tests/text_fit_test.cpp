@@ -207,13 +207,15 @@ struct Box {
 };
 
 const std::vector<Box> kBoxes{
-    {536, true, {535, 0, 0}, 533, false},       // no handheld
-    {562, true, {563, 0, 0}, 533, true},        // SIM not ready
-    {559, true, {558, 0, 0}, 561, true},        // overwrite a backup
-    {560, true, {557, 0, 0}, 533, false},       // backup file not made
-    {554, false, {555, 0, 0}, 533, false},      // backup complete
-    {591, true, {592, 0, 0}, 533, false},       // not a backup file
-    {581, true, {580, 582, 581}, 576, true},    // the restore question
+    {536, true, {535, 0, 0}, 533, false},     // no handheld
+    {562, true, {563, 0, 0}, 533, true},      // SIM not ready
+    {559, true, {558, 0, 0}, 561, true},      // overwrite a backup
+    {560, true, {557, 0, 0}, 533, false},     // backup file not made
+    {554, false, {555, 0, 0}, 533, false},    // backup complete
+    {591, true, {592, 0, 0}, 533, false},     // not a backup file
+    {581, true, {580, 582, 581}, 576, true},  // the restore question
+    {591, true, {622, 624, 0}, 625, true},    // a backup changed since it was written
+    {591, true, {623, 624, 0}, 625, true},
     {585, false, {586, 587, 588}, 533, false},  // restore complete, some left out
     {602, true, {603, 604, 0}, 533, false},     // restore not started
     {602, true, {603, 607, 0}, 533, false},
@@ -227,7 +229,9 @@ QString BoxLine(int id) {
     return id == 0 ? QString()
                    : LoadText(id)
                          .replace(QStringLiteral("%s"), QStringLiteral("/home/user/KelvoAssistant"))
-                         .replace(QStringLiteral("%d"), QStringLiteral("12"));
+                         .replace(QStringLiteral("%d"), QStringLiteral("12"))
+                         .replace(QStringLiteral("%1"), QStringLiteral("Contacts_all.cvs"))
+                         .replace(QStringLiteral("%2"), QStringLiteral("25/12/2026 09:30"));
 }
 
 TEST_P(TextsFit, InEveryMessageBox) {
