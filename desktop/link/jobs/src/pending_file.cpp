@@ -1,6 +1,7 @@
 #include "pending_file.h"
 
 #include <fcntl.h>
+#include <kelvo/base/unique_fd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,15 @@ namespace {
 constexpr std::size_t kRandomPartLength = 6;  // the XXXXXX of mkostemp
 
 std::string PendingPrefix(const std::filesystem::path& target) {
-    return "." + target.filename().string() + ".";
+    // Appended piece by piece: GCC 12's optimiser misreads "." + name + "."
+    // as an overlapping copy (-Wrestrict) in Release builds.
+    const std::string name = target.filename().string();
+    std::string prefix;
+    prefix.reserve(name.size() + 2);
+    prefix += '.';
+    prefix += name;
+    prefix += '.';
+    return prefix;
 }
 
 bool IsPendingName(const std::string& name, const std::string& prefix) {
@@ -31,10 +40,9 @@ bool IsPendingName(const std::string& name, const std::string& prefix) {
 
 // The folder's entry for a new name reaches the disk only with the folder.
 void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+    const base::UniqueFd fd(
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) fsync(fd.get());
 }
 
 }  // namespace
