@@ -16,8 +16,6 @@
 
 #include "e2e_support.h"
 
-extern char** environ;
-
 namespace kelvo::e2e {
 namespace {
 
@@ -26,17 +24,8 @@ constexpr int kRounds = 100;  // two jobs each
 class JobsSoak : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-soak-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string_view variable(*entry);
-            if (!variable.starts_with("LANG") && !variable.starts_with("LC_"))
-                environment_.emplace_back(variable);
-        }
-        environment_.push_back("LC_ALL=C");
-        environment_.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
-        environment_.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
+        environment_ = LocaleEnvironment({"LC_ALL=C", "XDG_DATA_HOME=" + (base_ / "data").string(),
+                                          "XDG_CONFIG_HOME=" + (base_ / "config").string()});
         handheld_ = std::make_unique<ServedHandheld>(
             base_, "hh",
             std::vector<std::string>{"--contacts", "30", "--sim-entries", "3", "--sim-places",
@@ -44,10 +33,7 @@ protected:
         ASSERT_TRUE(handheld_->made());
         ASSERT_TRUE(handheld_->Serve());
     }
-    void TearDown() override {
-        handheld_.reset();
-        std::filesystem::remove_all(base_);
-    }
+    void TearDown() override { handheld_.reset(); }
     ProgramRun Kelvo(const std::vector<std::string>& args) const {
         std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -62,7 +48,8 @@ protected:
         return std::regex_search(out, found, line) ? found[1].str() : std::string();
     }
 
-    std::filesystem::path base_;
+    const TempFolder folder_{"kelvo-soak"};
+    const std::filesystem::path base_ = folder_.path();
     std::vector<std::string> environment_;
     std::unique_ptr<ServedHandheld> handheld_;
 };
