@@ -1,10 +1,11 @@
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/RecordCheck.h>
+#include <openssl/evp.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <memory>
 #include <vector>
 
 namespace kelvo::profile {
@@ -61,14 +62,36 @@ bool SaveRecords(QSettings& profile, const std::vector<BackupRecord>& records) {
     return profile.status() == QSettings::NoError;
 }
 
+// The file's SHA-256 in lower-case hex, read to its end; empty when a read
+// failed. Through libcrypto, which uses the processor's SHA instructions:
+// a whole backup is hashed after every backup and before every restore.
+QByteArray Sha256Hex(QFile& file) {
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                          &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return {};
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0) return {};
+        if (got == 0) break;
+        if (EVP_DigestUpdate(context.get(), block.constData(), static_cast<std::size_t>(got)) != 1)
+            return {};
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
+    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length))
+        .toHex();
+}
+
 }  // namespace
 
 std::optional<BackupRecord> MeasureBackup(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    if (!digest.addData(&file)) return std::nullopt;
-    return BackupRecord{Key(path), file.size(), digest.result().toHex(), {}};
+    QByteArray digest = Sha256Hex(file);
+    if (digest.isEmpty()) return std::nullopt;
+    return BackupRecord{Key(path), file.size(), std::move(digest), {}};
 }
 
 bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& written) {
