@@ -142,6 +142,8 @@ struct ContactStore::Impl {
     Statement removePropsFrom{
         db, "DELETE FROM property WHERE oid IN (SELECT oid FROM contact WHERE pos > ?)"};
     Statement removeFrom{db, "DELETE FROM contact WHERE pos > ?"};
+    Statement clearProps{db, "DELETE FROM property"};
+    Statement clearContacts{db, "DELETE FROM contact"};
     Statement walk{db, kSelectWalk.c_str()};
     Statement exists{db, "SELECT 1 FROM contact WHERE oid = ?"};
 
@@ -158,9 +160,10 @@ struct ContactStore::Impl {
     std::int64_t tailKept = 0;
 
     bool Prepared() const {
-        for (const Statement* s : {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update,
-                                   &deleteProps, &insertProp, &removePropsAt, &removeAt, &closeGap,
-                                   &removePropsFrom, &removeFrom, &walk, &exists}) {
+        for (const Statement* s :
+             {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update, &deleteProps,
+              &insertProp, &removePropsAt, &removeAt, &closeGap, &removePropsFrom, &removeFrom,
+              &clearProps, &clearContacts, &walk, &exists}) {
             if (!s->ok()) return false;
         }
         return true;
@@ -260,6 +263,14 @@ struct ContactStore::Impl {
         EndWalk();
         handheld::sql::ScopedWrite transaction(db, group.get());
         if (!transaction.ok()) return false;
+        // The whole store: unqualified deletes, which SQLite does by freeing
+        // the tables' pages instead of visiting every row.
+        if (tailKept == 0) {
+            Use removeProps(clearProps);
+            if (!removeProps->Run()) return false;
+            Use remove(clearContacts);
+            return remove->Run() && transaction.Commit();
+        }
         {
             Use removeProps(removePropsFrom);
             if (!removeProps->Bind(1, tailKept).Run()) return false;
@@ -282,25 +293,20 @@ namespace handheld::pim {
 
 namespace {
 
+// Into a statement just reset (a Use), whose parameters are all NULL: only
+// the columns that have a value are bound, most of a contact's are empty.
 void BindRecordColumns(Statement& statement, int first, const ContactRecord& record) {
     for (std::size_t d = 0; d < kDateCount; ++d) {
-        const int index = first + static_cast<int>(d);
-        if (record.dates[d] == kNoDate) {
-            statement.BindNull(index);
-        } else {
-            statement.Bind(index, std::string_view(DateText(record.dates[d])));
-        }
+        if (record.dates[d] != kNoDate)
+            statement.Bind(first + static_cast<int>(d),
+                           std::string_view(DateText(record.dates[d])));
     }
     for (std::size_t k = 1; k <= kTextCount; ++k) {
-        const int index = first + static_cast<int>(kDateCount + k - 1);
         const auto& text = record.text(k);
-        if (text) {
-            WithUtf16Bytes(*text, [&](std::span<const std::uint8_t> bytes) {
-                statement.BindBlob(index, bytes);
-            });
-        } else {
-            statement.BindNull(index);
-        }
+        if (!text) continue;
+        WithUtf16Bytes(*text, [&](std::span<const std::uint8_t> bytes) {
+            statement.BindBlob(first + static_cast<int>(kDateCount + k - 1), bytes);
+        });
     }
 }
 
@@ -420,9 +426,13 @@ bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts) {
 bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
-    // The columns of a stored contact alone are one UPDATE.
+    // The columns of a stored contact alone are one UPDATE, and a new
+    // contact without extended properties one INSERT: neither needs a
+    // savepoint, SQLite takes back a failed statement by itself.
+    const bool oneStatement =
+        record.oid != 0 ? parts.columns && !parts.properties : record.properties.empty();
     std::optional<handheld::sql::ScopedWrite> write;
-    if (record.oid != 0 && parts.columns && !parts.properties) {
+    if (oneStatement) {
         write.emplace(impl_->db, impl_->group.get(), handheld::sql::kOneStatement);
     } else {
         write.emplace(impl_->db, impl_->group.get());
@@ -503,9 +513,10 @@ bool ContactStore::Clear() {
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
     if (!transaction.ok()) return false;
-    Statement props(impl_->db, "DELETE FROM property");
-    Statement contacts(impl_->db, "DELETE FROM contact");
-    return props.Run() && contacts.Run() && transaction.Commit();
+    Use props(impl_->clearProps);
+    if (!props->Run()) return false;
+    Use contacts(impl_->clearContacts);
+    return contacts->Run() && transaction.Commit();
 }
 
 bool ContactStore::ForEach(const std::function<void(const ContactRecord&)>& visit) {
