@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -37,6 +38,15 @@ constexpr std::size_t kMaxPropertyText = 0xFFFF;
 // every count and log off: a contact's two saves are never split.
 constexpr std::uint32_t kWritesPerCommit = 256;
 
+// The contact a ContactItem and its property interface share, and what of
+// it has changed since the store last had it: a save writes only that.
+struct ItemState {
+    ContactRecord record;
+    bool stored = false;
+    bool columnsChanged = false;     // dates and texts
+    bool propertiesChanged = false;  // extended properties
+};
+
 // One logged-on connection to the store, shared by every object of it.
 //
 // Consulting the fault switchboard costs a write transaction, and a walk
@@ -44,10 +54,45 @@ constexpr std::uint32_t kWritesPerCommit = 256;
 // keeps the names of the faults that are set, refreshed by every collection
 // operation, and consumes a fault only when its name is among them.
 struct Session {
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() { WriteHeld(); }  // the store commits it as it closes
+
     std::unique_ptr<ContactStore> store;
     Faults* faults = nullptr;
     std::vector<std::string> armed;  // sorted
     std::int32_t lastItem = 0;       // the index Item last delivered in this walk
+
+    // A new contact's first save, held back until the session next reaches
+    // the store, so that the save which nearly always follows (a restore
+    // saves the properties, then the texts) joins it in one INSERT. Nothing
+    // outside the session can tell: other connections see only what a
+    // grouped commit made visible, and every call that reaches the store
+    // writes the held save first. `heldAsSaved` is the contact as it was
+    // saved, kept once it changes before its next save.
+    std::shared_ptr<ItemState> held;
+    std::optional<ContactRecord> heldAsSaved;
+
+    // Writes the held save; false (the contact still new) when that failed.
+    bool WriteHeld() {
+        if (!held) return true;
+        const std::shared_ptr<ItemState> item = std::move(held);
+        held.reset();
+        ContactRecord& saved = heldAsSaved ? *heldAsSaved : item->record;
+        const bool written = store->Save(saved, {});
+        if (written) {
+            item->record.oid = saved.oid;
+            item->stored = true;
+        }
+        heldAsSaved.reset();
+        return written;
+    }
+
+    // Before a held contact changes: what was saved is kept as it was.
+    void BeforeChange(const ItemState& item) {
+        if (held.get() == &item && !heldAsSaved) heldAsSaved = item.record;
+    }
 
     // A count begins a walk, and so does an item at or before the last one:
     // either reads the store afresh.
@@ -84,15 +129,6 @@ struct Session {
     bool Fails(Name name, Argument argument) {
         return !armed.empty() && Fails(name(argument));
     }
-};
-
-// The contact a ContactItem and its property interface share, and what of
-// it has changed since the store last had it: a save writes only that.
-struct ItemState {
-    ContactRecord record;
-    bool stored = false;
-    bool columnsChanged = false;     // dates and texts
-    bool propertiesChanged = false;  // extended properties
 };
 
 class StreamImpl final : public Stream {
@@ -164,6 +200,7 @@ public:
     HRESULT Commit(std::uint32_t /*flags*/) override {
         if (!writable_) return S_OK;  // nothing to hand over
         if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
+        session_->BeforeChange(*item_);
         item_->record.properties[id_] = data_;
         item_->propertiesChanged = true;
         return S_OK;
@@ -179,17 +216,29 @@ private:
     std::uint64_t position_ = 0;
 };
 
-HRESULT SaveItem(Session& session, ItemState& item) {
+HRESULT SaveItem(Session& session, const std::shared_ptr<ItemState>& item) {
     if (session.Fails(faults::kSave)) return E_FAIL;
     session.Pause();
     // A save that changes nothing costs nothing.
-    if (item.stored && !item.columnsChanged && !item.propertiesChanged) return S_OK;
-    const SaveParts parts{!item.stored || item.columnsChanged,
-                          !item.stored || item.propertiesChanged};
-    if (!session.store->Save(item.record, parts)) return E_FAIL;
-    item.stored = true;
-    item.columnsChanged = false;
-    item.propertiesChanged = false;
+    if (item->stored && !item->columnsChanged && !item->propertiesChanged) return S_OK;
+    if (session.held == item) {
+        // Saved again before it reached the store: the new state is what
+        // the held save writes.
+        session.heldAsSaved.reset();
+    } else {
+        if (!session.WriteHeld()) return E_FAIL;
+        if (!item->stored) {
+            // Normalised now, as the store would, so the contact reads the
+            // same as after a save that was written.
+            NormaliseForSave(item->record);
+            session.held = item;
+        } else if (!session.store->Save(item->record,
+                                        {item->columnsChanged, item->propertiesChanged})) {
+            return E_FAIL;
+        }
+    }
+    item->columnsChanged = false;
+    item->propertiesChanged = false;
     return S_OK;
 }
 
@@ -258,6 +307,7 @@ public:
             if (length > kMaxPropertyText) return E_INVALIDARG;
             changes.emplace_back(value.propId, std::u16string(value.text, length));
         }
+        session_->BeforeChange(*item_);
         for (auto& [id, text] : changes) {
             if (text) {
                 item_->record.properties[id] = std::move(*text);
@@ -269,7 +319,7 @@ public:
         return S_OK;
     }
 
-    HRESULT Save() override { return SaveItem(*session_, *item_); }
+    HRESULT Save() override { return SaveItem(*session_, item_); }
 
     HRESULT OpenProperty(std::uint32_t id, std::uint32_t access,
                          std::unique_ptr<Stream>& out) override {
@@ -311,6 +361,7 @@ public:
 
     HRESULT SetDate(std::size_t which, double date) override {
         if (which < 1 || which > kDateCount) return E_INVALIDARG;
+        session_->BeforeChange(*item_);
         item_->record.dates[which - 1] = date;
         item_->columnsChanged = true;
         return S_OK;
@@ -326,6 +377,7 @@ public:
     HRESULT SetText(std::size_t field, std::u16string_view text) override {
         if (field < 1 || field > kTextCount) return E_INVALIDARG;
         if (session_->Fails(faults::SetText, field)) return E_FAIL;
+        session_->BeforeChange(*item_);
         if (text.empty()) {
             item_->record.text(field).reset();
         } else {
@@ -335,9 +387,11 @@ public:
         return S_OK;
     }
 
-    HRESULT Save() override { return SaveItem(*session_, *item_); }
+    HRESULT Save() override { return SaveItem(*session_, item_); }
 
     HRESULT GetOid(std::int32_t& oid) override {
+        // A held save is written first: the store gives the oid.
+        if (session_->held == item_ && !session_->WriteHeld()) return E_FAIL;
         oid = static_cast<std::int32_t>(item_->record.oid);
         return S_OK;
     }
@@ -364,15 +418,16 @@ public:
         out.reset();
         session_->Refresh();
         if (session_->Fails(faults::kAdd)) return E_FAIL;
-        if (!session_->store->CommitIfDue()) return E_FAIL;
+        if (!session_->WriteHeld() || !session_->store->CommitIfDue()) return E_FAIL;
         out = std::make_unique<ContactItemImpl>(session_, ContactRecord{}, false);
         return S_OK;
     }
 
     HRESULT GetCount(std::int32_t& count) override {
         session_->Refresh();
+        const bool written = session_->WriteHeld();
         session_->BeginWalk();
-        if (session_->Fails(faults::kCount)) return E_FAIL;
+        if (!written || session_->Fails(faults::kCount)) return E_FAIL;
         const auto stored = session_->store->Count();
         if (!stored) return E_FAIL;
         count = static_cast<std::int32_t>(*stored);
@@ -386,6 +441,7 @@ public:
         if (session_->Fails(faults::kAnyItem) || session_->Fails(faults::Item, index))
             return E_FAIL;
         session_->Pause();
+        if (!session_->WriteHeld()) return E_FAIL;
         if (index <= session_->lastItem) session_->BeginWalk();
         session_->lastItem = index;
         if (!session_->store->CommitIfDue()) return E_FAIL;
@@ -399,7 +455,7 @@ public:
         session_->Refresh();
         if (index < 1) return E_INVALIDARG;
         if (session_->Fails(faults::Remove, index)) return E_FAIL;
-        if (!session_->store->CommitIfDue()) return E_FAIL;
+        if (!session_->WriteHeld() || !session_->store->CommitIfDue()) return E_FAIL;
         return session_->store->RemoveAt(static_cast<std::uint32_t>(index)) ? S_OK : E_INVALIDARG;
     }
 
@@ -450,11 +506,13 @@ public:
         return S_OK;
     }
 
+    // E_FAIL also when the session's last writes could not be committed.
     HRESULT Logoff() override {
         if (!session_) return E_FAIL;
-        session_->store->Release();
+        const bool written = session_->WriteHeld();
+        const bool committed = session_->store->Release();
         session_.reset();  // objects handed out keep their share
-        return S_OK;
+        return written && committed ? S_OK : E_FAIL;
     }
 
     HRESULT GetDefaultFolder(std::int32_t kind, std::unique_ptr<Folder>& out) override {

@@ -2,7 +2,8 @@
 // reads what the store holds, in any order of positions; writes reach other
 // connections a group at a time and at log off, removals from the end
 // too; a save that changes
-// nothing, or one part of a contact, writes nothing else.
+// nothing, or one part of a contact, writes nothing else; a new contact's
+// save waits for the session's next call to the store.
 #include <gtest/gtest.h>
 
 #include "handheld/core/sqlite.h"
@@ -205,6 +206,71 @@ TEST_F(GroupedApplicationTest, ASaveWritesOnlyWhatChangedSinceTheLast) {
     EXPECT_EQ(saved.text(kLastName), u"Elsewhere");
     EXPECT_EQ(saved.properties.at(kRingtone), PropertyData(u"three.wav"))
         << "the texts changed, the properties were not written again";
+}
+
+// A new contact's save waits for the session's next call to the store, so
+// that the save which follows (a restore's texts after its properties)
+// joins it; what reaches the store is always what was last saved.
+TEST_F(GroupedApplicationTest, ANewContactSavedTwiceIsStoredAsLastSaved) {
+    std::unique_ptr<ContactItem> item;
+    ASSERT_EQ(items_->Add(item), S_OK);
+    std::unique_ptr<ItemProperties> props;
+    ASSERT_EQ(item->QueryInterface(IID_ItemProperties, props), S_OK);
+    const std::u16string ringtone = u"one.wav";
+    const PropertyValue value{kRingtone, 0, 0, ringtone.c_str()};
+    ASSERT_EQ(props->SetProps(0, std::span(&value, 1)), S_OK);
+    ASSERT_EQ(props->Save(), S_OK);
+    ASSERT_EQ(item->SetText(kFirstName, u"Ann"), S_OK);
+    ASSERT_EQ(item->SetDate(1, 36526.0), S_OK);
+    ASSERT_EQ(item->Save(), S_OK);
+    ASSERT_EQ(app_->Logoff(), S_OK);
+
+    ASSERT_EQ(Stored(), 1u);
+    ContactRecord expected = Named(u"Ann", u"");
+    expected.dates[0] = 36526.0;
+    expected.properties[kRingtone] = ringtone;
+    NormaliseForSave(expected);
+    ContactRecord stored = *store_->LoadAt(1);
+    expected.oid = stored.oid;
+    EXPECT_EQ(stored, expected);
+}
+
+TEST_F(GroupedApplicationTest, ChangesAfterASaveReachTheStoreOnlyWithTheNextSave) {
+    std::unique_ptr<ContactItem> item;
+    ASSERT_EQ(items_->Add(item), S_OK);
+    ASSERT_EQ(item->SetText(kFirstName, u"Ann"), S_OK);
+    ASSERT_EQ(item->Save(), S_OK);
+    ASSERT_EQ(item->SetText(kFirstName, u"Bea"), S_OK);
+    std::int32_t count = 0;
+    ASSERT_EQ(items_->GetCount(count), S_OK);  // commits what the session holds
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(store_->LoadAt(1)->text(kFirstName), u"Ann");
+    SysString text;
+    ASSERT_EQ(item->GetText(kFirstName, text), S_OK);
+    EXPECT_EQ(text.view(), u"Bea") << "the item keeps its own change";
+
+    ASSERT_EQ(item->Save(), S_OK);
+    ASSERT_EQ(app_->Logoff(), S_OK);
+    ASSERT_EQ(Stored(), 1u);
+    EXPECT_EQ(store_->LoadAt(1)->text(kFirstName), u"Bea");
+}
+
+TEST_F(GroupedApplicationTest, ASavedNewContactHasTheOidTheStoreGaveIt) {
+    std::unique_ptr<ContactItem> item;
+    ASSERT_EQ(items_->Add(item), S_OK);
+    ASSERT_EQ(item->SetText(kFirstName, u"Ann"), S_OK);
+    ASSERT_EQ(item->Save(), S_OK);
+    std::int32_t oid = 0;
+    ASSERT_EQ(item->GetOid(oid), S_OK);
+    EXPECT_NE(oid, 0);
+    ASSERT_EQ(item->SetText(kLastName, u"Lee"), S_OK);
+    ASSERT_EQ(item->Save(), S_OK);
+    ASSERT_EQ(app_->Logoff(), S_OK);
+
+    ASSERT_EQ(Stored(), 1u);
+    const ContactRecord stored = *store_->LoadAt(1);
+    EXPECT_EQ(stored.oid, oid);
+    EXPECT_EQ(stored.text(kLastName), u"Lee");
 }
 
 }  // namespace
