@@ -48,13 +48,27 @@ bool BackupFileReader::Skip(std::uint64_t count) {
     return count == 0;
 }
 
+std::span<const std::uint8_t> BackupFileReader::TakeBuffered(std::size_t count) {
+    if (end_ - begin_ < count) return {};
+    const std::span<const std::uint8_t> bytes(buffer_.data() + begin_, count);
+    begin_ += count;
+    position_ += count;
+    return bytes;
+}
+
 bool BackupFileReader::ReadU32(std::uint32_t& value) {
-    std::array<std::uint8_t, 4> bytes{};
-    const bool whole = ReadBytes(bytes) == bytes.size();
-    value = 0;
-    if (whole)
-        for (std::size_t i = 0; i < bytes.size(); ++i) value |= std::uint32_t{bytes[i]} << (8 * i);
-    return whole;
+    // A record holds some eighty of these: the buffer is read in place.
+    std::array<std::uint8_t, 4> copy{};
+    std::span<const std::uint8_t> bytes = TakeBuffered(copy.size());
+    if (bytes.empty()) {
+        const bool whole = ReadBytes(copy) == copy.size();
+        value = 0;
+        if (!whole) return false;
+        bytes = copy;
+    }
+    value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+            std::uint32_t{bytes[3]} << 24;
+    return true;
 }
 
 bool BackupFileReader::ReadDate(double& value) {
@@ -87,6 +101,13 @@ bool ReadSizedUnits(BackupFileReader& file, std::uint32_t roomBytes, std::u16str
     if (!haveLength) return false;
     // Whole code units only; an odd last byte is read past like any excess.
     const std::uint32_t kept = std::min(size, roomBytes) & ~1u;
+    if (kept == 0) return file.Skip(size);
+    if (const auto bytes = file.TakeBuffered(kept); !bytes.empty()) {
+        units.resize(kept / 2);
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        return file.Skip(size - kept);
+    }
     units.reserve(kept / 2);
     // Left unfilled: a text field is read this way some thirty times per
     // contact, and only the bytes read are used.

@@ -34,6 +34,10 @@ public:
     // Fills `into` as far as the file goes; the count of bytes read.
     std::size_t ReadBytes(std::span<std::uint8_t> into);
     bool Skip(std::uint64_t count);
+    // The next `count` bytes, consumed, as a view into the reader's buffer
+    // when the buffer holds them all; otherwise empty and nothing consumed.
+    // The view lasts until the next read.
+    std::span<const std::uint8_t> TakeBuffered(std::size_t count);
 
     // The next 8 bytes, zero-filled first, as four code units.
     std::array<char16_t, 4> ReadMarker();
