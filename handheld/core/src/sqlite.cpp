@@ -197,11 +197,13 @@ Statement::~Statement() {
 }
 
 Statement& Statement::Bind(int index, std::int64_t value) {
+    bound_ = true;
     if (stmt_ == nullptr || sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
     return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
+    bound_ = true;
     // An empty view may have no data pointer, which SQLite would bind as NULL.
     const char* data = text.data() != nullptr ? text.data() : "";
     if (stmt_ == nullptr || sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT,
@@ -212,6 +214,7 @@ Statement& Statement::Bind(int index, std::string_view text) {
 }
 
 Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
+    bound_ = true;
     // A zero-length blob must still be a blob, not NULL.
     static const std::uint8_t kEmpty = 0;
     const void* data = bytes.empty() ? &kEmpty : bytes.data();
@@ -223,6 +226,7 @@ Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
 }
 
 Statement& Statement::BindNull(int index) {
+    bound_ = true;
     if (stmt_ == nullptr || sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
     return *this;
 }
@@ -252,8 +256,11 @@ bool Statement::Run() {
 void Statement::Reset() {
     if (stmt_ != nullptr) {
         sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
+        // Clearing visits every parameter: a wide INSERT is reset before
+        // and after each use.
+        if (bound_) sqlite3_clear_bindings(stmt_);
     }
+    bound_ = false;
     failed_ = stmt_ == nullptr;
 }
 

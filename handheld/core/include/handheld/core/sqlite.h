@@ -106,6 +106,7 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     bool failed_ = false;
+    bool bound_ = false;  // a parameter bound since the bindings were last cleared
     // Set when stmt_ is borrowed from this cache rather than owned.
     StatementCache* lender_ = nullptr;
 };
