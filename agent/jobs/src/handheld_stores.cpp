@@ -146,11 +146,7 @@ public:
           folder_(std::move(folder)),
           items_(std::move(items)) {}
 
-    ~StoreCollection() override {
-        items_.reset();
-        folder_.reset();
-        application_->Logoff();
-    }
+    ~StoreCollection() override { Close(); }
 
     std::optional<std::uint32_t> Count() override {
         std::int32_t count = 0;
@@ -173,6 +169,14 @@ public:
     void Remove(std::uint32_t index) override {
         if (index <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
             items_->Remove(static_cast<std::int32_t>(index));
+    }
+    bool Close() override {
+        if (!application_) return true;
+        items_.reset();
+        folder_.reset();
+        const bool loggedOff = pim::Succeeded(application_->Logoff());
+        application_.reset();
+        return loggedOff;
     }
 
 private:

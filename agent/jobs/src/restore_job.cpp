@@ -136,6 +136,8 @@ void RestoreDeviceSection(Device& device, BackupFileReader& file, Progress& prog
         }
         progress.Advance();
     }
+    // The store writes its last contacts as the session ends.
+    if (!contacts->Close()) device.NoteFailure(base::JobResult::ContactsNotAdded);
 }
 
 void RestoreSimSection(Device& device, BackupFileReader& file, Progress& progress,

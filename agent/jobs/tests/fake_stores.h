@@ -39,6 +39,7 @@ struct FakeContactStoreState {
     bool available = true;
     bool countFails = false;
     bool addFails = false;
+    bool closeFails = false;  // the store's last writes fail as it closes
     bool offersProperties = true;
     std::set<std::uint32_t> undeliverable;  // item indexes (from 1)
     int open = 0;                           // collections not yet given back
@@ -113,6 +114,7 @@ public:
         if (index >= 1 && index <= s_.contacts.size())
             s_.contacts.erase(s_.contacts.begin() + static_cast<std::ptrdiff_t>(index - 1));
     }
+    bool Close() override { return !s_.closeFails; }
 
 private:
     FakeContactStoreState& s_;

@@ -174,6 +174,17 @@ TEST_F(RestoreTest, ContactThatCannotBeAddedIsReadPast) {
     EXPECT_EQ(key.writes.back(), "CurItem=1");
 }
 
+// The store writes its last contacts as it closes: a failure there is the
+// restore's, not a success.
+TEST_F(RestoreTest, AStoreThatFailsAsItClosesFailsTheRestore) {
+    stores.contacts.closeFails = true;
+    auto contacts = Contacts(2);
+    auto records = SimRecords(1);
+    Restore(RestoreFile(&contacts, &records));
+    EXPECT_EQ(device.result, base::JobResult::ContactsNotAdded);
+    EXPECT_EQ(stores.sim.Name(1), u"Name0") << "the SIM part still goes on";
+}
+
 TEST_F(RestoreTest, SimFailuresLeaveTheSimAsItWas) {
     for (int failure = 0; failure < 3; ++failure) {
         stores.sim.available = failure != 0;

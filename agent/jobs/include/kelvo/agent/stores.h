@@ -24,6 +24,10 @@ public:
     // A new, empty contact; null when none can be added.
     virtual std::unique_ptr<backupfile::ContactItem> Add() = 0;
     virtual void Remove(std::uint32_t index) = 0;
+    // Ends the session with the store, which writes what it still holds;
+    // false when that failed, so the last contacts saved may be missing.
+    // The collection is not used afterwards.
+    virtual bool Close() = 0;
 };
 
 // A backup and a restore reach the store through different class and
