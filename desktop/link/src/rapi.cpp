@@ -41,6 +41,8 @@ std::optional<Remote> UnpackKey(HKey key) {
     return UnpackHandle(static_cast<CeHandle>(key));
 }
 
+static_assert(kMaxRegWaitMs == wire::kMaxWaitMs);
+
 RemoteConnection& Connection() { return RemoteConnection::Instance(); }
 
 // One call; `onReply` runs only when a reply came back. False with the last
@@ -233,6 +235,28 @@ std::int32_t CeRegCloseKey(HKey key) {
     if (!remote) return AsLong(lastError = ERROR_INVALID_HANDLE);
     Ask(remote->generation, wire::RegCloseKeyRequest{remote->number});
     return AsLong(lastError);
+}
+
+std::uint32_t CeRegWaitForChange(HKey key, std::u16string_view name, const std::uint8_t* seen,
+                                 std::uint32_t seenSize, std::uint32_t timeoutMs) {
+    const std::optional<Remote> remote = UnpackKey(key);
+    if (!remote) {
+        lastError = ERROR_INVALID_HANDLE;
+        return WAIT_FAILED;
+    }
+    if ((seen == nullptr && seenSize > 0) || seenSize > wire::kMaxValueBytes ||
+        timeoutMs > kMaxRegWaitMs) {
+        lastError = ERROR_INVALID_PARAMETER;
+        return WAIT_FAILED;
+    }
+    std::uint32_t result = WAIT_FAILED;
+    Ask(remote->generation,
+        wire::RegWaitForChangeRequest{remote->number, std::u16string(name), timeoutMs,
+                                      std::span(seen, seenSize)},
+        [&](const wire::Reply& reply, std::uint32_t) {
+            if (reply.error == 0) result = reply.value;
+        });
+    return result;
 }
 
 std::uint32_t CeGetLastError() { return lastError; }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <numeric>
+#include <thread>
 
 #include "device_fixture.h"
 
@@ -134,6 +135,35 @@ TEST_F(RapiTest, StatusKeyValuesGoBothWays) {
     EXPECT_NE(CeRegQueryValueEx(key.get(), u"TotalItem", nullptr,
                                 reinterpret_cast<std::uint8_t*>(&value), &size),
               ERROR_SUCCESS);
+}
+
+// The wait ends when the agent's side writes another value: WAIT_TIMEOUT
+// here would mean the change went unseen for five seconds.
+TEST_F(RapiTest, AWaitOnAStatusValueEndsWithTheAgentsWrite) {
+    ScopedCeKey key;
+    ASSERT_EQ(CeRegCreateKeyEx(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\KelvoAssistant", key.out()),
+              ERROR_SUCCESS);
+    const std::uint32_t one = 1;
+    const auto* seen = reinterpret_cast<const std::uint8_t*>(&one);
+    ASSERT_EQ(CeRegSetValueEx(key.get(), u"BackupFlag", REG_DWORD, seen, 4), ERROR_SUCCESS);
+    EXPECT_EQ(CeRegWaitForChange(key.get(), u"BackupFlag", seen, 4, 20), WAIT_TIMEOUT);
+
+    handheld::RegKey agent;
+    ASSERT_EQ(device_->registry().OpenKey(handheld::HKEY_LOCAL_MACHINE, u"SOFTWARE\\KelvoAssistant",
+                                          agent),
+              0u);
+    std::future<std::uint32_t> write = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        return agent.SetDword(u"BackupFlag", 2);
+    });
+    EXPECT_EQ(CeRegWaitForChange(key.get(), u"BackupFlag", seen, 4, kMaxRegWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(write.get(), 0u);
+
+    EXPECT_EQ(CeRegWaitForChange(key.get(), u"BackupFlag", seen, 4, kMaxRegWaitMs + 1),
+              WAIT_FAILED);
+    EXPECT_EQ(CeGetLastError(), base::win32::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(CeRegWaitForChange(0, u"BackupFlag", seen, 4, 20), WAIT_FAILED);
+    EXPECT_EQ(CeGetLastError(), base::win32::ERROR_INVALID_HANDLE);
 }
 
 TEST_F(RapiTest, ProcessesStartFromTheHandheldsFileSystem) {

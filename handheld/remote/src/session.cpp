@@ -32,16 +32,16 @@ bool Send(int fd, const wire::OutFrame& frame) {
     return wire::SendFrame(fd, frame, wire::Clock::now() + kSendLimit) == wire::IoResult::Ok;
 }
 
-bool Greet(int fd, std::uint32_t result, std::uint32_t deviceId) {
+bool Greet(int fd, std::uint32_t result, std::uint32_t deviceId, std::uint16_t version) {
     wire::OutFrame frame;
-    wire::EncodeGreeting(wire::Greeting{wire::kProtocolVersion, result, deviceId}, frame);
+    wire::EncodeGreeting(wire::Greeting{version, result, deviceId}, frame);
     return Send(fd, frame);
 }
 
 // Requests until the peer leaves or breaks the protocol. Replies are
 // numbered like the requests; any other number is out of order.
-void Serve(int fd, Handheld& device) {
-    SessionHandler handler(device);
+void Serve(int fd, Handheld& device, const SessionSettings& settings) {
+    SessionHandler handler(device, settings.waitUnlessStopping);
     std::vector<std::uint8_t> payload;
     wire::OutFrame frame;
     std::uint32_t expected = 1;
@@ -69,12 +69,15 @@ void RunSession(int fd, const SessionSettings& settings) {
         return;
     std::optional<wire::Hello> hello = wire::DecodeHello(payload);
     if (!hello) return;
-    if (hello->version != wire::kProtocolVersion) {
-        Greet(fd, wire::kGreetingVersionMismatch, 0);
+    if (hello->version < wire::kOldestProtocolVersion || hello->version > wire::kProtocolVersion) {
+        Greet(fd, wire::kGreetingVersionMismatch, 0, wire::kProtocolVersion);
         return;
     }
+    // The client's own version is the session's: an older one never asks
+    // for what came later.
+    const std::uint16_t version = hello->version;
     if (hello->purpose == wire::Purpose::Probe) {
-        Greet(fd, wire::kGreetingOk, settings.deviceId);
+        Greet(fd, wire::kGreetingOk, settings.deviceId, version);
         return;
     }
     if (settings.startupDelay.count() > 0 && !settings.waitUnlessStopping(settings.startupDelay))
@@ -83,12 +86,12 @@ void RunSession(int fd, const SessionSettings& settings) {
     // sessions never share a database handle across threads.
     std::unique_ptr<Handheld> device = Handheld::Open(settings.handheldDir);
     if (!device) {
-        Greet(fd, wire::kGreetingDeviceUnavailable, 0);
+        Greet(fd, wire::kGreetingDeviceUnavailable, 0, version);
         return;
     }
     if (settings.onGreeted) settings.onGreeted();
-    if (!Greet(fd, wire::kGreetingOk, settings.deviceId)) return;
-    Serve(fd, *device);
+    if (!Greet(fd, wire::kGreetingOk, settings.deviceId, version)) return;
+    Serve(fd, *device, settings);
 }
 
 }  // namespace handheld::remote

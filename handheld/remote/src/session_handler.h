@@ -2,7 +2,9 @@
 // here: the session loop hands it decoded requests and sends its replies.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "handheld/core/filesystem.h"
@@ -15,7 +17,12 @@ namespace handheld::remote {
 
 class SessionHandler {
 public:
-    explicit SessionHandler(Handheld& device);
+    // Waits up to the given time; false when the wait is to end at once
+    // (the server is stopping).
+    using Pause = std::function<bool(std::chrono::milliseconds)>;
+
+    // `pause` paces RegWaitForChange; the default sleeps.
+    explicit SessionHandler(Handheld& device, Pause pause = {});
 
     // The reply's data, when any, views a buffer of this handler that stays
     // valid until the next call.
@@ -47,6 +54,7 @@ private:
     Result On(const kelvo::wire::RegQueryValueRequest& r);
     Result On(const kelvo::wire::RegSetValueRequest& r);
     Result On(const kelvo::wire::RegCloseKeyRequest& r);
+    Result On(const kelvo::wire::RegWaitForChangeRequest& r);
 
     // Opens or creates `subkey` under a predefined hive or a session key.
     Result OpenSubkey(std::uint32_t parent, std::u16string_view subkey, bool create);
@@ -55,6 +63,7 @@ private:
     const RegKey* KeyFor(std::uint32_t handle, RegKey& scratch, std::uint32_t& error);
 
     Handheld& device_;
+    Pause pause_;
     HandleTable<File> files_;
     HandleTable<RegKey> keys_;
     std::vector<std::uint8_t> readBuffer_;

@@ -39,6 +39,7 @@ std::vector<Request> EveryRequest() {
         RegQueryValueRequest{3, u"Status", 4},
         RegSetValueRequest{3, u"CurItem", 4, kBlock},
         RegCloseKeyRequest{3},
+        RegWaitForChangeRequest{3, u"BackupFlag", kMaxWaitMs, kBlock},
     };
 }
 
@@ -78,6 +79,8 @@ TEST(Messages, LimitsAreEnforced) {
         GetFileAttributesRequest{longText},
         RegQueryValueRequest{1, u"Status", kMaxValueBytes + 1},
         RegSetValueRequest{1, u"v", 3, bigValue},
+        RegWaitForChangeRequest{1, u"BackupFlag", kMaxWaitMs + 1, kBlock},
+        RegWaitForChangeRequest{1, u"BackupFlag", 200, bigValue},
     };
     for (const Request& request : tooLarge)
         EXPECT_FALSE(DecodeRequest(EncodedRequest(1, request))) << "op " << int(OpOf(request));

@@ -50,9 +50,10 @@ public:
         return ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
     }
-    bool Hello(wire::Purpose purpose = wire::Purpose::Session) {
+    bool Hello(wire::Purpose purpose = wire::Purpose::Session,
+               std::uint16_t version = wire::kProtocolVersion) {
         wire::OutFrame frame;
-        wire::EncodeHello(wire::Hello{wire::kProtocolVersion, purpose}, frame);
+        wire::EncodeHello(wire::Hello{version, purpose}, frame);
         return Send(frame);
     }
     std::optional<wire::Greeting> Greeting() {
@@ -126,6 +127,32 @@ TEST_F(ServerTest, ProbeAnswersTheDeviceIdAndEnds) {
     EXPECT_NE(greeting->deviceId, 0u);
     EXPECT_TRUE(client.ClosedByServer());
     EXPECT_EQ(served_.server()->sessionsStarted(), 0u) << "a probe is no session";
+}
+
+// A client of the first version is served as before; one newer than the
+// server is told which version the server speaks.
+TEST_F(ServerTest, OlderClientsAreServedInTheirVersionNewerOnesRefused) {
+    struct Case {
+        std::uint16_t version;
+        std::uint32_t result;
+        std::uint16_t answered;
+    };
+    for (const Case& c :
+         {Case{1, wire::kGreetingOk, 1},
+          Case{wire::kProtocolVersion, wire::kGreetingOk, wire::kProtocolVersion},
+          Case{wire::kProtocolVersion + 1, wire::kGreetingVersionMismatch, wire::kProtocolVersion},
+          Case{0, wire::kGreetingVersionMismatch, wire::kProtocolVersion}}) {
+        SCOPED_TRACE(c.version);
+        RawClient client(socket_);
+        ASSERT_TRUE(client.Hello(wire::Purpose::Session, c.version));
+        const std::optional<wire::Greeting> greeting = client.Greeting();
+        ASSERT_TRUE(greeting);
+        EXPECT_EQ(greeting->result, c.result);
+        EXPECT_EQ(greeting->version, c.answered);
+        if (c.result != wire::kGreetingOk) continue;
+        ASSERT_TRUE(client.Request(1, wire::GetFileAttributesRequest{u"\\Windows"}));
+        EXPECT_TRUE(client.Reply());
+    }
 }
 
 TEST_F(ServerTest, ProtocolBreachesEndTheSessionAndTheServerServesOn) {

@@ -186,6 +186,88 @@ TEST_F(SessionHandlerTest, RegistryKeysValuesAndSizes) {
     EXPECT_EQ(handler_->openKeys(), 2u) << "the two opened again";
 }
 
+// A wait on a status value answers as soon as it reads otherwise than the
+// caller saw it, and only after the whole time when it never does. The
+// handler's pauses stand in for the time in which the agent writes.
+TEST_F(SessionHandlerTest, AWaitEndsWhenTheValueNoLongerReadsAsSeen) {
+    const std::uint32_t key =
+        Do(wire::RegCreateKeyRequest{HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\KelvoAssistant"}).value;
+    ASSERT_NE(key, 0u);
+    const std::vector<std::uint8_t> one = {1, 0, 0, 0};
+    const std::vector<std::uint8_t> two = {2, 0, 0, 0};
+    ASSERT_EQ(Do(wire::RegSetValueRequest{key, u"BackupFlag", REG_DWORD, one}).error, 0u);
+    RegKey agent;
+    ASSERT_EQ(device_->registry().OpenKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\KelvoAssistant", agent),
+              ERROR_SUCCESS);
+
+    // Long enough that the clock never ends a wait before its pauses do.
+    constexpr std::uint32_t kLongest = 2000;
+    int pauses = 0;
+    std::chrono::milliseconds paused{0};
+    const auto agentWritesAt = [&](int pause, std::uint32_t value) {
+        return [&, pause, value](std::chrono::milliseconds time) {
+            paused += time;
+            if (++pauses == pause) agent.SetDword(u"BackupFlag", value);
+            return true;
+        };
+    };
+    struct Case {
+        const char* name;
+        int writeAt;          // the pause after which the agent writes, 0: never
+        std::uint32_t value;  // what it writes
+        std::vector<std::uint8_t> seen;
+        std::uint32_t result;
+        std::chrono::milliseconds paused;
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        {"changes while waiting", 3, 2, one, WAIT_OBJECT_0, milliseconds(3)},
+        {"already other", 0, 1, two, WAIT_OBJECT_0, milliseconds(0)},
+        {"written again unchanged", 2, 1, one, WAIT_TIMEOUT, milliseconds(kLongest)},
+        {"never changes", 0, 1, one, WAIT_TIMEOUT, milliseconds(kLongest)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.SetDword(u"BackupFlag", 1);
+        pauses = 0;
+        paused = std::chrono::milliseconds::zero();
+        SessionHandler handler(*device_, agentWritesAt(c.writeAt, c.value));
+        const std::uint32_t own =
+            handler.Handle(wire::RegOpenKeyRequest{HKEY_LOCAL_MACHINE, u"SOFTWARE\\KelvoAssistant"})
+                .value;
+        const wire::Reply reply =
+            handler.Handle(wire::RegWaitForChangeRequest{own, u"BackupFlag", kLongest, c.seen});
+        EXPECT_EQ(reply.error, 0u);
+        EXPECT_EQ(reply.value, c.result);
+        EXPECT_EQ(paused, c.paused);
+    }
+
+    // Gone or never there: changed too, and the caller's reading says so.
+    EXPECT_EQ(Do(wire::RegWaitForChangeRequest{key, u"TotalItem", 40, one}).value, WAIT_OBJECT_0);
+    EXPECT_EQ(Do(wire::RegWaitForChangeRequest{0x80000003u, u"BackupFlag", 40, one}).error,
+              ERROR_INVALID_HANDLE);
+}
+
+TEST_F(SessionHandlerTest, AWaitEndsAtOnceWhenTheServerStops) {
+    const std::uint32_t key =
+        Do(wire::RegCreateKeyRequest{HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\KelvoAssistant"}).value;
+    const std::vector<std::uint8_t> one = {1, 0, 0, 0};
+    ASSERT_EQ(Do(wire::RegSetValueRequest{key, u"BackupFlag", REG_DWORD, one}).error, 0u);
+    int pauses = 0;
+    SessionHandler stopping(*device_, [&](std::chrono::milliseconds) {
+        ++pauses;
+        return false;
+    });
+    const std::uint32_t own =
+        stopping.Handle(wire::RegOpenKeyRequest{HKEY_LOCAL_MACHINE, u"SOFTWARE\\KelvoAssistant"})
+            .value;
+    EXPECT_EQ(
+        stopping.Handle(wire::RegWaitForChangeRequest{own, u"BackupFlag", wire::kMaxWaitMs, one})
+            .value,
+        WAIT_TIMEOUT);
+    EXPECT_EQ(pauses, 1);
+}
+
 TEST_F(SessionHandlerTest, ProcessesStartOnlyFromImagesInsideTheFileSystem) {
     const std::string trueProgram =
         std::filesystem::exists("/bin/true") ? "/bin/true" : "/usr/bin/true";

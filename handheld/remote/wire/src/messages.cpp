@@ -72,6 +72,8 @@ Op OpOf(const Request& request) {
                 return Op::RegSetValue;
             else if constexpr (std::is_same_v<T, RegCloseKeyRequest>)
                 return Op::RegCloseKey;
+            else if constexpr (std::is_same_v<T, RegWaitForChangeRequest>)
+                return Op::RegWaitForChange;
             else
                 static_assert(kAlwaysFalse<T>);
         },
@@ -138,6 +140,11 @@ void EncodeRequest(std::uint32_t sequence, const Request& request, OutFrame& out
                 TailBytes(writer, out, r.data);
             } else if constexpr (std::is_same_v<T, RegCloseKeyRequest>) {
                 writer.U32(r.key);
+            } else if constexpr (std::is_same_v<T, RegWaitForChangeRequest>) {
+                writer.U32(r.key);
+                writer.Text(r.name);
+                writer.U32(r.longestMs);
+                TailBytes(writer, out, r.seen);
             } else {
                 static_assert(kAlwaysFalse<T>);
             }
@@ -287,6 +294,16 @@ std::optional<NumberedRequest> DecodeRequest(std::span<const std::uint8_t> paylo
         case Op::RegCloseKey:
             numbered.request = RegCloseKeyRequest{reader.U32()};
             break;
+        case Op::RegWaitForChange: {
+            RegWaitForChangeRequest r;
+            r.key = reader.U32();
+            r.name = reader.Text(kMaxTextBytes);
+            r.longestMs = reader.U32();
+            r.seen = reader.Bytes(kMaxValueBytes);
+            if (r.longestMs > kMaxWaitMs) return std::nullopt;
+            numbered.request = std::move(r);
+            break;
+        }
         default:
             return std::nullopt;
     }

@@ -121,6 +121,14 @@ std::int32_t CeRegQueryValueEx(HKey key, std::u16string_view name, std::uint32_t
 std::int32_t CeRegSetValueEx(HKey key, std::u16string_view name, std::uint32_t type,
                              const std::uint8_t* data, std::uint32_t size);
 std::int32_t CeRegCloseKey(HKey key);
+// Waits on the handheld until the value `name` of `key` no longer holds the
+// `seenSize` bytes at `seen` (another value, removed, unreadable), at most
+// `timeoutMs` (up to kMaxRegWaitMs). WAIT_OBJECT_0 when it changed, WAIT_TIMEOUT,
+// or WAIT_FAILED with the last error set. The status key's readers wait
+// here rather than sleep, so they see an agent's end when it comes.
+inline constexpr std::uint32_t kMaxRegWaitMs = 5000;
+std::uint32_t CeRegWaitForChange(HKey key, std::u16string_view name, const std::uint8_t* seen,
+                                 std::uint32_t seenSize, std::uint32_t timeoutMs);
 
 // The error of the calling thread's last failed call (a Win32 code).
 std::uint32_t CeGetLastError();

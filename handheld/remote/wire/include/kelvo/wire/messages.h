@@ -15,7 +15,9 @@
 namespace kelvo::wire {
 
 inline constexpr std::array<std::uint8_t, 4> kMagic = {'K', 'L', 'V', 'R'};
-inline constexpr std::uint16_t kProtocolVersion = 1;
+// Version 2 added RegWaitForChange; a server still takes version 1 hellos.
+inline constexpr std::uint16_t kProtocolVersion = 2;
+inline constexpr std::uint16_t kOldestProtocolVersion = 1;
 
 // The largest block one read or write moves, and the largest frame payload
 // (a block plus room for the fields around it).
@@ -24,6 +26,7 @@ inline constexpr std::uint32_t kMaxFramePayload = kMaxTransferBytes + 4096;
 inline constexpr std::uint32_t kMaxTextBytes = 2048;        // paths, names, command lines
 inline constexpr std::uint32_t kMaxValueBytes = 64 * 1024;  // registry value data
 inline constexpr std::size_t kFrameHeaderBytes = 4;
+inline constexpr std::uint32_t kMaxWaitMs = 5000;  // well inside the adapter's reply limit
 
 enum class Purpose : std::uint8_t { Session = 0, Probe = 1 };
 
@@ -42,6 +45,7 @@ enum class Op : std::uint8_t {
     RegQueryValue = 0x22,
     RegSetValue = 0x23,
     RegCloseKey = 0x24,
+    RegWaitForChange = 0x25,
 };
 inline constexpr std::uint8_t kReplyBit = 0x80;
 
@@ -115,12 +119,20 @@ struct RegSetValueRequest {
 struct RegCloseKeyRequest {
     std::uint32_t key = 0;
 };
+// Answered once the value `name` of `key` no longer holds `seen` (another
+// value, removed, unreadable), or after `longestMs` when it still does.
+struct RegWaitForChangeRequest {
+    std::uint32_t key = 0;
+    std::u16string name;
+    std::uint32_t longestMs = 0;
+    std::span<const std::uint8_t> seen;
+};
 
 using Request =
     std::variant<GetFileAttributesRequest, CreateFileRequest, ReadFileRequest, WriteFileRequest,
                  CloseHandleRequest, DeleteFileRequest, CreateProcessRequest, FindProcessesRequest,
                  RegCreateKeyRequest, RegOpenKeyRequest, RegQueryValueRequest, RegSetValueRequest,
-                 RegCloseKeyRequest>;
+                 RegCloseKeyRequest, RegWaitForChangeRequest>;
 
 Op OpOf(const Request& request);
 
