@@ -86,14 +86,17 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
     };
 
     // One schedule for both waits: an agent often begins and ends between
-    // two of the first, short pauses.
+    // two of the first, short pauses. Each pause ends early when the job
+    // flag moves, so the job ends as the agent does.
     PollSchedule schedule(timing.poll);
     StallWatch watch(timing.stallLimit);
     std::uint32_t flagValue = base::kFlagNotStarted;
+    const auto pauseOnFlag = [&] {
+        return device.AwaitChange(key.get(), flag, flagValue, schedule.Next());
+    };
     // Wait for the agent to begin.
     while (!progress.IsCancelled()) {
-        const std::chrono::milliseconds pause = schedule.Next();
-        device.Sleep(pause);
+        const std::chrono::milliseconds pause = pauseOnFlag();
         const std::optional<std::uint32_t> value = device.ReadDword(key.get(), flag);
         if (!value) return LostOrFailed(progress, device, true);
         flagValue = *value;
@@ -107,8 +110,7 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
         std::uint32_t total = 0;
         std::uint32_t current = 0;
         while (!progress.IsCancelled()) {
-            const std::chrono::milliseconds pause = schedule.Next();
-            device.Sleep(pause);
+            const std::chrono::milliseconds pause = pauseOnFlag();
             if (const auto value = device.ReadDword(key.get(), base::kTotalItem)) total = *value;
             if (const auto value = device.ReadDword(key.get(), base::kCurItem)) current = *value;
             const auto signedTotal = static_cast<std::int32_t>(total);

@@ -2,6 +2,7 @@
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/connect_device.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -84,6 +85,27 @@ void RapiDeviceLink::CloseKey(HKey key) { link::CeRegCloseKey(key); }
 
 void RapiDeviceLink::Sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
+}
+
+std::chrono::milliseconds RapiDeviceLink::AwaitChange(HKey key, std::u16string_view name,
+                                                      std::uint32_t seen,
+                                                      std::chrono::milliseconds longest) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto limit =
+        std::clamp<std::chrono::milliseconds::rep>(longest.count(), 0, link::kMaxRegWaitMs);
+    std::uint8_t data[4];
+    std::memcpy(data, &seen, sizeof data);
+    const std::uint32_t result =
+        link::CeRegWaitForChange(key, name, data, sizeof data, static_cast<std::uint32_t>(limit));
+    auto waited = std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - start);
+    // A wait that failed paces the polls as a plain pause; the next reading
+    // finds out what went wrong.
+    if (result == link::WAIT_FAILED && waited < longest) {
+        Sleep(longest - waited);
+        waited = longest;
+    }
+    return std::min(waited, longest);
 }
 
 }  // namespace kelvo::jobs

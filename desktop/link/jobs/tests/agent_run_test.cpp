@@ -260,6 +260,19 @@ TEST(RunAgentAndWait, AnAgentDoneAtOnceIsSeenAtTheFirstShortPause) {
     EXPECT_THAT(device.pauses, ElementsAre(PollSchedule::kFirstPauses[0]));
 }
 
+// Each pause ends as soon as the job flag moves from what it last read, so
+// an agent's start and end are seen when they come.
+TEST(RunAgentAndWait, EveryPauseWatchesTheJobFlagAtItsLastReading) {
+    FakeDevice device;
+    device.agentScript = {{}, kStarted, Running(4, 2), kDone};
+    FakeProgress progress;
+    ASSERT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
+              AgentRunResult::Finished);
+    using Watched = std::pair<std::u16string, std::uint32_t>;
+    EXPECT_THAT(device.awaited, ElementsAre(Watched{u"BackupFlag", 0}, Watched{u"BackupFlag", 0},
+                                            Watched{u"BackupFlag", 1}, Watched{u"BackupFlag", 1}));
+}
+
 // Cancel is looked at before every pause, so it is seen within one steady
 // interval at most, however the pauses are spread.
 TEST(RunAgentAndWait, NoPauseIsLongerThanTheSteadyInterval) {

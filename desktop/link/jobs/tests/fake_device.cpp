@@ -128,4 +128,11 @@ void FakeDevice::Sleep(std::chrono::milliseconds duration) {
     if (onSleep) onSleep(number);
 }
 
+std::chrono::milliseconds FakeDevice::AwaitChange(HKey key, std::u16string_view name,
+                                                  std::uint32_t seen,
+                                                  std::chrono::milliseconds longest) {
+    awaited.emplace_back(std::u16string(name), seen);
+    return IDeviceLink::AwaitChange(key, name, seen, longest);
+}
+
 }  // namespace kelvo::jobs::testing

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvo::jobs::testing {
@@ -58,6 +59,8 @@ public:
     int createFileCalls = 0;
     int sleeps = 0;
     std::vector<std::chrono::milliseconds> pauses;  // of every Sleep, in order
+    // What every AwaitChange watched: value name and the reading it had.
+    std::vector<std::pair<std::u16string, std::uint32_t>> awaited;
     int openHandles = 0;
     int openKeys = 0;
 
@@ -88,6 +91,9 @@ public:
     bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) override;
     void CloseKey(HKey key) override;
     void Sleep(std::chrono::milliseconds duration) override;
+    // Logged, then the whole pause: the script moves one step per pause.
+    std::chrono::milliseconds AwaitChange(HKey key, std::u16string_view name, std::uint32_t seen,
+                                          std::chrono::milliseconds longest) override;
 
 private:
     struct OpenFile {

@@ -57,6 +57,18 @@ public:
 
     // The pause between two polls of the status key.
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
+    // The pause before the next poll of the status value `name` of `key`,
+    // which last read `seen`: at most `longest`, over as soon as the value
+    // reads otherwise. Returns the time it took. The default pauses it all.
+    virtual std::chrono::milliseconds AwaitChange(HKey key, std::u16string_view name,
+                                                  std::uint32_t seen,
+                                                  std::chrono::milliseconds longest) {
+        (void)key;
+        (void)name;
+        (void)seen;
+        Sleep(longest);
+        return longest;
+    }
 };
 
 }  // namespace kelvo::jobs

@@ -32,6 +32,9 @@ public:
     bool WriteDword(HKey key, std::u16string_view name, std::uint32_t value) override;
     void CloseKey(HKey key) override;
     void Sleep(std::chrono::milliseconds duration) override;
+    // Waits on the handheld, which answers as the value changes.
+    std::chrono::milliseconds AwaitChange(HKey key, std::u16string_view name, std::uint32_t seen,
+                                          std::chrono::milliseconds longest) override;
 
     // True once this link copied the agent to the handheld (it was not
     // there before), so that a caller can leave the handheld as it found it.
