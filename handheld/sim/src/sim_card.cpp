@@ -1,10 +1,11 @@
 #include "handheld/sim/sim_card.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <utility>
 
 #include "handheld/core/sqlite.h"
-#include "handheld/core/transaction_group.h"
 #include "handheld/core/utf16_bytes.h"
 #include "handheld/sim/sim_records.h"
 
@@ -102,12 +103,58 @@ std::optional<CardState> CardStateFromName(std::string_view name) {
 struct SimCard::Impl {
     explicit Impl(Database database) : db(std::move(database)) {}
     Database db;
-    std::unique_ptr<handheld::sql::TransactionGroup> group;  // once asked for
+    bool shareReads = false;  // once asked for
+    bool readHeld = false;    // the shared snapshot's transaction is open
+    bool writeHeld = false;
 
-    // Before any read: the group's snapshot, when grouping.
-    bool ReadScope() { return !group || group->Read(); }
-    // After each whole write: every entry is whole, so any write ends an item.
-    bool ItemDone() { return !group || group->CommitIfDue(); }
+    bool Run(const char* sql) {
+        Statement control(db, sql, kReuse);
+        return control.Run();
+    }
+
+    // Before any read: the shared snapshot, when sharing; inside a write,
+    // the write's own view.
+    bool ReadScope() {
+        if (!shareReads || readHeld || writeHeld) return true;
+        // A deferred BEGIN takes its snapshot at the first read and keeps it.
+        if (!Run("BEGIN")) return false;
+        readHeld = true;
+        return true;
+    }
+
+    void EndRead() {
+        if (!readHeld) return;
+        readHeld = false;
+        if (!Run("COMMIT") && sqlite3_get_autocommit(db.get()) == 0) Run("ROLLBACK");
+    }
+
+    // One write call in a transaction of its own (BEGIN IMMEDIATE), taken
+    // back unless committed: no call leaves the write lock held, so the
+    // card's other users never wait on an idle session. A shared snapshot
+    // ends first; the next read takes a fresh one.
+    class Write {
+    public:
+        explicit Write(Impl& impl) : impl_(impl) {
+            impl_.EndRead();
+            impl_.writeHeld = impl_.Run("BEGIN IMMEDIATE");
+        }
+        ~Write() {
+            if (!impl_.writeHeld) return;
+            impl_.writeHeld = false;
+            if (sqlite3_get_autocommit(impl_.db.get()) == 0) impl_.Run("ROLLBACK");
+        }
+        Write(const Write&) = delete;
+        Write& operator=(const Write&) = delete;
+        bool ok() const { return impl_.writeHeld; }
+        bool Commit() {
+            if (!impl_.writeHeld || !impl_.Run("COMMIT")) return false;
+            impl_.writeHeld = false;
+            return true;
+        }
+
+    private:
+        Impl& impl_;
+    };
 };
 
 std::filesystem::path SimCard::FileIn(const std::filesystem::path& handheldDir) {
@@ -152,13 +199,9 @@ std::unique_ptr<SimCard> SimCard::Open(const std::filesystem::path& dbFile, std:
 SimCard::SimCard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SimCard::~SimCard() { Release(); }
 
-void SimCard::GroupTransactions(std::uint32_t writesPerCommit) {
-    if (!impl_->group)
-        impl_->group =
-            std::make_unique<handheld::sql::TransactionGroup>(impl_->db, writesPerCommit);
-}
+void SimCard::ShareReads() { impl_->shareReads = true; }
 
-bool SimCard::Release() { return !impl_->group || impl_->group->Release(); }
+void SimCard::Release() { impl_->EndRead(); }
 
 std::optional<CardState> SimCard::State() {
     if (!impl_->ReadScope()) return std::nullopt;
@@ -168,10 +211,10 @@ std::optional<CardState> SimCard::State() {
 }
 
 bool SimCard::SetState(CardState state) {
-    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
+    Impl::Write transaction(*impl_);
     Statement set(impl_->db, "UPDATE card SET state = ? WHERE id = 1", kReuse);
     return transaction.ok() && set.Bind(1, StateCode(state)).Run() && impl_->db.Changes() == 1 &&
-           transaction.Commit() && impl_->ItemDone();
+           transaction.Commit();
 }
 
 std::optional<CardConfig> SimCard::Config() {
@@ -194,7 +237,7 @@ std::optional<std::uint32_t> SimCard::UsedCount() {
 }
 
 WriteResult SimCard::Write(SimEntry& entry) {
-    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
+    Impl::Write transaction(*impl_);
     if (!transaction.ok()) return WriteResult::kError;
     const auto config = Config();
     if (!config) return WriteResult::kError;
@@ -227,7 +270,7 @@ WriteResult SimCard::Write(SimEntry& entry) {
         .BindBlob(3, Utf16Bytes(entry.address))
         .Bind(4, std::int64_t{entry.addressType})
         .Bind(5, std::int64_t{entry.numberingPlan});
-    if (!put.Run() || !transaction.Commit() || !impl_->ItemDone()) return WriteResult::kError;
+    if (!put.Run() || !transaction.Commit()) return WriteResult::kError;
     entry.place = place;
     return WriteResult::kOk;
 }
@@ -249,16 +292,20 @@ ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
 }
 
 bool SimCard::Delete(std::uint32_t place) {
-    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
+    // An empty place is answered by a transaction that changed nothing and
+    // is taken back: nothing is written.
+    Impl::Write transaction(*impl_);
     Statement remove(impl_->db, "DELETE FROM entry WHERE place = ?", kReuse);
-    return transaction.ok() && remove.Bind(1, std::int64_t{place}).Run() &&
-           impl_->db.Changes() == 1 && transaction.Commit() && impl_->ItemDone();
+    if (!transaction.ok() || !remove.Bind(1, std::int64_t{place}).Run() || impl_->db.Changes() != 1)
+        return false;
+    return transaction.Commit();
 }
 
 bool SimCard::Clear() {
-    handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
+    Impl::Write transaction(*impl_);
     Statement clear(impl_->db, "DELETE FROM entry");
-    return transaction.ok() && clear.Run() && transaction.Commit() && impl_->ItemDone();
+    if (!transaction.ok() || !clear.Run()) return false;
+    return transaction.Commit();
 }
 
 std::optional<std::vector<SimEntry>> SimCard::Entries() {

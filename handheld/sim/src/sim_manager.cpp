@@ -12,10 +12,6 @@ namespace handheld::sim {
 namespace {
 
 constexpr std::uint32_t kMinPinLength = 4;
-// Each write of a session is committed at once: a card holds a few hundred
-// places at most, so grouping saves little, and the card's other users (a
-// state change, another session) must not wait on an idle session's lock.
-constexpr std::uint32_t kWritesPerCommit = 1;
 constexpr std::uint32_t kMaxPinLength = 8;
 
 class SimSession final : public Sim {
@@ -168,7 +164,9 @@ HRESULT SimInitialize(const std::filesystem::path& cardFile, Faults* faults, std
     if (faults != nullptr && faults->Consume(faults::kInitialize)) return SIM_E_SIMFAILURE;
     auto card = SimCard::Open(cardFile);
     if (!card) return SIM_E_SIMFAILURE;  // the handheld has no radio with a card slot
-    card->GroupTransactions(kWritesPerCommit);
+    // Each write is committed at once: the card's other users (a state
+    // change, another session) must not wait on an idle session's lock.
+    card->ShareReads();
     out = std::make_unique<SimSession>(std::move(card), faults);
     return S_OK;
 }

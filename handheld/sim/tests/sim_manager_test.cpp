@@ -1,9 +1,14 @@
 #include "handheld/sim/sim_manager.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 #include "handheld/core/handheld.h"
 #include "handheld/sim/phone_status.h"
@@ -186,6 +191,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StateCase{CardState::kReady, S_OK, 0},
                       StateCase{CardState::kAbsent, SIM_E_NOTINSERTED, kPhoneStatusSimAbsent},
                       StateCase{CardState::kLocked, SIM_E_PINREQUIRED, kPhoneStatusSimLocked}));
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Whether another connection can take the card's write lock at once.
+bool WriteLockIsFree(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    bool free = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_busy_timeout(db, 0) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (free) free = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return free;
+}
+
+TEST_F(SimTest, CallsThatChangeNothingWriteNothingAndLeaveTheCardFree) {
+    ASSERT_EQ(Write(u"A", u"1"), S_OK);
+    ASSERT_EQ(Write(u"B", u"2", 4), S_OK);
+    const auto file = SimCard::FileIn(dir_);
+    auto wal = file;
+    wal += "-wal";
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> call;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"delete of an empty place", [&] { return sim_->DeletePhonebookEntry(kStorageSim, 2); },
+         SIM_E_NOTFOUND},
+        {"delete beyond the card", [&] { return sim_->DeletePhonebookEntry(kStorageSim, 11); },
+         SIM_E_INVALIDINDEX},
+        {"write beyond the card", [&] { return Write(u"C", u"3", 11); }, SIM_E_INVALIDINDEX},
+        {"text too long", [&] { return Write(std::u16string(15, u'n'), u"3"); }, SIM_E_TEXTTOOLONG},
+        {"address too long", [&] { return Write(u"C", std::u16string(21, u'5'), 2); },
+         SIM_E_ADDRESSTOOLONG},
+    };
+    for (const Case& c : cases) {
+        const std::string before = FileBytes(file) + FileBytes(wal);
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+        EXPECT_EQ(FileBytes(file) + FileBytes(wal), before) << c.what;
+        ASSERT_TRUE(WriteLockIsFree(file)) << c.what;
+    }
+    EXPECT_EQ(Places(), (std::vector<std::uint32_t>{1, 4}));
+    ASSERT_TRUE(card_->SetState(CardState::kLocked)) << "another connection changes the state";
+    EXPECT_EQ(sim_->DeletePhonebookEntry(kStorageSim, 1), SIM_E_PINREQUIRED);
+}
 
 TEST_F(SimTest, FaultsFailTheirCallOnly) {
     ASSERT_EQ(Write(u"A", u"1", 7), S_OK);

@@ -67,14 +67,13 @@ public:
     bool Clear();
     std::optional<std::vector<SimEntry>> Entries();  // in place order
 
-    // From now on this connection's work is grouped into few transactions
-    // (handheld::sql::TransactionGroup), as the SIM Manager does for one
-    // session: reads share one snapshot until Release() or a write, writes
-    // are committed every `writesPerCommit` and at Release(). Other
-    // connections see only committed states. The destructor releases.
-    void GroupTransactions(std::uint32_t writesPerCommit);
-    // Commits what the group holds; the next read takes a fresh snapshot.
-    bool Release();
+    // From now on this connection's reads share one snapshot until Release()
+    // or a write, as the SIM Manager reads for one session. Every write is a
+    // transaction of its own, committed before the call returns, so no call
+    // leaves a lock held; other connections see only committed states.
+    void ShareReads();
+    // Ends the shared snapshot; the next read takes a fresh one.
+    void Release();
 
 private:
     struct Impl;
