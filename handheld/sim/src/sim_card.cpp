@@ -107,6 +107,12 @@ struct SimCard::Impl {
     bool readHeld = false;    // the shared snapshot's transaction is open
     bool writeHeld = false;
 
+    // Places 1..knownUsed hold entries; true of the file at data version
+    // knownVersion, which this connection's own commits leave as it is. A run
+    // of first-free writes then looks at one place each, not at all before it.
+    std::uint32_t knownUsed = 0;
+    std::optional<std::int64_t> knownVersion;
+
     bool Run(const char* sql) {
         Statement control(db, sql, kReuse);
         return control.Run();
@@ -128,6 +134,32 @@ struct SimCard::Impl {
         if (!Run("COMMIT") && sqlite3_get_autocommit(db.get()) == 0) Run("ROLLBACK");
     }
 
+    // The lowest place that holds no entry; inside a write.
+    std::optional<std::uint32_t> FirstFreePlace() {
+        std::int64_t version = 0;
+        {
+            Statement pragma(db, "PRAGMA data_version", kReuse);
+            if (!pragma.Step()) return std::nullopt;
+            version = pragma.Int(0);
+        }
+        if (knownVersion != version) {
+            knownUsed = 0;
+            knownVersion = version;
+        }
+        Statement used(db, "SELECT place FROM entry WHERE place > ? ORDER BY place", kReuse);
+        used.Bind(1, std::int64_t{knownUsed});
+        std::int64_t free = std::int64_t{knownUsed} + 1;
+        while (used.Step() && used.Int(0) == free) ++free;
+        if (used.failed()) return std::nullopt;
+        knownUsed = static_cast<std::uint32_t>(free - 1);
+        return static_cast<std::uint32_t>(free);
+    }
+
+    // The place is empty, or will be once the write commits.
+    void PlaceFreed(std::uint32_t place) {
+        if (place >= 1 && place <= knownUsed) knownUsed = place - 1;
+    }
+
     // One write call in a transaction of its own (BEGIN IMMEDIATE), taken
     // back unless committed: no call leaves the write lock held, so the
     // card's other users never wait on an idle session. A shared snapshot
@@ -147,7 +179,11 @@ struct SimCard::Impl {
         Write& operator=(const Write&) = delete;
         bool ok() const { return impl_.writeHeld; }
         bool Commit() {
-            if (!impl_.writeHeld || !impl_.Run("COMMIT")) return false;
+            if (!impl_.writeHeld || !impl_.Run("COMMIT")) {
+                // What the file holds is unsure now.
+                impl_.knownVersion.reset();
+                return false;
+            }
             impl_.writeHeld = false;
             return true;
         }
@@ -245,18 +281,10 @@ WriteResult SimCard::Write(SimEntry& entry) {
     if (entry.address.size() > config->maxAddress) return WriteResult::kAddressTooLong;
     std::uint32_t place = entry.place;
     if (place == 0) {
-        // The lowest place that holds no entry.
-        // Walks the places in order and stops at the first gap.
-        Statement gap(impl_->db,
-                      "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM entry WHERE place = 1) THEN 1"
-                      " ELSE (SELECT e.place + 1 FROM entry e WHERE e.place >= 1 AND NOT EXISTS"
-                      " (SELECT 1 FROM entry n WHERE n.place = e.place + 1)"
-                      " ORDER BY e.place LIMIT 1) END",
-                      kReuse);
-        if (!gap.Step() || gap.IsNull(0)) return WriteResult::kError;
-        const std::int64_t free = gap.Int(0);
-        if (free > config->places) return WriteResult::kFull;
-        place = static_cast<std::uint32_t>(free);
+        const auto free = impl_->FirstFreePlace();
+        if (!free) return WriteResult::kError;
+        if (*free > config->places) return WriteResult::kFull;
+        place = *free;
     } else if (place > config->places) {
         return WriteResult::kBadPlace;
     }
@@ -271,6 +299,7 @@ WriteResult SimCard::Write(SimEntry& entry) {
         .Bind(4, std::int64_t{entry.addressType})
         .Bind(5, std::int64_t{entry.numberingPlan});
     if (!put.Run() || !transaction.Commit()) return WriteResult::kError;
+    if (place == impl_->knownUsed + 1) impl_->knownUsed = place;
     entry.place = place;
     return WriteResult::kOk;
 }
@@ -298,6 +327,7 @@ bool SimCard::Delete(std::uint32_t place) {
     Statement remove(impl_->db, "DELETE FROM entry WHERE place = ?", kReuse);
     if (!transaction.ok() || !remove.Bind(1, std::int64_t{place}).Run() || impl_->db.Changes() != 1)
         return false;
+    impl_->PlaceFreed(place);
     return transaction.Commit();
 }
 
@@ -305,6 +335,7 @@ bool SimCard::Clear() {
     Impl::Write transaction(*impl_);
     Statement clear(impl_->db, "DELETE FROM entry");
     if (!transaction.ok() || !clear.Run()) return false;
+    impl_->knownUsed = 0;
     return transaction.Commit();
 }
 

@@ -242,6 +242,39 @@ TEST_F(SimTest, CallsThatChangeNothingWriteNothingAndLeaveTheCardFree) {
     EXPECT_EQ(sim_->DeletePhonebookEntry(kStorageSim, 1), SIM_E_PINREQUIRED);
 }
 
+TEST_F(SimTest, FirstFreePlaceCountsWhatOtherConnectionsCommitted) {
+    struct Case {
+        const char* what;
+        std::function<bool()> change;       // through another connection
+        std::vector<std::uint32_t> places;  // after the session's next two writes
+    };
+    const Case cases[] = {
+        {"a place below freed", [&] { return card_->Delete(2); }, {1, 2, 3, 4}},
+        {"the next place taken",
+         [&] {
+             SimEntry entry{4, u"X", u"9", 0, 0};
+             return card_->Write(entry) == WriteResult::kOk;
+         },
+         {1, 2, 3, 4, 5, 6}},
+        {"the card emptied", [&] { return card_->Clear(); }, {1, 2}},
+        {"the card made anew",
+         [&] {
+             card_ =
+                 SimCard::Create(SimCard::FileIn(dir_), CardConfig{10, 14, 20}, CardState::kReady);
+             return card_ != nullptr;
+         },
+         {1, 2}},
+    };
+    for (const Case& c : cases) {
+        MakeCard(CardConfig{10, 14, 20});
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(Write(u"A", u"1"), S_OK) << c.what;
+        ASSERT_TRUE(c.change()) << c.what;
+        ASSERT_EQ(Write(u"B", u"2"), S_OK) << c.what;
+        ASSERT_EQ(Write(u"C", u"3"), S_OK) << c.what;
+        EXPECT_EQ(Places(), c.places) << c.what;
+    }
+}
+
 TEST_F(SimTest, FaultsFailTheirCallOnly) {
     ASSERT_EQ(Write(u"A", u"1", 7), S_OK);
     ASSERT_TRUE(handheld_->faults().Set(faults::Read(7)));
