@@ -233,6 +233,7 @@ Statement& Statement::BindNull(int index) {
 
 bool Statement::Step() {
     if (stmt_ == nullptr || failed_) return false;
+    stepped_ = true;
     for (int attempt = 0;; ++attempt) {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
@@ -254,12 +255,13 @@ bool Statement::Run() {
 }
 
 void Statement::Reset() {
+    // Resetting and clearing visit every register and parameter, and a
+    // wide INSERT is reset before and after each use: only what is needed.
     if (stmt_ != nullptr) {
-        sqlite3_reset(stmt_);
-        // Clearing visits every parameter: a wide INSERT is reset before
-        // and after each use.
+        if (stepped_) sqlite3_reset(stmt_);
         if (bound_) sqlite3_clear_bindings(stmt_);
     }
+    stepped_ = false;
     bound_ = false;
     failed_ = stmt_ == nullptr;
 }

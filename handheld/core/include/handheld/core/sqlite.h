@@ -106,7 +106,8 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     bool failed_ = false;
-    bool bound_ = false;  // a parameter bound since the bindings were last cleared
+    bool bound_ = false;    // a parameter bound since the bindings were last cleared
+    bool stepped_ = false;  // stepped since the last reset
     // Set when stmt_ is borrowed from this cache rather than owned.
     StatementCache* lender_ = nullptr;
 };
