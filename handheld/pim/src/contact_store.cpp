@@ -159,6 +159,16 @@ struct ContactStore::Impl {
     std::uint32_t tailHeld = 0;
     std::int64_t tailKept = 0;
 
+    // The position the next new contact takes, once a save has told it:
+    // only while the group holds its write transaction, in which no other
+    // connection writes, and until a removal or a commit.
+    std::optional<std::int64_t> nextPosition;
+
+    std::optional<std::int64_t> KnownNextPosition() const {
+        if (group && group->HoldsWrite()) return nextPosition;
+        return std::nullopt;
+    }
+
     bool Prepared() const {
         for (const Statement* s :
              {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update, &deleteProps,
@@ -260,6 +270,7 @@ struct ContactStore::Impl {
     bool FlushTail() {
         if (tailHeld == 0) return true;
         tailHeld = 0;
+        nextPosition.reset();
         EndWalk();
         handheld::sql::ScopedWrite transaction(db, group.get());
         if (!transaction.ok()) return false;
@@ -350,12 +361,14 @@ void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
 
 bool ContactStore::CommitIfDue() {
     if (!impl_->group || !impl_->group->Due()) return true;
+    impl_->nextPosition.reset();
     const bool flushed = impl_->FlushTail();
     impl_->EndWalk();
     return impl_->group->Release() && flushed;
 }
 
 bool ContactStore::Release() {
+    impl_->nextPosition.reset();
     const bool flushed = impl_->FlushTail();
     impl_->EndWalk();
     return (!impl_->group || impl_->group->Release()) && flushed;
@@ -385,15 +398,18 @@ std::optional<ContactRecord> ContactStore::Load(std::int64_t oid) {
     return Impl::ReadJoined(*rows);
 }
 
-bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts) {
+bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts, std::int64_t* newPosition) {
     NormaliseForSave(record);
     if (record.oid == 0) {
         std::int64_t position = 0;
-        {
+        if (const auto known = impl_->KnownNextPosition()) {
+            position = *known;
+        } else {
             Use next(impl_->nextPos);
             if (!next->Step()) return false;
             position = next->Int(0);
         }
+        if (newPosition != nullptr) *newPosition = position;
         Use insert(impl_->insert);
         insert->Bind(1, position);
         BindRecordColumns(*insert, 2, record);
@@ -440,14 +456,18 @@ bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
     auto& transaction = *write;
     if (!transaction.ok()) return false;
     const std::int64_t oldOid = record.oid;
-    if (!SaveLocked(record, parts) || !transaction.Commit()) {
+    std::int64_t position = 0;
+    if (!SaveLocked(record, parts, &position) || !transaction.Commit()) {
         record.oid = oldOid;
+        impl_->nextPosition.reset();
         return false;
     }
+    if (oldOid == 0 && impl_->group) impl_->nextPosition = position + 1;
     return true;
 }
 
 bool ContactStore::Append(std::span<ContactRecord> records) {
+    impl_->nextPosition.reset();
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
@@ -455,7 +475,7 @@ bool ContactStore::Append(std::span<ContactRecord> records) {
     bool saved = true;
     for (auto& record : records) {
         record.oid = 0;
-        if (!SaveLocked(record, {})) {
+        if (!SaveLocked(record, {}, nullptr)) {
             saved = false;
             break;
         }
@@ -466,6 +486,7 @@ bool ContactStore::Append(std::span<ContactRecord> records) {
 }
 
 bool ContactStore::RemoveAt(std::uint32_t position) {
+    impl_->nextPosition.reset();
     auto& group = impl_->group;
     if (impl_->tailHeld > 0 && position >= 1 && position == impl_->tailKept &&
         group->HoldsWrite()) {
@@ -509,6 +530,7 @@ bool ContactStore::RemoveAt(std::uint32_t position) {
 }
 
 bool ContactStore::Clear() {
+    impl_->nextPosition.reset();
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());

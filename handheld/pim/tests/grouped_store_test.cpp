@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "handheld/core/sqlite.h"
+#include "handheld/core/text.h"
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/demo_contacts.h"
 #include "handheld/pim/outlook.h"
@@ -102,6 +103,31 @@ TEST_F(GroupedStoreTest, RemovalsFromTheEndLeaveWhatRemovalsOneByOneLeave) {
         *db, "SELECT COUNT(*) FROM property WHERE oid NOT IN (SELECT oid FROM contact)");
     ASSERT_TRUE(orphans.Step());
     EXPECT_EQ(orphans.Int(0), 0);
+}
+
+// New contacts go behind the last one, whatever came between them: a
+// removal of the last, a commit, another connection's new contact.
+TEST_F(GroupedStoreTest, NewContactsTakeThePositionBehindTheLast) {
+    auto grouped = ContactStore::Open(ContactStore::FileIn(dir_), false);
+    grouped->GroupTransactions(2);
+    const auto save = [&](ContactStore& store, const std::u16string& name) {
+        ContactRecord record = Named(name, u"");
+        ASSERT_TRUE(store.Save(record)) << handheld::ToUtf8(name);
+    };
+    save(*grouped, u"A");
+    save(*grouped, u"B");
+    ASSERT_TRUE(grouped->CommitIfDue());
+    save(*store_, u"X");
+    save(*grouped, u"C");
+    ASSERT_TRUE(grouped->RemoveAt(4));
+    save(*grouped, u"D");
+    save(*grouped, u"E");
+    ASSERT_TRUE(grouped->Release());
+
+    std::vector<std::u16string> names;
+    for (std::uint32_t p = 1; p <= store_->Count().value_or(0); ++p)
+        names.push_back(store_->LoadAt(p)->text(kFirstName).value_or(u"?"));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B", u"X", u"D", u"E"}));
 }
 
 // Another connection sees held removals only once the group commits, and a

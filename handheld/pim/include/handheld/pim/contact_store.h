@@ -73,7 +73,8 @@ public:
 private:
     struct Impl;
     explicit ContactStore(std::unique_ptr<Impl> impl);
-    bool SaveLocked(ContactRecord& record, SaveParts parts);
+    // `newPosition`: where a new contact went.
+    bool SaveLocked(ContactRecord& record, SaveParts parts, std::int64_t* newPosition);
     std::unique_ptr<Impl> impl_;
 };
 
