@@ -123,6 +123,11 @@ void Database::Close() {
 std::size_t Database::KeptStatements() const { return cache_ ? cache_->Size() : 0; }
 
 std::optional<Database> Database::Open(const std::filesystem::path& file, bool create) {
+    // Nothing here reads SQLite's memory statistics; keeping them costs a
+    // global mutex on every allocation. Only possible before SQLite starts,
+    // which the first open does.
+    [[maybe_unused]] static const bool kNoMemoryStatistics =
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
                       SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
