@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "handheld/core/background_checkpoint.h"
 #include "handheld/core/sqlite.h"
 #include "handheld/core/transaction_group.h"
 #include "handheld/core/utf16_bytes.h"
@@ -150,6 +151,9 @@ struct ContactStore::Impl {
     // Grouped transactions, once asked for; the walk statement then stays
     // on the row after the last contact it delivered, at `walkPosition`.
     std::unique_ptr<handheld::sql::TransactionGroup> group;
+    // A grouped user writes in long runs: its commits do not wait for
+    // checkpoints.
+    std::unique_ptr<handheld::sql::BackgroundCheckpoint> checkpoint;
     bool walkOnRow = false;
     std::int64_t walkPosition = 0;
 
@@ -354,9 +358,9 @@ ContactStore::ContactStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 ContactStore::~ContactStore() { Release(); }
 
 void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
-    if (!impl_->group)
-        impl_->group =
-            std::make_unique<handheld::sql::TransactionGroup>(impl_->db, writesPerCommit);
+    if (impl_->group) return;
+    impl_->group = std::make_unique<handheld::sql::TransactionGroup>(impl_->db, writesPerCommit);
+    impl_->checkpoint = std::make_unique<handheld::sql::BackgroundCheckpoint>(impl_->db);
 }
 
 bool ContactStore::CommitIfDue() {

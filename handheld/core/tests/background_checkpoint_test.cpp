@@ -1,0 +1,80 @@
+// A connection's write-ahead log copied into the database file by a thread
+// of its own while the connection writes, and by the connection itself again
+// once that thread is gone. Each test watches the database file, where only
+// checkpointed pages land.
+#include "handheld/core/background_checkpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "test_handheld.h"
+
+namespace handheld::sql {
+namespace {
+
+// Past SQLite's automatic checkpoint limit of 1,000 log pages.
+constexpr int kRows = 1500;
+constexpr int kRowsPerCommit = 50;
+constexpr std::uintmax_t kCheckpointedBytes = 1000u * 4096u;
+
+class BackgroundCheckpointTest : public handheld::testing::HandheldTest {
+protected:
+    void SetUp() override {
+        HandheldTest::SetUp();
+        file_ = dir_ / "logged.db";
+        auto opened = Database::Open(file_, true);
+        ASSERT_TRUE(opened);
+        writer_ = std::move(*opened);
+        ASSERT_TRUE(writer_.Exec("CREATE TABLE t (n INTEGER PRIMARY KEY, page BLOB NOT NULL)"));
+    }
+    // About a page per row, committed in small transactions as a grouped
+    // writer commits.
+    void WritePages() {
+        const std::vector<std::uint8_t> page(4000, 0x5a);
+        for (int n = 0; n < kRows;) {
+            Transaction commit(writer_);
+            ASSERT_TRUE(commit.ok());
+            for (int i = 0; i < kRowsPerCommit; ++i, ++n) {
+                Statement insert(writer_, "INSERT INTO t (n, page) VALUES (?, ?)", kReuse);
+                ASSERT_TRUE(insert.Bind(1, n).BindBlob(2, page).Run());
+            }
+            ASSERT_TRUE(commit.Commit());
+        }
+    }
+    std::uintmax_t FileBytes() const { return std::filesystem::file_size(file_); }
+    std::int64_t Rows() {
+        Statement count(writer_, "SELECT COUNT(*) FROM t");
+        return count.Step() ? count.Int(0) : -1;
+    }
+
+    std::filesystem::path file_;
+    Database writer_;
+};
+
+TEST_F(BackgroundCheckpointTest, ItsThreadCopiesTheLogWhileTheWriterGoesOn) {
+    BackgroundCheckpoint checkpoint(writer_);
+    ASSERT_TRUE(checkpoint.running());
+    WritePages();
+    // The thread's checkpoint is its own: wait for it, a few seconds at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (FileBytes() < kCheckpointedBytes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(FileBytes(), kCheckpointedBytes);
+    EXPECT_GE(checkpoint.checkpoints(), 1);
+    EXPECT_EQ(Rows(), kRows);
+}
+
+TEST_F(BackgroundCheckpointTest, OnceItIsGoneTheWriterCheckpointsInItsOwnCommits) {
+    { BackgroundCheckpoint checkpoint(writer_); }
+    WritePages();
+    // No waiting: the commit that crossed the limit copied the log itself.
+    EXPECT_GE(FileBytes(), kCheckpointedBytes);
+    EXPECT_EQ(Rows(), kRows);
+}
+
+}  // namespace
+}  // namespace handheld::sql
