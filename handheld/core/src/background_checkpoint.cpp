@@ -7,6 +7,16 @@ namespace {
 
 // SQLite's own limit for its automatic checkpoints, in log frames (pages).
 constexpr int kLogFramesPerCheckpoint = 1000;
+// The log starts over only when a write begins with all of it copied, which
+// a thread copying behind a busy writer seldom sees: past this size the
+// writer waits for the thread and copies the rest itself, so that the log
+// starts over at its next write.
+constexpr int kLogFramesCopiedByTheWriter = 4 * kLogFramesPerCheckpoint;
+
+int Checkpoint(sqlite3* db, const char* schema) {
+    // Passive: copies what no reader still needs and waits for no lock.
+    return sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -25,7 +35,7 @@ BackgroundCheckpoint::~BackgroundCheckpoint() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    wake_.notify_one();
+    wake_.notify_all();
     thread_.join();
     // Also takes our hook off the connection.
     sqlite3_wal_autocheckpoint(writer_.get(), kLogFramesPerCheckpoint);
@@ -36,15 +46,20 @@ int BackgroundCheckpoint::checkpoints() const {
     return checkpoints_;
 }
 
-int BackgroundCheckpoint::OnCommit(void* self, sqlite3* /*db*/, const char* /*schema*/,
-                                   int logFrames) {
-    if (logFrames >= kLogFramesPerCheckpoint) {
-        auto* checkpoint = static_cast<BackgroundCheckpoint*>(self);
+int BackgroundCheckpoint::OnCommit(void* self, sqlite3* db, const char* schema, int logFrames) {
+    auto& it = *static_cast<BackgroundCheckpoint*>(self);
+    if (logFrames >= kLogFramesCopiedByTheWriter) {
+        std::unique_lock lock(it.mutex_);
+        it.wake_.wait(lock, [&it] { return !it.copying_; });
+        it.due_ = false;
+        // The thread starts no checkpoint while we hold the lock.
+        Checkpoint(db, schema);
+    } else if (logFrames >= kLogFramesPerCheckpoint) {
         {
-            std::lock_guard lock(checkpoint->mutex_);
-            checkpoint->due_ = true;
+            std::lock_guard lock(it.mutex_);
+            it.due_ = true;
         }
-        checkpoint->wake_.notify_one();
+        it.wake_.notify_all();
     }
     return SQLITE_OK;
 }
@@ -55,13 +70,14 @@ void BackgroundCheckpoint::Run() {
         wake_.wait(lock, [this] { return due_ || stop_; });
         if (stop_) return;
         due_ = false;
+        copying_ = true;
         ++checkpoints_;
         lock.unlock();
-        // Passive: copies what no reader still needs and never waits for a
-        // lock; what it leaves, the next one (or the writer's close) copies.
-        sqlite3_wal_checkpoint_v2(own_->get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                  nullptr);
+        // What it leaves, the next one (or the writer's close) copies.
+        Checkpoint(own_->get(), "main");
         lock.lock();
+        copying_ = false;
+        wake_.notify_all();
     }
 }
 

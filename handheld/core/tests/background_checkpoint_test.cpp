@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -26,24 +27,28 @@ protected:
     void SetUp() override {
         HandheldTest::SetUp();
         file_ = dir_ / "logged.db";
+        log_ = dir_ / "logged.db-wal";
         auto opened = Database::Open(file_, true);
         ASSERT_TRUE(opened);
         writer_ = std::move(*opened);
         ASSERT_TRUE(writer_.Exec("CREATE TABLE t (n INTEGER PRIMARY KEY, page BLOB NOT NULL)"));
     }
     // About a page per row, committed in small transactions as a grouped
-    // writer commits.
-    void WritePages() {
+    // writer commits; the log's largest size along the way.
+    std::uintmax_t WritePages(int rows = kRows) {
         const std::vector<std::uint8_t> page(4000, 0x5a);
-        for (int n = 0; n < kRows;) {
+        std::uintmax_t largestLog = 0;
+        for (int n = 0; n < rows;) {
             Transaction commit(writer_);
-            ASSERT_TRUE(commit.ok());
+            EXPECT_TRUE(commit.ok());
             for (int i = 0; i < kRowsPerCommit; ++i, ++n) {
                 Statement insert(writer_, "INSERT INTO t (n, page) VALUES (?, ?)", kReuse);
-                ASSERT_TRUE(insert.Bind(1, n).BindBlob(2, page).Run());
+                EXPECT_TRUE(insert.Bind(1, n).BindBlob(2, page).Run());
             }
-            ASSERT_TRUE(commit.Commit());
+            EXPECT_TRUE(commit.Commit());
+            largestLog = std::max(largestLog, std::filesystem::file_size(log_));
         }
+        return largestLog;
     }
     std::uintmax_t FileBytes() const { return std::filesystem::file_size(file_); }
     std::int64_t Rows() {
@@ -52,6 +57,7 @@ protected:
     }
 
     std::filesystem::path file_;
+    std::filesystem::path log_;
     Database writer_;
 };
 
@@ -66,6 +72,15 @@ TEST_F(BackgroundCheckpointTest, ItsThreadCopiesTheLogWhileTheWriterGoesOn) {
     EXPECT_GE(FileBytes(), kCheckpointedBytes);
     EXPECT_GE(checkpoint.checkpoints(), 1);
     EXPECT_EQ(Rows(), kRows);
+}
+
+TEST_F(BackgroundCheckpointTest, ALongRunKeepsTheLogSmall) {
+    BackgroundCheckpoint checkpoint(writer_);
+    // Eight times the rows the log would hold before the writer copies it;
+    // a log that never started over would end near 12,000 pages.
+    const std::uintmax_t largest = WritePages(8 * kRows);
+    EXPECT_LE(largest, std::uintmax_t{5000} * (4096 + 24)) << "log pages of 4 KiB, 24-byte headers";
+    EXPECT_EQ(Rows(), 8 * kRows);
 }
 
 TEST_F(BackgroundCheckpointTest, OnceItIsGoneTheWriterCheckpointsInItsOwnCommits) {

@@ -3,7 +3,9 @@
 // to flush: SQLite would otherwise copy the log into the database, and sync
 // both, inside whichever commit crosses the log's limit. The thread has a
 // connection of its own and checkpoints passively (it never blocks the
-// writer or a reader); the writer's commits wake it. Destroying it gives the
+// writer or a reader); the writer's commits wake it. Now and then, when the
+// log has grown to a few times SQLite's limit, the writer waits for the
+// thread and copies what is left itself, so that the log starts over. Destroying it gives the
 // connection back its automatic checkpoints, whose last one runs when the
 // connection closes.
 #pragma once
@@ -38,8 +40,11 @@ private:
     Database& writer_;
     std::optional<Database> own_;
     mutable std::mutex mutex_;
+    // Wakes the thread when a checkpoint is due, and the writer when the
+    // thread's checkpoint is done.
     std::condition_variable wake_;
     bool due_ = false;
+    bool copying_ = false;  // the thread checkpoints
     bool stop_ = false;
     int checkpoints_ = 0;
     std::thread thread_;
