@@ -3,6 +3,7 @@
 
 #include <kelvo/link/testing/served_handheld.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,15 @@ inline std::vector<std::string> LocaleEnvironment(const std::vector<std::string>
         environment.emplace_back(variable);
     }
     environment.insert(environment.end(), settings.begin(), settings.end());
+    return environment;
+}
+
+// `environment` with a data folder and a profile of the test's own under
+// `base`, never the user's.
+inline std::vector<std::string> WithOwnProfile(std::vector<std::string> environment,
+                                               const std::filesystem::path& base) {
+    environment.push_back("XDG_DATA_HOME=" + (base / "data").string());
+    environment.push_back("XDG_CONFIG_HOME=" + (base / "config").string());
     return environment;
 }
 

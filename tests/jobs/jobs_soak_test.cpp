@@ -24,8 +24,7 @@ constexpr int kRounds = 100;  // two jobs each
 class JobsSoak : public ::testing::Test {
 protected:
     void SetUp() override {
-        environment_ = LocaleEnvironment({"LC_ALL=C", "XDG_DATA_HOME=" + (base_ / "data").string(),
-                                          "XDG_CONFIG_HOME=" + (base_ / "config").string()});
+        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
         handheld_ = std::make_unique<ServedHandheld>(
             base_, "hh",
             std::vector<std::string>{"--contacts", "30", "--sim-entries", "3", "--sim-places",

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "e2e_support.h"
 
@@ -47,9 +48,7 @@ protected:
     ProgramRun Kelvo(std::vector<std::string> args,
                      std::vector<std::string> environment = kEnglish) {
         args.insert(args.begin(), {"--socket", handheld_->socket().string()});
-        environment.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
-        environment.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
-        return KelvoAlone(args, environment);
+        return KelvoAlone(args, WithOwnProfile(std::move(environment), base_));
     }
     std::filesystem::path DataFolder() const { return base_ / "data" / "Kelvo Assistant"; }
     // Everything in the data folder, hidden files too.
@@ -431,9 +430,7 @@ TEST_F(KelvoCommand, TheQuestionOnATerminalGivesTheCounts) {
     const auto file = BackupThenChange();
     const std::string before = Holdings();
     std::filesystem::create_directory(base_ / "tmp");
-    std::vector<std::string> environment = kEnglish;
-    environment.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
-    environment.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
+    std::vector<std::string> environment = WithOwnProfile(kEnglish, base_);
     environment.push_back("TMPDIR=" + (base_ / "tmp").string());
     const std::string question =
         "The handheld holds 6 contacts and 4 SIM entries. Replace them with the 5 contacts and 3 "

@@ -33,9 +33,7 @@ std::string BusyLine(const std::string& verb, const std::string& job) {
 class OneJobAtATime : public ::testing::Test {
 protected:
     void SetUp() override {
-        environment_ = LocaleEnvironment({"LC_ALL=C"});
-        environment_.push_back("XDG_DATA_HOME=" + (base_ / "data").string());
-        environment_.push_back("XDG_CONFIG_HOME=" + (base_ / "config").string());
+        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
         handheld_ = std::make_unique<ServedHandheld>(
             base_, "hh",
             std::vector<std::string>{"--contacts", "20", "--sim-entries", "3", "--sim-places",
