@@ -7,7 +7,7 @@
 
 namespace kelvo::app {
 
-using kelvo::jobs::ContactsFormat;
+using kelvo::files::ContactsFormat;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // writes for the name and file type the user chose, which files "Add..."
 // imports, and where an imported file goes in the data folder.
 
-#include <kelvo/jobs/contacts_files.h>
+#include <kelvo/files/contacts_files.h>
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@ QStringList ExportFilters();
 
 struct ExportTarget {
     QString path;
-    kelvo::jobs::ContactsFormat format = kelvo::jobs::ContactsFormat::VCard4;
+    kelvo::files::ContactsFormat format = kelvo::files::ContactsFormat::VCard4;
     bool suffixAdded = false;  // the name had none of ours: the chosen type's was added
 };
 

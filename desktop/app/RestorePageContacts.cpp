@@ -3,7 +3,7 @@
 // vCards chosen with "Add..." become backup files in the data folder.
 
 #include <kelvo/base/dialog_result.h>
-#include <kelvo/jobs/contacts_files.h>
+#include <kelvo/files/contacts_files.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 
@@ -106,29 +106,29 @@ void CMainDialog::OnExportContacts() {
         return;
     }
 
-    jobs::ContactsExport exported;
+    files::ContactsExport exported;
     bool written = false;
     std::string why;
     {
         const BusyCursor busy;
-        exported = jobs::ExportContacts(FsPath(backup), target.format, {});
-        if (exported.problem == jobs::ContactsFileProblem::None) {
+        exported = files::ExportContacts(FsPath(backup), target.format, {});
+        if (exported.problem == files::ContactsFileProblem::None) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
-            written = jobs::ReplaceFile(FsPath(target.path), std::span(bytes, exported.text.size()),
-                                        &why);
+            written = files::ReplaceFile(FsPath(target.path),
+                                         std::span(bytes, exported.text.size()), &why);
         }
     }
     switch (exported.problem) {
-        case jobs::ContactsFileProblem::CannotRead:
+        case files::ContactsFileProblem::CannotRead:
             ShowMessage(kWarningCaption, true, CannotReadLine(backup, exported.why), {}, {},
                         kOkText, false);
             return;
-        case jobs::ContactsFileProblem::NotABackup:
-        case jobs::ContactsFileProblem::Refused:
+        case files::ContactsFileProblem::NotABackup:
+        case files::ContactsFileProblem::Refused:
             ShowMessage(kWarningCaption, true, resources::LoadText(kInvalidLine), {}, {}, kOkText,
                         false);
             return;
-        case jobs::ContactsFileProblem::None:
+        case files::ContactsFileProblem::None:
             break;
     }
     if (!written) {
@@ -145,33 +145,33 @@ void CMainDialog::OnExportContacts() {
 }
 
 QString CMainDialog::ImportIntoDataFolder(const QString& source) {
-    jobs::ContactsImport imported;
+    files::ContactsImport imported;
     QString target;
     bool written = false;
     std::string why;
     {
         const BusyCursor busy;
-        imported = jobs::ImportContacts(FsPath(source), false);
-        if (imported.problem == jobs::ContactsFileProblem::None) {
+        imported = files::ImportContacts(FsPath(source), false);
+        if (imported.problem == files::ContactsFileProblem::None) {
             QDir().mkpath(m_strAppFolder);
             target = ImportedBackupPath(m_strAppFolder, source, [](const QString& path) {
                 return QFileInfo::exists(path);
             });
-            written = jobs::ReplaceFile(FsPath(target), imported.backup, &why);
+            written = files::ReplaceFile(FsPath(target), imported.backup, &why);
         }
     }
     switch (imported.problem) {
-        case jobs::ContactsFileProblem::CannotRead:
+        case files::ContactsFileProblem::CannotRead:
             ShowMessage(kWarningCaption, true, CannotReadLine(source, imported.why), {}, {},
                         kOkText, false);
             return {};
-        case jobs::ContactsFileProblem::Refused:
-        case jobs::ContactsFileProblem::NotABackup:
+        case files::ContactsFileProblem::Refused:
+        case files::ContactsFileProblem::NotABackup:
             ShowMessage(kWarningCaption, true,
                         resources::ImportErrorText(*imported.report.error, Shown(source)), {}, {},
                         kOkText, false);
             return {};
-        case jobs::ContactsFileProblem::None:
+        case files::ContactsFileProblem::None:
             break;
     }
     if (!written) {

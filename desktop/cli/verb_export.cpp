@@ -1,7 +1,7 @@
 // kelvo export FILE.cvs OUT [--vcard3|--csv] [--device] [--sim]: a backup
 // file's contacts as vCards or CSV for other programs; OUT "-" is standard
 // output.
-#include <kelvo/jobs/contacts_files.h>
+#include <kelvo/files/contacts_files.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 
@@ -41,10 +41,10 @@ int RunExport(const ExportOptions& options, Session& session) {
     if (options.backup.empty() || options.out.empty())
         return session.UsageFault("FILE or OUT is empty");
     // A name ending in .csv says what it is; the flags say it otherwise.
-    const jobs::ContactsFormat format = options.csv || (!options.vcard3 && EndsInCsv(options.out))
-                                            ? jobs::ContactsFormat::Csv
-                                        : options.vcard3 ? jobs::ContactsFormat::VCard3
-                                                         : jobs::ContactsFormat::VCard4;
+    const files::ContactsFormat format = options.csv || (!options.vcard3 && EndsInCsv(options.out))
+                                             ? files::ContactsFormat::Csv
+                                         : options.vcard3 ? files::ContactsFormat::VCard3
+                                                          : files::ContactsFormat::VCard4;
     const contacts_export::Sections sections{options.device || !options.sim,
                                              options.sim || !options.device};
 
@@ -54,8 +54,8 @@ int RunExport(const ExportOptions& options, Session& session) {
         return Fail(kVerb, options.out + " is " + options.backup + " itself; nothing was written",
                     kExitJobFailed);
 
-    const jobs::ContactsExport exported = jobs::ExportContacts(options.backup, format, sections);
-    using jobs::ContactsFileProblem;
+    const files::ContactsExport exported = files::ExportContacts(options.backup, format, sections);
+    using files::ContactsFileProblem;
     if (exported.problem == ContactsFileProblem::CannotRead)
         return Fail(kVerb,
                     Local(resources::FillText(resources::LoadText(resources::kCannotReadText),
@@ -74,8 +74,8 @@ int RunExport(const ExportOptions& options, Session& session) {
     } else {
         std::string why;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
-        if (!jobs::ReplaceFile(std::filesystem::absolute(options.out),
-                               std::span(bytes, exported.text.size()), &why))
+        if (!files::ReplaceFile(std::filesystem::absolute(options.out),
+                                std::span(bytes, exported.text.size()), &why))
             return Fail(kVerb, Text(kTextCannotCreate, options.out, why), kExitJobFailed);
     }
     const std::string done = Local(resources::FillText(

@@ -1,7 +1,7 @@
 // kelvo import IN OUT.cvs [--sim]: contacts of another program (vCard 2.1,
 // 3.0, 4.0 or CSV) as a backup file that a restore takes; IN "-" is
 // standard input.
-#include <kelvo/jobs/contacts_files.h>
+#include <kelvo/files/contacts_files.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 
@@ -37,26 +37,26 @@ int RunImport(const ImportOptions& options, Session& session) {
     if (!EndsInCvs(out)) out += ".cvs";
     const std::filesystem::path source = options.in == "-" ? "/dev/stdin" : options.in;
 
-    const jobs::ContactsImport imported = jobs::ImportContacts(source, options.sim);
+    const files::ContactsImport imported = files::ImportContacts(source, options.sim);
     const QString name = QString::fromLocal8Bit(options.in);
     switch (imported.problem) {
-        case jobs::ContactsFileProblem::CannotRead:
+        case files::ContactsFileProblem::CannotRead:
             return Fail(kVerb,
                         Local(resources::FillText(resources::LoadText(resources::kCannotReadText),
                                                   {name, QString::fromLocal8Bit(imported.why)})),
                         kExitJobFailed);
-        case jobs::ContactsFileProblem::Refused:
-        case jobs::ContactsFileProblem::NotABackup:
+        case files::ContactsFileProblem::Refused:
+        case files::ContactsFileProblem::NotABackup:
             return Fail(kVerb,
                         options.in + ": " +
                             Local(resources::ImportErrorText(*imported.report.error, name)) + "; " +
                             out + " was not written",
                         kExitJobFailed);
-        case jobs::ContactsFileProblem::None:
+        case files::ContactsFileProblem::None:
             break;
     }
     std::string why;
-    if (!jobs::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why))
+    if (!files::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why))
         return Fail(kVerb, Text(kTextCannotCreate, out, why), kExitJobFailed);
 
     const auto& book = imported.report.book;

@@ -10,7 +10,7 @@
 namespace kelvo::app {
 namespace {
 
-using kelvo::jobs::ContactsFormat;
+using kelvo::files::ContactsFormat;
 
 struct TargetCase {
     const char* name;

@@ -1,0 +1,30 @@
+// The block copies between PC and handheld, through one buffer of
+// kTransferBlockBytes owned by the job.
+#pragma once
+
+#include <kelvo/files/local_file.h>
+#include <kelvo/jobs/device_link.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace kelvo::jobs {
+
+using files::LocalFile;
+
+// The job's transfer buffer; null when it cannot be had.
+std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer();
+
+// Failed: the handheld's side failed; LocalFailed: the PC file's (its
+// LastError() says why).
+enum class CopyEnd { Done, Cancelled, Failed, LocalFailed };
+
+// Until a read gives 0 bytes; with a cancel flag, stops after the first
+// write that finds it set.
+CopyEnd CopyHandheldToLocal(IDeviceLink& device, CeHandle from, LocalFile& to, std::uint8_t* buffer,
+                            const std::atomic<bool>* cancel);
+CopyEnd CopyLocalToHandheld(IDeviceLink& device, LocalFile& from, CeHandle to, std::uint8_t* buffer,
+                            const std::atomic<bool>* cancel);
+
+}  // namespace kelvo::jobs

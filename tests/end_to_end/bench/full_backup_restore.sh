@@ -1,0 +1,155 @@
+#!/bin/sh
+# Whole backups and restores through kelvo and a served handheld, each beside
+# the agent doing the same job alone (handheld run of Tolvane) and beside the
+# plain-SQL limit of the same rows' work in the sqlite3 shell: reading every
+# row of the contact store and the SIM card, and writing the same rows anew
+# in one transaction. Then the targets as ratios of this one run.
+#
+#   tests/end_to_end/bench/full_backup_restore.sh BUILD_BIN_DIR [RUNS] [SIZES...]
+#
+# RUNS (default 5) alternating runs of each command; the figures are their
+# medians in milliseconds. SIZES default to 1000 10000 100000 contacts, each
+# with 250 SIM entries; a 100-contact handheld is always measured against a
+# bare `kelvo status`. 100,000 contacts take a few minutes. kelvo's restore
+# is measured without its safety copy (a whole backup beforehand, --no-safety-copy),
+# which the plain write does not do either, and once more with it.
+set -eu
+bin=$(cd "${1:?usage: full_backup_restore.sh BUILD_BIN_DIR [RUNS] [SIZES...]}" && pwd)
+runs=${2:-5}
+[ $# -ge 2 ] && shift 2 || shift 1
+sizes=${*:-1000 10000 100000}
+# The agent image as kelvo carries it (stripped); AGENT_IMAGE names another.
+agent_image=${AGENT_IMAGE:-$bin/../desktop/resources/agent/Tolvane}
+[ -f "$agent_image" ] || { echo "no agent image at $agent_image (set AGENT_IMAGE)" >&2; exit 2; }
+work=$(mktemp -d)
+# Safety copies go to a data folder of the run's own, not the user's.
+export XDG_DATA_HOME="$work/data"
+server=
+stop_server() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=
+  fi
+}
+cleanup() {
+  stop_server
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+now_ns() { date +%s%N; }
+# run FILE command...: runs the command once, appends its wall time in ms to FILE.
+run() {
+  out=$1; shift
+  start=$(now_ns)
+  "$@" >/dev/null 2>&1 || echo "warning: failed: $*" >&2
+  end=$(now_ns)
+  echo "$(((end - start) / 1000000))" >>"$out"
+}
+median() { sort -n "$1" | sed -n "$(((runs + 1) / 2))p"; }
+# ratio A B: A / B with two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+plain_read() {  # every row of both stores, as the backup reads them
+  sqlite3 "$1/contacts.db" "SELECT c.*, p.id, p.value FROM contact c LEFT JOIN property p
+    ON p.oid = c.oid ORDER BY c.pos, p.id;" >/dev/null
+  sqlite3 "$1/sim.db" "SELECT * FROM entry ORDER BY place;" >/dev/null
+}
+plain_write() {  # the same rows written anew, one transaction per store
+  sqlite3 "$1/contacts.db" "ATTACH '$work/rows/contacts.db' AS src; BEGIN;
+    DELETE FROM property; DELETE FROM contact;
+    INSERT INTO contact SELECT * FROM src.contact; INSERT INTO property SELECT * FROM src.property;
+    COMMIT;"
+  sqlite3 "$1/sim.db" "ATTACH '$work/rows/sim.db' AS src; BEGIN;
+    DELETE FROM entry; INSERT INTO entry SELECT * FROM src.entry; COMMIT;"
+}
+
+# serve N: a fresh handheld of N contacts, served, the agent deployed.
+serve() {
+  stop_server
+  rm -rf "$work/hh" "$work/rows" "$work/s.sock" "$work"/*.ms
+  "$bin/handheld" new "$work/hh" --contacts "$1" --sim-entries 250 --sim-places 250 >/dev/null
+  # The image kelvo carries, deployed beforehand: kelvo finds it there and
+  # leaves it for the agent's own runs.
+  "$bin/handheld" fs "$work/hh" put "$agent_image" '\Windows\Tolvane.exe'
+  mkdir "$work/rows"
+  sqlite3 "$work/hh/contacts.db" "VACUUM INTO '$work/rows/contacts.db'"
+  sqlite3 "$work/hh/sim.db" "VACUUM INTO '$work/rows/sim.db'"
+  "$bin/handheld" serve "$work/hh" --socket "$work/s.sock" >/dev/null 2>&1 &
+  server=$!
+  for _ in $(seq 200); do [ -S "$work/s.sock" ] && break; sleep 0.05; done
+  export KELVO_HANDHELD_SOCKET="$work/s.sock"
+  "$bin/kelvo" backup --device --sim "$work/full.cvs" >/dev/null 2>&1
+  cp "$work/full.cvs" "$work/restore.cvs"
+}
+
+agent() { "$bin/handheld" run "$work/hh" '\Windows\Tolvane.exe' "$1"; }
+agent_restore() {
+  cp "$work/restore.cvs" "$work/hh/fs/Windows/RestoreContacts.cvs"
+  agent Restore
+}
+
+cores=$(nproc)
+echo "$(date -u '+%Y-%m-%d %H:%M') UTC, $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg);" \
+  "medians of $runs alternating runs, ms"
+printf '%-9s %8s %8s %8s %8s %8s %8s\n' job contacts kelvo agent plain kelvo/pl agent/pl
+
+results=$work/results
+: >"$results"
+for n in $sizes; do
+  serve "$n"
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    run "$work/kb.ms" "$bin/kelvo" backup --device --sim "$work/full.cvs"
+    run "$work/ab.ms" agent BackupAll
+    run "$work/pr.ms" plain_read "$work/hh"
+    run "$work/kr.ms" "$bin/kelvo" restore --yes --no-safety-copy "$work/restore.cvs"
+    run "$work/ar.ms" agent_restore
+    run "$work/pw.ms" plain_write "$work/hh"
+    run "$work/kc.ms" "$bin/kelvo" restore --yes "$work/restore.cvs"
+    i=$((i + 1))
+  done
+  kb=$(median "$work/kb.ms"); ab=$(median "$work/ab.ms"); pr=$(median "$work/pr.ms")
+  kr=$(median "$work/kr.ms"); ar=$(median "$work/ar.ms"); pw=$(median "$work/pw.ms")
+  kc=$(median "$work/kc.ms")
+  printf '%-9s %8d %8d %8d %8d %8s %8s\n' backup "$n" "$kb" "$ab" "$pr" "$(ratio "$kb" "$pr")" \
+    "$(ratio "$ab" "$pr")"
+  printf '%-9s %8d %8d %8d %8d %8s %8s\n' restore "$n" "$kr" "$ar" "$pw" "$(ratio "$kr" "$pw")" \
+    "$(ratio "$ar" "$pw")"
+  printf '%-9s %8d %8d %8s %8d %8s\n' +copy "$n" "$kc" - "$pw" "$(ratio "$kc" "$pw")"
+  echo "$n $kb $ab $pr $kr $ar $pw" >>"$results"
+done
+
+serve 100
+i=0
+while [ "$i" -lt "$runs" ]; do
+  run "$work/kb.ms" "$bin/kelvo" backup --device --sim "$work/full.cvs"
+  run "$work/ab.ms" agent BackupAll
+  run "$work/st.ms" "$bin/kelvo" status
+  run "$work/kr.ms" "$bin/kelvo" restore --yes --no-safety-copy "$work/restore.cvs"
+  run "$work/ar.ms" agent_restore
+  i=$((i + 1))
+done
+kb100=$(median "$work/kb.ms"); ab100=$(median "$work/ab.ms"); st=$(median "$work/st.ms")
+kr100=$(median "$work/kr.ms"); ar100=$(median "$work/ar.ms")
+printf '%-9s %8d %8d %8d\n' backup 100 "$kb100" "$ab100"
+printf '%-9s %8d %8d %8d\n' restore 100 "$kr100" "$ar100"
+printf '%-9s %8s %8d\n' status - "$st"
+
+field() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$results"; }
+echo
+echo "kelvo over the agent alone (ms): backup 100 $((kb100 - ab100)), restore 100 $((kr100 - ar100))$(
+  if [ -n "$(field 10000 1)" ]; then
+    echo ", backup 10000 $(($(field 10000 2) - $(field 10000 3))), restore 10000 $(($(field 10000 5) - $(field 10000 6)))"
+  fi)"
+echo "targets:"
+if [ -n "$(field 10000 1)" ]; then
+  echo "  backup 10000, kelvo / plain read        $(ratio "$(field 10000 2)" "$(field 10000 4)")  (at most 3)"
+  echo "  backup 10000, agent / plain read        $(ratio "$(field 10000 3)" "$(field 10000 4)")  (at most 2)"
+  echo "  restore 10000, kelvo / plain write      $(ratio "$(field 10000 5)" "$(field 10000 7)")  (at most 3)"
+fi
+if [ -n "$(field 10000 1)" ] && [ -n "$(field 100000 1)" ]; then
+  echo "  growth 10000 -> 100000 (10 is linear): backup $(ratio "$(field 100000 2)" "$(field 10000 2)"), restore $(ratio "$(field 100000 5)" "$(field 10000 5)")"
+fi
+echo "  backup 100, kelvo / bare kelvo status   $(ratio "$kb100" "$st")  (at most 5)"
