@@ -9,7 +9,9 @@
 #                                      desktop entry, AppStream metadata, the
 #                                      backup file type, the program icon
 #   share/man/man1/                    manual pages
-#   share/bash-completion/completions/ kelvo, handheld
+#   share/bash-completion/completions/ kelvo, handheld (and the same for
+#   share/zsh/vendor-completions/,     zsh and fish)
+#   share/fish/vendor_completions.d/
 #   share/doc/kelvo/                   README, LICENSE, CHANGELOG.md, copyright,
 #                                      changelog.gz (cmake/KelvoPackage.cmake)
 #
@@ -50,6 +52,13 @@ install(FILES ${dist}/bash-completion/kelvo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${dist}/bash-completion/kelvo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME handheld)
+# zsh and fish read --help the same way; zsh's one file names both
+# commands, fish takes the command from the file's name.
+install(FILES ${dist}/zsh-completion/_kelvo DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+foreach(program kelvo handheld)
+  install(FILES ${dist}/fish-completion/kelvo.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME ${program}.fish)
+endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${dist}/copyright

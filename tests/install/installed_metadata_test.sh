@@ -3,8 +3,8 @@
 # their own tools: the desktop entry (desktop-file-validate), the AppStream
 # metadata (appstreamcli), the MIME type (update-mime-database), the icons
 # (their PNG sizes), the manual pages (groff, every warning on), the Debian
-# changelog (dpkg-parsechangelog) and the bash completion (bash itself,
-# against the programs' --help).
+# changelog (dpkg-parsechangelog) and the completions (bash, zsh and fish
+# themselves, against the programs' --help).
 #
 #   installed_metadata_test.sh BUILD_DIR
 set -euo pipefail
@@ -102,6 +102,39 @@ expect_completion "--vcard3" kelvo export --vc
 expect_completion "phone" handheld new ph
 expect_completion "--demo" handheld new phone --de
 expect_completion "absent add clear list locked ready state" handheld sim phone ""
+
+# A backup file's operand completes to backup files and folders alone.
+mkdir -p "$root/c/folder"
+touch "$root/c/mine.CVS" "$root/c/notes.txt"
+expect_completion "c/folder c/mine.CVS" kelvo counts --json c/
+expect_completion "c/folder c/mine.CVS" kelvo export c/
+expect_completion "c/folder c/mine.CVS c/notes.txt" kelvo export contacts.cvs c/
+
+# zsh and fish, as each shell completes: fish itself, zsh's completion
+# function with its builtins standing in.
+fish_completion() {
+  (cd "$root" && PATH="$prefix/bin:$PATH" fish --no-config -c \
+    "source $prefix/share/fish/vendor_completions.d/$1.fish; complete -C '$2'" | sort | tr '\n' ' ')
+}
+[[ $(fish_completion kelvo 'kelvo restore c/') == "c/folder/ c/mine.CVS " ]] ||
+  fail "fish completes kelvo restore c/ to '$(fish_completion kelvo 'kelvo restore c/')'"
+[[ $(fish_completion kelvo 'kelvo counts --js') == "--json " ]] ||
+  fail "fish completes kelvo counts --js to '$(fish_completion kelvo 'kelvo counts --js')'"
+[[ $(fish_completion handheld 'handheld sim phone s') == "state " ]] ||
+  fail "fish completes handheld sim phone s to '$(fish_completion handheld 'handheld sim phone s')'"
+zsh_completion() {
+  (cd "$root" && PATH="$prefix/bin:$PATH" zsh -fc '
+    compadd() { [[ $1 == -- ]] && shift; print -r -- "words $*"; }
+    _files() { print -r -- "files $*"; }
+    words=("${@:2}"); CURRENT=${#words}; PREFIX=${words[CURRENT]}
+    source "$1"' zsh "$prefix/share/zsh/vendor-completions/_kelvo" "$@")
+}
+[[ $(zsh_completion kelvo restore "") == "files -g *.(#i)cvs(-.)" ]] ||
+  fail "zsh completes kelvo restore with '$(zsh_completion kelvo restore "")'"
+[[ $(zsh_completion kelvo "") == "words "*"backup"*"restore"* ]] ||
+  fail "zsh completes kelvo with '$(zsh_completion kelvo "")'"
+[[ $(zsh_completion handheld new "") == "files -/" ]] ||
+  fail "zsh completes handheld new with '$(zsh_completion handheld new "")'"
 
 ((failures == 0)) || exit 1
 echo "desktop entry, metadata, MIME type, icons, manual pages, changelog and completion pass"
