@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "exit_codes.h"
+
 namespace kelvo::cli {
 
 std::string Text(int id) { return resources::LoadText(id).toLocal8Bit().toStdString(); }
@@ -35,10 +37,62 @@ std::string CannotCreateTemporaryFolder() {
     return Text(kTextCannotCreate, std::filesystem::temp_directory_path(ignored).string(), why);
 }
 
+namespace {
+
+bool quiet = false;
+int outputError = 0;  // errno of the first failed write on standard output
+
+}  // namespace
+
+void SetQuiet(bool on) { quiet = on; }
+bool Quiet() { return quiet; }
+
+bool WriteOut(std::string_view bytes) {
+    if (outputError != 0) return false;
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        outputError = errno != 0 ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+std::string StandardOutputError() {
+    return outputError == 0 ? std::string() : std::strerror(outputError);
+}
+
 void Say(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::string text(line);
+    text += '\n';
+    WriteOut(text);
+}
+
+void Report(std::string_view line) {
+    if (!quiet) Say(line);
+}
+
+void Note(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+int CloseStandardOutput(std::string_view verb, int code) {
+    // What went out through std::cout or the parser's help is seen here.
+    errno = 0;
+    const bool failedBefore = std::ferror(stdout) != 0;
+    if ((std::fclose(stdout) != 0 || failedBefore) && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0) return code;
+    const std::string line = Text(kTextCannotWriteStandardOutput, StandardOutputError());
+    if (verb.empty()) {
+        std::fprintf(stderr, "kelvo: %s\n", line.c_str());
+        return code == kExitSuccess ? kExitJobFailed : code;
+    }
+    return Fail(verb, line, code == kExitSuccess ? kExitJobFailed : code);
+}
+
+std::string FileName(std::string_view operand, bool written) {
+    if (operand != "-") return std::string(operand);
+    return Text(written ? kTextStandardOutput : kTextStandardInput);
 }
 
 int Fail(std::string_view verb, std::string_view line, int code) {

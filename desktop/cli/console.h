@@ -23,7 +23,11 @@ enum CliText : int {
     kTextNothingWritten = 667,   // %1 kTextCancelled or kTextJobFailed
     kTextNoSuchOperator = 668,   // %1 the country, %2 the operator
     kTextInputNotTerminal = 669,
-    kTextNotABackupFile = 659,  // a FIFO, device or socket named as a backup file
+    kTextNotABackupFile = 659,             // a FIFO, device or socket named as a backup file
+    kTextStandardInput = 564,              // what "-" is called where a file is read
+    kTextStandardOutput = 565,             // what "-" is called where a file is written
+    kTextCannotWriteStandardOutput = 566,  // %1 the reason
+    kTextInputIsTerminal = 567,
 };
 
 // Text `id` of the string table, in the console's encoding; the forms with
@@ -36,8 +40,31 @@ std::string Text(int id, std::string_view first, std::string_view second);
 // errno's reason: right after the attempt failed.
 std::string CannotCreateTemporaryFolder();
 
-// A line on standard output.
+// -q/--quiet: no progress and no reports of what was done; failures and
+// the results asked for (counts, lists, a file on standard output) remain.
+void SetQuiet(bool quiet);
+bool Quiet();
+
+// A line on standard output: a result.
 void Say(std::string_view line);
+// A line on standard output saying what was done; none under --quiet.
+void Report(std::string_view line);
+// A line on standard error that is no failure (a warning, a note).
+void Note(std::string_view line);
+// Bytes on standard output. Every write goes through here or Say, so that
+// the first write error is kept for CloseStandardOutput.
+bool WriteOut(std::string_view bytes);
+// The reason of the first write error on standard output so far; empty
+// when there was none.
+std::string StandardOutputError();
+// Closes standard output as the program ends (a write error may only show
+// now): `code` when all went out, else "kelvo VERB: cannot write to
+// standard output: REASON" and 1 (or `code` when that says a failure already).
+int CloseStandardOutput(std::string_view verb, int code);
+
+// What the messages call a file operand: "standard input" or "standard
+// output" for "-", else the name as given.
+std::string FileName(std::string_view operand, bool written);
 // "kelvo VERB: LINE" on standard error; returns `code`.
 int Fail(std::string_view verb, std::string_view line, int code);
 

@@ -48,7 +48,8 @@ void ConsoleProgress::EndDialog(int result) {
 int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headline,
                          bool cancellable) {
     const bool terminal = ErrorIsTerminal();
-    std::fprintf(stderr, "%s\n", headline.c_str());
+    const bool quiet = Quiet();
+    if (!quiet) std::fprintf(stderr, "%s\n", headline.c_str());
     InterruptWatch interrupt;
     std::thread worker([this, &job] { job(*this); });
 
@@ -66,17 +67,17 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
                 cancelSignal_ = interrupt.Signal();
                 stoppedItem = CurrentItem();
                 stoppedTotal = TotalItem();
-                if (terminal) {
+                if (!quiet && terminal) {
                     DrawBar(bar_, stoppedItem, stoppedTotal, Text(kTextCancelling));
-                } else {
+                } else if (!quiet) {
                     std::fprintf(stderr, "%s\n", Text(kTextCancelling).c_str());
                 }
-            } else {
+            } else if (!quiet) {
                 std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", Text(582).c_str());
                 shown = -1;
             }
         }
-        if (bar_ != shown && !IsCancelled()) {
+        if (!quiet && bar_ != shown && !IsCancelled()) {
             shown = bar_;
             if (terminal) {
                 DrawBar(shown, CurrentItem(), TotalItem(), {});
@@ -90,17 +91,17 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
     lock.unlock();
     worker.join();
     if (IsCancelled()) {
-        if (terminal) {
+        if (!quiet && terminal) {
             // Erase to the end of the line: what is left of the longer
             // "cancelling..." text, in whatever language it came.
             DrawBar(stoppedAt, stoppedItem, stoppedTotal, Text(kTextCancelled) + "\033[K\n");
-        } else {
+        } else if (!quiet) {
             // The last progress line stands where the bar stopped.
             std::fprintf(stderr, "%s\n", Text(kTextCancelled).c_str());
         }
         return base::IDCANCEL;
     }
-    if (terminal) std::fputc('\n', stderr);
+    if (terminal && !quiet) std::fputc('\n', stderr);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "exit_codes.h"
 #include "language_module.h"
 #include "session.h"
@@ -16,7 +17,7 @@
 namespace {
 
 kelvo::verbs::ProgramText Program() {
-    return {"kelvo", KELVO_VERSION, "[--socket PATH] VERB ...",
+    return {"kelvo", KELVO_VERSION, "[--socket PATH] [-q] VERB ...",
             "Back up, restore and set up a handheld from the command line.",
             "A progress bar is drawn on standard error on a terminal, plain lines "
             "otherwise; Ctrl+C cancels a backup.\n\n"
@@ -40,9 +41,13 @@ int main(int argc, char** argv) {
     line.Global().Value("--socket", socket, "PATH",
                         "the handheld's remote API socket (default: KELVO_HANDHELD_SOCKET, "
                         "else $XDG_RUNTIME_DIR/kelvo/handheld.sock)");
+    bool quiet = false;
+    line.Global().Flag("-q,--quiet", quiet,
+                       "no progress and no reports of what was done; failures and results remain");
     const auto runners = kelvo::verbs::DeclareVerbs<Session>(line);
     if (const std::optional<int> code = line.Read(std::vector<std::string>(argv + 1, argv + argc)))
-        return *code;
+        return CloseStandardOutput("", *code);
+    SetQuiet(quiet);
     if (socket) {
         if (socket->empty()) return line.UsageFault("", "--socket needs a path");
         kelvo::link::SetDeviceSocketPath(std::filesystem::path(*socket));
@@ -55,5 +60,5 @@ int main(int argc, char** argv) {
         session.LeaveHandheldAsFound();
     }
     kelvo::link::CeRapiUninit();
-    return code;
+    return CloseStandardOutput(line.Verb(), code);
 }

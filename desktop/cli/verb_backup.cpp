@@ -27,6 +27,7 @@
 #include "console_progress.h"
 #include "exit_codes.h"
 #include "session.h"
+#include "standard_streams.h"
 #include "verbs.h"
 
 namespace kelvo::cli {
@@ -56,26 +57,6 @@ std::optional<std::string> WhyNotCreatable(const std::filesystem::path& target) 
     close(fd);
     unlink(probe.c_str());
     return std::nullopt;
-}
-
-// The finished backup, copied to standard output.
-bool CopyToStandardOutput(const std::filesystem::path& file, std::string* why) {
-    std::ifstream in(file, std::ios::binary);
-    char block[1 << 16];
-    while (in) {
-        in.read(block, sizeof block);
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got > 0 && std::fwrite(block, 1, got, stdout) != got) break;
-    }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (in.bad()) {
-        *why = std::strerror(EIO);
-        return false;
-    }
-    return true;
 }
 
 struct BackupOptions {
@@ -115,7 +96,8 @@ int RunBackup(const BackupOptions& options, Session& session) {
         std::fprintf(stderr, "kelvo backup: %s\n", Text(563).c_str());
     }
 
-    const std::string fileName = toStandardOutput ? name : target.filename().string();
+    const std::string fileName =
+        toStandardOutput ? FileName(name, true) : target.filename().string();
     ConsoleProgress progress(link::JobInputs{link::JobMode::Backup,
                                              QString::fromLocal8Bit(fileName).toStdU16String(),
                                              target, wantDevice, wantSim});
@@ -131,7 +113,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
         if (!CopyToStandardOutput(target, &why))
             return Fail(kVerb, Text(kTextCannotWriteOutput, why), kExitJobFailed);
         // Standard output holds the backup; the report goes with the bar.
-        std::fprintf(stderr, "%s\n", Text(555).c_str());
+        if (!Quiet()) Note(Text(555));
         return kExitSuccess;
     }
     if (result == base::IDOK) {
@@ -139,7 +121,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
         QSettings settings = profile::OpenProfile();
         profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
                               QDateTime::currentDateTimeUtc());
-        Say(Text(555));
+        Report(Text(555));
         return kExitSuccess;
     }
     // Whatever stopped it, the older file (or standard output) is untouched.

@@ -8,11 +8,13 @@
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "console.h"
 #include "exit_codes.h"
 #include "session.h"
+#include "standard_streams.h"
 
 namespace kelvo::cli {
 namespace {
@@ -50,27 +52,37 @@ int RunExport(const ExportOptions& options, Session& session) {
 
     // Writing the cards over the backup they come from would lose it.
     std::error_code sameError;
-    if (options.out != "-" && std::filesystem::equivalent(options.backup, options.out, sameError))
+    if (options.out != "-" && options.backup != "-" &&
+        std::filesystem::equivalent(options.backup, options.out, sameError))
         return Fail(kVerb, options.out + " is " + options.backup + " itself; nothing was written",
                     kExitJobFailed);
 
-    const files::ContactsExport exported = files::ExportContacts(options.backup, format, sections);
+    const bool toStandardOutput = options.out == "-";
+    std::optional<SpooledInput> input;
+    std::filesystem::path backup = options.backup;
+    if (options.backup == "-") {
+        std::string why;
+        input = SpooledInput::Read(&why);
+        if (!input) return Fail(kVerb, why, kExitJobFailed);
+        backup = input->path();
+    }
+    const std::string backupName = FileName(options.backup, false);
+    const std::string outName = FileName(options.out, true);
+    const files::ContactsExport exported = files::ExportContacts(backup, format, sections);
     using files::ContactsFileProblem;
     if (exported.problem == ContactsFileProblem::CannotRead)
         return Fail(kVerb,
                     Local(resources::FillText(resources::LoadText(resources::kCannotReadText),
-                                              {QString::fromLocal8Bit(options.backup),
+                                              {QString::fromLocal8Bit(backupName),
                                                QString::fromLocal8Bit(exported.why)})),
                     kExitJobFailed);
     if (exported.problem != ContactsFileProblem::None)
-        return Fail(kVerb, options.backup + ": " + Text(592), kExitJobFailed);
+        return Fail(kVerb, backupName + ": " + Text(592), kExitJobFailed);
 
-    const bool toStandardOutput = options.out == "-";
     if (toStandardOutput) {
-        const std::size_t written =
-            std::fwrite(exported.text.data(), 1, exported.text.size(), stdout);
-        if (written != exported.text.size() || std::fflush(stdout) != 0)
-            return Fail(kVerb, "cannot write to standard output", kExitJobFailed);
+        if (!WriteOut(exported.text))
+            return Fail(kVerb, Text(kTextCannotWriteStandardOutput, StandardOutputError()),
+                        kExitJobFailed);
     } else {
         std::string why;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
@@ -78,15 +90,15 @@ int RunExport(const ExportOptions& options, Session& session) {
                                 std::span(bytes, exported.text.size()), &why))
             return Fail(kVerb, Text(kTextCannotCreate, options.out, why), kExitJobFailed);
     }
-    const std::string done = Local(resources::FillText(
-        resources::LoadText(resources::kExportedText),
-        {QString::number(exported.deviceCount), QString::number(exported.simCount),
-         QString::fromLocal8Bit(toStandardOutput ? std::string("-") : options.out)}));
+    const std::string done = Local(
+        resources::FillText(resources::LoadText(resources::kExportedText),
+                            {QString::number(exported.deviceCount),
+                             QString::number(exported.simCount), QString::fromLocal8Bit(outName)}));
     // Standard output may hold the cards; the report then goes to standard error.
-    if (toStandardOutput)
-        std::fprintf(stderr, "%s\n", done.c_str());
-    else
-        Say(done);
+    if (toStandardOutput && !Quiet())
+        Note(done);
+    else if (!toStandardOutput)
+        Report(done);
     return kExitSuccess;
 }
 
@@ -95,14 +107,16 @@ const VerbRegistration kExport{
       "a backup file's contacts as vCards or CSV for other programs",
       "Writes vCard 4.0 by default, vCard 3.0 with --vcard3 (for older programs), CSV with "
       "--csv or when OUT ends in .csv. --device or --sim takes only that part of the backup. "
-      "OUT - is standard output. An existing OUT is replaced only by a complete export."},
+      "FILE.cvs - is standard input, OUT - standard output. An existing OUT is replaced only by a "
+      "complete export."},
      [](verbs::VerbOptions& declared) {
          auto options = std::make_shared<ExportOptions>();
          declared.Flag("--vcard3", options->vcard3, "write vCard 3.0 (RFC 2426)");
          declared.Flag("--csv", options->csv, "write CSV with a header row");
          declared.Flag("--device", options->device, "only the contacts stored on the device");
          declared.Flag("--sim", options->sim, "only the contacts stored on the SIM card");
-         declared.Operand("FILE.cvs", options->backup, "a contacts backup file");
+         declared.Operand("FILE.cvs", options->backup,
+                          "a contacts backup file, or - for standard input");
          declared.Operand("OUT", options->out, "the file to write, or - for standard output");
          return [options](Session& session) { return RunExport(*options, session); };
      }}};

@@ -4,10 +4,12 @@
 #include <kelvo/files/contacts_files.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
+#include <unistd.h>
 
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "console.h"
 #include "exit_codes.h"
@@ -33,12 +35,16 @@ bool EndsInCvs(const std::string& name) {
 
 int RunImport(const ImportOptions& options, Session& session) {
     if (options.in.empty() || options.out.empty()) return session.UsageFault("IN or OUT is empty");
-    std::string out = options.out;
-    if (!EndsInCvs(out)) out += ".cvs";
+    // OUT.cvs "-" is standard output, never a terminal.
+    const bool toStandardOutput = options.out == "-";
+    if (toStandardOutput && isatty(STDOUT_FILENO) == 1)
+        return session.UsageFault(Text(kTextOutputIsTerminal));
+    std::string out = toStandardOutput ? FileName(options.out, true) : options.out;
+    if (!toStandardOutput && !EndsInCvs(out)) out += ".cvs";
     const std::filesystem::path source = options.in == "-" ? "/dev/stdin" : options.in;
 
     const files::ContactsImport imported = files::ImportContacts(source, options.sim);
-    const QString name = QString::fromLocal8Bit(options.in);
+    const QString name = QString::fromLocal8Bit(FileName(options.in, false));
     switch (imported.problem) {
         case files::ContactsFileProblem::CannotRead:
             return Fail(kVerb,
@@ -56,14 +62,25 @@ int RunImport(const ImportOptions& options, Session& session) {
             break;
     }
     std::string why;
-    if (!files::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why))
+    if (toStandardOutput) {
+        const auto* bytes = reinterpret_cast<const char*>(imported.backup.data());
+        if (!WriteOut(std::string_view(bytes, imported.backup.size())))
+            return Fail(kVerb, Text(kTextCannotWriteStandardOutput, StandardOutputError()),
+                        kExitJobFailed);
+    } else if (!files::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why)) {
         return Fail(kVerb, Text(kTextCannotCreate, out, why), kExitJobFailed);
+    }
 
     const auto& book = imported.report.book;
-    Say(Local(
-        resources::FillText(resources::LoadText(resources::kExportedText),
-                            {QString::number(book.device.size()), QString::number(book.sim.size()),
-                             QString::fromLocal8Bit(out)})));
+    const std::string done =
+        Local(resources::FillText(resources::LoadText(resources::kExportedText),
+                                  {QString::number(book.device.size()),
+                                   QString::number(book.sim.size()), QString::fromLocal8Bit(out)}));
+    // Standard output may hold the backup; the report then goes to standard error.
+    if (toStandardOutput && !Quiet())
+        Note(done);
+    else if (!toStandardOutput)
+        Report(done);
     for (const QString& note : {resources::TextsCutText(imported.report.cutTexts),
                                 resources::LeftOutText(imported.report)})
         if (!note.isEmpty()) std::fprintf(stderr, "kelvo import: %s\n", Local(note).c_str());
@@ -73,7 +90,8 @@ int RunImport(const ImportOptions& options, Session& session) {
 const VerbRegistration kImport{
     {{"import", "IN OUT.cvs [--sim]", "contacts of other programs (vCard, CSV) as a backup file",
       "Reads vCard 2.1, 3.0 and 4.0 and CSV (IN - is standard input) and writes a backup file "
-      "that a restore takes. Cards exported from a SIM card go back to the SIM part, the rest "
+      "that a restore takes (OUT.cvs - is standard output, not a terminal). Cards exported from a "
+      "SIM card go back to the SIM part, the rest "
       "to the device part; --sim puts every contact on the SIM card (its name and first "
       "number). Texts longer than a backup file holds are cut, and properties with no place "
       "are named. A file that cannot be read is refused with its line, and OUT.cvs is then "
@@ -82,7 +100,8 @@ const VerbRegistration kImport{
          auto options = std::make_shared<ImportOptions>();
          declared.Flag("--sim", options->sim, "put every contact on the SIM card");
          declared.Operand("IN", options->in, "a vCard or CSV file, or - for standard input");
-         declared.Operand("OUT.cvs", options->out, "the backup file to write");
+         declared.Operand("OUT.cvs", options->out,
+                          "the backup file to write, or - for standard output");
          return [options](Session& session) { return RunImport(*options, session); };
      }}};
 

@@ -26,7 +26,7 @@ public:
         Say(Text(613));
         Say(Text(614));
     }
-    void ShowCompletion() override { Say(Text(612)); }
+    void ShowCompletion() override { Report(Text(612)); }
     void ShowNoSettings(jobs::OperatorChoice) override {}  // told by the exit path
     void ShowFailure(const link::JobOutcome& outcome) override { failure = outcome; }
 

@@ -1,6 +1,7 @@
 // kelvo restore [--yes] [--no-safety-copy] FILE: the restore page's checks,
 // the whole-file check, a safety copy of what the handheld holds, a
 // confirmation that gives the counts, the job and its report.
+#include <kelvo/files/contacts_files.h>
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
 #include <kelvo/link/private_temp_dir.h>
@@ -14,13 +15,19 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "console.h"
 #include "console_progress.h"
 #include "exit_codes.h"
 #include "session.h"
+#include "standard_streams.h"
 #include "verbs.h"
 
 namespace kelvo::cli {
@@ -115,9 +122,40 @@ std::optional<std::string> ChangedSinceWritten(const std::filesystem::path& file
     return Text(kTextChanged, file.string(), Local(profile::WrittenDate(record.written)));
 }
 
+// The safety copy made in a private folder, moved into the data folder
+// at `target` once the user said yes. Why it cannot go there, when it cannot.
+std::optional<link::SafetyCopyOutcome> PlaceSafetyCopy(const std::filesystem::path& made,
+                                                       const std::filesystem::path& target) {
+    std::error_code error;
+    std::filesystem::rename(made, target, error);
+    if (!error) return std::nullopt;
+    std::ifstream in(made, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    std::string why;
+    if (!in.bad() && files::ReplaceFile(target, bytes, &why)) return std::nullopt;
+    return why == std::strerror(ENOSPC) || why == std::strerror(EDQUOT)
+               ? link::SafetyCopyOutcome::NoRoom
+               : link::SafetyCopyOutcome::FolderNotWritable;
+}
+
 int RunRestore(const RestoreOptions& line, Session& session) {
-    if (line.file.empty()) return session.UsageFault("FILE is empty");
-    const std::filesystem::path file = std::filesystem::absolute(line.file);
+    if (line.file.empty()) return session.UsageFault("FILE.cvs is empty");
+    const std::string name = FileName(line.file, false);
+    // "-" is standard input, kept whole before anything is asked of the
+    // handheld; the question then has no terminal to be asked on.
+    std::optional<SpooledInput> input;
+    std::filesystem::path file;
+    if (line.file == "-") {
+        if (InputIsTerminal()) return session.UsageFault(Text(kTextInputIsTerminal));
+        if (!line.yes) return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
+        std::string why;
+        input = SpooledInput::Read(&why);
+        if (!input) return Fail(kVerb, why, kExitJobFailed);
+        file = input->path();
+    } else {
+        file = std::filesystem::absolute(line.file);
+    }
     jobs::IDeviceLink& device = session.device();
 
     if (!device.ConnectDevice()) return Fail(kVerb, Text(535), kExitNoDevice);
@@ -125,38 +163,43 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     // A damaged file is refused like an empty one: the restore empties the
     // handheld's stores before it reads the file.
     const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(file);
-    if (check.openError != 0) return Fail(kVerb, *FileRefusal(check, file), kExitJobFailed);
+    if (check.openError != 0) return Fail(kVerb, *FileRefusal(check, name), kExitJobFailed);
     if (check.simCount > 0 && !link::IsSimReady()) {
         if (check.deviceCount <= 0) return Fail(kVerb, Text(563), kExitJobFailed);
-        std::fprintf(stderr, "%s\n", Text(563).c_str());
+        Note(Text(563));
         const Answer goOn = Confirm(line, Text(562) + ": " + Text(563) + " " + Text(581));
         if (goOn == Answer::NoTerminal) return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
         if (goOn == Answer::No) return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
     }
-    if (const auto refusal = FileRefusal(check, file)) return Fail(kVerb, *refusal, kExitJobFailed);
+    if (const auto refusal = FileRefusal(check, name)) return Fail(kVerb, *refusal, kExitJobFailed);
     // A text changed inside a backup passes the whole-file check.
-    if (const auto changed = ChangedSinceWritten(file)) {
+    if (const auto changed = input ? std::nullopt : ChangedSinceWritten(file)) {
         if (!line.force) return Fail(kVerb, *changed, kExitJobFailed);
-        std::fprintf(stderr, "%s\n", changed->c_str());
+        Note(*changed);
     }
     if (!line.yes && !InputIsTerminal())
         return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
 
-    // What the handheld holds now is saved first: the way back. Without a
-    // safety copy the question still needs its counts, taken into a
-    // private folder that goes afterwards.
+    // What the handheld holds now is saved first: the way back. The
+    // question needs its counts, so a copy to ask with is made into a
+    // private folder and goes into the data folder only after a yes: a no
+    // leaves nothing behind.
     const bool simReady = link::IsSimReady();
     std::optional<link::PrivateTempDir> countingFolder;
     std::filesystem::path copyPath;
-    const QString dataFolder = profile::PrepareDataFolder();
+    std::filesystem::path keptPath;
+    const QString dataFolder = line.noSafetyCopy ? QString() : profile::PrepareDataFolder();
     if (!line.noSafetyCopy) {
-        copyPath = QFile::encodeName(profile::NewSafetyCopyPath(dataFolder, FromLocal(Text(600)),
+        keptPath = QFile::encodeName(profile::NewSafetyCopyPath(dataFolder, FromLocal(Text(600)),
                                                                 QDateTime::currentDateTime()))
                        .toStdString();
-    } else if (!line.yes) {
+    }
+    if (!line.yes) {
         countingFolder = link::PrivateTempDir::Create();
         if (!countingFolder) return Fail(kVerb, CannotCreateTemporaryFolder(), kExitJobFailed);
         copyPath = countingFolder->path() / "counts.cvs";
+    } else {
+        copyPath = keptPath;
     }
     SafetyCopy copy;
     if (!copyPath.empty()) {
@@ -170,44 +213,50 @@ int RunRestore(const RestoreOptions& line, Session& session) {
                         kExitJobFailed);
         }
     }
-    std::string undoLine;
-    if (!line.noSafetyCopy) {
-        QSettings settings = profile::OpenProfile();
-        profile::KeepSafetyCopy(settings, PcPath(copyPath));
-        undoLine = Local(FromLocal(Text(620)).replace(QStringLiteral("%s"), PcPath(copyPath)));
-        Say(undoLine);
-    }
 
     if (!line.yes) {
         std::fprintf(stderr, "%s\n%s\n", Text(580).c_str(), Text(582).c_str());
         if (!AskYes(CountsQuestion(copy.counts, check, file)))
             return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
+        if (!keptPath.empty()) {
+            if (const auto placed = PlaceSafetyCopy(copyPath, keptPath))
+                return Fail(kVerb, Text(603) + " " + SafetyCopyFailure(*placed, dataFolder),
+                            kExitJobFailed);
+        }
     }
     countingFolder.reset();
+
+    std::string undoLine;
+    if (!keptPath.empty()) {
+        QSettings settings = profile::OpenProfile();
+        profile::KeepSafetyCopy(settings, PcPath(keptPath));
+        undoLine = Local(FromLocal(Text(620)).replace(QStringLiteral("%s"), PcPath(keptPath)));
+        Report(undoLine);
+    }
 
     ConsoleProgress progress(link::JobInputs{link::JobMode::Restore, u"", file, true, true});
     const int result = progress.Run(
         [&device](link::JobProgress& job) { jobs::RunRestoreJob(job, device); }, Text(584), false);
     if (result != base::IDOK) {
-        if (!undoLine.empty()) std::fprintf(stderr, "%s\n", undoLine.c_str());
+        if (!undoLine.empty()) Note(undoLine);
         return JobFailed(kVerb, device, progress.Outcome(), base::JobKind::Restore,
                          Text(kTextJobFailed));
     }
 
-    Say(Text(586));
-    Say(Text(587));
+    Report(Text(586));
+    Report(Text(587));
     const std::string notRestored = NotRestoredLine(jobs::ReadOddCount(device));
     if (!notRestored.empty()) Say(notRestored);
     return kExitSuccess;
 }
 
 const VerbRegistration kRestore{
-    {{"restore", "[--yes] [--no-safety-copy] [--force] FILE",
+    {{"restore", "[--yes] [--no-safety-copy] [--force] FILE.cvs",
       "replace the handheld's contacts with FILE's",
-      "Asks first on a terminal and needs --yes without one. Saves what the handheld holds "
-      "first, as \"Before restore YYYY-MM-DD HH-MM-SS.cvs\" in the data folder; restoring "
-      "that file undoes the restore. Refuses a backup the program wrote that has changed "
-      "since, unless --force."},
+      "Asks first on a terminal and needs --yes without one; FILE.cvs - is standard input "
+      "(with --yes). After the yes, saves what the handheld holds first, as \"Before "
+      "restore YYYY-MM-DD HH-MM-SS.cvs\" in the data folder; restoring that file undoes the "
+      "restore. Refuses a backup the program wrote that has changed since, unless --force."},
      [](verbs::VerbOptions& declared) {
          auto options = std::make_shared<RestoreOptions>();
          declared.Flag("-y,--yes", options->yes, "restore without asking");
@@ -215,7 +264,8 @@ const VerbRegistration kRestore{
                        "do not save what the handheld holds first");
          declared.Flag("--force", options->force,
                        "restore a backup that has changed since it was written");
-         declared.Operand("FILE", options->file, "the backup file to restore");
+         declared.Operand("FILE.cvs", options->file,
+                          "the backup file to restore, or - for standard input");
          return [options](Session& session) { return RunRestore(*options, session); };
      }}};
 

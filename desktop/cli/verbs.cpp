@@ -26,10 +26,10 @@ int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobO
 }
 
 std::optional<std::string> FileRefusal(const jobs::RestoreFileCheck& check,
-                                       const std::filesystem::path& path) {
-    if (check.special) return path.string() + ": " + Text(kTextNotABackupFile);
-    if (check.openError != 0) return path.string() + ": " + std::strerror(check.openError);
-    if (check.invalid()) return Text(592);
+                                       const std::string& name) {
+    if (check.special) return name + ": " + Text(kTextNotABackupFile);
+    if (check.openError != 0) return name + ": " + std::strerror(check.openError);
+    if (check.invalid()) return name + ": " + Text(592);
     return std::nullopt;
 }
 

@@ -19,11 +19,11 @@ namespace kelvo::cli {
 int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobOutcome& outcome,
               base::JobKind job, std::string_view failure);
 
-// Why restore and counts refuse `path`, in the same words for both: "FILE:
-// REASON" for a file that cannot be read ("FILE: Is a directory", "FILE:
-// not a contacts backup file"), "Invalid file." for one without contacts or
-// damaged; none for a file a restore takes.
+// Why restore and counts refuse the file checked, in the same words for
+// both, after its `name`: "FILE: Is a directory", "FILE: not a contacts
+// backup file", "FILE: Invalid file." for one without contacts or damaged;
+// none for a file a restore takes.
 std::optional<std::string> FileRefusal(const jobs::RestoreFileCheck& check,
-                                       const std::filesystem::path& path);
+                                       const std::string& name);
 
 }  // namespace kelvo::cli

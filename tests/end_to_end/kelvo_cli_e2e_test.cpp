@@ -444,11 +444,19 @@ TEST_F(KelvoCommand, TheQuestionOnATerminalGivesTheCounts) {
         EXPECT_EQ(refused.exitCode, 1) << refused.err;
         EXPECT_THAT(refused.err, HasSubstr(question));
         EXPECT_EQ(Holdings(), before);
-        // The copy stays: it is a backup like any other. Counting alone
-        // leaves nothing behind.
-        EXPECT_EQ(DataFiles().size(), 1u);
+        // The question comes before anything is made: a no leaves nothing.
+        EXPECT_THAT(DataFiles(), ::testing::IsEmpty());
         EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));
     }
+    // A yes keeps the copy the question was asked with, and restores.
+    std::vector<std::string> args{"--socket", handheld_->socket().string(), "restore",
+                                  file.string()};
+    const ProgramRun accepted = RestoreOnATerminal(args, environment, "y\n");
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+    ASSERT_EQ(DataFiles().size(), 1u);
+    EXPECT_EQ(Kelvo({"counts", DataFiles()[0].string()}).out, "device: 6\nsim: 4\n");
+    EXPECT_NE(Holdings(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));
 }
 
 // A tmpfs that is full, unmounted when it goes; empty when this machine
@@ -619,7 +627,7 @@ TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
     for (const auto& refused : {file, empty}) {
         const ProgramRun run = Kelvo({"restore", "--yes", refused.string()});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "kelvo restore: Invalid file.\n");
+        EXPECT_EQ(run.err, "kelvo restore: " + refused.string() + ": Invalid file.\n");
     }
     EXPECT_FALSE(
         std::filesystem::exists(handheld_->dir() / "fs" / "Windows" / "RestoreContacts.cvs"));
@@ -628,7 +636,7 @@ TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
     for (const auto& refused : {file, empty}) {
         const ProgramRun counts = Kelvo({"counts", refused.string()});
         EXPECT_EQ(counts.exitCode, 1);
-        EXPECT_EQ(counts.err, "kelvo counts: Invalid file.\n");
+        EXPECT_EQ(counts.err, "kelvo counts: " + refused.string() + ": Invalid file.\n");
         EXPECT_EQ(counts.out, "");
     }
     // Heads whose counts are nonsense: a total of 0xFFFFFFFF, and a device
@@ -648,7 +656,7 @@ TEST_F(KelvoCommand, RefusesEmptyAndDamagedFilesBeforeSendingAnything) {
         SCOPED_TRACE(damaged.filename().string());
         const ProgramRun run = Kelvo({"counts", damaged.string()});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "kelvo counts: Invalid file.\n");
+        EXPECT_EQ(run.err, "kelvo counts: " + damaged.string() + ": Invalid file.\n");
         EXPECT_EQ(run.out, "");  // no count, negative or not
     }
 }

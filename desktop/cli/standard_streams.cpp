@@ -1,0 +1,59 @@
+#include "standard_streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+#include "console.h"
+
+namespace kelvo::cli {
+
+std::optional<SpooledInput> SpooledInput::Read(std::string* why) {
+    std::optional<link::PrivateTempDir> folder = link::PrivateTempDir::Create();
+    if (!folder) {
+        *why = CannotCreateTemporaryFolder();
+        return std::nullopt;
+    }
+    const std::filesystem::path path = folder->path() / "standard-input.cvs";
+    std::ofstream out(path, std::ios::binary);
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, block, sizeof block);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            *why = Text(kTextStandardInput) + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        out.write(block, got);
+    }
+    out.close();
+    if (!out) {
+        *why = Text(kTextCannotCreate, path.string(), std::strerror(errno != 0 ? errno : EIO));
+        return std::nullopt;
+    }
+    return SpooledInput(std::move(*folder), path);
+}
+
+bool CopyToStandardOutput(const std::filesystem::path& file, std::string* why) {
+    std::ifstream in(file, std::ios::binary);
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > 0 && !WriteOut(std::string_view(block, got))) {
+            *why = StandardOutputError();
+            return false;
+        }
+    }
+    if (in.bad()) {
+        *why = file.string() + ": " + std::strerror(EIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kelvo::cli
