@@ -1,17 +1,52 @@
 #include "kelvo/contacts_export/vcard.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "card_mapping.h"
+#include "kelvo/contacts_export/uid.h"
 #include "vcard_syntax.h"
 
 namespace kelvo::contacts_export {
 
+namespace {
+
+void WriteWithUid(detail::Card card, std::string_view uid, std::string& out) {
+    // The UID comes first, where a reader of the file sees it.
+    if (!uid.empty()) {
+        card.Add("UID", std::string(uid));
+        std::rotate(card.properties.begin(), card.properties.end() - 1, card.properties.end());
+    }
+    detail::WriteCard(card, out);
+}
+
+}  // namespace
+
 std::string WriteVCards(const ContactBook& book, Sections sections, VCardVersion version) {
+    const std::vector<std::string> uids = ContactUids(book, sections);
     std::string out;
+    std::size_t next = 0;
     if (sections.device)
         for (const auto& record : book.device)
-            detail::WriteCard(detail::DeviceCard(record, version), out);
+            WriteWithUid(detail::DeviceCard(record, version), uids[next++], out);
     if (sections.sim)
-        for (const auto& entry : book.sim) detail::WriteCard(detail::SimCard(entry, version), out);
+        for (const auto& entry : book.sim)
+            WriteWithUid(detail::SimCard(entry, version), uids[next++], out);
+    return out;
+}
+
+std::string WriteVCard(const backupfile::DeviceContactRecord& record, VCardVersion version,
+                       std::string_view uid) {
+    std::string out;
+    WriteWithUid(detail::DeviceCard(record, version), uid, out);
+    return out;
+}
+
+std::string WriteVCard(const backupfile::SimEntryRecord& entry, VCardVersion version,
+                       std::string_view uid) {
+    std::string out;
+    WriteWithUid(detail::SimCard(entry, version), uid, out);
     return out;
 }
 

@@ -11,8 +11,16 @@ namespace kelvo::contacts_export {
 
 enum class VCardVersion { V4, V3 };
 
-// One card per record of the chosen sections, device contacts first.
+// One card per record of the chosen sections, device contacts first, each
+// with its UID (ContactUids).
 std::string WriteVCards(const ContactBook& book, Sections sections, VCardVersion version);
+
+// One card, as WriteVCards writes it, with `uid` as its UID (none when
+// empty).
+std::string WriteVCard(const backupfile::DeviceContactRecord& record, VCardVersion version,
+                       std::string_view uid);
+std::string WriteVCard(const backupfile::SimEntryRecord& entry, VCardVersion version,
+                       std::string_view uid);
 
 // Every card of `file`; cards marked X-KELVO-SIM go to the SIM section,
 // the others to the device section, or every card to the SIM section (its
