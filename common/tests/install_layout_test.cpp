@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <kelvo/base/install_layout.h>
+#include <kelvo/testing/temp_folder.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "handheld/testing/temp_folder.h"
 
 namespace kelvo::base {
 namespace {
@@ -18,7 +17,7 @@ namespace fs = std::filesystem;
 
 class InstallLayoutTest : public ::testing::Test {
 protected:
-    const handheld::testing::TempFolder folder_{"install-layout"};
+    const kelvo::testing::TempFolder folder_{"install-layout"};
     const fs::path root_ = folder_.path();
 };
 

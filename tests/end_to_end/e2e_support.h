@@ -2,28 +2,27 @@
 #pragma once
 
 #include <kelvo/link/testing/served_handheld.h>
+#include <kelvo/testing/background_program.h>
+#include <kelvo/testing/program_run.h>
+#include <kelvo/testing/temp_folder.h>
+#include <kelvo/testing/test_files.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "handheld/testing/background_program.h"
-#include "handheld/testing/program_run.h"
-#include "handheld/testing/temp_folder.h"
-#include "handheld/testing/test_files.h"
-
 extern char** environ;
 
 namespace kelvo::e2e {
 
-using handheld::testing::BackgroundProgram;
-using handheld::testing::ProgramRun;
-using handheld::testing::ReadText;
-using handheld::testing::RunProgram;
-using handheld::testing::RunProgramIn;
-using handheld::testing::TempFolder;
-using handheld::testing::WriteText;
+using kelvo::testing::BackgroundProgram;
+using kelvo::testing::ProgramRun;
+using kelvo::testing::ReadText;
+using kelvo::testing::RunProgram;
+using kelvo::testing::RunProgramIn;
+using kelvo::testing::TempFolder;
+using kelvo::testing::WriteText;
 using link::testing::BuiltResources;
 using link::testing::ServedHandheld;
 

@@ -1,6 +1,8 @@
 // The built agent on an emulated handheld, started the way the desktop
 // program has it started: `handheld run DIR '\Windows\Tolvane.exe' WORD`.
 #include <gtest/gtest.h>
+#include <kelvo/testing/program_run.h>
+#include <kelvo/testing/temp_folder.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include "handheld/pim/contact_store.h"
 #include "handheld/pim/pim_faults.h"
 #include "handheld/sim/sim_card.h"
-#include "handheld/testing/program_run.h"
-#include "handheld/testing/temp_folder.h"
 #include "job_fixture.h"
 #include "store_comparison.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 // The exit code alone; what the program writes stays in the test's log.
 int RunProgram(const std::vector<std::string>& args) {
-    const handheld::testing::ProgramRun run = handheld::testing::RunProgram(args);
+    const kelvo::testing::ProgramRun run = kelvo::testing::RunProgram(args);
     std::fputs(run.out.c_str(), stdout);
     std::fputs(run.err.c_str(), stderr);
     return run.exitCode;
@@ -40,7 +40,7 @@ public:
     }
     std::uint32_t Value(std::u16string_view name) { return StatusValue(*hh, name); }
 
-    const handheld::testing::TempFolder folder{"kelvo-tolvane"};
+    const kelvo::testing::TempFolder folder{"kelvo-tolvane"};
     const std::filesystem::path dir = folder / "handheld";
     std::unique_ptr<handheld::Handheld> hh;
 };

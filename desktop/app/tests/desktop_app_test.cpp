@@ -5,6 +5,7 @@
 #include <kelvo/resources/CInstanceLock.h>
 #include <kelvo/resources/Fonts.h>
 #include <kelvo/resources/Texts.h>
+#include <kelvo/testing/scoped_variable.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -18,7 +19,6 @@
 
 #include "CDesktopApp.h"
 #include "RunningCopy.h"
-#include "handheld/testing/scoped_variable.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ protected:
     }
 
     static constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    std::deque<handheld::testing::ScopedVariable> m_cleared;
+    std::deque<kelvo::testing::ScopedVariable> m_cleared;
     QTemporaryDir m_lockDir;
     int m_mainWindowRuns = 0;
     int m_remoteShutdowns = 0;

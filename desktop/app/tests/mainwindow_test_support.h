@@ -10,6 +10,8 @@
 #include <kelvo/link/testing/served_handheld.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
+#include <kelvo/testing/program_run.h>
+#include <kelvo/testing/temp_folder.h>
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +29,6 @@
 #include "MessageBoxAnswerer.h"
 #include "ProgramResourceSource.h"
 #include "dialog_test_support.h"
-#include "handheld/testing/program_run.h"
-#include "handheld/testing/temp_folder.h"
 
 namespace kelvo::app::testing {
 
@@ -85,7 +85,7 @@ public:
     int Run(const QString& verb, const QStringList& arguments, QString* output = nullptr) const {
         std::vector<std::string> args{verb.toStdString()};
         for (const std::string& argument : StdStrings(arguments)) args.push_back(argument);
-        const handheld::testing::ProgramRun run = m_served.Handheld(args);
+        const kelvo::testing::ProgramRun run = m_served.Handheld(args);
         if (output != nullptr) {
             *output = QString::fromStdString(run.out + run.err);
         }
@@ -99,7 +99,7 @@ private:
         return strings;
     }
 
-    handheld::testing::TempFolder m_root{"kelvo-main"};
+    kelvo::testing::TempFolder m_root{"kelvo-main"};
     link::testing::ServedHandheld m_served;
 };
 

@@ -3,20 +3,19 @@
 #pragma once
 
 #include <kelvo/jobs/job_timing.h>
+#include <kelvo/testing/temp_folder.h>
+#include <kelvo/testing/test_files.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "handheld/testing/temp_folder.h"
-#include "handheld/testing/test_files.h"
-
 namespace kelvo::jobs::testing {
 
-using handheld::testing::ReadBytes;
-using handheld::testing::TempFolder;
-using handheld::testing::WriteBytes;
+using kelvo::testing::ReadBytes;
+using kelvo::testing::TempFolder;
+using kelvo::testing::WriteBytes;
 
 // Short pauses, so that the scripted handheld answers at once.
 inline constexpr JobTiming kTiming{std::chrono::milliseconds(200), std::chrono::milliseconds(2'000),

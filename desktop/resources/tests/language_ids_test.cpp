@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 #include <kelvo/resources/LanguageIds.h>
+#include <kelvo/testing/scoped_variable.h>
 
 #include <QtGlobal>
 #include <deque>
-
-#include "handheld/testing/scoped_variable.h"
 
 namespace {
 
@@ -104,7 +103,7 @@ protected:
         for (const char* name : kVariables) m_cleared.emplace_back(name, nullptr);
     }
     static constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    std::deque<handheld::testing::ScopedVariable> m_cleared;
+    std::deque<kelvo::testing::ScopedVariable> m_cleared;
 };
 
 TEST_F(UserLocale, ChooseTheModuleOfTheUsersLanguage) {

@@ -2,6 +2,8 @@
 // exported card and see what the backup file holds; the cards vobject
 // writes must import. Perl's Text::vCard reads the same files.
 #include <gtest/gtest.h>
+#include <kelvo/testing/temp_folder.h>
+#include <kelvo/testing/test_files.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include "demo_backup.h"
 #include "fixture_records.h"
 #include "handheld/core/text.h"
-#include "handheld/testing/temp_folder.h"
-#include "handheld/testing/test_files.h"
 #include "kelvo/contacts_export/vcard.h"
 
 namespace kelvo::contacts_export::testing {
@@ -136,10 +136,10 @@ class IndependentReaders : public ::testing::TestWithParam<Export> {};
 TEST_P(IndependentReaders, VobjectReadsEveryCardAndSeesTheBackupsValues) {
     const ContactBook book = GetParam().book();
     ASSERT_FALSE(book.device.empty());
-    const handheld::testing::TempFolder folder("kelvo-contacts");
-    handheld::testing::WriteText(folder.path() / "cards.vcf",
-                                 WriteVCards(book, {}, GetParam().version));
-    handheld::testing::WriteText(folder.path() / "expected.json", Expectations(book));
+    const kelvo::testing::TempFolder folder("kelvo-contacts");
+    kelvo::testing::WriteText(folder.path() / "cards.vcf",
+                              WriteVCards(book, {}, GetParam().version));
+    kelvo::testing::WriteText(folder.path() / "expected.json", Expectations(book));
     EXPECT_EQ(
         Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " " + (folder.path() / "cards.vcf").string() +
               " " + (folder.path() / "expected.json").string()),
@@ -148,9 +148,9 @@ TEST_P(IndependentReaders, VobjectReadsEveryCardAndSeesTheBackupsValues) {
 
 TEST_P(IndependentReaders, PerlTextVCardReadsEveryCard) {
     const ContactBook book = GetParam().book();
-    const handheld::testing::TempFolder folder("kelvo-contacts");
-    handheld::testing::WriteText(folder.path() / "cards.vcf",
-                                 WriteVCards(book, {}, GetParam().version));
+    const kelvo::testing::TempFolder folder("kelvo-contacts");
+    kelvo::testing::WriteText(folder.path() / "cards.vcf",
+                              WriteVCards(book, {}, GetParam().version));
     const std::size_t cards = book.device.size() + book.sim.size();
     std::size_t numbers = 0;
     for (const auto& record : book.device) {
@@ -173,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(Exports, IndependentReaders,
                          [](const auto& param) { return param.param.name; });
 
 TEST(IndependentWriters, CardsVobjectWritesImport) {
-    const handheld::testing::TempFolder folder("kelvo-contacts");
+    const kelvo::testing::TempFolder folder("kelvo-contacts");
     const auto path = folder.path() / "vobject.vcf";
     ASSERT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --write " + path.string()), 0);
-    const std::vector<std::uint8_t> bytes = handheld::testing::ReadBytes(path);
+    const std::vector<std::uint8_t> bytes = kelvo::testing::ReadBytes(path);
     const ImportReport report = ReadVCards(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
     ASSERT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line "
@@ -200,10 +200,10 @@ TEST(IndependentWriters, CardsVobjectWritesImport) {
 }
 
 TEST(IndependentWriters, CardsVobjectWritesComeBackThroughABackupFileAsVobjectWroteThem) {
-    const handheld::testing::TempFolder folder("kelvo-contacts");
+    const kelvo::testing::TempFolder folder("kelvo-contacts");
     const auto written = folder.path() / "vobject.vcf";
     ASSERT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --write " + written.string()), 0);
-    const std::vector<std::uint8_t> bytes = handheld::testing::ReadBytes(written);
+    const std::vector<std::uint8_t> bytes = kelvo::testing::ReadBytes(written);
     ImportReport report = ReadVCards(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
     ASSERT_TRUE(report.ok());
@@ -213,7 +213,7 @@ TEST(IndependentWriters, CardsVobjectWritesComeBackThroughABackupFileAsVobjectWr
     for (const auto& [name, version] :
          {std::pair{"again4.vcf", VCardVersion::V4}, std::pair{"again3.vcf", VCardVersion::V3}}) {
         const auto again = folder.path() / name;
-        handheld::testing::WriteText(again, WriteVCards(*book, {}, version));
+        kelvo::testing::WriteText(again, WriteVCards(*book, {}, version));
         EXPECT_EQ(Shell("/usr/bin/python3 " KELVO_VOBJECT_CHECK " --same " + written.string() +
                         " " + again.string()),
                   0)

@@ -2,22 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <kelvo/testing/scoped_variable.h>
+#include <kelvo/testing/temp_folder.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "handheld/testing/scoped_variable.h"
-#include "handheld/testing/temp_folder.h"
-
 namespace kelvo::wire {
 namespace {
 
-using ScopedEnv = handheld::testing::ScopedVariable;
+using ScopedEnv = kelvo::testing::ScopedVariable;
 
 class SocketPathTest : public ::testing::Test {
 protected:
-    const handheld::testing::TempFolder folder_{"kelvo-path"};
+    const kelvo::testing::TempFolder folder_{"kelvo-path"};
     const std::filesystem::path dir_ = folder_.path();
 };
 

@@ -1,6 +1,8 @@
 // Runs the built `handheld` command as a user would.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <kelvo/testing/temp_folder.h>
+#include <kelvo/testing/test_files.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,8 +16,6 @@
 
 #include "handheld/core/handheld.h"
 #include "handheld/core/text.h"
-#include "handheld/testing/temp_folder.h"
-#include "handheld/testing/test_files.h"
 
 extern char** environ;
 
@@ -29,7 +29,7 @@ struct CliResult {
     std::string err;
 };
 
-using handheld::testing::ReadText;
+using kelvo::testing::ReadText;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -74,7 +74,7 @@ protected:
         ASSERT_EQ(result.exitCode, 0) << result.err;
     }
 
-    const handheld::testing::TempFolder folder_{"kelvo-cli"};
+    const kelvo::testing::TempFolder folder_{"kelvo-cli"};
     const std::filesystem::path work_ = folder_.path();
     std::string dir_;
 };

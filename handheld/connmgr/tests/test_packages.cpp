@@ -1,16 +1,15 @@
 #include "test_packages.h"
 
 #include <gtest/gtest.h>
+#include <kelvo/testing/test_files.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "handheld/testing/test_files.h"
-
 namespace handheld::connmgr::testing {
 namespace fs = std::filesystem;
-using handheld::testing::ReadBytes;
-using handheld::testing::ReadText;
+using kelvo::testing::ReadBytes;
+using kelvo::testing::ReadText;
 
 namespace {
 void Run(const std::string& command) {

@@ -2,12 +2,12 @@
 // packages signed at test time with a throwaway key (never a real one).
 #pragma once
 
+#include <kelvo/testing/temp_folder.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "handheld/testing/temp_folder.h"
 
 namespace handheld::connmgr::testing {
 
@@ -32,7 +32,7 @@ public:
     std::vector<std::uint8_t> UnsignedCabinet(const std::string& xml) const;
 
 private:
-    handheld::testing::TempFolder dir_{"kelvo-signer"};
+    kelvo::testing::TempFolder dir_{"kelvo-signer"};
 };
 
 }  // namespace handheld::connmgr::testing

@@ -160,7 +160,7 @@ TEST_F(RegistryReuseTest, WritesInARolledBackTransactionLeaveNoTraceAndLaterOnes
 }
 
 TEST(KeptStatementTest, NestedUseOfOneSqlGivesEachItsOwnStatement) {
-    const testing::TempFolder folder("kelvo-kept");
+    const kelvo::testing::TempFolder folder("kelvo-kept");
     const std::filesystem::path& dir = folder.path();
     {
         auto db = sql::Database::Open(dir / "x.db", true);
@@ -178,7 +178,7 @@ TEST(KeptStatementTest, NestedUseOfOneSqlGivesEachItsOwnStatement) {
 }
 
 TEST(KeptStatementTest, ABorrowedStatementComesBackResetAndUnbound) {
-    const testing::TempFolder folder("kelvo-kept");
+    const kelvo::testing::TempFolder folder("kelvo-kept");
     const std::filesystem::path& dir = folder.path();
     {
         auto db = sql::Database::Open(dir / "x.db", true);
@@ -201,7 +201,7 @@ TEST(KeptStatementTest, ABorrowedStatementComesBackResetAndUnbound) {
 }
 
 TEST(KeptStatementTest, ClosingFinalisesKeptStatementsSoTheConnectionEnds) {
-    const testing::TempFolder folder("kelvo-kept");
+    const kelvo::testing::TempFolder folder("kelvo-kept");
     const std::filesystem::path& dir = folder.path();
     const auto file = dir / "x.db";
     {

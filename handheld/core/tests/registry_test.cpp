@@ -217,7 +217,7 @@ TEST(RootedKeyPathTest, ParsesHiveNames) {
 }
 
 TEST(SchemaTest, MigrationRunsMissingStepsOnceAndRefusesNewerFiles) {
-    const testing::TempFolder folder("kelvo-schema");
+    const kelvo::testing::TempFolder folder("kelvo-schema");
     const std::filesystem::path& dir = folder.path();
     {
         auto db = sql::Database::Open(dir / "x.db", true);

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
+#include <kelvo/testing/json_check.h>
 
 #include "handheld/core/text.h"
 #include "handheld/pim/contacts_json.h"
 #include "handheld/pim/demo_contacts.h"
-#include "handheld/testing/json_check.h"
 
 namespace handheld::pim {
 namespace {
 
-using handheld::testing::Json;
-using handheld::testing::JsonReader;
+using kelvo::testing::Json;
+using kelvo::testing::JsonReader;
 
 TEST(ContactsJson, EveryContactHasTheAgreedShape) {
     std::vector<ContactRecord> contacts(2);

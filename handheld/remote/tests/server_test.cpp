@@ -1,6 +1,7 @@
 #include "handheld/remote/server.h"
 
 #include <gtest/gtest.h>
+#include <kelvo/testing/temp_folder.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,7 +17,6 @@
 #include <thread>
 
 #include "handheld/testing/served_handheld.h"
-#include "handheld/testing/temp_folder.h"
 #include "kelvo/base/unique_fd.h"
 #include "kelvo/wire/frame_io.h"
 
@@ -308,7 +308,7 @@ TEST_F(ServerTest, StoppingEndsSessionsAndRemovesTheSocket) {
 TEST_F(ServerTest, PeersOfAnotherUserAreNotServed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs to run a client as another user";
     // A socket the other user can reach, so that only the peer check stops it.
-    handheld::testing::TempFolder reachable("kelvo-peer");
+    kelvo::testing::TempFolder reachable("kelvo-peer");
     std::filesystem::permissions(reachable.path(), std::filesystem::perms::all);
     const std::filesystem::path open = reachable / "handheld.sock";
     std::string error;
@@ -333,7 +333,7 @@ TEST_F(ServerTest, PeersOfAnotherUserAreNotServed) {
 }
 
 TEST(ServerStart, RefusesAFolderThatIsNoHandheld) {
-    const handheld::testing::TempFolder folder("kelvo-remote");
+    const kelvo::testing::TempFolder folder("kelvo-remote");
     std::string error;
     EXPECT_FALSE(
         Server::Start(ServerOptions{"/nonexistent/handheld", folder / "never.sock", {}}, &error));

@@ -1,14 +1,14 @@
 #include "handheld/sim/sim_json.h"
 
 #include <gtest/gtest.h>
+#include <kelvo/testing/json_check.h>
 
 #include "handheld/sim/sim_demo.h"
-#include "handheld/testing/json_check.h"
 
 namespace handheld::sim {
 namespace {
 
-using handheld::testing::JsonReader;
+using kelvo::testing::JsonReader;
 
 TEST(SimJson, CardAndEntriesHaveTheAgreedShape) {
     const std::vector<SimEntry> entries = {{3, u"Ольга \"K\"", u"+79263334455", 1, 1},

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <kelvo/link/rapi.h>
 #include <kelvo/link/testing/served_handheld.h>
+#include <kelvo/testing/test_files.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,15 +11,13 @@
 #include <regex>
 #include <thread>
 
-#include "handheld/testing/test_files.h"
-
 extern char** environ;
 
 namespace kelvo::link::testing {
 
-using handheld::testing::ReadBytes;
-using handheld::testing::RunProgram;
-using handheld::testing::SpawnArguments;
+using kelvo::testing::ReadBytes;
+using kelvo::testing::RunProgram;
+using kelvo::testing::SpawnArguments;
 
 BuiltResources::BuiltResources() {
     resources_[{"EXE", 230}] = ReadBytes(TOLVANE_PATH);

@@ -32,7 +32,7 @@ public:
 
     Handheld& device() { return handheld_.device(); }
     const std::filesystem::path& dir() const { return handheld_.dir(); }
-    const TempFolder& base() const { return handheld_.base(); }
+    const kelvo::testing::TempFolder& base() const { return handheld_.base(); }
     const std::filesystem::path& socket() const { return socket_; }
 
 private:

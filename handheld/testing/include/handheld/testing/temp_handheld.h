@@ -2,12 +2,13 @@
 // removed with the folder when the object goes.
 #pragma once
 
+#include <kelvo/testing/temp_folder.h>
+
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "handheld/core/handheld.h"
-#include "handheld/testing/temp_folder.h"
 
 namespace handheld::testing {
 
@@ -25,12 +26,12 @@ public:
     // The handheld folder.
     const std::filesystem::path& dir() const { return dir_; }
     // The folder that holds it, free for the test's other files.
-    const TempFolder& base() const { return base_; }
+    const kelvo::testing::TempFolder& base() const { return base_; }
     // Closes the handheld; the folder stays until the object goes.
     void Close() { handheld_.reset(); }
 
 private:
-    TempFolder base_;
+    kelvo::testing::TempFolder base_;
     std::filesystem::path dir_;
     std::unique_ptr<Handheld> handheld_;
 };

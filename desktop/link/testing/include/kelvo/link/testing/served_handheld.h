@@ -4,6 +4,7 @@
 #pragma once
 
 #include <kelvo/link/resource_source.h>
+#include <kelvo/testing/program_run.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,11 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "handheld/testing/program_run.h"
-
 namespace kelvo::link::testing {
 
-using handheld::testing::ProgramRun;
+using kelvo::testing::ProgramRun;
 
 // "EXE" 230 is the built agent; "CPF" 1728-1733 the program's packages.
 class BuiltResources final : public IResourceSource {

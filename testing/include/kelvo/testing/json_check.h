@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 struct Json {
     using Array = std::vector<Json>;
@@ -143,4 +143,4 @@ private:
     std::size_t at_ = 0;
 };
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

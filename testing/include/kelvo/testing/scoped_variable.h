@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 class ScopedVariable {
 public:
@@ -32,4 +32,4 @@ private:
     std::optional<std::string> old_;
 };
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

@@ -2,15 +2,14 @@
 // for later.
 #pragma once
 
+#include <kelvo/testing/program_run.h>
 #include <sys/types.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "handheld/testing/program_run.h"
-
-namespace handheld::testing {
+namespace kelvo::testing {
 
 // Its output goes to two files in `folder`, which go with the object. The
 // destructor kills it if it has not been waited for.
@@ -33,4 +32,4 @@ private:
     std::filesystem::path err_;
 };
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

@@ -1,5 +1,4 @@
-#include "handheld/testing/temp_folder.h"
-
+#include <kelvo/testing/temp_folder.h>
 #include <stdlib.h>
 
 #include <cerrno>
@@ -8,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 TempFolder::TempFolder(std::string_view tag) {
     const char* tmpdir = std::getenv("TMPDIR");
@@ -32,4 +31,4 @@ std::vector<std::string> TempFolder::Names() const {
     return names;
 }
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

@@ -1,5 +1,4 @@
-#include "handheld/testing/program_run.h"
-
+#include <kelvo/testing/program_run.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -11,7 +10,7 @@
 
 extern char** environ;
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 std::vector<char*> SpawnArguments(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -112,4 +111,4 @@ ProgramRun RunProgramIn(const std::vector<std::string>& environment,
     return RunWithEnvironment(envp.data(), args, input);
 }
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

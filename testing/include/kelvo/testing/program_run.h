@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 // The output and exit code of a program run to its end (-1 when it did not
 // start, 128 + signal when a signal ended it).
@@ -24,4 +24,4 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& i
 ProgramRun RunProgramIn(const std::vector<std::string>& environment,
                         const std::vector<std::string>& argv, const std::string& input = {});
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

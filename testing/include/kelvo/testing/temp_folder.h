@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 class TempFolder {
 public:
@@ -30,4 +30,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

@@ -1,9 +1,9 @@
-#include "handheld/testing/test_files.h"
+#include <kelvo/testing/test_files.h>
 
 #include <fstream>
 #include <stdexcept>
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 std::string ReadText(const std::filesystem::path& path) {
     std::error_code error;
@@ -30,4 +30,4 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
     WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

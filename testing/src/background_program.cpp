@@ -1,6 +1,6 @@
-#include "handheld/testing/background_program.h"
-
 #include <fcntl.h>
+#include <kelvo/testing/background_program.h>
+#include <kelvo/testing/test_files.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,9 +9,7 @@
 #include <atomic>
 #include <system_error>
 
-#include "handheld/testing/test_files.h"
-
-namespace handheld::testing {
+namespace kelvo::testing {
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& environment,
                                      const std::vector<std::string>& args,
@@ -58,4 +56,4 @@ ProgramRun BackgroundProgram::Wait() {
     return run;
 }
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing

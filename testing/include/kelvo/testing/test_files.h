@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace handheld::testing {
+namespace kelvo::testing {
 
 // Empty when the file cannot be read.
 std::string ReadText(const std::filesystem::path& path);
@@ -15,4 +15,4 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void WriteText(const std::filesystem::path& path, const std::string& text);
 
-}  // namespace handheld::testing
+}  // namespace kelvo::testing
