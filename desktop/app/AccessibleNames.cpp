@@ -6,8 +6,8 @@
 namespace kelvo::app {
 
 void NameCaptionButtons(skin::CBDialog& dialog) {
-    dialog.SetCaptionButtonNames(resources::LoadText(kTextCloseButton),
-                                 resources::LoadText(kTextMinimiseButton));
+    dialog.SetCaptionButtonNames(resources::LoadText(resources::kTextCloseButton),
+                                 resources::LoadText(resources::kTextMinimiseButton));
 }
 
 }  // namespace kelvo::app

@@ -9,13 +9,6 @@ class CBDialog;
 
 namespace kelvo::app {
 
-enum AccessibleText : int {
-    kTextCloseButton = 630,
-    kTextMinimiseButton = 631,
-    kTextInformationPicture = 632,
-    kTextWarningPicture = 633,
-};
-
 // Gives the window's caption buttons their names.
 void NameCaptionButtons(skin::CBDialog& dialog);
 

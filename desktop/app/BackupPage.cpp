@@ -22,17 +22,6 @@ using kelvo::base::IDOK;
 
 namespace {
 
-constexpr int kChangeText = 545;
-constexpr int kProgressTitle = 552;
-constexpr int kCompleteCaption = 554;
-constexpr int kCompleteLine = 555;
-constexpr int kCreateFailLine = 557;
-constexpr int kOverwriteLine = 558;
-constexpr int kOverwriteCaption = 559;
-constexpr int kCreateFailCaption = 560;
-constexpr int kOverwriteText = 561;
-constexpr int kOkText = 533;
-
 constexpr char kBackupFilter[] = "*.cvs";
 constexpr char kBackupSuffix[] = "cvs";
 
@@ -45,7 +34,7 @@ void CMainDialog::LayoutBackupPage(const MainLayout& /*layout*/) {
         m_pNameEdit->setText(m_strName);  // its change notification applies the enable rule
     }
     if (m_pChangeButton != nullptr) {
-        SetActionLook(*m_pChangeButton, kChangeText);
+        SetActionLook(*m_pChangeButton, resources::kTextChangeButton);
     }
 }
 
@@ -91,13 +80,15 @@ void CMainDialog::OnBackup() {
     const BackupTarget target = BackupTargetOf(m_strLocation, m_strName);
 
     const bool existed = TargetExists(target);
-    if (existed && ShowMessage(kOverwriteCaption, true, resources::LoadText(kOverwriteLine), {}, {},
-                               kOverwriteText, true) != IDOK) {
+    if (existed && ShowMessage(resources::kTextOverwriteCaption, true,
+                               resources::LoadText(resources::kTextOverwriteLine), {}, {},
+                               resources::kTextOverwriteButton, true) != IDOK) {
         FocusNameEdit();
         return;
     }
     if (!PassesCreationTest(target, existed)) {
-        ShowMessage(kCreateFailCaption, true, resources::LoadText(kCreateFailLine), {}, {}, kOkText,
+        ShowMessage(resources::kTextCreateFailCaption, true,
+                    resources::LoadText(resources::kTextCreateFailLine), {}, {}, resources::kTextOk,
                     false);
         FocusNameEdit();
         return;
@@ -113,10 +104,11 @@ void CMainDialog::OnBackup() {
     }
 
     // A failed or cancelled backup with the handheld still there ends silently.
-    if (RunJob(kProgressTitle, kelvo::link::JobMode::Backup, target.displayName, target.path,
-               m_bDevice, m_bSim)) {
-        ShowMessage(kCompleteCaption, false, resources::LoadText(kCompleteLine), {}, {}, kOkText,
-                    false);
+    if (RunJob(resources::kTextBackupProgressTitle, kelvo::link::JobMode::Backup,
+               target.displayName, target.path, m_bDevice, m_bSim)) {
+        ShowMessage(resources::kTextBackupCompleteCaption, false,
+                    resources::LoadText(resources::kTextBackupCompleteLine), {}, {},
+                    resources::kTextOk, false);
         AddToCatalogue(target.path);
         SaveCatalogue();
         // Its size and digest, so that a later change to it can be told.

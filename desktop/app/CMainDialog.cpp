@@ -32,22 +32,8 @@ namespace kelvo::app {
 
 namespace {
 
-constexpr int kCaptionText = 512;
-constexpr int kVersionText = 531;
 constexpr char kVersionSuffix[] = " V1.007";
-constexpr int kBackupPageText = 528;
-constexpr int kRestorePageText = 529;
-constexpr int kNetworkPageText = 530;
-constexpr int kBackupButtonText = 544;
-constexpr int kRestoreButtonText = 576;
-constexpr int kSetButtonText = 608;
-constexpr int kNoDeviceCaption = 536;
 // "Saved the handheld's contacts first to %s; restore that file to undo the restore."
-constexpr int kSafetyCopyUndoLine = 620;
-constexpr int kNoDeviceLine = 535;
-constexpr int kSimWarningCaption = 562;
-constexpr int kSimWarningLine = 563;
-constexpr int kOkText = 533;
 
 constexpr int kTitleFontHeight = 26;
 constexpr int kTextFontHeight = 16;
@@ -158,7 +144,7 @@ CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
     SetDialogSize(kMainWidth, kMainHeight);
     SetCaptionButtonPos(612, 3);
     SetBackgroundBitmap(207);
-    SetCaption(resources::LoadText(kCaptionText));
+    SetCaption(resources::LoadText(resources::kTextWindowCaption));
     NameCaptionButtons(*this);
     CreateControls();
     ConnectControls();
@@ -292,7 +278,7 @@ bool CMainDialog::OnInitDialog() {
         m_pLocationEdit->setText(m_strLocation);
         m_pLocationEdit->setCursorPosition(0);  // show where the path begins
     }
-    setWindowTitle(resources::LoadText(kCaptionText));
+    setWindowTitle(resources::LoadText(resources::kTextWindowCaption));
     LayoutControls();
     if (!m_strStartFile.isEmpty()) OfferBackupFile(m_strStartFile);
     return true;
@@ -330,7 +316,8 @@ void CMainDialog::UpdateData(bool saveAndValidate) {
 void CMainDialog::LayoutControls() {
     // Page buttons.
     const std::array pagePictures{kBackupPagePictures, kRestorePagePictures, kNetworkPagePictures};
-    const std::array pageTexts{kBackupPageText, kRestorePageText, kNetworkPageText};
+    const std::array pageTexts{resources::kTextBackupPageButton, resources::kTextRestorePageButton,
+                               resources::kTextNetworkPageButton};
     for (int page = PageBackup; page <= PageNetwork; ++page) {
         const auto index = static_cast<std::size_t>(page);
         if (skin::CSkinButton* button = Button(kPageButtons.at(index))) {
@@ -342,13 +329,14 @@ void CMainDialog::LayoutControls() {
     }
 
     if (m_pVersion != nullptr) {
-        m_pVersion->setText(resources::LoadText(kVersionText) + QLatin1String(kVersionSuffix));
+        m_pVersion->setText(resources::LoadText(resources::kTextVersionLabel) +
+                            QLatin1String(kVersionSuffix));
     }
 
     // The three action buttons share one place; only the page's own shows.
-    const std::array actions{std::pair{m_pBackupButton, kBackupButtonText},
-                             std::pair{m_pRestoreButton, kRestoreButtonText},
-                             std::pair{m_pSetButton, kSetButtonText}};
+    const std::array actions{std::pair{m_pBackupButton, resources::kTextBackupButton},
+                             std::pair{m_pRestoreButton, resources::kTextRestoreButton},
+                             std::pair{m_pSetButton, resources::kTextSetButton}};
     for (const auto& [button, textId] : actions) {
         if (button != nullptr) {
             SetActionLook(*button, textId);
@@ -395,20 +383,25 @@ void CMainDialog::LayoutControls() {
     }
 
     if (QLabel* title = Label(MainId::BackupTitle))
-        title->setText(resources::LoadText(kBackupPageText));
+        title->setText(resources::LoadText(resources::kTextBackupPageButton));
     if (QLabel* title = Label(MainId::RestoreTitle))
-        title->setText(resources::LoadText(kRestorePageText));
+        title->setText(resources::LoadText(resources::kTextRestorePageButton));
     if (QLabel* title = Label(MainId::NetworkTitle))
-        title->setText(resources::LoadText(kNetworkPageText));
+        title->setText(resources::LoadText(resources::kTextNetworkPageButton));
 
     // The page texts first, so that the layout can measure them.
     const std::array pageTextIds{
-        std::pair{MainId::BackupDescription, 551},  std::pair{MainId::DeviceCheck, 550},
-        std::pair{MainId::SimCheck, 549},           std::pair{MainId::BackupCaption, 548},
-        std::pair{MainId::NameLabel, 547},          std::pair{MainId::LocationLabel, 546},
-        std::pair{MainId::RestoreDescription, 580}, std::pair{MainId::RestoreNotice, 579},
-        std::pair{MainId::RestoreCaption, 578},     std::pair{MainId::NetworkDescription, 610},
-        std::pair{MainId::OperatorCaption, 609}};
+        std::pair{MainId::BackupDescription, resources::kTextBackupDescription},
+        std::pair{MainId::DeviceCheck, resources::kTextDeviceCheck},
+        std::pair{MainId::SimCheck, resources::kTextSimCheck},
+        std::pair{MainId::BackupCaption, resources::kTextBackupCaption},
+        std::pair{MainId::NameLabel, resources::kTextNameLabel},
+        std::pair{MainId::LocationLabel, resources::kTextLocationLabel},
+        std::pair{MainId::RestoreDescription, resources::kTextRestoreDescription},
+        std::pair{MainId::RestoreNotice, resources::kTextRestoreNotice},
+        std::pair{MainId::RestoreCaption, resources::kTextRestoreCaption},
+        std::pair{MainId::NetworkDescription, resources::kTextNetworkDescription},
+        std::pair{MainId::OperatorCaption, resources::kTextOperatorCaption}};
     for (const auto& [id, textId] : pageTextIds) {
         if (QWidget* control = Control(id)) {
             if (auto* label = qobject_cast<QLabel*>(control))
@@ -544,8 +537,8 @@ void CMainDialog::OnDestroy() {
     m_fontVersion.reset();
 }
 
-int CMainDialog::ShowMessage(int captionId, bool warning, const QString& line1,
-                             const QString& line2, const QString& line3, int okTextId,
+int CMainDialog::ShowMessage(resources::TextId captionId, bool warning, const QString& line1,
+                             const QString& line2, const QString& line3, resources::TextId okTextId,
                              bool showCancel) {
     CSkinMessageBox box(this);
     box.SetMessage(resources::LoadText(captionId), warning, line1, line2, line3,
@@ -554,18 +547,21 @@ int CMainDialog::ShowMessage(int captionId, bool warning, const QString& line1,
 }
 
 void CMainDialog::ShowNoDeviceBox() {
-    ShowMessage(kNoDeviceCaption, true, resources::LoadText(kNoDeviceLine), {}, {}, kOkText, false);
+    ShowMessage(resources::kTextNoDeviceCaption, true,
+                resources::LoadText(resources::kTextNoDeviceLine), {}, {}, resources::kTextOk,
+                false);
 }
 
 bool CMainDialog::AskSimWarning(bool allowCancel) {
-    const int answer = ShowMessage(kSimWarningCaption, true, resources::LoadText(kSimWarningLine),
-                                   {}, {}, kOkText, allowCancel);
+    const int answer = ShowMessage(resources::kTextSimWarningCaption, true,
+                                   resources::LoadText(resources::kTextSimWarningLine), {}, {},
+                                   resources::kTextOk, allowCancel);
     return allowCancel && answer == base::IDOK;
 }
 
-int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QString& displayName,
-                             const QString& path, bool device, bool sim, const QString& safetyCopy,
-                             kelvo::link::SafetyCopyOutcome* outcome,
+int CMainDialog::RunProgress(resources::TextId titleId, kelvo::link::JobMode mode,
+                             const QString& displayName, const QString& path, bool device, bool sim,
+                             const QString& safetyCopy, kelvo::link::SafetyCopyOutcome* outcome,
                              kelvo::link::JobOutcome* jobOutcome) {
     CProgressDialog progress(this);
     progress.Setup(resources::LoadText(titleId), mode, displayName, path, device, sim);
@@ -585,8 +581,8 @@ int CMainDialog::RunProgress(int titleId, kelvo::link::JobMode mode, const QStri
     return result;
 }
 
-bool CMainDialog::RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
-                         const QString& path, bool device, bool sim) {
+bool CMainDialog::RunJob(resources::TextId titleId, kelvo::link::JobMode mode,
+                         const QString& displayName, const QString& path, bool device, bool sim) {
     kelvo::link::JobOutcome outcome;
     const int result =
         RunProgress(titleId, mode, displayName, path, device, sim, QString(), nullptr, &outcome);
@@ -616,15 +612,14 @@ void CMainDialog::ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::
         if (!outcome.failed()) return;  // cancelled: nothing to tell
     }
     // Where the contacts the handheld held before are.
-    const QString undo =
-        safetyCopy.isEmpty()
-            ? QString()
-            : resources::LoadText(kSafetyCopyUndoLine).replace(QLatin1String("%s"), safetyCopy);
+    const QString undo = safetyCopy.isEmpty() ? QString()
+                                              : resources::LoadText(resources::kTextSafetyCopyUndo)
+                                                    .replace(QLatin1String("%s"), safetyCopy);
     ShowMessage(kelvo::outcome::OutcomeCaption(outcome, job), true,
-                kelvo::outcome::OutcomeSentence(outcome, job), undo, {}, kOkText, false);
+                kelvo::outcome::OutcomeSentence(outcome, job), undo, {}, resources::kTextOk, false);
 }
 
-void CMainDialog::SetActionLook(skin::CSkinButton& button, int textId) {
+void CMainDialog::SetActionLook(skin::CSkinButton& button, resources::TextId textId) {
     button.SetDrawStyle(skin::kActionButtonStyle);
     SetPictures(&button, kActionPictures);
     button.setText(resources::LoadText(textId));

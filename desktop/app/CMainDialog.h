@@ -14,6 +14,7 @@
 #include <kelvo/jobs/handheld_link.h>
 #include <kelvo/link/job_outcome.h>
 #include <kelvo/link/job_progress.h>
+#include <kelvo/resources/TextIds.h>
 #include <kelvo/skin/CBDialog.h>
 #include <kelvo/skin/CTreeItemStore.h>
 
@@ -114,8 +115,9 @@ private:
     void OnDestroy();
 
     // Message boxes, texts by string id; IDOK or IDCANCEL.
-    int ShowMessage(int captionId, bool warning, const QString& line1, const QString& line2,
-                    const QString& line3, int okTextId, bool showCancel);
+    int ShowMessage(resources::TextId captionId, bool warning, const QString& line1,
+                    const QString& line2, const QString& line3, resources::TextId okTextId,
+                    bool showCancel);
     void ShowNoDeviceBox();
     // The warning of an unreadable SIM card: true when the user goes on,
     // which only a box with Cancel (allowCancel) offers.
@@ -130,17 +132,18 @@ private:
                         const QString& safetyCopy = {});
     // Runs a page's job in the progress dialog; true when it completed. One
     // that did not says why (ShowJobFailure).
-    bool RunJob(int titleId, kelvo::link::JobMode mode, const QString& displayName,
+    bool RunJob(resources::TextId titleId, kelvo::link::JobMode mode, const QString& displayName,
                 const QString& path, bool device, bool sim);
     // The progress dialog alone: IDOK when the job completed. `safetyCopy`
     // (restore only, may be empty) is where the job saves the handheld's
     // contacts first; how that went is left in `outcome`.
-    int RunProgress(int titleId, kelvo::link::JobMode mode, const QString& displayName,
-                    const QString& path, bool device, bool sim, const QString& safetyCopy = {},
+    int RunProgress(resources::TextId titleId, kelvo::link::JobMode mode,
+                    const QString& displayName, const QString& path, bool device, bool sim,
+                    const QString& safetyCopy = {},
                     kelvo::link::SafetyCopyOutcome* outcome = nullptr,
                     kelvo::link::JobOutcome* jobOutcome = nullptr);
     // A page's skinned action button: capsule, its pictures and caption.
-    static void SetActionLook(skin::CSkinButton& button, int textId);
+    static void SetActionLook(skin::CSkinButton& button, resources::TextId textId);
 
     // Backup page (BackupPage.cpp).
     void LayoutBackupPage(const kelvo::app::MainLayout& layout);

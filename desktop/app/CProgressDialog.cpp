@@ -37,12 +37,6 @@ constexpr int kIdRestoreHeadline = 1046;
 constexpr int kIdRestoreNotice = 1047;
 constexpr int kIdBar = 1050;
 
-constexpr int kTextBackingUpTo = 553;
-constexpr int kTextBackupNotice = 556;
-constexpr int kTextRestoring = 584;
-constexpr int kTextRestoreNotice = 590;
-constexpr int kTextSavingFirst = 601;
-constexpr int kTextCancel = 534;
 constexpr int kTextFontHeight = 16;
 
 int WrappedHeight(const QString& text) {
@@ -161,14 +155,14 @@ void CProgressDialog::LayoutControls() {
     const QString name =
         QFontMetrics(m_fontText)
             .elidedText(m_strDisplayName, Qt::ElideMiddle, kelvo::app::kProgressTextWidth);
-    QString headline = resources::LoadText(kTextBackingUpTo);
+    QString headline = resources::LoadText(resources::kTextBackingUpTo);
     headline.replace(QStringLiteral("%s"), name);
     m_pBackupHeadline->setText(headline);
     m_pBackupHeadline->setToolTip(name != m_strDisplayName ? m_strDisplayName : QString());
-    m_pBackupNotice->setText(resources::LoadText(kTextBackupNotice));
+    m_pBackupNotice->setText(resources::LoadText(resources::kTextBackupProgressNotice));
     m_pRestoreHeadline->setText(
-        resources::LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
-    m_pRestoreNotice->setText(resources::LoadText(kTextRestoreNotice));
+        resources::LoadText(safetyCopy ? resources::kTextSavingFirst : resources::kTextRestoring));
+    m_pRestoreNotice->setText(resources::LoadText(resources::kTextRestoreProgressNotice));
 
     kelvo::app::ProgressLayout layout;
     if (backup) {
@@ -181,7 +175,7 @@ void CProgressDialog::LayoutControls() {
         m_pBackupHeadline->show();
         m_pBackupNotice->show();
         kelvo::app::PlaceControl(m_pCancelButton, layout.cancelButton);
-        m_pCancelButton->setText(resources::LoadText(kTextCancel));
+        m_pCancelButton->setText(resources::LoadText(resources::kTextCancel));
         m_pCancelButton->show();
     } else {
         m_pBackupHeadline->hide();
@@ -189,10 +183,10 @@ void CProgressDialog::LayoutControls() {
         m_pCancelButton->hide();
         // Room for the taller of the two stages' headlines, so that
         // nothing moves when the restore itself begins.
-        int headlineHeight = WrappedHeight(resources::LoadText(kTextRestoring));
+        int headlineHeight = WrappedHeight(resources::LoadText(resources::kTextRestoring));
         if (safetyCopy)
-            headlineHeight =
-                std::max(headlineHeight, WrappedHeight(resources::LoadText(kTextSavingFirst)));
+            headlineHeight = std::max(
+                headlineHeight, WrappedHeight(resources::LoadText(resources::kTextSavingFirst)));
         layout = kelvo::app::LayoutRestoreProgress(headlineHeight,
                                                    WrappedHeight(m_pRestoreNotice->text()));
         kelvo::app::PlaceControl(m_pRestoreHeadline, layout.headline);
@@ -310,7 +304,7 @@ void CProgressDialog::OnStage(int stage) {
     }
     const bool safetyCopy = stage == static_cast<int>(kelvo::link::JobStage::SafetyCopy);
     m_pRestoreHeadline->setText(
-        resources::LoadText(safetyCopy ? kTextSavingFirst : kTextRestoring));
+        resources::LoadText(safetyCopy ? resources::kTextSavingFirst : resources::kTextRestoring));
     PlacePictures(safetyCopy);
 }
 

@@ -5,9 +5,9 @@
 // Cancel during a backup, and returns the job's result.
 //
 //   CProgressDialog dialog;
-//   dialog.Setup(LoadText(552), kelvo::link::JobMode::Backup, name, path, device, sim);
-//   dialog.SetJob(handheld.ProgressJob(kelvo::link::JobMode::Backup));
-//   if (dialog.DoModal() == kelvo::base::IDOK) { ... }
+//   dialog.Setup(LoadText(kTextBackupProgressTitle), kelvo::link::JobMode::Backup, name, path,
+//   device, sim); dialog.SetJob(handheld.ProgressJob(kelvo::link::JobMode::Backup)); if
+//   (dialog.DoModal() == kelvo::base::IDOK) { ... }
 //
 // A dialog handed no job ends with IDCANCEL. The job talks to the dialog
 // only through a shared ProgressChannel; a job that has not ended 2,000 ms

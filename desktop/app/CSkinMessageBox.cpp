@@ -26,7 +26,6 @@ constexpr int kIdCancel = 1032;
 constexpr std::array<int, 3> kLineIds{1045, 1046, 1047};
 constexpr int kIdInfoPicture = 1048;
 constexpr int kIdWarningPicture = 1049;
-constexpr int kTextCancel = 534;
 constexpr int kTextFontHeight = 14;
 
 // A message box is an alert to assistive technologies, not a plain dialog:
@@ -60,8 +59,8 @@ CSkinMessageBox::CSkinMessageBox(QWidget* parent) : skin::CBDialog(kTemplateId, 
     kelvo::app::DialogControls controls(*this, kTemplateId);
     m_pInfoPicture = controls.Picture(kIdInfoPicture);
     m_pWarningPicture = controls.Picture(kIdWarningPicture);
-    m_pInfoPicture->setAccessibleName(resources::LoadText(kTextInformationPicture));
-    m_pWarningPicture->setAccessibleName(resources::LoadText(kTextWarningPicture));
+    m_pInfoPicture->setAccessibleName(resources::LoadText(resources::kTextInformationPicture));
+    m_pWarningPicture->setAccessibleName(resources::LoadText(resources::kTextWarningPicture));
     m_lines[0] = controls.Text(kLineIds[0]);
     m_lines[1] = controls.Text(kLineIds[1]);
     m_lines[2] = controls.Text(kLineIds[2]);
@@ -152,7 +151,7 @@ void CSkinMessageBox::LayoutContents() {
     }
 
     m_pOkButton->setText(m_strOkText);
-    m_pCancelButton->setText(m_strCancelText.isEmpty() ? resources::LoadText(kTextCancel)
+    m_pCancelButton->setText(m_strCancelText.isEmpty() ? resources::LoadText(resources::kTextCancel)
                                                        : m_strCancelText);
     kelvo::app::PlaceControl(m_pOkButton, m_layout.okButton);
     kelvo::app::PlaceControl(m_pCancelButton, m_layout.cancelButton);

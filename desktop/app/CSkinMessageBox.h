@@ -4,8 +4,8 @@
 // picture, up to three lines of text and one or two buttons.
 //
 //   CSkinMessageBox box;
-//   box.SetMessage(LoadText(559), true, LoadText(558), {}, {}, LoadText(561), true);
-//   if (box.DoModal() == kelvo::base::IDOK) { ... }
+//   box.SetMessage(LoadText(kTextOverwriteCaption), true, LoadText(kTextOverwriteLine), {}, {},
+//   LoadText(kTextOverwriteButton), true); if (box.DoModal() == kelvo::base::IDOK) { ... }
 //
 // A box is used for one message only.
 

@@ -18,9 +18,9 @@ bool EndsWith(const QString& path, const char* suffix) {
 }  // namespace
 
 QStringList ExportFilters() {
-    return {resources::LoadText(resources::kVCard4FilterText),
-            resources::LoadText(resources::kVCard3FilterText),
-            resources::LoadText(resources::kCsvFilterText)};
+    return {resources::LoadText(resources::kTextVCard4Filter),
+            resources::LoadText(resources::kTextVCard3Filter),
+            resources::LoadText(resources::kTextCsvFilter)};
 }
 
 ExportTarget ExportTargetOf(const QString& path, const QString& chosenFilter) {

@@ -15,17 +15,7 @@
 
 namespace kelvo::app {
 
-namespace {
-
-constexpr int kSetCompleteCaption = 611;
-constexpr int kSetCompleteLine = 612;
-constexpr int kNoteLine1 = 613;
-constexpr int kNoteLine2 = 614;
-constexpr int kOkText = 533;
-constexpr int kNetworkCaption = 530;
-constexpr int kNoSettingsLine = 615;  // holds the operator's name as "%s"
-
-}  // namespace
+namespace {}  // namespace
 
 // What the network job shows, shown by the main window. The wait cursor is
 // put back however the job ends.
@@ -54,20 +44,23 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void ShowOperatorNote() override {
-        m_window.ShowMessage(kSetCompleteCaption, true, resources::LoadText(kNoteLine1),
-                             resources::LoadText(kNoteLine2), {}, kOkText, false);
+        m_window.ShowMessage(resources::kTextSetCompleteCaption, true,
+                             resources::LoadText(resources::kTextTimNoteLine1),
+                             resources::LoadText(resources::kTextTimNoteLine2), {},
+                             resources::kTextOk, false);
     }
     void ShowCompletion() override {
-        m_window.ShowMessage(kSetCompleteCaption, false, resources::LoadText(kSetCompleteLine), {},
-                             {}, kOkText, false);
+        m_window.ShowMessage(resources::kTextSetCompleteCaption, false,
+                             resources::LoadText(resources::kTextSetCompleteLine), {}, {},
+                             resources::kTextOk, false);
     }
     void ShowNoSettings(kelvo::jobs::OperatorChoice choice) override {
         const QString name =
             resources::LoadText(resources::OperatorTextId(choice.country, choice.op));
         m_window.ShowMessage(
-            kNetworkCaption, true,
-            resources::LoadText(kNoSettingsLine).replace(QStringLiteral("%s"), name), {}, {},
-            kOkText, false);
+            resources::kTextNetworkPageButton, true,
+            resources::LoadText(resources::kTextNoSettingsLine).replace(QStringLiteral("%s"), name),
+            {}, {}, resources::kTextOk, false);
     }
 
     void ShowFailure(const kelvo::link::JobOutcome& outcome) override {

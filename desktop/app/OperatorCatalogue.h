@@ -29,7 +29,7 @@ struct OperatorEntry {
     int index = 0;
     QString name;  // as the text holds it (trailing blanks kept)
     QString key;   // "Item_<country>_<index>"
-    int textId = 0;
+    resources::TextId textId = {};
     int packageId = 0;
 };
 
@@ -42,7 +42,7 @@ struct CountryEntry {
 using OperatorCatalogue = std::vector<CountryEntry>;
 
 // Text id -> text; LoadText in the program, a table in tests.
-using TextSource = std::function<QString(int)>;
+using TextSource = std::function<QString(resources::TextId)>;
 
 // Country n exists while its name and its first operator's name are both
 // non-empty; the first country without them ends the catalogue. A country's

@@ -31,31 +31,6 @@ using kelvo::profile::OpenProfile;
 
 namespace {
 
-constexpr int kAddText = 577;
-constexpr int kConfirmLine1 = 580;
-constexpr int kConfirmCaption = 581;
-constexpr int kConfirmLine2 = 582;
-constexpr int kRestoreButtonText = 576;
-constexpr int kProgressTitle = 583;
-constexpr int kCompleteCaption = 585;
-constexpr int kCompleteLine1 = 586;
-constexpr int kCompleteLine2 = 587;
-constexpr int kInvalidCaption = 591;
-constexpr int kInvalidLine = 592;
-constexpr int kOkText = 533;
-constexpr int kSafetyCopyPrefix = 600;
-constexpr int kNotStartedCaption = 602;
-constexpr int kNotStartedLine = 603;
-constexpr int kFolderNotWritableLine = 604;
-constexpr int kNoRoomLine = 605;
-constexpr int kHandheldFailedLine = 606;
-constexpr int kNotWholeLine = 607;
-constexpr int kChangedLine = 622;
-constexpr int kChangedUndatedLine = 623;
-constexpr int kRestoreAnywayLine = 624;
-constexpr int kYesText = 625;
-constexpr int kNoText = 626;
-
 int SelectedRow(const QListWidget* list) {
     if (list == nullptr) {
         return -1;
@@ -144,7 +119,7 @@ void CMainDialog::LayoutRestorePage(const MainLayout& /*layout*/) {
         m_pRestoreList->hide();
     }
     if (m_pAddButton != nullptr) {
-        SetActionLook(*m_pAddButton, kAddText);
+        SetActionLook(*m_pAddButton, resources::kTextAddButton);
         m_pAddButton->hide();
     }
 }
@@ -161,7 +136,7 @@ void CMainDialog::OnAddFiles() {
     // The data folder, not the backup page's location.
     request.initialFolder = m_strAppFolder;
     // vCards of other programs are taken too, as backup files made of them.
-    request.filter = resources::LoadText(resources::kAddFilterText);
+    request.filter = resources::LoadText(resources::kTextAddFilter);
     const FileDialogResult chosen = RunFileDialog(this, request);
     if (!chosen) {
         return;
@@ -197,17 +172,20 @@ void CMainDialog::OnRestore() {
     // A restore empties the handheld's stores before it reads the file, so a
     // damaged file is refused like one without contacts: nothing is sent.
     if (file.invalid) {
-        ShowMessage(kInvalidCaption, true, resources::LoadText(kInvalidLine), {}, {}, kOkText,
-                    false);
+        ShowMessage(resources::kTextInvalidFileCaption, true,
+                    resources::LoadText(resources::kTextInvalidFileLine), {}, {},
+                    resources::kTextOk, false);
         return;
     }
     // A text changed inside a backup passes the whole-file check.
     if (RefuseChangedBackup(path)) {
         return;
     }
-    if (ShowMessage(kConfirmCaption, true, resources::LoadText(kConfirmLine1),
-                    resources::LoadText(kConfirmLine2), resources::LoadText(kConfirmCaption),
-                    kRestoreButtonText, true) != IDOK) {
+    if (ShowMessage(resources::kTextRestoreConfirmCaption, true,
+                    resources::LoadText(resources::kTextRestoreDescription),
+                    resources::LoadText(resources::kTextRestoreCannotCancel),
+                    resources::LoadText(resources::kTextRestoreConfirmCaption),
+                    resources::kTextRestoreButton, true) != IDOK) {
         return;
     }
 
@@ -215,11 +193,13 @@ void CMainDialog::OnRestore() {
     // entries are saved when the card can be read.
     const bool simReady = m_handheld.SimCardUsable();
     const QString safetyCopy = kelvo::profile::NewSafetyCopyPath(
-        m_strAppFolder, resources::LoadText(kSafetyCopyPrefix), QDateTime::currentDateTime());
+        m_strAppFolder, resources::LoadText(resources::kTextSafetyCopyPrefix),
+        QDateTime::currentDateTime());
     SafetyCopyOutcome outcome = SafetyCopyOutcome::NotAsked;
     kelvo::link::JobOutcome jobOutcome;
-    const int result = RunProgress(kProgressTitle, kelvo::link::JobMode::Restore, QString(), path,
-                                   true, simReady, safetyCopy, &outcome, &jobOutcome);
+    const int result =
+        RunProgress(resources::kTextRestoreProgressTitle, kelvo::link::JobMode::Restore, QString(),
+                    path, true, simReady, safetyCopy, &outcome, &jobOutcome);
     if (outcome == SafetyCopyOutcome::Made) {
         KeepSafetyCopy(safetyCopy);
     } else if (outcome != SafetyCopyOutcome::NotAsked) {
@@ -228,9 +208,10 @@ void CMainDialog::OnRestore() {
     }
 
     if (result == IDOK) {
-        ShowMessage(kCompleteCaption, false, resources::LoadText(kCompleteLine1),
-                    resources::LoadText(kCompleteLine2), OddCountLine(m_handheld.ReadOddCount()),
-                    kOkText, false);
+        ShowMessage(resources::kTextRestoreCompleteCaption, false,
+                    resources::LoadText(resources::kTextRestoreCompleteLine),
+                    resources::LoadText(resources::kTextResetDeviceLine),
+                    OddCountLine(m_handheld.ReadOddCount()), resources::kTextOk, false);
     } else {
         ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore,
                        outcome == SafetyCopyOutcome::Made ? safetyCopy : QString());
@@ -245,14 +226,14 @@ bool CMainDialog::RefuseChangedBackup(const QString& path) {
     }
     const QString name = QFileInfo(path).fileName();
     const QString line = record.written.isValid()
-                             ? resources::LoadText(kChangedLine)
+                             ? resources::LoadText(resources::kTextChanged)
                                    .arg(name, kelvo::profile::WrittenDate(record.written))
-                             : resources::LoadText(kChangedUndatedLine).arg(name);
+                             : resources::LoadText(resources::kTextChangedUndated).arg(name);
     CSkinMessageBox box(this);
-    box.SetMessage(resources::LoadText(kInvalidCaption), true, line,
-                   resources::LoadText(kRestoreAnywayLine), {}, resources::LoadText(kYesText),
-                   true);
-    box.SetCancelAsDefault(resources::LoadText(kNoText));
+    box.SetMessage(resources::LoadText(resources::kTextInvalidFileCaption), true, line,
+                   resources::LoadText(resources::kTextRestoreAnyway), {},
+                   resources::LoadText(resources::kTextYes), true);
+    box.SetCancelAsDefault(resources::LoadText(resources::kTextNo));
     return box.DoModal() != IDOK;
 }
 
@@ -282,25 +263,26 @@ void CMainDialog::ShowRestoreNotStarted(SafetyCopyOutcome outcome) {
     QString reason;
     switch (outcome) {
         case SafetyCopyOutcome::FolderNotWritable:
-            reason = resources::LoadText(kFolderNotWritableLine)
+            reason = resources::LoadText(resources::kTextFolderNotWritable)
                          .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder));
             break;
         case SafetyCopyOutcome::NoRoom:
-            reason = resources::LoadText(kNoRoomLine)
+            reason = resources::LoadText(resources::kTextNoRoom)
                          .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder));
             break;
         case SafetyCopyOutcome::HandheldFailed:
-            reason = resources::LoadText(kHandheldFailedLine);
+            reason = resources::LoadText(resources::kTextHandheldStopped);
             break;
         case SafetyCopyOutcome::NotWhole:
-            reason = resources::LoadText(kNotWholeLine);
+            reason = resources::LoadText(resources::kTextHandheldNotWhole);
             break;
         case SafetyCopyOutcome::Cancelled:
         case SafetyCopyOutcome::NotAsked:
         case SafetyCopyOutcome::Made:
             return;  // a window that went away, or nothing that failed
     }
-    ShowMessage(kNotStartedCaption, true, resources::LoadText(kNotStartedLine), reason, {}, kOkText,
+    ShowMessage(resources::kTextNotStartedCaption, true,
+                resources::LoadText(resources::kTextNotStartedLine), reason, {}, resources::kTextOk,
                 false);
 }
 

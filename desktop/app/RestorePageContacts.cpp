@@ -27,16 +27,6 @@ namespace kelvo::app {
 
 namespace {
 
-constexpr int kOkText = 533;
-constexpr int kOverwriteLine = 558;
-constexpr int kOverwriteCaption = 559;
-constexpr int kCreateFailCaption = 560;
-constexpr int kOverwriteButton = 561;
-constexpr int kCreateFailLine = 557;
-constexpr int kWarningCaption = 591;
-constexpr int kInvalidLine = 592;
-constexpr int kFolderNotWritableLine = 604;
-
 std::filesystem::path FsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
@@ -44,7 +34,7 @@ std::filesystem::path FsPath(const QString& path) {
 QString Shown(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
 
 QString CannotReadLine(const QString& path, const std::string& why) {
-    return resources::FillText(resources::LoadText(resources::kCannotReadText),
+    return resources::FillText(resources::LoadText(resources::kTextCannotRead),
                                {Shown(path), QString::fromLocal8Bit(why)});
 }
 
@@ -64,7 +54,7 @@ void CMainDialog::SetUpExportAction() {
     if (m_pRestoreList == nullptr) {
         return;
     }
-    m_pExportAction = new QAction(resources::LoadText(resources::kExportMenuText), m_pRestoreList);
+    m_pExportAction = new QAction(resources::LoadText(resources::kTextExportMenu), m_pRestoreList);
     m_pExportAction->setEnabled(false);
     m_pRestoreList->addAction(m_pExportAction);
     m_pRestoreList->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -101,8 +91,9 @@ void CMainDialog::OnExportContacts() {
     const ExportTarget target = ExportTargetOf(chosen->front(), chosenFilter);
     // The dialog asked about the name it was given, not the one with a suffix.
     if (target.suffixAdded && QFileInfo::exists(target.path) &&
-        ShowMessage(kOverwriteCaption, true, resources::LoadText(kOverwriteLine), {}, {},
-                    kOverwriteButton, true) != kelvo::base::IDOK) {
+        ShowMessage(resources::kTextOverwriteCaption, true,
+                    resources::LoadText(resources::kTextOverwriteLine), {}, {},
+                    resources::kTextOverwriteButton, true) != kelvo::base::IDOK) {
         return;
     }
 
@@ -120,28 +111,30 @@ void CMainDialog::OnExportContacts() {
     }
     switch (exported.problem) {
         case files::ContactsFileProblem::CannotRead:
-            ShowMessage(kWarningCaption, true, CannotReadLine(backup, exported.why), {}, {},
-                        kOkText, false);
+            ShowMessage(resources::kTextInvalidFileCaption, true,
+                        CannotReadLine(backup, exported.why), {}, {}, resources::kTextOk, false);
             return;
         case files::ContactsFileProblem::NotABackup:
         case files::ContactsFileProblem::Refused:
-            ShowMessage(kWarningCaption, true, resources::LoadText(kInvalidLine), {}, {}, kOkText,
-                        false);
+            ShowMessage(resources::kTextInvalidFileCaption, true,
+                        resources::LoadText(resources::kTextInvalidFileLine), {}, {},
+                        resources::kTextOk, false);
             return;
         case files::ContactsFileProblem::None:
             break;
     }
     if (!written) {
-        ShowMessage(kCreateFailCaption, true, resources::LoadText(kCreateFailLine),
+        ShowMessage(resources::kTextCreateFailCaption, true,
+                    resources::LoadText(resources::kTextCreateFailLine),
                     Shown(target.path) + QStringLiteral(": ") + QString::fromLocal8Bit(why), {},
-                    kOkText, false);
+                    resources::kTextOk, false);
         return;
     }
-    ShowMessage(resources::kExportCompleteText, false,
-                resources::FillText(resources::LoadText(resources::kExportedText),
+    ShowMessage(resources::kTextExportComplete, false,
+                resources::FillText(resources::LoadText(resources::kTextExported),
                                     {QString::number(exported.deviceCount),
                                      QString::number(exported.simCount), Shown(target.path)}),
-                {}, {}, kOkText, false);
+                {}, {}, resources::kTextOk, false);
 }
 
 QString CMainDialog::ImportIntoDataFolder(const QString& source) {
@@ -162,23 +155,23 @@ QString CMainDialog::ImportIntoDataFolder(const QString& source) {
     }
     switch (imported.problem) {
         case files::ContactsFileProblem::CannotRead:
-            ShowMessage(kWarningCaption, true, CannotReadLine(source, imported.why), {}, {},
-                        kOkText, false);
+            ShowMessage(resources::kTextInvalidFileCaption, true,
+                        CannotReadLine(source, imported.why), {}, {}, resources::kTextOk, false);
             return {};
         case files::ContactsFileProblem::Refused:
         case files::ContactsFileProblem::NotABackup:
-            ShowMessage(kWarningCaption, true,
+            ShowMessage(resources::kTextInvalidFileCaption, true,
                         resources::ImportErrorText(*imported.report.error, Shown(source)), {}, {},
-                        kOkText, false);
+                        resources::kTextOk, false);
             return {};
         case files::ContactsFileProblem::None:
             break;
     }
     if (!written) {
-        ShowMessage(kWarningCaption, true,
-                    resources::LoadText(kFolderNotWritableLine)
+        ShowMessage(resources::kTextInvalidFileCaption, true,
+                    resources::LoadText(resources::kTextFolderNotWritable)
                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder)),
-                    QString::fromLocal8Bit(why), {}, kOkText, false);
+                    QString::fromLocal8Bit(why), {}, resources::kTextOk, false);
         return {};
     }
     // What did not fit is told; the file is kept all the same.
@@ -188,7 +181,8 @@ QString CMainDialog::ImportIntoDataFolder(const QString& source) {
         if (!note.isEmpty()) notes << note;
     }
     if (!notes.isEmpty()) {
-        ShowMessage(kWarningCaption, true, notes.value(0), notes.value(1), {}, kOkText, false);
+        ShowMessage(resources::kTextInvalidFileCaption, true, notes.value(0), notes.value(1), {},
+                    resources::kTextOk, false);
     }
     return target;
 }

@@ -5,12 +5,7 @@
 
 namespace kelvo::app {
 
-namespace {
-
-constexpr int kManyNotRestored = 588;
-constexpr int kOneNotRestored = 589;
-
-}  // namespace
+namespace {}  // namespace
 
 RestoreFileVerdict CheckFileForRestore(const QString& path) {
     RestoreFileVerdict verdict;
@@ -26,11 +21,11 @@ QString OddCountLine(std::int32_t count) {
         return {};
     }
     if (count == 1) {
-        return resources::LoadText(kOneNotRestored);
+        return resources::LoadText(resources::kTextOddCountOne);
     }
     // The text may come from a language module: only its "%d" is filled in,
     // it is never used as a format of its own.
-    QString line = resources::LoadText(kManyNotRestored);
+    QString line = resources::LoadText(resources::kTextOddCountMany);
     line.replace(QLatin1String("%d"), QString::number(count));
     return line;
 }

@@ -13,7 +13,9 @@
 
 namespace kelvo::cli {
 
-std::string Text(int id) { return resources::LoadText(id).toLocal8Bit().toStdString(); }
+std::string Text(resources::TextId id) {
+    return resources::LoadText(id).toLocal8Bit().toStdString();
+}
 
 namespace {
 
@@ -23,18 +25,19 @@ QString Local(std::string_view text) {
 
 }  // namespace
 
-std::string Text(int id, std::string_view first) {
+std::string Text(resources::TextId id, std::string_view first) {
     return resources::LoadText(id).arg(Local(first)).toLocal8Bit().toStdString();
 }
 
-std::string Text(int id, std::string_view first, std::string_view second) {
+std::string Text(resources::TextId id, std::string_view first, std::string_view second) {
     return resources::LoadText(id).arg(Local(first), Local(second)).toLocal8Bit().toStdString();
 }
 
 std::string CannotCreateTemporaryFolder() {
     const std::string why = std::strerror(errno);
     std::error_code ignored;
-    return Text(kTextCannotCreate, std::filesystem::temp_directory_path(ignored).string(), why);
+    return Text(resources::kTextCannotCreate,
+                std::filesystem::temp_directory_path(ignored).string(), why);
 }
 
 namespace {
@@ -82,7 +85,7 @@ int CloseStandardOutput(std::string_view verb, int code) {
     if ((std::fclose(stdout) != 0 || failedBefore) && outputError == 0)
         outputError = errno != 0 ? errno : EIO;
     if (outputError == 0) return code;
-    const std::string line = Text(kTextCannotWriteStandardOutput, StandardOutputError());
+    const std::string line = Text(resources::kTextCannotWriteStandardOutput, StandardOutputError());
     if (verb.empty()) {
         std::fprintf(stderr, "kelvo: %s\n", line.c_str());
         return code == kExitSuccess ? kExitJobFailed : code;
@@ -92,7 +95,7 @@ int CloseStandardOutput(std::string_view verb, int code) {
 
 std::string FileName(std::string_view operand, bool written) {
     if (operand != "-") return std::string(operand);
-    return Text(written ? kTextStandardOutput : kTextStandardInput);
+    return Text(written ? resources::kTextStandardOutput : resources::kTextStandardInput);
 }
 
 int Fail(std::string_view verb, std::string_view line, int code) {

@@ -2,39 +2,18 @@
 // failures, and questions on a terminal.
 #pragma once
 
+#include <kelvo/resources/TextIds.h>
+
 #include <string>
 #include <string_view>
 
 namespace kelvo::cli {
 
-// The command line's own texts in the string table; where it says what a
-// window says, it uses the window's text by its number.
-enum CliText : int {
-    kTextHandheldConnected = 617,
-    kTextSimReady = 618,
-    kTextSimNotReady = 619,
-    kTextCannotCreate = 660,  // %1 the file, %2 the reason
-    kTextOutputIsTerminal = 661,
-    kTextCannotWriteOutput = 662,  // %1 the reason
-    kTextCancelling = 663,
-    kTextCancelled = 664,
-    kTextJobFailed = 665,
-    kTextFileLeftAsItWas = 666,  // %1 kTextCancelled or kTextJobFailed, %2 the file
-    kTextNothingWritten = 667,   // %1 kTextCancelled or kTextJobFailed
-    kTextNoSuchOperator = 668,   // %1 the country, %2 the operator
-    kTextInputNotTerminal = 669,
-    kTextNotABackupFile = 659,             // a FIFO, device or socket named as a backup file
-    kTextStandardInput = 564,              // what "-" is called where a file is read
-    kTextStandardOutput = 565,             // what "-" is called where a file is written
-    kTextCannotWriteStandardOutput = 566,  // %1 the reason
-    kTextInputIsTerminal = 567,
-};
-
 // Text `id` of the string table, in the console's encoding; the forms with
 // words put them in for %1 (and %2). A translated text is never a format.
-std::string Text(int id);
-std::string Text(int id, std::string_view first);
-std::string Text(int id, std::string_view first, std::string_view second);
+std::string Text(resources::TextId id);
+std::string Text(resources::TextId id, std::string_view first);
+std::string Text(resources::TextId id, std::string_view first, std::string_view second);
 
 // kTextCannotCreate for a private folder under the temporary folder, with
 // errno's reason: right after the attempt failed.

@@ -68,12 +68,13 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
                 stoppedItem = CurrentItem();
                 stoppedTotal = TotalItem();
                 if (!quiet && terminal) {
-                    DrawBar(bar_, stoppedItem, stoppedTotal, Text(kTextCancelling));
+                    DrawBar(bar_, stoppedItem, stoppedTotal, Text(resources::kTextCancelling));
                 } else if (!quiet) {
-                    std::fprintf(stderr, "%s\n", Text(kTextCancelling).c_str());
+                    std::fprintf(stderr, "%s\n", Text(resources::kTextCancelling).c_str());
                 }
             } else if (!quiet) {
-                std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", Text(582).c_str());
+                std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "",
+                             Text(resources::kTextRestoreCannotCancel).c_str());
                 shown = -1;
             }
         }
@@ -94,10 +95,11 @@ int ConsoleProgress::Run(const link::JobFunction& job, const std::string& headli
         if (!quiet && terminal) {
             // Erase to the end of the line: what is left of the longer
             // "cancelling..." text, in whatever language it came.
-            DrawBar(stoppedAt, stoppedItem, stoppedTotal, Text(kTextCancelled) + "\033[K\n");
+            DrawBar(stoppedAt, stoppedItem, stoppedTotal,
+                    Text(resources::kTextCancelled) + "\033[K\n");
         } else if (!quiet) {
             // The last progress line stands where the bar stopped.
-            std::fprintf(stderr, "%s\n", Text(kTextCancelled).c_str());
+            std::fprintf(stderr, "%s\n", Text(resources::kTextCancelled).c_str());
         }
         return base::IDCANCEL;
     }

@@ -25,14 +25,15 @@ std::optional<SpooledInput> SpooledInput::Read(std::string* why) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            *why = Text(kTextStandardInput) + ": " + std::strerror(errno);
+            *why = Text(resources::kTextStandardInput) + ": " + std::strerror(errno);
             return std::nullopt;
         }
         out.write(block, got);
     }
     out.close();
     if (!out) {
-        *why = Text(kTextCannotCreate, path.string(), std::strerror(errno != 0 ? errno : EIO));
+        *why = Text(resources::kTextCannotCreate, path.string(),
+                    std::strerror(errno != 0 ? errno : EIO));
         return std::nullopt;
     }
     return SpooledInput(std::move(*folder), path);

@@ -75,7 +75,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
     // copied there once it is complete, never onto a terminal.
     const bool toStandardOutput = options.file == "-";
     if (toStandardOutput && isatty(STDOUT_FILENO) == 1)
-        return session.UsageFault(Text(kTextOutputIsTerminal));
+        return session.UsageFault(Text(resources::kTextOutputIsTerminal));
     std::optional<link::PrivateTempDir> privateFolder;
     std::string name = options.file;
     std::filesystem::path target;
@@ -87,13 +87,14 @@ int RunBackup(const BackupOptions& options, Session& session) {
         if (!EndsInCvs(name)) name += ".cvs";
         target = std::filesystem::absolute(name);
         if (const std::optional<std::string> why = WhyNotCreatable(target))
-            return Fail(kVerb, Text(kTextCannotCreate, name, *why), kExitJobFailed);
+            return Fail(kVerb, Text(resources::kTextCannotCreate, name, *why), kExitJobFailed);
     }
 
-    if (!device.ConnectDevice()) return Fail(kVerb, Text(535), kExitNoDevice);
+    if (!device.ConnectDevice())
+        return Fail(kVerb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
     if (wantSim && !link::IsSimReady()) {
-        if (!wantDevice) return Fail(kVerb, Text(563), kExitJobFailed);
-        std::fprintf(stderr, "kelvo backup: %s\n", Text(563).c_str());
+        if (!wantDevice) return Fail(kVerb, Text(resources::kTextSimWarningLine), kExitJobFailed);
+        std::fprintf(stderr, "kelvo backup: %s\n", Text(resources::kTextSimWarningLine).c_str());
     }
 
     const std::string fileName =
@@ -101,8 +102,8 @@ int RunBackup(const BackupOptions& options, Session& session) {
     ConsoleProgress progress(link::JobInputs{link::JobMode::Backup,
                                              QString::fromLocal8Bit(fileName).toStdU16String(),
                                              target, wantDevice, wantSim});
-    // 553 holds the file name as "%s".
-    const std::string headline = QString::fromLocal8Bit(Text(553))
+    // kTextBackingUpTo holds the file name as "%s".
+    const std::string headline = QString::fromLocal8Bit(Text(resources::kTextBackingUpTo))
                                      .replace("%s", QString::fromLocal8Bit(fileName))
                                      .toLocal8Bit()
                                      .toStdString();
@@ -111,9 +112,9 @@ int RunBackup(const BackupOptions& options, Session& session) {
     if (result == base::IDOK && toStandardOutput) {
         std::string why;
         if (!CopyToStandardOutput(target, &why))
-            return Fail(kVerb, Text(kTextCannotWriteOutput, why), kExitJobFailed);
+            return Fail(kVerb, Text(resources::kTextCannotWriteOutput, why), kExitJobFailed);
         // Standard output holds the backup; the report goes with the bar.
-        if (!Quiet()) Note(Text(555));
+        if (!Quiet()) Note(Text(resources::kTextBackupCompleteLine));
         return kExitSuccess;
     }
     if (result == base::IDOK) {
@@ -121,18 +122,20 @@ int RunBackup(const BackupOptions& options, Session& session) {
         QSettings settings = profile::OpenProfile();
         profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
                               QDateTime::currentDateTimeUtc());
-        Report(Text(555));
+        Report(Text(resources::kTextBackupCompleteLine));
         return kExitSuccess;
     }
     // Whatever stopped it, the older file (or standard output) is untouched.
-    const auto leftAlone = [&](int what) {
-        return toStandardOutput ? Text(kTextNothingWritten, Text(what))
-                                : Text(kTextFileLeftAsItWas, Text(what), target.string());
+    const auto leftAlone = [&](resources::TextId what) {
+        return toStandardOutput
+                   ? Text(resources::kTextNothingWritten, Text(what))
+                   : Text(resources::kTextFileLeftAsItWas, Text(what), target.string());
     };
     if (progress.IsCancelled())
-        return Fail(kVerb, leftAlone(kTextCancelled), kExitSignalBase + progress.CancelSignal());
+        return Fail(kVerb, leftAlone(resources::kTextCancelled),
+                    kExitSignalBase + progress.CancelSignal());
     return JobFailed(kVerb, device, progress.Outcome(), base::JobKind::Backup,
-                     leftAlone(kTextJobFailed));
+                     leftAlone(resources::kTextJobFailed));
 }
 
 const VerbRegistration kBackup{

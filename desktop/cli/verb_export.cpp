@@ -72,26 +72,29 @@ int RunExport(const ExportOptions& options, Session& session) {
     using files::ContactsFileProblem;
     if (exported.problem == ContactsFileProblem::CannotRead)
         return Fail(kVerb,
-                    Local(resources::FillText(resources::LoadText(resources::kCannotReadText),
+                    Local(resources::FillText(resources::LoadText(resources::kTextCannotRead),
                                               {QString::fromLocal8Bit(backupName),
                                                QString::fromLocal8Bit(exported.why)})),
                     kExitJobFailed);
     if (exported.problem != ContactsFileProblem::None)
-        return Fail(kVerb, backupName + ": " + Text(592), kExitJobFailed);
+        return Fail(kVerb, backupName + ": " + Text(resources::kTextInvalidFileLine),
+                    kExitJobFailed);
 
     if (toStandardOutput) {
         if (!WriteOut(exported.text))
-            return Fail(kVerb, Text(kTextCannotWriteStandardOutput, StandardOutputError()),
+            return Fail(kVerb,
+                        Text(resources::kTextCannotWriteStandardOutput, StandardOutputError()),
                         kExitJobFailed);
     } else {
         std::string why;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
         if (!files::ReplaceFile(std::filesystem::absolute(options.out),
                                 std::span(bytes, exported.text.size()), &why))
-            return Fail(kVerb, Text(kTextCannotCreate, options.out, why), kExitJobFailed);
+            return Fail(kVerb, Text(resources::kTextCannotCreate, options.out, why),
+                        kExitJobFailed);
     }
     const std::string done = Local(
-        resources::FillText(resources::LoadText(resources::kExportedText),
+        resources::FillText(resources::LoadText(resources::kTextExported),
                             {QString::number(exported.deviceCount),
                              QString::number(exported.simCount), QString::fromLocal8Bit(outName)}));
     // Standard output may hold the cards; the report then goes to standard error.

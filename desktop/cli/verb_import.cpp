@@ -38,7 +38,7 @@ int RunImport(const ImportOptions& options, Session& session) {
     // OUT.cvs "-" is standard output, never a terminal.
     const bool toStandardOutput = options.out == "-";
     if (toStandardOutput && isatty(STDOUT_FILENO) == 1)
-        return session.UsageFault(Text(kTextOutputIsTerminal));
+        return session.UsageFault(Text(resources::kTextOutputIsTerminal));
     std::string out = toStandardOutput ? FileName(options.out, true) : options.out;
     if (!toStandardOutput && !EndsInCvs(out)) out += ".cvs";
     const std::filesystem::path source = options.in == "-" ? "/dev/stdin" : options.in;
@@ -48,7 +48,7 @@ int RunImport(const ImportOptions& options, Session& session) {
     switch (imported.problem) {
         case files::ContactsFileProblem::CannotRead:
             return Fail(kVerb,
-                        Local(resources::FillText(resources::LoadText(resources::kCannotReadText),
+                        Local(resources::FillText(resources::LoadText(resources::kTextCannotRead),
                                                   {name, QString::fromLocal8Bit(imported.why)})),
                         kExitJobFailed);
         case files::ContactsFileProblem::Refused:
@@ -65,15 +65,16 @@ int RunImport(const ImportOptions& options, Session& session) {
     if (toStandardOutput) {
         const auto* bytes = reinterpret_cast<const char*>(imported.backup.data());
         if (!WriteOut(std::string_view(bytes, imported.backup.size())))
-            return Fail(kVerb, Text(kTextCannotWriteStandardOutput, StandardOutputError()),
+            return Fail(kVerb,
+                        Text(resources::kTextCannotWriteStandardOutput, StandardOutputError()),
                         kExitJobFailed);
     } else if (!files::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why)) {
-        return Fail(kVerb, Text(kTextCannotCreate, out, why), kExitJobFailed);
+        return Fail(kVerb, Text(resources::kTextCannotCreate, out, why), kExitJobFailed);
     }
 
     const auto& book = imported.report.book;
     const std::string done =
-        Local(resources::FillText(resources::LoadText(resources::kExportedText),
+        Local(resources::FillText(resources::LoadText(resources::kTextExported),
                                   {QString::number(book.device.size()),
                                    QString::number(book.sim.size()), QString::fromLocal8Bit(out)}));
     // Standard output may hold the backup; the report then goes to standard error.

@@ -23,19 +23,19 @@ public:
     void EndWaitCursor() override {}
     void PumpEvents() override {}
     void ShowOperatorNote() override {
-        Say(Text(613));
-        Say(Text(614));
+        Say(Text(resources::kTextTimNoteLine1));
+        Say(Text(resources::kTextTimNoteLine2));
     }
-    void ShowCompletion() override { Report(Text(612)); }
+    void ShowCompletion() override { Report(Text(resources::kTextSetCompleteLine)); }
     void ShowNoSettings(jobs::OperatorChoice) override {}  // told by the exit path
     void ShowFailure(const link::JobOutcome& outcome) override { failure = outcome; }
 
     link::JobOutcome failure;
 };
 
-// 616 holds the operator's name as "%s"; a translated text is never a format.
+// kTextNoSettings holds the operator's name as "%s"; a translated text is never a format.
 std::string NoSettingsLine(jobs::OperatorChoice choice) {
-    return QString::fromLocal8Bit(Text(616))
+    return QString::fromLocal8Bit(Text(resources::kTextNoSettings))
         .replace("%s", resources::LoadText(resources::OperatorTextId(choice.country, choice.op)))
         .toLocal8Bit()
         .toStdString();
@@ -60,16 +60,17 @@ int RunNetwork(const NetworkOptions& options, Session& session) {
     // Countries past the first have no name of their own in the program; the
     // operator's name is what makes an entry of the catalogue.
     if (!country || !op || resources::LoadText(resources::OperatorTextId(*country, *op)).isEmpty())
-        return Fail(kVerb, Text(kTextNoSuchOperator, options.country, options.op), kExitUsage);
+        return Fail(kVerb, Text(resources::kTextNoSuchOperator, options.country, options.op),
+                    kExitUsage);
 
     ConsoleNetworkUi ui;
     jobs::IDeviceLink& device = session.device();
     switch (jobs::RunNetworkJob(device, session.resources(), ui, {*country, *op})) {
         case jobs::NetworkJobResult::NoDevice:
-            return Fail(kVerb, Text(535), kExitNoDevice);
+            return Fail(kVerb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
         case jobs::NetworkJobResult::Failed:
             return JobFailed(kVerb, device, ui.failure, base::JobKind::Network,
-                             Text(kTextJobFailed));
+                             Text(resources::kTextJobFailed));
         case jobs::NetworkJobResult::NoPackage:
             return Fail(kVerb, NoSettingsLine({*country, *op}), kExitJobFailed);
         case jobs::NetworkJobResult::Applied:

@@ -34,8 +34,6 @@ namespace kelvo::cli {
 namespace {
 
 constexpr std::string_view kVerb = "restore";
-constexpr int kTextChanged = 622;         // "%1 has changed since it was written on %2"
-constexpr int kTextChangedUndated = 623;  // "%1 has changed since it was written"
 
 struct RestoreOptions {
     bool yes = false;
@@ -55,9 +53,9 @@ Answer Confirm(const RestoreOptions& line, std::string_view question) {
 
 std::string NotRestoredLine(std::int32_t odd) {
     if (odd == 0) return {};
-    if (odd == 1) return Text(589);
-    // 588 holds the count as "%d"; a translated text is never used as a format.
-    return QString::fromLocal8Bit(Text(588))
+    if (odd == 1) return Text(resources::kTextOddCountOne);
+    // kTextOddCountMany holds the count as "%d"; a translated text is never used as a format.
+    return QString::fromLocal8Bit(Text(resources::kTextOddCountMany))
         .replace("%d", QString::number(odd))
         .toLocal8Bit()
         .toStdString();
@@ -67,17 +65,19 @@ std::string Local(const QString& text) { return text.toLocal8Bit().toStdString()
 QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text); }
 QString PcPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
-// Why a safety copy could not be made, for the line after 603.
+// Why a safety copy could not be made, for the line after kTextNotStartedLine.
 std::string SafetyCopyFailure(link::SafetyCopyOutcome outcome, const QString& folder) {
     switch (outcome) {
         case link::SafetyCopyOutcome::FolderNotWritable:
-            return Local(FromLocal(Text(604)).replace(QStringLiteral("%s"), folder));
+            return Local(FromLocal(Text(resources::kTextFolderNotWritable))
+                             .replace(QStringLiteral("%s"), folder));
         case link::SafetyCopyOutcome::NoRoom:
-            return Local(FromLocal(Text(605)).replace(QStringLiteral("%s"), folder));
+            return Local(
+                FromLocal(Text(resources::kTextNoRoom)).replace(QStringLiteral("%s"), folder));
         case link::SafetyCopyOutcome::NotWhole:
-            return Text(607);
+            return Text(resources::kTextHandheldNotWhole);
         default:
-            return Text(606);
+            return Text(resources::kTextHandheldStopped);
     }
 }
 
@@ -95,7 +95,7 @@ SafetyCopy MakeSafetyCopy(jobs::IDeviceLink& device, const std::filesystem::path
     progress.SetSafetyCopyPath(path);
     // Not cancellable, as the rest of a restore: it is the way back.
     progress.Run([&device](link::JobProgress& job) { jobs::RunSafetyCopyJob(job, device); },
-                 Text(601), false);
+                 Text(resources::kTextSavingFirst), false);
     SafetyCopy copy{progress.SafetyCopy(), {}, progress.Outcome()};
     if (copy.outcome == link::SafetyCopyOutcome::Made) copy.counts = jobs::CheckRestoreFile(path);
     return copy;
@@ -106,10 +106,10 @@ SafetyCopy MakeSafetyCopy(jobs::IDeviceLink& device, const std::filesystem::path
 std::string CountsQuestion(const jobs::RestoreFileCheck& now, const jobs::RestoreFileCheck& file,
                            const std::filesystem::path& path) {
     // One pass over the translated text: nothing put in is read again.
-    return Local(FromLocal(Text(621)).arg(QString::number(now.deviceCount),
-                                          QString::number(now.simCount),
-                                          QString::number(file.deviceCount),
-                                          QString::number(file.simCount), PcPath(path.filename())));
+    return Local(FromLocal(Text(resources::kTextRestoreCountsQuestion))
+                     .arg(QString::number(now.deviceCount), QString::number(now.simCount),
+                          QString::number(file.deviceCount), QString::number(file.simCount),
+                          PcPath(path.filename())));
 }
 
 // "Mine.cvs has changed since it was written on 25/12/2026 09:30" when the
@@ -118,8 +118,9 @@ std::optional<std::string> ChangedSinceWritten(const std::filesystem::path& file
     QSettings settings = profile::OpenProfile();
     const profile::BackupCheck record = profile::CheckBackup(settings, PcPath(file));
     if (record.state != profile::BackupState::Changed) return std::nullopt;
-    if (!record.written.isValid()) return Text(kTextChangedUndated, file.string());
-    return Text(kTextChanged, file.string(), Local(profile::WrittenDate(record.written)));
+    if (!record.written.isValid()) return Text(resources::kTextChangedUndated, file.string());
+    return Text(resources::kTextChanged, file.string(),
+                Local(profile::WrittenDate(record.written)));
 }
 
 // The safety copy made in a private folder, moved into the data folder
@@ -147,8 +148,8 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     std::optional<SpooledInput> input;
     std::filesystem::path file;
     if (line.file == "-") {
-        if (InputIsTerminal()) return session.UsageFault(Text(kTextInputIsTerminal));
-        if (!line.yes) return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
+        if (InputIsTerminal()) return session.UsageFault(Text(resources::kTextInputIsTerminal));
+        if (!line.yes) return Fail(kVerb, Text(resources::kTextInputNotTerminal), kExitUsage);
         std::string why;
         input = SpooledInput::Read(&why);
         if (!input) return Fail(kVerb, why, kExitJobFailed);
@@ -158,18 +159,23 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     }
     jobs::IDeviceLink& device = session.device();
 
-    if (!device.ConnectDevice()) return Fail(kVerb, Text(535), kExitNoDevice);
+    if (!device.ConnectDevice())
+        return Fail(kVerb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
 
     // A damaged file is refused like an empty one: the restore empties the
     // handheld's stores before it reads the file.
     const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(file);
     if (check.openError != 0) return Fail(kVerb, *FileRefusal(check, name), kExitJobFailed);
     if (check.simCount > 0 && !link::IsSimReady()) {
-        if (check.deviceCount <= 0) return Fail(kVerb, Text(563), kExitJobFailed);
-        Note(Text(563));
-        const Answer goOn = Confirm(line, Text(562) + ": " + Text(563) + " " + Text(581));
-        if (goOn == Answer::NoTerminal) return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
-        if (goOn == Answer::No) return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
+        if (check.deviceCount <= 0)
+            return Fail(kVerb, Text(resources::kTextSimWarningLine), kExitJobFailed);
+        Note(Text(resources::kTextSimWarningLine));
+        const Answer goOn = Confirm(line, Text(resources::kTextSimWarningCaption) + ": " +
+                                              Text(resources::kTextSimWarningLine) + " " +
+                                              Text(resources::kTextRestoreConfirmCaption));
+        if (goOn == Answer::NoTerminal)
+            return Fail(kVerb, Text(resources::kTextInputNotTerminal), kExitUsage);
+        if (goOn == Answer::No) return Fail(kVerb, Text(resources::kTextCancelled), kExitJobFailed);
     }
     if (const auto refusal = FileRefusal(check, name)) return Fail(kVerb, *refusal, kExitJobFailed);
     // A text changed inside a backup passes the whole-file check.
@@ -178,7 +184,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
         Note(*changed);
     }
     if (!line.yes && !InputIsTerminal())
-        return Fail(kVerb, Text(kTextInputNotTerminal), kExitUsage);
+        return Fail(kVerb, Text(resources::kTextInputNotTerminal), kExitUsage);
 
     // What the handheld holds now is saved first: the way back. The
     // question needs its counts, so a copy to ask with is made into a
@@ -190,9 +196,11 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     std::filesystem::path keptPath;
     const QString dataFolder = line.noSafetyCopy ? QString() : profile::PrepareDataFolder();
     if (!line.noSafetyCopy) {
-        keptPath = QFile::encodeName(profile::NewSafetyCopyPath(dataFolder, FromLocal(Text(600)),
-                                                                QDateTime::currentDateTime()))
-                       .toStdString();
+        keptPath =
+            QFile::encodeName(profile::NewSafetyCopyPath(
+                                  dataFolder, FromLocal(Text(resources::kTextSafetyCopyPrefix)),
+                                  QDateTime::currentDateTime()))
+                .toStdString();
     }
     if (!line.yes) {
         countingFolder = link::PrivateTempDir::Create();
@@ -205,22 +213,28 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     if (!copyPath.empty()) {
         copy = MakeSafetyCopy(device, file, copyPath, simReady);
         if (copy.job.failure == link::JobFailure::Busy)
-            return JobFailed(kVerb, device, copy.job, base::JobKind::Restore, Text(kTextJobFailed));
+            return JobFailed(kVerb, device, copy.job, base::JobKind::Restore,
+                             Text(resources::kTextJobFailed));
         if (copy.outcome != link::SafetyCopyOutcome::Made) {
             const QString folder =
                 QDir::cleanPath(countingFolder ? PcPath(countingFolder->path()) : dataFolder);
-            return Fail(kVerb, Text(603) + " " + SafetyCopyFailure(copy.outcome, folder),
+            return Fail(kVerb,
+                        Text(resources::kTextNotStartedLine) + " " +
+                            SafetyCopyFailure(copy.outcome, folder),
                         kExitJobFailed);
         }
     }
 
     if (!line.yes) {
-        std::fprintf(stderr, "%s\n%s\n", Text(580).c_str(), Text(582).c_str());
+        std::fprintf(stderr, "%s\n%s\n", Text(resources::kTextRestoreDescription).c_str(),
+                     Text(resources::kTextRestoreCannotCancel).c_str());
         if (!AskYes(CountsQuestion(copy.counts, check, file)))
-            return Fail(kVerb, Text(kTextCancelled), kExitJobFailed);
+            return Fail(kVerb, Text(resources::kTextCancelled), kExitJobFailed);
         if (!keptPath.empty()) {
             if (const auto placed = PlaceSafetyCopy(copyPath, keptPath))
-                return Fail(kVerb, Text(603) + " " + SafetyCopyFailure(*placed, dataFolder),
+                return Fail(kVerb,
+                            Text(resources::kTextNotStartedLine) + " " +
+                                SafetyCopyFailure(*placed, dataFolder),
                             kExitJobFailed);
         }
     }
@@ -230,21 +244,23 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     if (!keptPath.empty()) {
         QSettings settings = profile::OpenProfile();
         profile::KeepSafetyCopy(settings, PcPath(keptPath));
-        undoLine = Local(FromLocal(Text(620)).replace(QStringLiteral("%s"), PcPath(keptPath)));
+        undoLine = Local(FromLocal(Text(resources::kTextSafetyCopyUndo))
+                             .replace(QStringLiteral("%s"), PcPath(keptPath)));
         Report(undoLine);
     }
 
     ConsoleProgress progress(link::JobInputs{link::JobMode::Restore, u"", file, true, true});
-    const int result = progress.Run(
-        [&device](link::JobProgress& job) { jobs::RunRestoreJob(job, device); }, Text(584), false);
+    const int result =
+        progress.Run([&device](link::JobProgress& job) { jobs::RunRestoreJob(job, device); },
+                     Text(resources::kTextRestoring), false);
     if (result != base::IDOK) {
         if (!undoLine.empty()) Note(undoLine);
         return JobFailed(kVerb, device, progress.Outcome(), base::JobKind::Restore,
-                         Text(kTextJobFailed));
+                         Text(resources::kTextJobFailed));
     }
 
-    Report(Text(586));
-    Report(Text(587));
+    Report(Text(resources::kTextRestoreCompleteLine));
+    Report(Text(resources::kTextResetDeviceLine));
     const std::string notRestored = NotRestoredLine(jobs::ReadOddCount(device));
     if (!notRestored.empty()) Say(notRestored);
     return kExitSuccess;

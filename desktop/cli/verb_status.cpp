@@ -17,10 +17,10 @@ int RunStatus(bool json, Session& session) {
     // A script reads the answer either way; the failure line and the exit
     // code still say that no handheld is there.
     if (json) SayJson(QJsonObject{{"connected", connected}, {"simReady", simReady}});
-    if (!connected) return Fail("status", Text(535), kExitNoDevice);
+    if (!connected) return Fail("status", Text(resources::kTextNoDeviceLine), kExitNoDevice);
     if (!json) {
-        Say(Text(kTextHandheldConnected));
-        Say(Text(simReady ? kTextSimReady : kTextSimNotReady));
+        Say(Text(resources::kTextHandheldConnected));
+        Say(Text(simReady ? resources::kTextSimReady : resources::kTextSimNotReady));
     }
     return kExitSuccess;
 }

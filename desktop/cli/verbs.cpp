@@ -20,16 +20,16 @@ int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobO
         return Fail(verb, line, kExitNoDevice);
     if (outcome.failure == link::JobFailure::LinkLost ||
         outcome.failure == link::JobFailure::NoDevice || !device.ConnectDevice())
-        return Fail(verb, Text(535), kExitNoDevice);
+        return Fail(verb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
     if (!outcome.failed()) return Fail(verb, failure, kExitJobFailed);
     return Fail(verb, line + "; " + std::string(failure), kExitJobFailed);
 }
 
 std::optional<std::string> FileRefusal(const jobs::RestoreFileCheck& check,
                                        const std::string& name) {
-    if (check.special) return name + ": " + Text(kTextNotABackupFile);
+    if (check.special) return name + ": " + Text(resources::kTextNotABackupFile);
     if (check.openError != 0) return name + ": " + std::strerror(check.openError);
-    if (check.invalid()) return name + ": " + Text(592);
+    if (check.invalid()) return name + ": " + Text(resources::kTextInvalidFileLine);
     return std::nullopt;
 }
 

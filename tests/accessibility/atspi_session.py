@@ -75,9 +75,9 @@ def wait_for(condition, what, seconds=30.0):
 
 
 def read_strings(path):
-    """The program's string table: id "text" per line, C-style escapes."""
+    """The program's string table: id, name, "text" per line, C-style escapes."""
     texts = {}
-    line_re = re.compile(r'^(\d+)\s+"(.*)"\s*$')
+    line_re = re.compile(r'^(\d+)\s+(?:[A-Za-z][A-Za-z0-9]*\s+)?"(.*)"\s*$')
     with open(path, encoding="utf-8") as table:
         for line in table:
             match = line_re.match(line.rstrip("\n"))

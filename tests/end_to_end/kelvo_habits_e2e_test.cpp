@@ -67,7 +67,8 @@ protected:
                             bool toFullDisk = false) {
         std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
         for (const std::string& arg : args) argv.push_back(Put(arg));
-        if (toFullDisk) argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"});
+        if (toFullDisk)
+            argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"});
         return RunProgramIn(WithOwnProfile(kEnglish, folder_->path()), argv, input);
     }
 
@@ -191,9 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "'name': 'BeeLine'} and len(d) > 30 and all(set(o) == {'country', "
                       "'operator', 'countryName', 'name'} for o in d)"},
         // --quiet: nothing but failures and the results asked for.
-        Habit{.name = "QuietBackup",
-              .args = {"-q", "backup", "{base}/quiet.cvs"},
-              .quietErr = true},
+        Habit{
+            .name = "QuietBackup", .args = {"-q", "backup", "{base}/quiet.cvs"}, .quietErr = true},
         Habit{.name = "QuietRestore",
               .args = {"--quiet", "restore", "--yes", "{backup}"},
               .quietErr = true},

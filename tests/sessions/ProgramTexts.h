@@ -1,7 +1,7 @@
 #pragma once
-// The string ids of the texts a session looks for in what the program
-// showed. The texts themselves are always read with LoadText, so a session
-// passes in every language.
+// The texts a session looks for in what the program showed, by their names
+// in TextIds.h. They are always read with LoadText, so a session passes in
+// every language.
 
 #include <MessageBoxAnswerer.h>
 #include <kelvo/resources/Texts.h>
@@ -11,22 +11,7 @@
 
 namespace kelvo::sessions {
 
-enum ProgramText : int {
-    kTextNoDeviceCaption = 536,
-    kTextBackupCompleteCaption = 554,
-    kTextOverwriteCaption = 559,
-    kTextSimWarningCaption = 562,
-    kTextRestoreConfirmCaption = 581,
-    kTextInvalidFileCaption = 591,
-    kTextInvalidFileLine = 592,
-    kTextRestoreCompleteCaption = 585,
-    kTextOddCountMany = 588,  // holds %d
-    kTextOddCountOne = 589,
-    kTextSetCompleteCaption = 611,
-    kTextSetCompleteLine = 612,
-};
-
-inline QString Text(int id) { return resources::LoadText(id); }
+inline QString Text(resources::TextId id) { return resources::LoadText(id); }
 
 // The captions of the boxes, in order, to compare with a list of Text(id).
 inline QStringList Captions(const std::vector<app::ShownMessageBox>& boxes) {

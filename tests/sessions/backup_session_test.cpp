@@ -55,7 +55,8 @@ TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue) {
         ASSERT_TRUE(BackUp(window, {choice.device, choice.sim, QString::fromLatin1(choice.name)},
                            &path, &why))
             << why.toStdString();
-        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
         // The restore page lists the new file, chosen.
         ASSERT_EQ(window.BackupCatalogue().size(), 1u);
         EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
@@ -163,11 +164,11 @@ TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved) {
             << why.toStdString();
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.front().caption, Text(kTextSimWarningCaption));
+        EXPECT_EQ(boxes.front().caption, Text(resources::kTextSimWarningCaption));
         // Going on is offered only when there is something left to back up.
         EXPECT_EQ(boxes.front().cancelShown, choice.device);
-        QStringList expected{Text(kTextSimWarningCaption)};
-        if (choice.backupMade) expected.append(Text(kTextBackupCompleteCaption));
+        QStringList expected{Text(resources::kTextSimWarningCaption)};
+        if (choice.backupMade) expected.append(Text(resources::kTextBackupCompleteCaption));
         EXPECT_EQ(Captions(boxes), expected);
         EXPECT_EQ(window.BackupCatalogue().size(), choice.backupMade ? 1u : 0u);
     });

@@ -44,7 +44,8 @@ TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks) {
         ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("clear")}).Ok());
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("cancelled")}, &path, &why))
             << why.toStdString();
-        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     });
     ASSERT_TRUE(run.windowShown);

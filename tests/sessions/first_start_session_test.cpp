@@ -45,7 +45,8 @@ TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind) {
 
         // Backing up with no handheld says so, and nothing else.
         ASSERT_TRUE(PressControl(window, kBackupButton));
-        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextNoDeviceCaption)});
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextNoDeviceCaption)});
 
         // The restore page: an empty catalogue, nothing to restore.
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
@@ -73,7 +74,8 @@ TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind) {
         EXPECT_TRUE(CanPressControl(window, kSetButton));
         // Setting with no handheld says so.
         ASSERT_TRUE(PressControl(window, kSetButton));
-        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextNoDeviceCaption)});
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextNoDeviceCaption)});
 
         // Back to the first page.
         ASSERT_TRUE(PressControl(window, kBackupPageButton));

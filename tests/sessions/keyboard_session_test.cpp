@@ -58,7 +58,8 @@ TEST(KeyboardSession, BackupRestoreAndNetworkSettingsWithKeysOnly) {
         ASSERT_EQ(window.Edit(kNameEdit)->text(), QStringLiteral("by-keys"));
         ASSERT_TRUE(TabTo(window.Control(kBackupButton)));
         ASSERT_TRUE(PressKey(Qt::Key_Return));
-        ASSERT_EQ(Captions(boxes.TakeNew()), QStringList{Text(kTextBackupCompleteCaption)});
+        ASSERT_EQ(Captions(boxes.TakeNew()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
 
         ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("clear")}).Ok());
 
@@ -72,8 +73,9 @@ TEST(KeyboardSession, BackupRestoreAndNetworkSettingsWithKeysOnly) {
         ASSERT_EQ(list->currentRow(), 0);
         ASSERT_TRUE(TabTo(window.Control(kRestoreButton)));
         ASSERT_TRUE(PressKey(Qt::Key_Return));
-        ASSERT_EQ(Captions(boxes.TakeNew()), (QStringList{Text(kTextRestoreConfirmCaption),
-                                                          Text(kTextRestoreCompleteCaption)}));
+        ASSERT_EQ(Captions(boxes.TakeNew()),
+                  (QStringList{Text(resources::kTextRestoreConfirmCaption),
+                               Text(resources::kTextRestoreCompleteCaption)}));
 
         // Network settings: down to the first operator, Space ticks it, "Set".
         OpenPageByKeys(window, kNetworkPageButton);
@@ -87,7 +89,7 @@ TEST(KeyboardSession, BackupRestoreAndNetworkSettingsWithKeysOnly) {
         ASSERT_TRUE(PressKey(Qt::Key_Return));
         const std::vector<app::ShownMessageBox> setBoxes = boxes.TakeNew();
         ASSERT_FALSE(setBoxes.empty());
-        EXPECT_EQ(setBoxes.back().caption, Text(kTextSetCompleteCaption));
+        EXPECT_EQ(setBoxes.back().caption, Text(resources::kTextSetCompleteCaption));
         missed = boxes.Missed();
 
         // Escape ends the program.

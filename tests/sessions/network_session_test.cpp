@@ -30,8 +30,8 @@ QStringList CheckableKeys(kelvo::skin::CCheckTreeCtrl& tree) {
 void ExpectSetComplete(const std::vector<app::ShownMessageBox>& boxes, const QString& key) {
     ASSERT_FALSE(boxes.empty()) << key.toStdString();
     for (const app::ShownMessageBox& box : boxes)
-        EXPECT_EQ(box.caption, Text(kTextSetCompleteCaption)) << key.toStdString();
-    EXPECT_EQ(boxes.back().lines[0], Text(kTextSetCompleteLine)) << key.toStdString();
+        EXPECT_EQ(box.caption, Text(resources::kTextSetCompleteCaption)) << key.toStdString();
+    EXPECT_EQ(boxes.back().lines[0], Text(resources::kTextSetCompleteLine)) << key.toStdString();
     EXPECT_LE(boxes.size(), 2u) << key.toStdString();
 }
 

@@ -41,7 +41,8 @@ TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks) {
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why))
             << why.toStdString();
         ASSERT_TRUE(pulledWhileRunning) << "the agent ended before the handheld could be pulled";
-        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextNoDeviceCaption)});
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextNoDeviceCaption)});
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_TRUE(window.BackupCatalogue().empty());
 
@@ -50,7 +51,8 @@ TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks) {
         ASSERT_TRUE(phone.Cradle());
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("pulled")}, &path, &why))
             << why.toStdString();
-        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_EQ(window.BackupCatalogue().size(), 1u);
     });

@@ -69,8 +69,8 @@ QSet<QString> NamesAndNumbers(const QJsonArray& entries) {
 // The third line of "Restore Complete" for this many entries left out.
 QString OddCountLine(qsizetype left) {
     if (left == 0) return {};
-    if (left == 1) return Text(kTextOddCountOne);
-    return Text(kTextOddCountMany).replace(QStringLiteral("%d"), QString::number(left));
+    if (left == 1) return Text(resources::kTextOddCountOne);
+    return Text(resources::kTextOddCountMany).replace(QStringLiteral("%d"), QString::number(left));
 }
 
 TEST(RestoreSession, ChangedContactsComeBackExactly) {
@@ -87,7 +87,8 @@ TEST(RestoreSession, ChangedContactsComeBackExactly) {
         ASSERT_TRUE(
             BackUp(window, {true, true, QStringLiteral("before-the-change")}, nullptr, &why))
             << why.toStdString();
-        ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        ASSERT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
 
         // Meanwhile, on the handheld: contacts lost, others added, the card changed.
         ASSERT_TRUE(phone.Run(QStringLiteral("contacts"), {QStringLiteral("clear")}).Ok());
@@ -108,8 +109,8 @@ TEST(RestoreSession, ChangedContactsComeBackExactly) {
 
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
-        ASSERT_EQ(Captions(boxes), (QStringList{Text(kTextRestoreConfirmCaption),
-                                                Text(kTextRestoreCompleteCaption)}));
+        ASSERT_EQ(Captions(boxes), (QStringList{Text(resources::kTextRestoreConfirmCaption),
+                                                Text(resources::kTextRestoreCompleteCaption)}));
         EXPECT_EQ(boxes.back().lines[2], QString()) << "nothing was left out";
     });
     ASSERT_TRUE(run.windowShown);
@@ -143,7 +144,8 @@ TEST(RestoreSession, TheSafetyCopyJoinsTheListAndRestoringItUndoesTheRestore) {
         QString why;
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("older")}, nullptr, &why))
             << why.toStdString();
-        ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        ASSERT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
 
         // What the handheld holds when the wrong file is restored over it.
         ASSERT_TRUE(phone
@@ -163,9 +165,9 @@ TEST(RestoreSession, TheSafetyCopyJoinsTheListAndRestoringItUndoesTheRestore) {
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
         ASSERT_TRUE(SafetyCopyRows(window).empty());
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
-        ASSERT_EQ(
-            Captions(session.TakeNewBoxes()),
-            (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        ASSERT_EQ(Captions(session.TakeNewBoxes()),
+                  (QStringList{Text(resources::kTextRestoreConfirmCaption),
+                               Text(resources::kTextRestoreCompleteCaption)}));
         ASSERT_FALSE(SameJson(phone.Contacts(), AsRestored(*replaced)));
 
         // The safety copy is in the list at once; restoring it is the undo.
@@ -173,9 +175,9 @@ TEST(RestoreSession, TheSafetyCopyJoinsTheListAndRestoringItUndoesTheRestore) {
         ASSERT_EQ(copies.size(), 1u);
         ASSERT_EQ(window.RestoreList()->count(), static_cast<int>(window.BackupCatalogue().size()));
         ASSERT_TRUE(Restore(window, copies.front(), &why)) << why.toStdString();
-        ASSERT_EQ(
-            Captions(session.TakeNewBoxes()),
-            (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        ASSERT_EQ(Captions(session.TakeNewBoxes()),
+                  (QStringList{Text(resources::kTextRestoreConfirmCaption),
+                               Text(resources::kTextRestoreCompleteCaption)}));
         // The undo kept a safety copy of its own.
         EXPECT_EQ(SafetyCopyRows(window).size(), 2u);
     });
@@ -212,15 +214,16 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted) {
         QString why;
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("old-phone")}, nullptr, &why))
             << why.toStdString();
-        ASSERT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        ASSERT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
 
         // The user cradles the new handheld instead.
         oldPhone.Uncradle();
         ASSERT_TRUE(newPhone.Cradle());
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
-        ASSERT_EQ(Captions(boxes), (QStringList{Text(kTextRestoreConfirmCaption),
-                                                Text(kTextRestoreCompleteCaption)}));
+        ASSERT_EQ(Captions(boxes), (QStringList{Text(resources::kTextRestoreConfirmCaption),
+                                                Text(resources::kTextRestoreCompleteCaption)}));
         EXPECT_EQ(boxes.back().lines[2], OddCountLine(oldEntries.size() - kSmallCard));
     });
     ASSERT_TRUE(run.windowShown);
@@ -259,9 +262,9 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
         ASSERT_EQ(window.RestoreList()->count(), 1);
         QString why;
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
-        EXPECT_EQ(
-            Captions(session.TakeNewBoxes()),
-            (QStringList{Text(kTextRestoreConfirmCaption), Text(kTextRestoreCompleteCaption)}));
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  (QStringList{Text(resources::kTextRestoreConfirmCaption),
+                               Text(resources::kTextRestoreCompleteCaption)}));
     });
     ASSERT_TRUE(run.windowShown);
     EXPECT_TRUE(SameJson(phone.Contacts(), AsRestored(*contacts)));
@@ -304,8 +307,8 @@ TEST(RestoreSession, AFileCutShortIsRefusedAndTheHandheldKeepsItsContacts) {
         QString why;
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
-        ASSERT_EQ(Captions(boxes), QStringList{Text(kTextInvalidFileCaption)});
-        EXPECT_EQ(boxes.front().lines[0], Text(kTextInvalidFileLine));
+        ASSERT_EQ(Captions(boxes), QStringList{Text(resources::kTextInvalidFileCaption)});
+        EXPECT_EQ(boxes.front().lines[0], Text(resources::kTextInvalidFileLine));
     });
     ASSERT_TRUE(run.windowShown);
     EXPECT_TRUE(SameJson(phone.Contacts(), contacts));

@@ -89,7 +89,8 @@ TEST(SecondStart, WhileTheWindowIsOpenTheNewCopyEndsAndTheOpenOneWorksOn) {
         ASSERT_TRUE(
             BackUp(window, {true, true, QStringLiteral("after-second-start")}, nullptr, &why))
             << why.toStdString();
-        EXPECT_EQ(Captions(session.TakeNewBoxes()), QStringList{Text(kTextBackupCompleteCaption)});
+        EXPECT_EQ(Captions(session.TakeNewBoxes()),
+                  QStringList{Text(resources::kTextBackupCompleteCaption)});
     });
     EXPECT_TRUE(run.windowShown);
     EXPECT_FALSE(run.secondCopy);

@@ -56,22 +56,23 @@ QAccessibleInterface* ChildNamed(QWidget* window, const QString& name) {
 struct NamedControl {
     int id;
     QAccessible::Role role;
-    int nameText;  // string id of the name
-    int labelId;   // the label that names it, 0 for none
+    resources::TextId nameText;
+    int labelId;  // the label that names it, 0 for none
 };
 
 // Every control the backup page shows, with its role and its name.
 const std::vector<NamedControl> kBackupControls{
-    {MainId::BackupPageButton, QAccessible::Button, 528, 0},
-    {MainId::RestorePageButton, QAccessible::Button, 529, 0},
-    {MainId::NetworkPageButton, QAccessible::Button, 530, 0},
-    {MainId::DeviceCheck, QAccessible::CheckBox, 550, 0},
-    {MainId::SimCheck, QAccessible::CheckBox, 549, 0},
-    {MainId::NameEdit, QAccessible::EditableText, 547, MainId::NameLabel},
-    {MainId::LocationEdit, QAccessible::EditableText, 546, MainId::LocationLabel},
-    {MainId::Change, QAccessible::Button, 545, 0},
-    {MainId::Backup, QAccessible::Button, 544, 0},
-    {MainId::BackupDescription, QAccessible::StaticText, 551, 0},
+    {MainId::BackupPageButton, QAccessible::Button, resources::kTextBackupPageButton, 0},
+    {MainId::RestorePageButton, QAccessible::Button, resources::kTextRestorePageButton, 0},
+    {MainId::NetworkPageButton, QAccessible::Button, resources::kTextNetworkPageButton, 0},
+    {MainId::DeviceCheck, QAccessible::CheckBox, resources::kTextDeviceCheck, 0},
+    {MainId::SimCheck, QAccessible::CheckBox, resources::kTextSimCheck, 0},
+    {MainId::NameEdit, QAccessible::EditableText, resources::kTextNameLabel, MainId::NameLabel},
+    {MainId::LocationEdit, QAccessible::EditableText, resources::kTextLocationLabel,
+     MainId::LocationLabel},
+    {MainId::Change, QAccessible::Button, resources::kTextChangeButton, 0},
+    {MainId::Backup, QAccessible::Button, resources::kTextBackupButton, 0},
+    {MainId::BackupDescription, QAccessible::StaticText, resources::kTextBackupDescription, 0},
 };
 
 TEST(MainWindowAccessibility, ControlsHaveTheirRolesNamesAndLabels) {
@@ -97,7 +98,7 @@ TEST(MainWindowAccessibility, ControlsHaveTheirRolesNamesAndLabels) {
     window->SwitchPage(PageRestore);
     QAccessibleInterface* list = Accessible(window->RestoreList());
     EXPECT_EQ(list->role(), QAccessible::List);
-    EXPECT_EQ(list->text(QAccessible::Name), LoadText(578));
+    EXPECT_EQ(list->text(QAccessible::Name), LoadText(resources::kTextRestoreCaption));
     const auto listNamed =
         Accessible(window->Control(MainId::RestoreCaption))->relations(QAccessible::Labelled);
     ASSERT_EQ(listNamed.size(), 1);
@@ -106,7 +107,7 @@ TEST(MainWindowAccessibility, ControlsHaveTheirRolesNamesAndLabels) {
     window->SwitchPage(PageNetwork);
     QAccessibleInterface* tree = Accessible(window->OperatorTree());
     EXPECT_EQ(tree->role(), QAccessible::Tree);
-    EXPECT_EQ(tree->text(QAccessible::Name), LoadText(609));
+    EXPECT_EQ(tree->text(QAccessible::Name), LoadText(resources::kTextOperatorCaption));
     const auto treeNamed =
         Accessible(window->Control(MainId::OperatorCaption))->relations(QAccessible::Labelled);
     ASSERT_EQ(treeNamed.size(), 1);
@@ -168,8 +169,8 @@ TEST(MainWindowAccessibility, CaptionButtonsAreNamedButtonsThatCanBePressed) {
     CMainDialog window(testing::RemoteHandheld());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QAccessibleInterface* close = ChildNamed(&window, LoadText(kTextCloseButton));
-    QAccessibleInterface* minimise = ChildNamed(&window, LoadText(kTextMinimiseButton));
+    QAccessibleInterface* close = ChildNamed(&window, LoadText(resources::kTextCloseButton));
+    QAccessibleInterface* minimise = ChildNamed(&window, LoadText(resources::kTextMinimiseButton));
     ASSERT_NE(close, nullptr);
     ASSERT_NE(minimise, nullptr);
     EXPECT_EQ(close->role(), QAccessible::Button);
@@ -193,8 +194,11 @@ TEST(MainWindowAccessibility, CaptionButtonsAreNamedButtonsThatCanBePressed) {
 TEST(MessageBoxAccessibility, AnAlertReadInTheOrderItShows) {
     for (const bool warning : {true, false}) {
         CSkinMessageBox box;
-        box.SetMessage(LoadText(581), warning, LoadText(580), LoadText(582), LoadText(581),
-                       LoadText(576), true);
+        box.SetMessage(LoadText(resources::kTextRestoreConfirmCaption), warning,
+                       LoadText(resources::kTextRestoreDescription),
+                       LoadText(resources::kTextRestoreCannotCancel),
+                       LoadText(resources::kTextRestoreConfirmCaption),
+                       LoadText(resources::kTextRestoreButton), true);
         std::vector<QString> read;
         QAccessible::Role role = QAccessible::NoRole;
         QString name;
@@ -212,15 +216,15 @@ TEST(MessageBoxAccessibility, AnAlertReadInTheOrderItShows) {
         });
         box.DoModal();
         EXPECT_EQ(role, QAccessible::AlertMessage);
-        EXPECT_EQ(name, LoadText(581));
+        EXPECT_EQ(name, LoadText(resources::kTextRestoreConfirmCaption));
         const std::vector<QString> expected{
-            LoadText(warning ? kTextWarningPicture : kTextInformationPicture),
-            LoadText(580),
-            LoadText(582),
-            LoadText(581),
-            LoadText(576),
-            LoadText(534),
-            LoadText(kTextCloseButton)};
+            LoadText(warning ? resources::kTextWarningPicture : resources::kTextInformationPicture),
+            LoadText(resources::kTextRestoreDescription),
+            LoadText(resources::kTextRestoreCannotCancel),
+            LoadText(resources::kTextRestoreConfirmCaption),
+            LoadText(resources::kTextRestoreButton),
+            LoadText(resources::kTextCancel),
+            LoadText(resources::kTextCloseButton)};
         EXPECT_EQ(read, expected) << (warning ? "warning" : "information");
     }
 }
@@ -229,9 +233,12 @@ TEST(ProgressAccessibility, TheBarIsNamedAfterTheJob) {
     const link::JobFunction job = [](link::JobProgress& progress) {
         while (!progress.IsCancelled()) QThread::msleep(5);
     };
-    for (const int title : {552, 583}) {
+    for (const resources::TextId title :
+         {resources::kTextBackupProgressTitle, resources::kTextRestoreProgressTitle}) {
         CProgressDialog dialog;
-        dialog.Setup(LoadText(title), title == 552 ? link::JobMode::Backup : link::JobMode::Restore,
+        dialog.Setup(LoadText(title),
+                     title == resources::kTextBackupProgressTitle ? link::JobMode::Backup
+                                                                  : link::JobMode::Restore,
                      QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true, true);
         dialog.SetJob(job);
         dialog.show();
@@ -239,7 +246,7 @@ TEST(ProgressAccessibility, TheBarIsNamedAfterTheJob) {
         EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
         EXPECT_EQ(bar->text(QAccessible::Name), LoadText(title));
         // The progress dialog has no close button to offer.
-        EXPECT_EQ(ChildNamed(&dialog, LoadText(kTextCloseButton)), nullptr);
+        EXPECT_EQ(ChildNamed(&dialog, LoadText(resources::kTextCloseButton)), nullptr);
         dialog.reject();
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <kelvo/resources/CInstanceLock.h>
 #include <kelvo/resources/Fonts.h>
+#include <kelvo/resources/OperatorCatalogue.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/testing/scoped_variable.h>
 
@@ -39,8 +40,10 @@ protected:
         app->SetRemoteShutdown([this] { ++m_remoteShutdowns; });
         app->SetMainWindowRun([this, raw = app.get()] {
             ++m_mainWindowRuns;
-            m_seenTexts = {kelvo::resources::LoadText(528), kelvo::resources::LoadText(534),
-                           kelvo::resources::LoadText(704), kelvo::resources::LoadText(641)};
+            m_seenTexts = {kelvo::resources::LoadText(kelvo::resources::kTextBackupPageButton),
+                           kelvo::resources::LoadText(kelvo::resources::kTextCancel),
+                           kelvo::resources::LoadText(kelvo::resources::kTextOperatorBeeLine),
+                           kelvo::resources::LoadText(kelvo::resources::CountryTextId(1))};
             m_moduleDuringRun = raw->HasLanguageModule();
             std::unique_ptr<kelvo::resources::CInstanceLock> probe;
             m_lockDuringRun = kelvo::resources::CInstanceLock::Acquire(
@@ -77,7 +80,8 @@ TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback) {
                            QStringLiteral("BeeLine"), QStringLiteral("Deutschland")}));
     // Exit frees the module: the program's own texts again.
     EXPECT_FALSE(app->HasLanguageModule());
-    EXPECT_EQ(kelvo::resources::LoadText(528), QStringLiteral("Backup Contacts"));
+    EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::kTextBackupPageButton),
+              QStringLiteral("Backup Contacts"));
     EXPECT_EQ(m_remoteShutdowns, 1);
 }
 
@@ -141,7 +145,8 @@ TEST_F(DesktopApp, SecondCopyHandsItsFileToTheRunningOneAndEnds) {
     EXPECT_TRUE(app->WasSecondCopy());
     EXPECT_FALSE(app->HoldsInstanceLock());
     EXPECT_FALSE(app->HasLanguageModule());
-    EXPECT_EQ(kelvo::resources::LoadText(528), QStringLiteral("Backup Contacts"));
+    EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::kTextBackupPageButton),
+              QStringLiteral("Backup Contacts"));
     EXPECT_EQ(m_remoteShutdowns, 1);
     // The first copy keeps its lock and takes the request.
     EXPECT_EQ(AcquireAfterwards(), kelvo::resources::CInstanceLock::Result::AlreadyHeld);

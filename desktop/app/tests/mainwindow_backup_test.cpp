@@ -30,9 +30,12 @@ using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
 using namespace testing;
 
-const ExpectedBox kComplete{554, Information, 555, 533, false};
-const ExpectedBox kOverwrite{559, Warning, 558, 561, true};
-const ExpectedBox kCreateFail{560, Warning, 557, 533, false};
+const ExpectedBox kComplete{resources::kTextBackupCompleteCaption, Information,
+                            resources::kTextBackupCompleteLine, resources::kTextOk, false};
+const ExpectedBox kOverwrite{resources::kTextOverwriteCaption, Warning,
+                             resources::kTextOverwriteLine, resources::kTextOverwriteButton, true};
+const ExpectedBox kCreateFail{resources::kTextCreateFailCaption, Warning,
+                              resources::kTextCreateFailLine, resources::kTextOk, false};
 
 void SetName(app::CMainDialog& w, const QString& name) {
     QLineEdit* edit = w.Edit(MainId::NameEdit);
@@ -284,7 +287,7 @@ TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereSaysWhy) {
     // A box of its own names the failure instead of the window going silent.
     const std::vector<ShownMessageBox> shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, resources::LoadText(638));
+    EXPECT_EQ(shown[0].caption, resources::LoadText(resources::kTextNotCompletedCaption));
     EXPECT_EQ(shown[0].lines[0], QStringLiteral("The handheld did not carry out the job."));
     EXPECT_FALSE(shown[0].cancelShown);
     EXPECT_TRUE(w->BackupCatalogue().empty());

@@ -82,12 +82,12 @@ protected:
 
     QAction* ExportAction() {
         for (QAction* action : Window()->RestoreList()->actions())
-            if (action->text() == resources::LoadText(670)) return action;
+            if (action->text() == resources::LoadText(resources::kTextExportMenu)) return action;
         return nullptr;
     }
 
     // "Export..." of the selected line, answered with a name and a type.
-    std::vector<ShownMessageBox> Export(const QString& path, int filterText,
+    std::vector<ShownMessageBox> Export(const QString& path, resources::TextId filterText,
                                         FileDialogRequest* asked = nullptr) {
         const ScopedFileDialogAnswerer answerer(
             [&](const FileDialogRequest& request, QFileDialog& dialog) {
@@ -138,7 +138,7 @@ TEST_F(ContactsFilesTest, RefusedVCardsSayWhyAndAddNothing) {
         Add({Source("Cut.vcf"), Source("Empty.vcf"), Source("Gone.vcf")});
     ASSERT_EQ(boxes.size(), 3u);
     for (const ShownMessageBox& box : boxes) {
-        EXPECT_EQ(box.caption, resources::LoadText(591));
+        EXPECT_EQ(box.caption, resources::LoadText(resources::kTextInvalidFileCaption));
         EXPECT_EQ(box.picture, MessageBoxPicture::Warning);
         EXPECT_FALSE(box.cancelShown);
     }
@@ -182,7 +182,7 @@ TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
     // A name without a suffix takes the chosen type's.
     FileDialogRequest asked;
     std::vector<ShownMessageBox> boxes =
-        Export(m_sources.path() + QStringLiteral("/phone"), 672, &asked);
+        Export(m_sources.path() + QStringLiteral("/phone"), resources::kTextVCard3Filter, &asked);
     EXPECT_EQ(asked.kind, FileDialogKind::SaveContacts);
     EXPECT_EQ(asked.initialName, QStringLiteral("Friends.vcf"));
     EXPECT_EQ(asked.filter, QStringLiteral("vCard 4.0 (*.vcf);;vCard 3.0, for older programs "
@@ -195,23 +195,24 @@ TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
     EXPECT_EQ(boxes[0].lines[0], QStringLiteral("2 contacts and 1 SIM entries written to ") +
                                      QDir::toNativeSeparators(vcards) + QLatin1Char('.'));
 
-    boxes = Export(Source("phone.csv"), 671);
+    boxes = Export(Source("phone.csv"), resources::kTextVCard4Filter);
     EXPECT_EQ(Text(ReadAll(Source("phone.csv"))), ce::WriteCsv(*book, {}));
     EXPECT_EQ(boxes.size(), 1u);
 
     // Into the file that is there now, once the user agrees.
     {
         const ScopedFileDialogAnswerer answerer([&](const FileDialogRequest&, QFileDialog& dialog) {
-            dialog.selectNameFilter(resources::LoadText(671));
+            dialog.selectNameFilter(resources::LoadText(resources::kTextVCard4Filter));
             return FileDialogResult(QStringList{m_sources.path() + QStringLiteral("/phone")});
         });
         MessageBoxRecorder refused({base::IDCANCEL});
         ExportAction()->trigger();
         ASSERT_EQ(refused.Shown().size(), 1u);
-        EXPECT_EQ(refused.Shown()[0].caption, resources::LoadText(559));
+        EXPECT_EQ(refused.Shown()[0].caption,
+                  resources::LoadText(resources::kTextOverwriteCaption));
         EXPECT_EQ(Text(ReadAll(vcards)), ce::WriteVCards(*book, {}, ce::VCardVersion::V3));
     }
-    boxes = Export(m_sources.path() + QStringLiteral("/phone"), 671);
+    boxes = Export(m_sources.path() + QStringLiteral("/phone"), resources::kTextVCard4Filter);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Text(ReadAll(vcards)), ce::WriteVCards(*book, {}, ce::VCardVersion::V4));
 }
@@ -223,7 +224,8 @@ TEST_F(ContactsFilesTest, ExportOfADamagedBackupWritesNothing) {
     const QByteArray whole = ReadAll(made);
     ASSERT_TRUE(WriteAll(made, whole.left(whole.size() - 3)));
 
-    const std::vector<ShownMessageBox> boxes = Export(Source("out.vcf"), 671);
+    const std::vector<ShownMessageBox> boxes =
+        Export(Source("out.vcf"), resources::kTextVCard4Filter);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].lines[0], QStringLiteral("Invalid file."));
     EXPECT_FALSE(QFile::exists(Source("out.vcf")));

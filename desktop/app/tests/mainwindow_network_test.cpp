@@ -4,6 +4,7 @@
 // operator without a package under a language module.
 
 #include <kelvo/resources/CLanguageModule.h>
+#include <kelvo/resources/OperatorCatalogue.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CSkinButton.h>
@@ -21,7 +22,8 @@ namespace {
 
 using namespace testing;
 
-const ExpectedBox kSetComplete{611, Information, 612, 533, false};
+const ExpectedBox kSetComplete{resources::kTextSetCompleteCaption, Information,
+                               resources::kTextSetCompleteLine, resources::kTextOk, false};
 
 QTreeWidgetItem* Operator(kelvo::skin::CCheckTreeCtrl& tree, int country, int index) {
     QTreeWidgetItem* countryItem = tree.topLevelItem(country);
@@ -150,7 +152,7 @@ TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndSaysSo) {
         }
         ~ModuleInUse() { kelvo::resources::SetLanguageModule(nullptr); }
     } inUse(std::move(module));
-    ASSERT_FALSE(kelvo::resources::LoadText(642).isEmpty());
+    ASSERT_FALSE(kelvo::resources::LoadText(kelvo::resources::CountryTextId(2)).isEmpty());
 
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());
@@ -158,10 +160,11 @@ TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndSaysSo) {
     w.Click(MainId::NetworkPageButton);
     kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
     ASSERT_GE(tree.topLevelItemCount(), 3);
-    EXPECT_EQ(tree.topLevelItem(2)->text(0), kelvo::resources::LoadText(642));
+    EXPECT_EQ(tree.topLevelItem(2)->text(0),
+              kelvo::resources::LoadText(kelvo::resources::CountryTextId(2)));
     QTreeWidgetItem* tim = Operator(tree, 2, 2);
     ASSERT_NE(tim, nullptr);
-    EXPECT_EQ(tim->text(0), kelvo::resources::LoadText(738));
+    EXPECT_EQ(tim->text(0), kelvo::resources::LoadText(resources::kTextOperatorTIM));
     testing::SaveMainGrab(*w, QStringLiteral("page-network-italian"));
     ClickBox(tree, tim);
     ASSERT_EQ(tree.m_strCheckedKey, QStringLiteral("Item_2_2"));
@@ -170,12 +173,12 @@ TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndSaysSo) {
     w.Click(MainId::Set);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     const ShownMessageBox& shown = boxes.Shown()[0];
-    EXPECT_EQ(shown.caption, kelvo::resources::LoadText(530));
+    EXPECT_EQ(shown.caption, kelvo::resources::LoadText(resources::kTextNetworkPageButton));
     EXPECT_EQ(shown.picture, Warning);
     EXPECT_EQ(shown.lines[0],
               QStringLiteral("Non sono note impostazioni di rete per TIM; non è stato modificato "
                              "nulla."));
-    EXPECT_EQ(shown.okText, kelvo::resources::LoadText(533));
+    EXPECT_EQ(shown.okText, kelvo::resources::LoadText(resources::kTextOk));
     EXPECT_FALSE(
         QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/TarvikCPF.cpf")));
     EXPECT_FALSE(QFileInfo::exists(handheld.Folder() + QStringLiteral("/fs/Windows/Tolvane.exe")))

@@ -33,10 +33,14 @@ using kelvo::base::IDCANCEL;
 using kelvo::base::IDOK;
 using namespace testing;
 
-const ExpectedBox kInvalid{591, Warning, 592, 533, false};
-const ExpectedBox kConfirm{581, Warning, 580, 576, true};
-const ExpectedBox kComplete{585, Information, 586, 533, false};
-const ExpectedBox kNotStarted{602, Warning, 603, 533, false};
+const ExpectedBox kInvalid{resources::kTextInvalidFileCaption, Warning,
+                           resources::kTextInvalidFileLine, resources::kTextOk, false};
+const ExpectedBox kConfirm{resources::kTextRestoreConfirmCaption, Warning,
+                           resources::kTextRestoreDescription, resources::kTextRestoreButton, true};
+const ExpectedBox kComplete{resources::kTextRestoreCompleteCaption, Information,
+                            resources::kTextRestoreCompleteLine, resources::kTextOk, false};
+const ExpectedBox kNotStarted{resources::kTextNotStartedCaption, Warning,
+                              resources::kTextNotStartedLine, resources::kTextOk, false};
 
 void WriteCatalogue(const QStringList& paths) {
     testing::ClearCatalogueProfile();
@@ -117,16 +121,16 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     ExpectBoxes(boxes.Shown(), {kConfirm, kComplete});
     ASSERT_EQ(boxes.Shown().size(), 2u);
     const ShownMessageBox& confirm = boxes.Shown()[0];
-    EXPECT_EQ(confirm.lines[1], kelvo::resources::LoadText(582));
-    EXPECT_EQ(confirm.lines[2], kelvo::resources::LoadText(581));
+    EXPECT_EQ(confirm.lines[1], kelvo::resources::LoadText(resources::kTextRestoreCannotCancel));
+    EXPECT_EQ(confirm.lines[2], kelvo::resources::LoadText(resources::kTextRestoreConfirmCaption));
     const ShownMessageBox& done = boxes.Shown()[1];
-    EXPECT_EQ(done.lines[1], kelvo::resources::LoadText(587));
+    EXPECT_EQ(done.lines[1], kelvo::resources::LoadText(resources::kTextResetDeviceLine));
     QString third;
     if (c.notRestored == 1) {
-        third = kelvo::resources::LoadText(589);
+        third = kelvo::resources::LoadText(resources::kTextOddCountOne);
     } else if (c.notRestored > 1) {
-        third = kelvo::resources::LoadText(588).replace(QStringLiteral("%d"),
-                                                        QString::number(c.notRestored));
+        third = kelvo::resources::LoadText(resources::kTextOddCountMany)
+                    .replace(QStringLiteral("%d"), QString::number(c.notRestored));
     }
     EXPECT_EQ(done.lines[2], third);
     if (c.notRestored > 1) {
@@ -140,8 +144,8 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     EXPECT_TRUE(listing.contains(QStringLiteral("%1 of %1 places used").arg(c.simPlaces)))
         << listing.toStdString();
     ASSERT_EQ(w->RestoreList()->count(), 2);
-    EXPECT_TRUE(
-        w->RestoreList()->item(0)->text().startsWith(kelvo::resources::LoadText(600) + u' '));
+    EXPECT_TRUE(w->RestoreList()->item(0)->text().startsWith(
+        kelvo::resources::LoadText(resources::kTextSafetyCopyPrefix) + u' '));
     EXPECT_TRUE(w->RestoreList()->item(1)->isSelected());
 }
 
@@ -397,14 +401,15 @@ TEST_F(RestorePageTest, AChangedBackupIsRestoredOnlyAfterYes) {
     {
         MessageBoxRecorder boxes({IDCANCEL});
         w.Click(MainId::Restore);
-        ExpectBoxes(boxes.Shown(), {{591, Warning, kMadeLine, 625, true}});
+        ExpectBoxes(boxes.Shown(), {{resources::kTextInvalidFileCaption, Warning, kMadeLine,
+                                     resources::kTextYes, true}});
         ASSERT_EQ(boxes.Shown().size(), 1u);
         const ShownMessageBox& question = boxes.Shown()[0];
         EXPECT_TRUE(question.lines[0].startsWith(
             QStringLiteral("Changed.cvs has changed since it was written on ")))
             << question.lines[0].toStdString();
-        EXPECT_EQ(question.lines[1], kelvo::resources::LoadText(624));
-        EXPECT_EQ(question.cancelText, kelvo::resources::LoadText(626));
+        EXPECT_EQ(question.lines[1], kelvo::resources::LoadText(resources::kTextRestoreAnyway));
+        EXPECT_EQ(question.cancelText, kelvo::resources::LoadText(resources::kTextNo));
         EXPECT_TRUE(question.cancelFocused);
     }
     QString after;
@@ -416,7 +421,10 @@ TEST_F(RestorePageTest, AChangedBackupIsRestoredOnlyAfterYes) {
 
     MessageBoxRecorder boxes({IDOK, IDOK, IDOK});
     w.Click(MainId::Restore);
-    ExpectBoxes(boxes.Shown(), {{591, Warning, kMadeLine, 625, true}, kConfirm, kComplete});
+    ExpectBoxes(boxes.Shown(), {{resources::kTextInvalidFileCaption, Warning, kMadeLine,
+                                 resources::kTextYes, true},
+                                kConfirm,
+                                kComplete});
     ASSERT_EQ(handheld.Run(QStringLiteral("contacts"),
                            {QStringLiteral("list"), QStringLiteral("--json")}, &after),
               0);

@@ -131,13 +131,13 @@ inline void UsePrivateHome() {
 // text by string id (line 0: no first line), whether Cancel was offered.
 // A first line that is no text of the table as it stands (a job failure's
 // sentence): the test checks it itself.
-inline constexpr int kMadeLine = -1;
+inline constexpr auto kMadeLine = static_cast<resources::TextId>(-1);
 
 struct ExpectedBox {
-    int caption = 0;
+    resources::TextId caption = {};
     MessageBoxPicture picture = MessageBoxPicture::Warning;
-    int line1 = 0;
-    int okText = 533;
+    resources::TextId line1 = {};
+    resources::TextId okText = resources::kTextOk;
     bool cancel = false;
 };
 
@@ -157,11 +157,15 @@ inline constexpr auto Warning = MessageBoxPicture::Warning;
 inline constexpr auto Information = MessageBoxPicture::Information;
 
 // The boxes that more than one page shows.
-inline const ExpectedBox kNoDevice{536, Warning, 535, 533, false};
+inline const ExpectedBox kNoDevice{resources::kTextNoDeviceCaption, Warning,
+                                   resources::kTextNoDeviceLine, resources::kTextOk, false};
 // "Not Completed" with the job's reason made a sentence.
-inline const ExpectedBox kJobFailed{638, Warning, kMadeLine, 533, false};
-inline const ExpectedBox kSimWithCancel{562, Warning, 563, 533, true};
-inline const ExpectedBox kSimAlone{562, Warning, 563, 533, false};
+inline const ExpectedBox kJobFailed{resources::kTextNotCompletedCaption, Warning, kMadeLine,
+                                    resources::kTextOk, false};
+inline const ExpectedBox kSimWithCancel{resources::kTextSimWarningCaption, Warning,
+                                        resources::kTextSimWarningLine, resources::kTextOk, true};
+inline const ExpectedBox kSimAlone{resources::kTextSimWarningCaption, Warning,
+                                   resources::kTextSimWarningLine, resources::kTextOk, false};
 
 inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown,
                         const std::vector<ExpectedBox>& expected) {

@@ -115,7 +115,7 @@ protected:
 TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
     app::CMainDialog& w = *m_window;
     EXPECT_EQ(w.size(), QSize(640, 480));
-    EXPECT_EQ(w.windowTitle(), kelvo::resources::LoadText(512));
+    EXPECT_EQ(w.windowTitle(), kelvo::resources::LoadText(resources::kTextWindowCaption));
     EXPECT_EQ(w.CurrentPage(), PageBackup);
     EXPECT_EQ(VisibleControls(w), ExpectedVisible(PageBackup));
 
@@ -135,13 +135,14 @@ TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
     EXPECT_TRUE(w.AppFolder().endsWith(QStringLiteral("/Kelvo Assistant/")));
     EXPECT_TRUE(QFileInfo(w.AppFolder()).isDir()) << "the data folder is made at start-up";
     EXPECT_EQ(w.Label(MainId::Version)->text(),
-              kelvo::resources::LoadText(531) + QStringLiteral(" V1.007"));
+              kelvo::resources::LoadText(resources::kTextVersionLabel) + QStringLiteral(" V1.007"));
     EXPECT_TRUE(w.HasFonts());
 
     // The program's own texts: one country, expanded, with its six operators.
     kelvo::skin::CCheckTreeCtrl* tree = w.OperatorTree();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), kelvo::resources::LoadText(640));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0),
+              kelvo::resources::LoadText(resources::kTextCountryRussia));
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 6);
     EXPECT_TRUE(tree->m_strCheckedKey.isEmpty());
@@ -155,7 +156,7 @@ TEST_F(MainWindowTest, VersionLabelNamesTheProjectVersion) {
     const QString spelled =
         QStringLiteral(" V%1.%2%3").arg(parts[0], parts[1], parts[2].rightJustified(2, u'0'));
     EXPECT_EQ(m_window->Label(MainId::Version)->text().toStdString(),
-              (kelvo::resources::LoadText(531) + spelled).toStdString());
+              (kelvo::resources::LoadText(resources::kTextVersionLabel) + spelled).toStdString());
 }
 
 TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {

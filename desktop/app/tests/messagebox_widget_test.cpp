@@ -40,14 +40,19 @@ struct Message {
 };
 
 Message Question() {
-    return {kelvo::resources::LoadText(559), true, kelvo::resources::LoadText(558), {}, {},
-            kelvo::resources::LoadText(561), true};
+    return {kelvo::resources::LoadText(resources::kTextOverwriteCaption),
+            true,
+            kelvo::resources::LoadText(resources::kTextOverwriteLine),
+            {},
+            {},
+            kelvo::resources::LoadText(resources::kTextOverwriteButton),
+            true};
 }
 
 class MessageBoxTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(kelvo::resources::LoadText(533).isEmpty())
+        ASSERT_FALSE(kelvo::resources::LoadText(resources::kTextOk).isEmpty())
             << "the program's string table is missing";
         ASSERT_FALSE(kelvo::resources::LoadBitmapImage(199).isNull())
             << "the skin bitmaps are missing";
@@ -80,7 +85,7 @@ TEST_P(MessageBoxKinds, ShowsWhatItWasGiven) {
     EXPECT_EQ(shown.lines[2], message.line3);
     EXPECT_EQ(shown.okText, message.okText);
     EXPECT_EQ(shown.cancelShown, message.showCancel);
-    EXPECT_EQ(box.CancelButton()->text(), kelvo::resources::LoadText(534));
+    EXPECT_EQ(box.CancelButton()->text(), kelvo::resources::LoadText(resources::kTextCancel));
     EXPECT_EQ(box.size(), QSize(320, 240));
     EXPECT_EQ(box.windowTitle(), message.caption);
 
@@ -101,84 +106,91 @@ TEST_P(MessageBoxKinds, ShowsWhatItWasGiven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, MessageBoxKinds,
-    ::testing::Values(KindCase{"notice",
-                               [] {
-                                   return Message{kelvo::resources::LoadText(554),
-                                                  false,
-                                                  kelvo::resources::LoadText(555),
-                                                  {},
-                                                  {},
-                                                  kelvo::resources::LoadText(533),
-                                                  false};
-                               },
-                               MessageBoxPicture::Information},
-                      KindCase{"warning",
-                               [] {
-                                   return Message{kelvo::resources::LoadText(536),
-                                                  true,
-                                                  kelvo::resources::LoadText(535),
-                                                  {},
-                                                  {},
-                                                  kelvo::resources::LoadText(533),
-                                                  false};
-                               },
-                               MessageBoxPicture::Warning},
-                      KindCase{"question", [] { return Question(); }, MessageBoxPicture::Warning},
-                      KindCase{"restore_question",
-                               [] {
-                                   return Message{kelvo::resources::LoadText(581),
-                                                  true,
-                                                  kelvo::resources::LoadText(580),
-                                                  kelvo::resources::LoadText(582),
-                                                  kelvo::resources::LoadText(581),
-                                                  kelvo::resources::LoadText(576),
-                                                  true};
-                               },
-                               MessageBoxPicture::Warning},
-                      KindCase{"restore_report",
-                               [] {
-                                   return Message{kelvo::resources::LoadText(585),
-                                                  false,
-                                                  kelvo::resources::LoadText(586),
-                                                  kelvo::resources::LoadText(587),
-                                                  kelvo::resources::LoadText(588).replace(
-                                                      QStringLiteral("%d"), QStringLiteral("12")),
-                                                  kelvo::resources::LoadText(533),
-                                                  false};
-                               },
-                               MessageBoxPicture::Information},
-                      KindCase{"restore_report_one",
-                               [] {
-                                   return Message{kelvo::resources::LoadText(585),
-                                                  false,
-                                                  kelvo::resources::LoadText(586),
-                                                  kelvo::resources::LoadText(587),
-                                                  kelvo::resources::LoadText(589),
-                                                  kelvo::resources::LoadText(533),
-                                                  false};
-                               },
-                               MessageBoxPicture::Information},
-                      KindCase{"operator_note",
-                               [] {
-                                   return Message{kelvo::resources::LoadText(611),
-                                                  true,
-                                                  kelvo::resources::LoadText(613),
-                                                  kelvo::resources::LoadText(614),
-                                                  {},
-                                                  kelvo::resources::LoadText(533),
-                                                  false};
-                               },
-                               MessageBoxPicture::Warning}),
+    ::testing::Values(
+        KindCase{"notice",
+                 [] {
+                     return Message{
+                         kelvo::resources::LoadText(resources::kTextBackupCompleteCaption),
+                         false,
+                         kelvo::resources::LoadText(resources::kTextBackupCompleteLine),
+                         {},
+                         {},
+                         kelvo::resources::LoadText(resources::kTextOk),
+                         false};
+                 },
+                 MessageBoxPicture::Information},
+        KindCase{"warning",
+                 [] {
+                     return Message{kelvo::resources::LoadText(resources::kTextNoDeviceCaption),
+                                    true,
+                                    kelvo::resources::LoadText(resources::kTextNoDeviceLine),
+                                    {},
+                                    {},
+                                    kelvo::resources::LoadText(resources::kTextOk),
+                                    false};
+                 },
+                 MessageBoxPicture::Warning},
+        KindCase{"question", [] { return Question(); }, MessageBoxPicture::Warning},
+        KindCase{"restore_question",
+                 [] {
+                     return Message{
+                         kelvo::resources::LoadText(resources::kTextRestoreConfirmCaption),
+                         true,
+                         kelvo::resources::LoadText(resources::kTextRestoreDescription),
+                         kelvo::resources::LoadText(resources::kTextRestoreCannotCancel),
+                         kelvo::resources::LoadText(resources::kTextRestoreConfirmCaption),
+                         kelvo::resources::LoadText(resources::kTextRestoreButton),
+                         true};
+                 },
+                 MessageBoxPicture::Warning},
+        KindCase{"restore_report",
+                 [] {
+                     return Message{
+                         kelvo::resources::LoadText(resources::kTextRestoreCompleteCaption),
+                         false,
+                         kelvo::resources::LoadText(resources::kTextRestoreCompleteLine),
+                         kelvo::resources::LoadText(resources::kTextResetDeviceLine),
+                         kelvo::resources::LoadText(resources::kTextOddCountMany)
+                             .replace(QStringLiteral("%d"), QStringLiteral("12")),
+                         kelvo::resources::LoadText(resources::kTextOk),
+                         false};
+                 },
+                 MessageBoxPicture::Information},
+        KindCase{"restore_report_one",
+                 [] {
+                     return Message{
+                         kelvo::resources::LoadText(resources::kTextRestoreCompleteCaption),
+                         false,
+                         kelvo::resources::LoadText(resources::kTextRestoreCompleteLine),
+                         kelvo::resources::LoadText(resources::kTextResetDeviceLine),
+                         kelvo::resources::LoadText(resources::kTextOddCountOne),
+                         kelvo::resources::LoadText(resources::kTextOk),
+                         false};
+                 },
+                 MessageBoxPicture::Information},
+        KindCase{"operator_note",
+                 [] {
+                     return Message{kelvo::resources::LoadText(resources::kTextSetCompleteCaption),
+                                    true,
+                                    kelvo::resources::LoadText(resources::kTextTimNoteLine1),
+                                    kelvo::resources::LoadText(resources::kTextTimNoteLine2),
+                                    {},
+                                    kelvo::resources::LoadText(resources::kTextOk),
+                                    false};
+                 },
+                 MessageBoxPicture::Warning}),
     [](const ::testing::TestParamInfo<KindCase>& param) { return param.param.name; });
 
 // Measured in the 16-pixel default font, not in the smaller display font:
 // one short line is two rows of 16.
 TEST_F(MessageBoxTest, ShortLineIsMeasuredInTheDefaultFont) {
-    EXPECT_EQ(MeasureDefaultExtent(kelvo::resources::LoadText(592)).cy, 16);
+    EXPECT_EQ(MeasureDefaultExtent(kelvo::resources::LoadText(resources::kTextInvalidFileLine)).cy,
+              16);
     MessageBoxRecorder recorder;
     kelvo::app::CSkinMessageBox box;
-    box.SetMessage(kelvo::resources::LoadText(591), true, kelvo::resources::LoadText(592), {}, {},
-                   kelvo::resources::LoadText(533), false);
+    box.SetMessage(kelvo::resources::LoadText(resources::kTextInvalidFileCaption), true,
+                   kelvo::resources::LoadText(resources::kTextInvalidFileLine), {}, {},
+                   kelvo::resources::LoadText(resources::kTextOk), false);
     box.DoModal();
     EXPECT_EQ(box.TextLine(0)->geometry(), QRect(75, 91, 230, 32));
     EXPECT_LT(QFontMetrics(box.TextLine(0)->font()).height(), 16);
@@ -191,8 +203,8 @@ TEST_F(MessageBoxTest, ShortLineIsMeasuredInTheDefaultFont) {
 TEST_F(MessageBoxTest, EmptyBoxCentresItsButtonRow) {
     MessageBoxRecorder recorder;
     kelvo::app::CSkinMessageBox box;
-    box.SetMessage(kelvo::resources::LoadText(562), false, {}, {}, {},
-                   kelvo::resources::LoadText(533), true);
+    box.SetMessage(kelvo::resources::LoadText(resources::kTextSimWarningCaption), false, {}, {}, {},
+                   kelvo::resources::LoadText(resources::kTextOk), true);
     box.DoModal();
     for (int k = 0; k < 3; ++k) {
         EXPECT_FALSE(box.TextLine(k)->isVisibleTo(&box));

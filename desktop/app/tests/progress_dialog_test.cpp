@@ -25,6 +25,7 @@ using kelvo::base::IDOK;
 using kelvo::link::JobFunction;
 using kelvo::link::JobMode;
 using kelvo::link::JobProgress;
+namespace resources = kelvo::resources;
 
 namespace kelvo::link {
 void PrintTo(JobMode mode, std::ostream* os) {
@@ -93,7 +94,7 @@ int VisibleFrames(const kelvo::app::CProgressDialog& dialog) {
 class ProgressDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(kelvo::resources::LoadText(553).isEmpty())
+        ASSERT_FALSE(kelvo::resources::LoadText(resources::kTextBackingUpTo).isEmpty())
             << "the program's string table is missing";
         ASSERT_FALSE(kelvo::resources::LoadBitmapImage(217).isNull())
             << "the skin bitmaps are missing";
@@ -102,8 +103,8 @@ protected:
     // Shows the dialog of a restore running `job` and waits until it started.
     static void StartRestore(kelvo::app::CProgressDialog& dialog, const JobFunction& job,
                              const JobLog& log) {
-        dialog.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
-                     QStringLiteral("/tmp/a.cvs"), true, true);
+        dialog.Setup(kelvo::resources::LoadText(resources::kTextRestoreProgressTitle),
+                     JobMode::Restore, {}, QStringLiteral("/tmp/a.cvs"), true, true);
         dialog.SetJob(job);
         dialog.show();
         EXPECT_TRUE(WaitUntil([&] { return log.started.load(); }));
@@ -174,8 +175,8 @@ TEST_F(ProgressDialogTest, BarFollowsTheJob) {
         progress.EndDialog(IDOK);
     });
     kelvo::app::CProgressDialog dialog;
-    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
-                 QStringLiteral("/tmp/a.cvs"), true, true);
+    dialog.Setup(kelvo::resources::LoadText(resources::kTextBackupProgressTitle), JobMode::Backup,
+                 QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true, true);
     dialog.SetJob(job);
     dialog.show();
     EXPECT_EQ(dialog.Bar()->minimum(), 0);
@@ -197,8 +198,8 @@ TEST_F(ProgressDialogTest, CancelEndsWithCancelAndStopsTheJob) {
     auto log = std::make_shared<JobLog>();
     const JobFunction job(UntilCancelled(log));
     kelvo::app::CProgressDialog dialog;
-    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
-                 QStringLiteral("/tmp/a.cvs"), true, false);
+    dialog.Setup(kelvo::resources::LoadText(resources::kTextBackupProgressTitle), JobMode::Backup,
+                 QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true, false);
     dialog.SetJob(job);
     QTimer clicker;
     clicker.setInterval(10);
@@ -239,8 +240,9 @@ TEST_F(ProgressDialogTest, StuckWorkerOutlivesTheDialog) {
             *finished = true;
         });
         auto dialog = std::make_unique<kelvo::app::CProgressDialog>();
-        dialog->Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
-                      QStringLiteral("/tmp/a.cvs"), true, false);
+        dialog->Setup(kelvo::resources::LoadText(resources::kTextBackupProgressTitle),
+                      JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true,
+                      false);
         dialog->SetJob(job);
         dialog->show();
         EXPECT_TRUE(WaitUntil([&] { return log->started.load(); }));
@@ -284,8 +286,9 @@ TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
             }
         });
         kelvo::app::CProgressDialog dialog;
-        dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
-                     QStringLiteral("/tmp/a.cvs"), true, true);
+        dialog.Setup(kelvo::resources::LoadText(resources::kTextBackupProgressTitle),
+                     JobMode::Backup, QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true,
+                     true);
         dialog.SetJob(job);
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << (throws ? "throws" : "returns");
     }
@@ -293,8 +296,8 @@ TEST_F(ProgressDialogTest, JobThatForgetsToEndFails) {
 
 TEST_F(ProgressDialogTest, WithoutAJobTheDialogFails) {
     kelvo::app::CProgressDialog dialog;
-    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, QStringLiteral("a.cvs"),
-                 QStringLiteral("/tmp/a.cvs"), true, true);
+    dialog.Setup(kelvo::resources::LoadText(resources::kTextBackupProgressTitle), JobMode::Backup,
+                 QStringLiteral("a.cvs"), QStringLiteral("/tmp/a.cvs"), true, true);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
@@ -322,8 +325,9 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
     });
     {
         kelvo::app::CProgressDialog backup;
-        backup.Setup(kelvo::resources::LoadText(552), JobMode::Backup,
-                     QStringLiteral("Contacts.cvs"), QStringLiteral("/tmp/c.cvs"), true, true);
+        backup.Setup(kelvo::resources::LoadText(resources::kTextBackupProgressTitle),
+                     JobMode::Backup, QStringLiteral("Contacts.cvs"), QStringLiteral("/tmp/c.cvs"),
+                     true, true);
         backup.SetJob(job);
         backup.show();
         EXPECT_EQ(backup.BackupHeadline()->text(),
@@ -333,7 +337,8 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
         EXPECT_FALSE(backup.RestoreHeadline()->isVisible());
         EXPECT_FALSE(backup.RestoreNotice()->isVisible());
         EXPECT_TRUE(backup.CancelButton()->isVisible());
-        EXPECT_EQ(backup.CancelButton()->text(), kelvo::resources::LoadText(534));
+        EXPECT_EQ(backup.CancelButton()->text(),
+                  kelvo::resources::LoadText(resources::kTextCancel));
         EXPECT_EQ(backup.FolderPicture()->geometry(), QRect(44, 58, 32, 30));
         EXPECT_EQ(backup.DrivePicture()->geometry(), QRect(245, 58, 29, 24));
         EXPECT_EQ(backup.Bar()->geometry().x(), 16);
@@ -341,8 +346,8 @@ TEST_F(ProgressDialogTest, LayoutOfBothModes) {
         EXPECT_TRUE(backup.CancelButton()->geometry().bottom() < 240);
 
         kelvo::app::CProgressDialog restore;
-        restore.Setup(kelvo::resources::LoadText(583), JobMode::Restore, {},
-                      QStringLiteral("/tmp/c.cvs"), true, true);
+        restore.Setup(kelvo::resources::LoadText(resources::kTextRestoreProgressTitle),
+                      JobMode::Restore, {}, QStringLiteral("/tmp/c.cvs"), true, true);
         restore.SetJob(job);
         restore.show();
         EXPECT_FALSE(restore.BackupHeadline()->isVisible());
@@ -367,8 +372,8 @@ TEST_F(ProgressDialogTest, LongFileNameMovesTheBarDown) {
     kelvo::app::CProgressDialog dialog;
     const QString name =
         QStringLiteral("A very long backup file name for all contacts of the whole family.cvs");
-    dialog.Setup(kelvo::resources::LoadText(552), JobMode::Backup, name,
-                 QStringLiteral("/tmp/x.cvs"), true, true);
+    dialog.Setup(kelvo::resources::LoadText(resources::kTextBackupProgressTitle), JobMode::Backup,
+                 name, QStringLiteral("/tmp/x.cvs"), true, true);
     dialog.SetJob(job);
     dialog.show();
     EXPECT_TRUE(dialog.Bar()->y() >= 176);
@@ -397,7 +402,9 @@ TEST_P(ProgressAnimation, SweepsThroughTheFrames) {
     });
     kelvo::app::CProgressDialog dialog;
     const bool backup = static_cast<JobMode>(mode) == JobMode::Backup;
-    dialog.Setup(kelvo::resources::LoadText(backup ? 552 : 583), static_cast<JobMode>(mode),
+    dialog.Setup(kelvo::resources::LoadText(backup ? resources::kTextBackupProgressTitle
+                                                   : resources::kTextRestoreProgressTitle),
+                 static_cast<JobMode>(mode),
                  backup ? QStringLiteral("Contacts 2026-12-22.cvs") : QString(),
                  QStringLiteral("/tmp/c.cvs"), true, true);
     dialog.SetJob(job);

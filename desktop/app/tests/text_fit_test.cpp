@@ -199,32 +199,94 @@ TEST_P(TextsFit, OnEveryPage) {
 
 // Every message box the program shows, by string ids (0: no such line).
 struct Box {
-    int caption;
+    resources::TextId caption;
     bool warning;
-    std::array<int, 3> lines;
-    int okText;
+    std::array<resources::TextId, 3> lines;
+    resources::TextId okText;
     bool cancel;
 };
 
 const std::vector<Box> kBoxes{
-    {536, true, {535, 0, 0}, 533, false},     // no handheld
-    {562, true, {563, 0, 0}, 533, true},      // SIM not ready
-    {559, true, {558, 0, 0}, 561, true},      // overwrite a backup
-    {560, true, {557, 0, 0}, 533, false},     // backup file not made
-    {554, false, {555, 0, 0}, 533, false},    // backup complete
-    {591, true, {592, 0, 0}, 533, false},     // not a backup file
-    {581, true, {580, 582, 581}, 576, true},  // the restore question
-    {591, true, {622, 624, 0}, 625, true},    // a backup changed since it was written
-    {591, true, {623, 624, 0}, 625, true},
-    {585, false, {586, 587, 588}, 533, false},  // restore complete, some left out
-    {602, true, {603, 604, 0}, 533, false},     // restore not started
-    {602, true, {603, 607, 0}, 533, false},
-    {611, true, {613, 614, 0}, 533, false},  // network settings: a note
-    {611, false, {612, 0, 0}, 533, false},   // network settings complete
-    {530, true, {615, 0, 0}, 533, false},    // an operator without settings
+    {resources::kTextNoDeviceCaption,
+     true,
+     {resources::kTextNoDeviceLine, {}, {}},
+     resources::kTextOk,
+     false},  // no handheld
+    {resources::kTextSimWarningCaption,
+     true,
+     {resources::kTextSimWarningLine, {}, {}},
+     resources::kTextOk,
+     true},  // SIM not ready
+    {resources::kTextOverwriteCaption,
+     true,
+     {resources::kTextOverwriteLine, {}, {}},
+     resources::kTextOverwriteButton,
+     true},  // overwrite a backup
+    {resources::kTextCreateFailCaption,
+     true,
+     {resources::kTextCreateFailLine, {}, {}},
+     resources::kTextOk,
+     false},  // backup file not made
+    {resources::kTextBackupCompleteCaption,
+     false,
+     {resources::kTextBackupCompleteLine, {}, {}},
+     resources::kTextOk,
+     false},  // backup complete
+    {resources::kTextInvalidFileCaption,
+     true,
+     {resources::kTextInvalidFileLine, {}, {}},
+     resources::kTextOk,
+     false},  // not a backup file
+    {resources::kTextRestoreConfirmCaption,
+     true,
+     {resources::kTextRestoreDescription, resources::kTextRestoreCannotCancel,
+      resources::kTextRestoreConfirmCaption},
+     resources::kTextRestoreButton,
+     true},  // the restore question
+    {resources::kTextInvalidFileCaption,
+     true,
+     {resources::kTextChanged, resources::kTextRestoreAnyway, {}},
+     resources::kTextYes,
+     true},  // a backup changed since it was written
+    {resources::kTextInvalidFileCaption,
+     true,
+     {resources::kTextChangedUndated, resources::kTextRestoreAnyway, {}},
+     resources::kTextYes,
+     true},
+    {resources::kTextRestoreCompleteCaption,
+     false,
+     {resources::kTextRestoreCompleteLine, resources::kTextResetDeviceLine,
+      resources::kTextOddCountMany},
+     resources::kTextOk,
+     false},  // restore complete, some left out
+    {resources::kTextNotStartedCaption,
+     true,
+     {resources::kTextNotStartedLine, resources::kTextFolderNotWritable, {}},
+     resources::kTextOk,
+     false},  // restore not started
+    {resources::kTextNotStartedCaption,
+     true,
+     {resources::kTextNotStartedLine, resources::kTextHandheldNotWhole, {}},
+     resources::kTextOk,
+     false},
+    {resources::kTextSetCompleteCaption,
+     true,
+     {resources::kTextTimNoteLine1, resources::kTextTimNoteLine2, {}},
+     resources::kTextOk,
+     false},  // network settings: a note
+    {resources::kTextSetCompleteCaption,
+     false,
+     {resources::kTextSetCompleteLine, {}, {}},
+     resources::kTextOk,
+     false},  // network settings complete
+    {resources::kTextNetworkPageButton,
+     true,
+     {resources::kTextNoSettingsLine, {}, {}},
+     resources::kTextOk,
+     false},  // an operator without settings
 };
 
-QString BoxLine(int id) {
+QString BoxLine(resources::TextId id) {
     // Fields filled with what a user's would hold: a folder, a count, a name.
     return id == 0 ? QString()
                    : LoadText(id)
@@ -282,8 +344,10 @@ TEST_P(TextsFit, InTheProgressWindow) {
                            Run{link::JobMode::Restore, {}, QStringLiteral("/tmp/safety.cvs")}}) {
         release->store(false);
         CProgressDialog dialog;
-        dialog.Setup(LoadText(run.mode == link::JobMode::Backup ? 552 : 583), run.mode, run.name,
-                     QStringLiteral("/tmp/x.cvs"), true, true);
+        dialog.Setup(
+            LoadText(run.mode == link::JobMode::Backup ? resources::kTextBackupProgressTitle
+                                                       : resources::kTextRestoreProgressTitle),
+            run.mode, run.name, QStringLiteral("/tmp/x.cvs"), true, true);
         dialog.SetSafetyCopyPath(run.safetyCopy);
         dialog.SetJob(job);
         dialog.show();

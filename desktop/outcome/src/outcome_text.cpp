@@ -10,10 +10,11 @@ namespace {
 using resources::LoadText;
 
 QString BusyLine(const link::RunningJob& job) {
-    if (!job.kind) return LoadText(kBusyOther);
-    const int id = *job.kind == base::JobKind::Backup    ? kBusyBackup
-                   : *job.kind == base::JobKind::Restore ? kBusyRestore
-                                                         : kBusyNetwork;
+    if (!job.kind) return LoadText(resources::kTextBusyOther);
+    const resources::TextId id = *job.kind == base::JobKind::Backup ? resources::kTextBusyBackup
+                                 : *job.kind == base::JobKind::Restore
+                                     ? resources::kTextBusyRestore
+                                     : resources::kTextBusyNetwork;
     // A start that cannot be named is left as a question mark rather than
     // guessed.
     const QString started = job.startedAt ? StartTime(*job.startedAt) : QStringLiteral("?");
@@ -28,26 +29,26 @@ QString LocalFileLine(const link::JobOutcome& outcome) {
 
 // The agent's report of the step that did not happen; related steps share
 // a line.
-int AgentResultText(base::JobResult result) {
+resources::TextId AgentResultText(base::JobResult result) {
     switch (result) {
         case base::JobResult::FileNotRead:
-            return kFileNotRead;
+            return resources::kTextFileNotRead;
         case base::JobResult::ContactStoreNotOpened:
         case base::JobResult::SimNotOpened:
-            return kStoreNotOpened;
+            return resources::kTextStoreNotOpened;
         case base::JobResult::ContactsNotAdded:
-            return kContactsNotAdded;
+            return resources::kTextContactsNotAdded;
         case base::JobResult::PackageNotStarted:
         case base::JobResult::PackageNotApplied:
-            return kPackageNotApplied;
+            return resources::kTextPackageNotApplied;
         case base::JobResult::FileNotOpened:
         case base::JobResult::FileNotWritten:
-            return kHandheldFile;
+            return resources::kTextHandheldFile;
         case base::JobResult::Done:
             break;
     }
     // A result this program does not know: the job failed all the same.
-    return kOtherFailure;
+    return resources::kTextOtherFailure;
 }
 
 }  // namespace
@@ -63,27 +64,27 @@ QString OutcomeLine(const link::JobOutcome& outcome, base::JobKind job) {
         case link::JobFailure::Busy:
             return BusyLine(outcome.busy);
         case link::JobFailure::NoDevice:
-            return LoadText(kNoDevice);
+            return LoadText(resources::kTextNoDeviceLine);
         case link::JobFailure::LinkLost:
             // Only a job the agent may still be carrying out leaves the
             // handheld changing: the user must wait for it.
             if (outcome.agentStarted && job == base::JobKind::Restore)
-                return LoadText(kLostDuringRestore);
+                return LoadText(resources::kTextLostDuringRestore);
             if (outcome.agentStarted && job == base::JobKind::Network)
-                return LoadText(kLostDuringNetwork);
-            return LoadText(kNoDevice);
+                return LoadText(resources::kTextLostDuringNetwork);
+            return LoadText(resources::kTextNoDeviceLine);
         case link::JobFailure::AgentStopped:
-            return LoadText(kAgentStopped);
+            return LoadText(resources::kTextAgentStopped);
         case link::JobFailure::AgentFailed:
             return LoadText(AgentResultText(outcome.agentResult));
         case link::JobFailure::LocalFile:
             return LocalFileLine(outcome);
         case link::JobFailure::HandheldFile:
-            return LoadText(kHandheldFile);
+            return LoadText(resources::kTextHandheldFile);
         case link::JobFailure::Other:
             break;
     }
-    return LoadText(kOtherFailure);
+    return LoadText(resources::kTextOtherFailure);
 }
 
 QString OutcomeSentence(const link::JobOutcome& outcome, base::JobKind job) {
@@ -94,8 +95,9 @@ QString OutcomeSentence(const link::JobOutcome& outcome, base::JobKind job) {
     return line;
 }
 
-int OutcomeCaption(const link::JobOutcome& outcome, base::JobKind) {
-    return outcome.failure == link::JobFailure::NoDevice ? kNoDeviceCaption : kFailedCaption;
+resources::TextId OutcomeCaption(const link::JobOutcome& outcome, base::JobKind) {
+    return outcome.failure == link::JobFailure::NoDevice ? resources::kTextNoDeviceCaption
+                                                         : resources::kTextNotCompletedCaption;
 }
 
 }  // namespace kelvo::outcome

@@ -28,11 +28,12 @@ TEST(OutcomeText, BusyNamesTheRunningJobAndItsStart) {
                     .contains("(started ?)"));
     EXPECT_EQ(OutcomeLine(JobOutcome::BusyWith({}), JobKind::Backup),
               "the handheld is busy with another job; try again when it has finished");
-    EXPECT_EQ(OutcomeCaption(JobOutcome::BusyWith({}), JobKind::Restore), kFailedCaption);
+    EXPECT_EQ(OutcomeCaption(JobOutcome::BusyWith({}), JobKind::Restore),
+              resources::kTextNotCompletedCaption);
 }
 
 TEST(OutcomeText, EveryAgentResultNamesItsStep) {
-    const QString other = resources::LoadText(kOtherFailure);
+    const QString other = resources::LoadText(resources::kTextOtherFailure);
     for (std::uint32_t result = 1; result <= 8; ++result) {
         const QString line = OutcomeLine(JobOutcome::AgentReported(static_cast<JobResult>(result)),
                                          JobKind::Restore);

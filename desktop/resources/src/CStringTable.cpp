@@ -8,6 +8,8 @@ namespace kelvo::resources {
 namespace {
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }
+bool IsNameStart(QChar c) { return c.unicode() < 128 && c.isLetter(); }
+bool IsNamePart(QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }
 
 // One "id "text"" line; false when it is malformed.
 bool ParseEntry(QStringView line, int& id, QString& text) {
@@ -25,7 +27,16 @@ bool ParseEntry(QStringView line, int& id, QString& text) {
 
     const qsizetype blanksStart = pos;
     while (pos < end && IsBlank(line[pos])) ++pos;
-    if (pos == blanksStart || pos >= end || line[pos] != u'"') return false;
+    if (pos == blanksStart || pos >= end) return false;
+    // The program's table names each text for the code (TextIds.h); the
+    // name is not part of the text.
+    if (IsNameStart(line[pos])) {
+        while (pos < end && IsNamePart(line[pos])) ++pos;
+        const qsizetype nameEnd = pos;
+        while (pos < end && IsBlank(line[pos])) ++pos;
+        if (pos == nameEnd) return false;
+    }
+    if (pos >= end || line[pos] != u'"') return false;
     ++pos;
 
     text.clear();

@@ -19,18 +19,18 @@ QString FillText(QString text, const QStringList& values) {
 }
 
 QString ImportErrorText(const ce::ImportError& error, const QString& file) {
-    return FillText(LoadText(kCannotReadText),
+    return FillText(LoadText(kTextCannotRead),
                     {file, QString::fromStdString(ce::ErrorText(error))});
 }
 
 QString TextsCutText(std::size_t count) {
     if (count == 0) return {};
-    return FillText(LoadText(kTextsCutText), {QString::number(count)});
+    return FillText(LoadText(kTextTextsCut), {QString::number(count)});
 }
 
 QString LeftOutText(const ce::ImportReport& report) {
     if (report.leftOut.empty()) return {};
-    return FillText(LoadText(kLeftOutText), {QString::number(report.LeftOutTotal()),
+    return FillText(LoadText(kTextLeftOut), {QString::number(report.LeftOutTotal()),
                                              QString::fromStdString(report.LeftOutList())});
 }
 

@@ -32,7 +32,7 @@ QString ResolveText(const CStringTable* module, const CStringTable& program, int
     return program.Text(id);
 }
 
-QString LoadText(int id) {
+QString LoadText(TextId id) {
     const CLanguageModule* module = CurrentLanguageModule();
     return ResolveText(module ? &module->Strings() : nullptr, ProgramStrings(), id);
 }

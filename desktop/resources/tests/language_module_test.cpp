@@ -29,18 +29,21 @@ TEST_F(TextModule, MissingOrEmptyTextComesFromTheProgram) {
     EXPECT_EQ(module->Strings().Size(), 3u);
     kelvo::resources::SetLanguageModule(std::move(module));
 
-    EXPECT_EQ(kelvo::resources::LoadText(528),
-              QStringLiteral("Kontakte sichern"));                         // from the module
-    EXPECT_EQ(kelvo::resources::LoadText(534), QStringLiteral("Cancel"));  // missing there
-    EXPECT_EQ(kelvo::resources::LoadText(535),
+    EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::kTextBackupPageButton),
+              QStringLiteral("Kontakte sichern"));  // from the module
+    EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::kTextCancel),
+              QStringLiteral("Cancel"));  // missing there
+    EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::kTextNoDeviceLine),
               QStringLiteral("Device is not connected, please try again."));  // empty there
-    EXPECT_EQ(kelvo::resources::LoadText(641),
-              QStringLiteral("Deutschland"));                // only the module has it
-    EXPECT_TRUE(kelvo::resources::LoadText(642).isEmpty());  // nobody has it
+    EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::CountryTextId(1)),
+              QStringLiteral("Deutschland"));  // only the module has it
+    EXPECT_TRUE(
+        kelvo::resources::LoadText(kelvo::resources::CountryTextId(2)).isEmpty());  // nobody has it
 
     kelvo::resources::SetLanguageModule(nullptr);
-    EXPECT_EQ(kelvo::resources::LoadText(528), QStringLiteral("Backup Contacts"));
-    EXPECT_TRUE(kelvo::resources::LoadText(641).isEmpty());
+    EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::kTextBackupPageButton),
+              QStringLiteral("Backup Contacts"));
+    EXPECT_TRUE(kelvo::resources::LoadText(kelvo::resources::CountryTextId(1)).isEmpty());
 }
 
 TEST_F(TextModule, BesideTheProgramByLanguage) {
@@ -167,8 +170,28 @@ TEST(ShippedModules, EachNamesEveryCountryAndKeepsThePlaceholders) {
                 << "text " << id;
         }
         // The user-visible texts of the windows are translated.
-        for (int id : {528, 529, 530, 534, 535, 536, 551, 555, 580, 587, 600,
-                       601, 602, 603, 604, 605, 606, 607, 610, 612, 620, 621})
+        for (kelvo::resources::TextId id : {kelvo::resources::kTextBackupPageButton,
+                                            kelvo::resources::kTextRestorePageButton,
+                                            kelvo::resources::kTextNetworkPageButton,
+                                            kelvo::resources::kTextCancel,
+                                            kelvo::resources::kTextNoDeviceLine,
+                                            kelvo::resources::kTextNoDeviceCaption,
+                                            kelvo::resources::kTextBackupDescription,
+                                            kelvo::resources::kTextBackupCompleteLine,
+                                            kelvo::resources::kTextRestoreDescription,
+                                            kelvo::resources::kTextResetDeviceLine,
+                                            kelvo::resources::kTextSafetyCopyPrefix,
+                                            kelvo::resources::kTextSavingFirst,
+                                            kelvo::resources::kTextNotStartedCaption,
+                                            kelvo::resources::kTextNotStartedLine,
+                                            kelvo::resources::kTextFolderNotWritable,
+                                            kelvo::resources::kTextNoRoom,
+                                            kelvo::resources::kTextHandheldStopped,
+                                            kelvo::resources::kTextHandheldNotWhole,
+                                            kelvo::resources::kTextNetworkDescription,
+                                            kelvo::resources::kTextSetCompleteLine,
+                                            kelvo::resources::kTextSafetyCopyUndo,
+                                            kelvo::resources::kTextRestoreCountsQuestion})
             EXPECT_TRUE(strings.Contains(id)) << "text " << id;
     }
 }

@@ -21,6 +21,18 @@ TEST(StringTable, ReadsEntriesWithEscapesAndKeepsBlanks) {
     EXPECT_TRUE(table->Text(513).isEmpty());
 }
 
+TEST(StringTable, NameBeforeTheTextIsNotPartOfIt) {
+    const auto table = kelvo::resources::CStringTable::Parse(
+        "512 WindowCaption \"Handwell\"\n"
+        "613\tTimNote1\t\"ends in a blank \"\n"
+        "704 Operator2 \"2\"\n");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Size(), 3u);
+    EXPECT_EQ(table->Text(512), QStringLiteral("Handwell"));
+    EXPECT_EQ(table->Text(613), QStringLiteral("ends in a blank "));
+    EXPECT_EQ(table->Text(704), QStringLiteral("2"));
+}
+
 TEST(StringTable, EmptyTextIsAnEntry) {
     const auto table = kelvo::resources::CStringTable::Parse("535 \"\"\n");
     ASSERT_TRUE(table.has_value());
@@ -49,6 +61,10 @@ TEST(StringTable, DamagedTablesAreRefused) {
         "528 \"ends in a backslash\\",
         "528 \"bad utf-8 \xff\xfe\"\n",
         "-528 \"negative\"\n",
+        "528 Name\"no blank\"\n",  // name and text run together
+        "528 Two Names \"text\"\n",
+        "528 Dash-Name \"text\"\n",
+        "528 9Name \"text\"\n",
     };
     for (const char* source : damaged)
         EXPECT_FALSE(kelvo::resources::CStringTable::Parse(source).has_value()) << source;

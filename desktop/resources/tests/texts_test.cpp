@@ -13,7 +13,8 @@ struct QuotedText {
     const char* text;  // UTF-8
 };
 
-// Typed in by hand from the product's text list, not generated from it.
+// Typed in by hand from the product's text list, not generated from it:
+// the numbers are what language modules name texts by.
 constexpr QuotedText kQuotedTexts[] = {
     {512, "Handwell"},
     {528, "Backup Contacts"},
@@ -115,19 +116,25 @@ TEST(ProgramTexts, EveryKnownTextIsVerbatim) {
                   QString::fromUtf8(quoted.text))
             << "text " << quoted.id;
         // With no language module, LoadText gives the same.
-        EXPECT_EQ(kelvo::resources::LoadText(quoted.id), QString::fromUtf8(quoted.text))
+        EXPECT_EQ(kelvo::resources::LoadText(static_cast<kelvo::resources::TextId>(quoted.id)),
+                  QString::fromUtf8(quoted.text))
             << "text " << quoted.id;
     }
 }
 
 TEST(ProgramTexts, DescribedTextsAreWritten) {
     // Page descriptions, captions, the restore notice and the version label.
-    for (int id : {531, 548, 551, 578, 579, 580, 609, 610})
+    for (kelvo::resources::TextId id :
+         {kelvo::resources::kTextVersionLabel, kelvo::resources::kTextBackupCaption,
+          kelvo::resources::kTextBackupDescription, kelvo::resources::kTextRestoreCaption,
+          kelvo::resources::kTextRestoreNotice, kelvo::resources::kTextRestoreDescription,
+          kelvo::resources::kTextOperatorCaption, kelvo::resources::kTextNetworkDescription})
         EXPECT_FALSE(kelvo::resources::ProgramStrings().Text(id).trimmed().isEmpty())
             << "text " << id;
 
     // The backup headline: "Now backing up to", then the name in double quotes.
-    const QString headline = kelvo::resources::ProgramStrings().Text(553);
+    const QString headline =
+        kelvo::resources::ProgramStrings().Text(kelvo::resources::kTextBackingUpTo);
     EXPECT_TRUE(headline.startsWith(QStringLiteral("Now backing up to ")))
         << headline.toStdString();
     EXPECT_TRUE(headline.endsWith(QStringLiteral("\"%s\""))) << headline.toStdString();
@@ -155,8 +162,8 @@ TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
     // can make a country.
     const auto contactsText = [](int id) {
         return (id >= 651 && id <= 659) ||
-               (id >= kelvo::resources::kExportMenuText &&
-                id <= kelvo::resources::kExportCompleteText) ||
+               (id >= kelvo::resources::kTextExportMenu &&
+                id <= kelvo::resources::kTextExportComplete) ||
                (id >= 660 && id <= 669);
     };
     for (int country = 1; country < kelvo::resources::kMaxCountries; ++country) {
@@ -173,9 +180,9 @@ TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
 }
 
 TEST(ProgramTexts, MissingTextIsEmpty) {
-    EXPECT_TRUE(kelvo::resources::LoadText(513).isEmpty());
-    EXPECT_TRUE(kelvo::resources::LoadText(9999).isEmpty());
-    EXPECT_TRUE(kelvo::resources::LoadText(-1).isEmpty());
+    for (const int id : {513, 9999, -1})
+        EXPECT_TRUE(
+            kelvo::resources::LoadText(static_cast<kelvo::resources::TextId>(id)).isEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Every card carries a UID that stays with its contact from one export and
 // one backup to the next, and no two contacts of a file share one.
+#include "kelvo/contacts_export/uid.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "demo_backup.h"
 #include "fixture_records.h"
-#include "kelvo/contacts_export/uid.h"
 #include "kelvo/contacts_export/vcard.h"
 
 namespace kelvo::contacts_export::testing {
@@ -53,7 +54,8 @@ TEST(ContactUids, EveryCardCarriesItsContactsUidInBothVersions) {
     }
     // A section on its own gives its contacts the UIDs they have beside the other.
     const std::vector<std::string> simOnly = ContactUids(*book, {false, true});
-    EXPECT_TRUE(std::equal(simOnly.begin(), simOnly.end(), uids.end() - static_cast<std::ptrdiff_t>(simOnly.size())));
+    EXPECT_TRUE(std::equal(simOnly.begin(), simOnly.end(),
+                           uids.end() - static_cast<std::ptrdiff_t>(simOnly.size())));
     for (const std::string& uid : uids) EXPECT_EQ(uid.rfind("urn:uuid:", 0), 0u) << uid;
 }
 
@@ -80,8 +82,8 @@ TEST(ContactUids, NoTwoContactsOfAFileShareOne) {
     ContactBook book;
     // The same item twice (a file put together by hand), contacts without an
     // item that say the same, SIM entries that say the same.
-    book.device = {Contact(7, u"A"), Contact(7, u"A"), Contact(0, u"Same"), Contact(0, u"Same"),
-                   Contact(0, u"Other"), Contact(0, u"")};
+    book.device = {Contact(7, u"A"),    Contact(7, u"A"),     Contact(0, u"Same"),
+                   Contact(0, u"Same"), Contact(0, u"Other"), Contact(0, u"")};
     book.sim = {SimEntry(u"Same", u"1"), SimEntry(u"Same", u"1"), SimEntry(u"Sam", u"e1"),
                 SimEntry(u"", u"")};
     const auto uids = ContactUids(book, {});

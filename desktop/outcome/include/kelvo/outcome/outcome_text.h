@@ -4,31 +4,12 @@
 
 #include <kelvo/base/agent_exchange.h>
 #include <kelvo/link/job_outcome.h>
+#include <kelvo/resources/TextIds.h>
 
 #include <QString>
 #include <cstdint>
 
 namespace kelvo::outcome {
-
-// Text ids of the job outcomes.
-enum OutcomeText : int {
-    kBusyBackup = 634,   // "... busy with a backup (started %s) ..."
-    kBusyRestore = 635,  // "... busy with a restore (started %s) ..."
-    kBusyNetwork = 636,  // "... busy with a network settings update (started %s) ..."
-    kBusyOther = 637,    // "... busy with another job ..."
-    kFailedCaption = 638,
-    kHandheldFile = 639,
-    kFileNotRead = 651,
-    kStoreNotOpened = 652,
-    kContactsNotAdded = 653,
-    kPackageNotApplied = 654,
-    kAgentStopped = 655,
-    kOtherFailure = 656,
-    kLostDuringRestore = 657,
-    kLostDuringNetwork = 658,
-    kNoDevice = 535,
-    kNoDeviceCaption = 536,
-};
 
 // The time of day of a job's start, as the clock here shows it (12:03:10).
 QString StartTime(std::uint32_t secondsSince1970);
@@ -41,6 +22,6 @@ QString OutcomeLine(const link::JobOutcome& outcome, base::JobKind job);
 QString OutcomeSentence(const link::JobOutcome& outcome, base::JobKind job);
 
 // The message box caption for it.
-int OutcomeCaption(const link::JobOutcome& outcome, base::JobKind job);
+resources::TextId OutcomeCaption(const link::JobOutcome& outcome, base::JobKind job);
 
 }  // namespace kelvo::outcome

@@ -4,7 +4,7 @@
 // "Time%d" and "Size%d" per copy, oldest first. Only recorded copies that
 // are still as the program left them are ever removed.
 //
-//   const QString path = NewSafetyCopyPath(dataFolder, LoadText(600), now);
+//   const QString path = NewSafetyCopyPath(dataFolder, LoadText(kTextSafetyCopyPrefix), now);
 //   ... the restore job writes it ...
 //   for (const QString& removed : KeepSafetyCopy(profile, path)) ...
 

@@ -21,18 +21,20 @@ struct OperatorChoice {
 class INetworkJobUi {
 public:
     virtual ~INetworkJobUi() = default;
-    // The message box of a missing handheld (texts 536, 535, 533).
+    // The message box of a missing handheld (kTextNoDeviceCaption, kTextNoDeviceLine, kTextOk).
     virtual void ShowNoDevice() = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     // Lets the window repaint while the job waits for the agent.
     virtual void PumpEvents() = 0;
-    // "TIM"'s note on user name and password (611, 613, 614).
+    // "TIM"'s note on user name and password (kTextSetCompleteCaption, kTextTimNoteLine1,
+    // kTextTimNoteLine2).
     virtual void ShowOperatorNote() = 0;
-    // "Update network settings complete." (611, 612).
+    // "Update network settings complete." (kTextSetCompleteCaption, kTextSetCompleteLine).
     virtual void ShowCompletion() = 0;
     // No settings are known for the operator, so nothing was sent and
-    // nothing changed: said instead of the completion (530, 615).
+    // nothing changed: said instead of the completion (kTextNetworkPageButton,
+    // kTextNoSettingsLine).
     virtual void ShowNoSettings(OperatorChoice choice) = 0;
     // Why the job did not succeed: the handheld busy, the link lost, the
     // package not applied, and so on.

@@ -4,10 +4,12 @@
 // both the program's own table and the language modules use:
 //
 //   # comment
-//   512 "Handwell"
+//   512 WindowCaption "Handwell"
 //   614 "first line\nsecond line"
 //
-// One entry per line: a decimal id, blanks, and the text between double
+// One entry per line: a decimal id, blanks, an optional name (ASCII letters
+// and digits, a letter first; the program's own table names every text, and
+// TextIds.h is made from those names), blanks, and the text between double
 // quotes with the escapes \n, \t, \" and \\. The file is UTF-8.
 
 #include <QByteArray>

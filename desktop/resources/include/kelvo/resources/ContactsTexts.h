@@ -11,19 +11,6 @@
 
 namespace kelvo::resources {
 
-enum ContactsText : int {
-    kExportMenuText = 670,  // "Export..."
-    kVCard4FilterText = 671,
-    kVCard3FilterText = 672,
-    kCsvFilterText = 673,
-    kAddFilterText = 674,       // the "Add..." dialog's file types
-    kExportedText = 675,        // %d contacts, %d SIM entries, %s the file
-    kTextsCutText = 676,        // %d
-    kLeftOutText = 677,         // %d, %s: "X-FOO (2), IMPP (1)"
-    kCannotReadText = 678,      // %s the file, %s the reason
-    kExportCompleteText = 679,  // caption
-};
-
 // `text` with its %d and %s fields filled in order from `values`.
 QString FillText(QString text, const QStringList& values);
 

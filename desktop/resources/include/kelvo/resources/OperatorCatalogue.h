@@ -5,6 +5,7 @@
 // resource whose id is its text id + 1024.
 
 #include <kelvo/base/operator_key.h>
+#include <kelvo/resources/TextIds.h>
 
 #include <QString>
 
@@ -12,13 +13,17 @@ namespace kelvo::resources {
 
 inline constexpr int kMaxCountries = kelvo::base::kOperatorCountries;
 inline constexpr int kMaxOperatorsPerCountry = kelvo::base::kOperatorsPerCountry;
-inline constexpr int kFirstCountryTextId = 640;
-inline constexpr int kFirstOperatorTextId = 704;
+inline constexpr int kFirstCountryTextId = kTextCountryRussia;
+inline constexpr int kFirstOperatorTextId = kTextOperatorBeeLine;
 inline constexpr int kPackageIdOffset = 1024;
 
-constexpr int CountryTextId(int country) { return kFirstCountryTextId + country; }
-constexpr int OperatorTextId(int country, int op) {
-    return kFirstOperatorTextId + 16 * country + op;
+// Country and operator texts are numbered, not named: language modules
+// name countries and operators the program's table does not have.
+constexpr TextId CountryTextId(int country) {
+    return static_cast<TextId>(kFirstCountryTextId + country);
+}
+constexpr TextId OperatorTextId(int country, int op) {
+    return static_cast<TextId>(kFirstOperatorTextId + 16 * country + op);
 }
 constexpr int PackageId(int country, int op) {
     return OperatorTextId(country, op) + kPackageIdOffset;

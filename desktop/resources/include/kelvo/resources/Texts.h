@@ -6,6 +6,7 @@
 
 #include <kelvo/resources/CLanguageModule.h>
 #include <kelvo/resources/CStringTable.h>
+#include <kelvo/resources/TextIds.h>
 
 #include <QString>
 #include <memory>
@@ -13,9 +14,9 @@
 namespace kelvo::resources {
 
 // The text; empty when neither the language module nor the program has one.
-// Texts may hold printf-style fields where the window formats them: 553
-// ("%s", the file name) and 588 ("%d", a count).
-QString LoadText(int id);
+// Texts may hold printf-style fields where the window formats them:
+// kTextBackingUpTo ("%s", the file name), kTextOddCountMany ("%d", a count).
+QString LoadText(TextId id);
 
 // The program's own string table (built into the program).
 const CStringTable& ProgramStrings();
