@@ -1,0 +1,42 @@
+// A backup's contacts as the cards a push writes, and the cards of a pull
+// as a backup's contacts, through the vCard mapping of docs/vcard.md.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelvo/carddav/sync_plan.h"
+#include "kelvo/contacts_export/contact_book.h"
+#include "kelvo/contacts_export/vcard.h"
+
+namespace kelvo::carddav {
+
+// vCard 3.0 unless the book names 4.0 and not 3.0 among the versions it
+// takes (Radicale keeps 4.0 data URIs of pictures badly; 3.0 is what most
+// servers and phones read).
+contacts_export::VCardVersion PushVersion(const std::vector<std::string>& bookVersions);
+
+// Every contact of the book, device contacts and then SIM entries, as a card
+// with its UID and fingerprint.
+std::vector<LocalCard> CardsOfBook(const contacts_export::ContactBook& book,
+                                   contacts_export::VCardVersion version);
+
+// What a card says, for telling whether it changed: a digest of the card as
+// it would be written without its UID and item value (a restore gives
+// contacts new item values).
+std::string Fingerprint(const backupfile::DeviceContactRecord& record,
+                        contacts_export::VCardVersion version);
+std::string Fingerprint(const backupfile::SimEntryRecord& entry,
+                        contacts_export::VCardVersion version);
+
+// A card read from the server, as a contact of a backup. `contact` holds
+// one record on success; otherwise `report.error` says why it was refused.
+struct ServerContact {
+    std::string uid;
+    std::string fingerprint;
+    contacts_export::ImportReport report;
+};
+ServerContact ContactOfCard(std::string_view card, contacts_export::VCardVersion version);
+
+}  // namespace kelvo::carddav

@@ -1,0 +1,88 @@
+#include "kelvo/carddav/sync_plan.h"
+
+#include <unordered_map>
+
+#include "kelvo/carddav/url.h"
+
+namespace kelvo::carddav {
+
+SyncPlan PlanPush(std::span<const LocalCard> cards, std::span<const SyncRecord> records,
+                  const Listing& listing, const std::string& bookPath, bool removeGone) {
+    SyncPlan plan;
+    std::vector<std::optional<std::size_t>> recordOf(cards.size());
+    std::vector<bool> claimed(records.size(), false);
+
+    std::unordered_map<std::string, std::size_t> byLocalUid;
+    for (std::size_t r = 0; r < records.size(); ++r) byLocalUid.emplace(records[r].localUid, r);
+    for (std::size_t c = 0; c < cards.size(); ++c) {
+        const auto found = byLocalUid.find(cards[c].uid);
+        if (found != byLocalUid.end() && !claimed[found->second]) {
+            recordOf[c] = found->second;
+            claimed[found->second] = true;
+        }
+    }
+    // A contact that came back with a new UID but says the same as a card
+    // we know of is that card.
+    std::unordered_multimap<std::string, std::size_t> byFingerprint;
+    for (std::size_t r = 0; r < records.size(); ++r)
+        if (!claimed[r]) byFingerprint.emplace(records[r].fingerprint, r);
+    for (std::size_t c = 0; c < cards.size(); ++c) {
+        if (recordOf[c]) continue;
+        auto [begin, end] = byFingerprint.equal_range(cards[c].fingerprint);
+        for (auto it = begin; it != end; ++it) {
+            if (claimed[it->second]) continue;
+            recordOf[c] = it->second;
+            claimed[it->second] = true;
+            plan.relinked.emplace_back(it->second, cards[c].uid);
+            break;
+        }
+    }
+
+    for (std::size_t c = 0; c < cards.size(); ++c) {
+        const LocalCard& card = cards[c];
+        if (!recordOf[c]) {
+            const std::string href = CardPath(bookPath, card.uid);
+            if (listing.contains(PathKey(href)))
+                plan.checks.push_back(c);
+            else
+                plan.writes.push_back({WriteKind::Add, c, std::nullopt, href, card.uid, {}});
+            continue;
+        }
+        const std::size_t r = *recordOf[c];
+        const SyncRecord& record = records[r];
+        const auto onServer = listing.find(PathKey(record.href));
+        if (onServer == listing.end()) {
+            plan.leftAlone.push_back({LeftAloneReason::RemovedOnServer, record.href, card.name});
+        } else if (onServer->second.etag != record.etag) {
+            plan.leftAlone.push_back({LeftAloneReason::ChangedOnServer, record.href, card.name});
+        } else if (card.fingerprint == record.fingerprint) {
+            ++plan.unchanged;
+        } else {
+            plan.writes.push_back({WriteKind::Change, c, r, record.href, record.uid, record.etag});
+        }
+    }
+
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (claimed[r]) continue;
+        const SyncRecord& record = records[r];
+        const auto onServer = listing.find(PathKey(record.href));
+        if (onServer == listing.end()) {
+            plan.forgotten.push_back(r);
+        } else if (!removeGone || record.origin != CardOrigin::Pushed) {
+            ++plan.kept;
+        } else if (onServer->second.etag != record.etag) {
+            plan.leftAlone.push_back({LeftAloneReason::ChangedOnServer, record.href, record.uid});
+        } else {
+            plan.writes.push_back(
+                {WriteKind::Remove, std::nullopt, r, record.href, record.uid, record.etag});
+        }
+    }
+    return plan;
+}
+
+CheckOutcome ResolveCheck(const LocalCard& card, const CheckedCard& onServer) {
+    if (onServer.uid != card.uid) return CheckOutcome::LeaveAlone;
+    return onServer.fingerprint == card.fingerprint ? CheckOutcome::Adopt : CheckOutcome::Change;
+}
+
+}  // namespace kelvo::carddav
