@@ -1,8 +1,8 @@
 #include "kelvo/carddav/sync_records.h"
 
 #include <gtest/gtest.h>
-#include <handheld/testing/scoped_variable.h>
-#include <handheld/testing/temp_folder.h>
+#include <kelvo/testing/scoped_variable.h>
+#include <kelvo/testing/temp_folder.h>
 #include <sys/stat.h>
 
 #include <stdexcept>
@@ -10,8 +10,8 @@
 namespace kelvo::carddav {
 namespace {
 
-using handheld::testing::ScopedVariable;
-using handheld::testing::TempFolder;
+using kelvo::testing::ScopedVariable;
+using kelvo::testing::TempFolder;
 
 TEST(SyncRecords, KeepEachBooksCardsListingAndTokenAcrossOpenings) {
     TempFolder folder("carddav-records");
