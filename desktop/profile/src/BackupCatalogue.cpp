@@ -1,4 +1,4 @@
-#include "BackupCatalogue.h"
+#include <kelvo/profile/BackupCatalogue.h>
 
 #include <QFile>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <map>
 #include <system_error>
 
-namespace kelvo::app {
+namespace kelvo::profile {
 
 namespace {
 
@@ -135,4 +135,4 @@ RestoreList RestoreListOf(const Catalogue& catalogue) {
     return list;
 }
 
-}  // namespace kelvo::app
+}  // namespace kelvo::profile

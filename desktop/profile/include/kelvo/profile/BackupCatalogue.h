@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelvo::app {
+namespace kelvo::profile {
 
 inline constexpr char kCatalogueSection[] = "RestoreFiles";
 inline constexpr char kCatalogueCountValue[] = "Count";
@@ -72,4 +72,4 @@ struct RestoreList {
 
 RestoreList RestoreListOf(const Catalogue& catalogue);
 
-}  // namespace kelvo::app
+}  // namespace kelvo::profile
