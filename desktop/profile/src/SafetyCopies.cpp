@@ -22,8 +22,12 @@ QString ValueName(const char* kind, int index) {
 }  // namespace
 
 std::vector<jobs::SafetyCopyRecord> LoadSafetyCopies(QSettings& profile) {
+    return LoadMadeFiles(profile, kSafetyCopySection);
+}
+
+std::vector<jobs::SafetyCopyRecord> LoadMadeFiles(QSettings& profile, const char* section) {
     std::vector<jobs::SafetyCopyRecord> records;
-    profile.beginGroup(QLatin1String(kSafetyCopySection));
+    profile.beginGroup(QLatin1String(section));
     const int count = profile.value(QLatin1String(kCountValue), 0).toInt();
     for (int k = 0; k < count; ++k) {
         const QString path = profile.value(ValueName("File", k)).toString();
@@ -40,7 +44,12 @@ std::vector<jobs::SafetyCopyRecord> LoadSafetyCopies(QSettings& profile) {
 }
 
 bool SaveSafetyCopies(QSettings& profile, const std::vector<jobs::SafetyCopyRecord>& records) {
-    profile.beginGroup(QLatin1String(kSafetyCopySection));
+    return SaveMadeFiles(profile, kSafetyCopySection, records);
+}
+
+bool SaveMadeFiles(QSettings& profile, const char* section,
+                   const std::vector<jobs::SafetyCopyRecord>& records) {
+    profile.beginGroup(QLatin1String(section));
     profile.remove(QString());  // no record of a longer list is left behind
     profile.setValue(QLatin1String(kCountValue), static_cast<int>(records.size()));
     for (std::size_t k = 0; k < records.size(); ++k) {
@@ -69,18 +78,28 @@ QString NewSafetyCopyPath(const QString& folder, const QString& prefix, const QD
 }
 
 QStringList KeepSafetyCopy(QSettings& profile, const QString& path) {
+    return KeepMadeFile(profile, kSafetyCopySection, path, jobs::kSafetyCopiesKept);
+}
+
+QStringList KeepMadeFile(QSettings& profile, const char* section, const QString& path,
+                         std::size_t keep) {
     const std::optional<jobs::SafetyCopyRecord> made = jobs::RecordSafetyCopy(FsPath(path));
     if (!made) return {};
-    const jobs::SafetyCopyUpdate update = jobs::AddSafetyCopy(LoadSafetyCopies(profile), *made);
-    SaveSafetyCopies(profile, update.records);
+    const jobs::SafetyCopyUpdate update =
+        jobs::AddSafetyCopy(LoadMadeFiles(profile, section), *made, keep);
+    SaveMadeFiles(profile, section, update.records);
     QStringList removed;
     for (const std::filesystem::path& gone : update.removed) removed << PcPath(gone);
     return removed;
 }
 
 QStringList RecordedSafetyCopies(QSettings& profile) {
+    return RecordedMadeFiles(profile, kSafetyCopySection);
+}
+
+QStringList RecordedMadeFiles(QSettings& profile, const char* section) {
     QStringList paths;
-    for (const jobs::SafetyCopyRecord& record : LoadSafetyCopies(profile))
+    for (const jobs::SafetyCopyRecord& record : LoadMadeFiles(profile, section))
         if (jobs::IsUnchangedSafetyCopy(record)) paths << PcPath(record.path);
     return paths;
 }

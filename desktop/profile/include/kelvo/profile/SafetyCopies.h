@@ -36,4 +36,13 @@ QStringList KeepSafetyCopy(QSettings& profile, const QString& path);
 // The recorded copies still as the program made them, oldest first.
 QStringList RecordedSafetyCopies(QSettings& profile);
 
+// The same records for any kind of file the program makes and keeps only
+// the newest `keep` of, in its own profile section (the automatic backups).
+std::vector<jobs::SafetyCopyRecord> LoadMadeFiles(QSettings& profile, const char* section);
+bool SaveMadeFiles(QSettings& profile, const char* section,
+                   const std::vector<jobs::SafetyCopyRecord>& records);
+QStringList KeepMadeFile(QSettings& profile, const char* section, const QString& path,
+                         std::size_t keep);
+QStringList RecordedMadeFiles(QSettings& profile, const char* section);
+
 }  // namespace kelvo::profile
