@@ -23,8 +23,9 @@
 #include <fstream>
 #include <optional>
 
+#include "auto_backup.h"
+#include "backup_run.h"
 #include "console.h"
-#include "console_progress.h"
 #include "exit_codes.h"
 #include "session.h"
 #include "standard_streams.h"
@@ -62,22 +63,32 @@ std::optional<std::string> WhyNotCreatable(const std::filesystem::path& target) 
 struct BackupOptions {
     bool device = false;
     bool sim = false;
-    std::string file;
+    bool automatic = false;
+    bool untilRemoved = false;
+    std::optional<std::string> given;  // FILE
 };
 
 int RunBackup(const BackupOptions& options, Session& session) {
-    if (options.file.empty()) return session.UsageFault("FILE is empty");
+    if (options.automatic) {
+        if (options.given) return session.UsageFault("--auto takes no FILE");
+        if (options.device || options.sim)
+            return session.UsageFault("--auto backs up the device and the SIM card");
+        return RunAutomaticBackup(session, options.untilRemoved);
+    }
+    if (options.untilRemoved) return session.UsageFault("--until-removed needs --auto");
+    if (!options.given) return session.UsageFault("FILE is missing");
+    if (options.given->empty()) return session.UsageFault("FILE is empty");
     const bool wantDevice = options.device || !options.sim;
     const bool wantSim = options.sim;
     jobs::IDeviceLink& device = session.device();
 
     // "-" is standard output: the backup is made in a private folder and
     // copied there once it is complete, never onto a terminal.
-    const bool toStandardOutput = options.file == "-";
+    const bool toStandardOutput = *options.given == "-";
     if (toStandardOutput && isatty(STDOUT_FILENO) == 1)
         return session.UsageFault(Text(resources::kTextOutputIsTerminal));
     std::optional<link::PrivateTempDir> privateFolder;
-    std::string name = options.file;
+    std::string name = *options.given;
     std::filesystem::path target;
     if (toStandardOutput) {
         privateFolder = link::PrivateTempDir::Create();
@@ -99,17 +110,16 @@ int RunBackup(const BackupOptions& options, Session& session) {
 
     const std::string fileName =
         toStandardOutput ? FileName(name, true) : target.filename().string();
-    ConsoleProgress progress(link::JobInputs{link::JobMode::Backup,
-                                             QString::fromLocal8Bit(fileName).toStdU16String(),
-                                             target, wantDevice, wantSim});
-    // kTextBackingUpTo holds the file name as "%s".
-    const std::string headline = QString::fromLocal8Bit(Text(resources::kTextBackingUpTo))
-                                     .replace("%s", QString::fromLocal8Bit(fileName))
-                                     .toLocal8Bit()
-                                     .toStdString();
-    const int result = progress.Run(
-        [&device](link::JobProgress& job) { jobs::RunBackupJob(job, device); }, headline, true);
-    if (result == base::IDOK && toStandardOutput) {
+    // Whatever stops it, the older file (or standard output) is untouched.
+    const auto leftAlone = [&](resources::TextId what) {
+        return toStandardOutput
+                   ? Text(resources::kTextNothingWritten, Text(what))
+                   : Text(resources::kTextFileLeftAsItWas, Text(what), target.string());
+    };
+    if (const auto failed =
+            RunShownBackup(device, target, fileName, wantDevice, wantSim, leftAlone))
+        return *failed;
+    if (toStandardOutput) {
         std::string why;
         if (!CopyToStandardOutput(target, &why))
             return Fail(kVerb, Text(resources::kTextCannotWriteOutput, why), kExitJobFailed);
@@ -117,37 +127,36 @@ int RunBackup(const BackupOptions& options, Session& session) {
         if (!Quiet()) Note(Text(resources::kTextBackupCompleteLine));
         return kExitSuccess;
     }
-    if (result == base::IDOK) {
-        // Its size and digest, so that a later change to it can be told.
-        QSettings settings = profile::OpenProfile();
-        profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
-                              QDateTime::currentDateTimeUtc());
-        Report(Text(resources::kTextBackupCompleteLine));
-        return kExitSuccess;
-    }
-    // Whatever stopped it, the older file (or standard output) is untouched.
-    const auto leftAlone = [&](resources::TextId what) {
-        return toStandardOutput
-                   ? Text(resources::kTextNothingWritten, Text(what))
-                   : Text(resources::kTextFileLeftAsItWas, Text(what), target.string());
-    };
-    if (progress.IsCancelled())
-        return Fail(kVerb, leftAlone(resources::kTextCancelled),
-                    kExitSignalBase + progress.CancelSignal());
-    return JobFailed(kVerb, device, progress.Outcome(), base::JobKind::Backup,
-                     leftAlone(resources::kTextJobFailed));
+    // Its size and digest, so that a later change to it can be told.
+    QSettings settings = profile::OpenProfile();
+    profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
+                          QDateTime::currentDateTimeUtc());
+    Report(Text(resources::kTextBackupCompleteLine));
+    return kExitSuccess;
 }
 
 const VerbRegistration kBackup{
-    {{"backup", "[--device] [--sim] FILE", "back up the handheld's contacts to FILE",
+    {{"backup", "[--device] [--sim] FILE|--auto [--until-removed]",
+      "back up the handheld's contacts to FILE",
       "\".cvs\" is added to FILE when missing; an older file there is replaced only by a "
       "complete backup. FILE \"-\" is standard output (not a terminal). Ctrl+C cancels the "
-      "backup and leaves FILE as it was."},
+      "backup and leaves FILE as it was.\n\n"
+      "--auto waits for the handheld (or starts at once when it is there), backs up the "
+      "device and the SIM card into the data folder as \"Automatic backup YYYY-MM-DD "
+      "HH-MM-SS.cvs\" and adds it to the list of backups; when the contacts are those of "
+      "the last automatic backup it says so and makes none. The newest ten automatic "
+      "backups are kept (the setting AutomaticBackup/Keep); older ones the program made go, "
+      "no other file. --until-removed then waits until the handheld is taken out, for the "
+      "systemd user unit kelvo-backup.path that runs it whenever the handheld is cradled."},
      [](verbs::VerbOptions& declared) {
          auto options = std::make_shared<BackupOptions>();
          declared.Flag("--device", options->device, "the handheld's own contacts (the default)");
          declared.Flag("--sim", options->sim, "the SIM card's contacts");
-         declared.Operand("FILE", options->file, "the backup file to write");
+         declared.Flag("--auto", options->automatic,
+                       "an automatic backup into the data folder, when the handheld is there");
+         declared.Flag("--until-removed", options->untilRemoved,
+                       "after --auto, wait until the handheld is taken out");
+         declared.OptionalOperand("FILE", options->given, "the backup file to write");
          return [options](Session& session) { return RunBackup(*options, session); };
      }}};
 

@@ -1,7 +1,6 @@
 // kelvo restore [--yes] [--no-safety-copy] FILE: the restore page's checks,
 // the whole-file check, a safety copy of what the handheld holds, a
 // confirmation that gives the counts, the job and its report.
-#include <kelvo/files/contacts_files.h>
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
 #include <kelvo/link/private_temp_dir.h>
@@ -18,14 +17,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <vector>
 
 #include "console.h"
 #include "console_progress.h"
 #include "exit_codes.h"
+#include "place_file.h"
 #include "session.h"
 #include "standard_streams.h"
 #include "verbs.h"
@@ -123,18 +120,12 @@ std::optional<std::string> ChangedSinceWritten(const std::filesystem::path& file
                 Local(profile::WrittenDate(record.written)));
 }
 
-// The safety copy made in a private folder, moved into the data folder
-// at `target` once the user said yes. Why it cannot go there, when it cannot.
+// Why the safety copy, made in a private folder, cannot go to `target` in
+// the data folder; none once it is there.
 std::optional<link::SafetyCopyOutcome> PlaceSafetyCopy(const std::filesystem::path& made,
                                                        const std::filesystem::path& target) {
-    std::error_code error;
-    std::filesystem::rename(made, target, error);
-    if (!error) return std::nullopt;
-    std::ifstream in(made, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
     std::string why;
-    if (!in.bad() && files::ReplaceFile(target, bytes, &why)) return std::nullopt;
+    if (PlaceFile(made, target, &why)) return std::nullopt;
     return why == std::strerror(ENOSPC) || why == std::strerror(EDQUOT)
                ? link::SafetyCopyOutcome::NoRoom
                : link::SafetyCopyOutcome::FolderNotWritable;

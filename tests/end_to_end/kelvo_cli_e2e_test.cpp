@@ -179,7 +179,7 @@ TEST_F(KelvoCommand, KeepsTheHabitsOfACommand) {
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.err,
               "kelvo backup: unknown option --bogus; usage: kelvo backup [--device] [--sim] "
-              "FILE\n");
+              "FILE|--auto [--until-removed]\n");
     const ProgramRun missing = KelvoAlone({"network", "0"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err,

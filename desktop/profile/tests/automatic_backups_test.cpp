@@ -37,8 +37,8 @@ TEST_F(AutomaticBackupProfile, TheSettingSaysHowManyAreKept) {
         QVariant setting;
         std::size_t kept;
     };
-    for (const Case& c : {Case{QVariant(), 10}, Case{3, 3}, Case{1, 1}, Case{0, 10},
-                          Case{-2, 10}, Case{QStringLiteral("many"), 10}}) {
+    for (const Case& c : {Case{QVariant(), 10}, Case{3, 3}, Case{1, 1}, Case{0, 10}, Case{-2, 10},
+                          Case{QStringLiteral("many"), 10}}) {
         if (c.setting.isValid())
             m_profile.setValue(QLatin1String(kAutomaticBackupsKeptSetting), c.setting);
         EXPECT_EQ(AutomaticBackupsKept(m_profile), c.kept) << c.setting.toString().toStdString();

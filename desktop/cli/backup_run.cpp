@@ -1,0 +1,35 @@
+#include "backup_run.h"
+
+#include <kelvo/jobs/backup_job.h>
+
+#include <QString>
+
+#include "console.h"
+#include "console_progress.h"
+#include "exit_codes.h"
+#include "verbs.h"
+
+namespace kelvo::cli {
+
+std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesystem::path& target,
+                                  const std::string& shownName, bool wantDevice, bool wantSim,
+                                  const LeftAloneLine& leftAlone) {
+    ConsoleProgress progress(link::JobInputs{link::JobMode::Backup,
+                                             QString::fromLocal8Bit(shownName).toStdU16String(),
+                                             target, wantDevice, wantSim});
+    // kTextBackingUpTo holds the file name as "%s".
+    const std::string headline = QString::fromLocal8Bit(Text(resources::kTextBackingUpTo))
+                                     .replace("%s", QString::fromLocal8Bit(shownName))
+                                     .toLocal8Bit()
+                                     .toStdString();
+    const int result = progress.Run(
+        [&device](link::JobProgress& job) { jobs::RunBackupJob(job, device); }, headline, true);
+    if (result == base::IDOK) return std::nullopt;
+    if (progress.IsCancelled())
+        return Fail("backup", leftAlone(resources::kTextCancelled),
+                    kExitSignalBase + progress.CancelSignal());
+    return JobFailed("backup", device, progress.Outcome(), base::JobKind::Backup,
+                     leftAlone(resources::kTextJobFailed));
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,26 @@
+// The backup job as `kelvo backup` shows it, with the line that ends it
+// when it does not succeed.
+#pragma once
+
+#include <kelvo/jobs/device_link.h>
+#include <kelvo/resources/TextIds.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kelvo::cli {
+
+// What is said of the target after the job ended without success,
+// `what` kTextCancelled or kTextJobFailed.
+using LeftAloneLine = std::function<std::string(resources::TextId what)>;
+
+// Backs up the stores asked for into `target`, its progress headed by
+// `shownName`; Ctrl+C cancels. None when the backup is complete, else the
+// exit code, the failure already said ("kelvo backup: ...").
+std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesystem::path& target,
+                                  const std::string& shownName, bool wantDevice, bool wantSim,
+                                  const LeftAloneLine& leftAlone);
+
+}  // namespace kelvo::cli
