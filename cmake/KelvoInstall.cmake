@@ -12,6 +12,8 @@
 #   share/bash-completion/completions/ kelvo, handheld (and the same for
 #   share/zsh/vendor-completions/,     zsh and fish)
 #   share/fish/vendor_completions.d/
+#   share/systemd/user/                kelvo-backup.path and .service: the
+#                                      automatic backup, disabled
 #   share/doc/kelvo/                   README, LICENSE, CHANGELOG.md, copyright,
 #                                      changelog.gz (cmake/KelvoPackage.cmake)
 #
@@ -59,6 +61,19 @@ foreach(program kelvo handheld)
   install(FILES ${dist}/fish-completion/kelvo.fish
           DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME ${program}.fish)
 endforeach()
+
+# The systemd user units of the automatic backup, installed disabled, in
+# the data folder's systemd/user, which the user's manager reads under /usr
+# as under ~/.local. The service names kelvo by its full path, known only
+# as it is installed (cmake --install --prefix, the .deb's /usr).
+set(KELVO_INSTALL_USERUNITDIR ${CMAKE_INSTALL_DATADIR}/systemd/user)
+install(FILES ${dist}/systemd/kelvo-backup.path DESTINATION ${KELVO_INSTALL_USERUNITDIR})
+install(CODE "
+  set(KELVO_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KELVO_INSTALL_USERUNITDIR}/kelvo-backup.service\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${dist}/systemd/kelvo-backup.service.in\" \"\${unit}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${dist}/copyright

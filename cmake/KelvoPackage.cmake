@@ -30,6 +30,9 @@ set(CPACK_PACKAGE_CONTACT ${KELVO_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "back up and restore the contacts of a Windows Mobile handheld")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed into a DESTDIR with the prefix /usr, so that what is written as
+# it is installed (the systemd service's ExecStart) names /usr.
+set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 

@@ -2,7 +2,7 @@
 # What the desktop and the shell read from an installed tree, checked by
 # their own tools: the desktop entry (desktop-file-validate), the AppStream
 # metadata (appstreamcli), the MIME type (update-mime-database), the icons
-# (their PNG sizes), the manual pages (groff, every warning on), the Debian
+# (their PNG sizes), the systemd user units (systemd-analyze), the manual pages (groff, every warning on), the Debian
 # changelog (dpkg-parsechangelog) and the completions (bash, zsh and fish
 # themselves, against the programs' --help).
 #
@@ -102,6 +102,17 @@ expect_completion "--vcard3" kelvo export --vc
 expect_completion "phone" handheld new ph
 expect_completion "--demo" handheld new phone --de
 expect_completion "absent add clear list locked ready state" handheld sim phone ""
+
+# The automatic backup's user units, as systemd reads them: any word from
+# systemd-analyze is a fault, and the service starts the installed kelvo.
+units=$prefix/share/systemd/user
+grep -qx "ExecStart=$prefix/bin/kelvo backup --auto --until-removed" "$units/kelvo-backup.service" ||
+  fail "the service does not start $prefix/bin/kelvo: $(grep ExecStart "$units/kelvo-backup.service")"
+mkdir -p "$root/run" && chmod 700 "$root/run"
+if ! said=$(XDG_RUNTIME_DIR=$root/run systemd-analyze --user verify --man=no \
+  "$units/kelvo-backup.path" "$units/kelvo-backup.service" 2>&1) || [[ -n $said ]]; then
+  fail "systemd-analyze verify: $said"
+fi
 
 # A backup file's operand completes to backup files and folders alone.
 mkdir -p "$root/c/folder"
