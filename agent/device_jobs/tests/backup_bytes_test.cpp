@@ -35,6 +35,9 @@ constexpr StoredFile kBackupDevice{"backup_device.cvs", 544240, 0x44138502c1e062
 constexpr StoredFile kBackupSim{"backup_sim.cvs", 2202, 0x69d07c782ff338f8};
 constexpr StoredFile kBackupAllGaps{"backup_all_gaps.cvs", 545516, 0x1351dd44b54d3b67};
 constexpr StoredFile kBackupAllRestored{"backup_all_restored.cvs", 546438, 0xaf104ef7a74e39ff};
+// A load test's handheld: 10,000 generated contacts and a full card of 250.
+constexpr StoredFile kBackupLarge{"backup_large.cvs", 5878320, 0x647d41d7e4243c5e};
+constexpr StoredFile kBackupLargeRestored{"backup_large_restored.cvs", 5878320, 0x5e42f140e772f384};
 
 std::uint64_t Fnv1a64(const std::vector<std::uint8_t>& bytes) {
     std::uint64_t hash = 0xcbf29ce484222325u;
@@ -46,7 +49,9 @@ std::uint64_t Fnv1a64(const std::vector<std::uint8_t>& bytes) {
 // and enough generated contacts that a walk is longer than any batch.
 class BackupBytesTest : public ::testing::Test {
 public:
-    BackupBytesTest() : stores(*hh), device{hh->fileSystem(), stores, [](std::uint32_t) {}} {
+    BackupBytesTest() : stores(*hh), device{hh->fileSystem(), stores, [](std::uint32_t) {}} {}
+
+    void FillDemo() {
         auto contacts = pim::ContactStore::Open(pim::ContactStore::FileIn(hh.dir()), true);
         auto demo = pim::DemoContacts();
         auto generated = pim::GeneratedContacts(700);
@@ -56,6 +61,29 @@ public:
                                          sim::CardState::kReady);
         for (auto entry : sim::DemoSimEntries())
             EXPECT_EQ(card->Write(entry), sim::WriteResult::kOk);
+    }
+
+    void FillLarge() {
+        auto contacts = pim::ContactStore::Open(pim::ContactStore::FileIn(hh.dir()), true);
+        auto generated = pim::GeneratedContacts(10000);
+        EXPECT_TRUE(contacts->Append(generated));
+        const sim::CardConfig config{250, 24, 40};
+        auto card =
+            sim::SimCard::Create(sim::SimCard::FileIn(hh.dir()), config, sim::CardState::kReady);
+        for (auto entry : sim::GeneratedSimEntries(250, config))
+            EXPECT_EQ(card->Write(entry), sim::WriteResult::kOk);
+    }
+
+    // The backup restored, then backed up again.
+    void RestoreTheBackup() {
+        const auto file = hh->fileSystem().ReadAll(base::kBackupFilePath);
+        ASSERT_TRUE(file.has_value());
+        ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath, *file),
+                  handheld::ERROR_SUCCESS);
+        std::uint32_t odd = 0;
+        RestoreFromFile(device, key, odd);
+        EXPECT_EQ(device.result, base::JobResult::Done);
+        BackupAllContacts(device, key);
     }
 
     // A differing file is left in the working folder for a look.
@@ -78,6 +106,7 @@ public:
 };
 
 TEST_F(BackupBytesTest, EachBackupGivesTheStoredFile) {
+    FillDemo();
     BackupAllContacts(device, key);
     ExpectBackupIs(kBackupAll);
     BackupDeviceContacts(device, key, true);
@@ -87,6 +116,7 @@ TEST_F(BackupBytesTest, EachBackupGivesTheStoredFile) {
 }
 
 TEST_F(BackupBytesTest, ItemsThatCannotBeReadLeaveTheStoredFile) {
+    FillDemo();
     hh->faults().Set(pim::faults::Item(4));
     hh->faults().Set(pim::faults::Item(300));
     hh->faults().Set(sim::faults::Read(2));
@@ -95,14 +125,18 @@ TEST_F(BackupBytesTest, ItemsThatCannotBeReadLeaveTheStoredFile) {
 }
 
 TEST_F(BackupBytesTest, RestoredStoresBackUpToTheSameFile) {
+    FillDemo();
     BackupAllContacts(device, key);
-    const auto file = hh->fileSystem().ReadAll(base::kBackupFilePath);
-    ASSERT_TRUE(file.has_value());
-    ASSERT_EQ(hh->fileSystem().WriteAll(base::kRestoreFilePath, *file), handheld::ERROR_SUCCESS);
-    std::uint32_t odd = 0;
-    RestoreFromFile(device, key, odd);
-    BackupAllContacts(device, key);
+    RestoreTheBackup();
     ExpectBackupIs(kBackupAllRestored);
+}
+
+TEST_F(BackupBytesTest, ALoadTestHandheldBacksUpAndRestoresToTheStoredFiles) {
+    FillLarge();
+    BackupAllContacts(device, key);
+    ExpectBackupIs(kBackupLarge);
+    RestoreTheBackup();
+    ExpectBackupIs(kBackupLargeRestored);
 }
 
 }  // namespace
