@@ -162,6 +162,12 @@ bool Database::Exec(const char* sql) {
     }
 }
 
+bool Database::KeepLogOnClose() {
+    int keep = 1;
+    return db_ != nullptr &&
+           sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep) == SQLITE_OK;
+}
+
 std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 int Database::Changes() const { return sqlite3_changes(db_); }
 std::string Database::LastError() const {

@@ -344,7 +344,9 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
     // costs a trigger program per removed contact, twice what the removal
     // costs. A savepoint's copies of the pages it changes stay in memory,
     // where a grouped write's would spill to a temporary file.
-    if (!db->Exec("PRAGMA foreign_keys=OFF") || !db->Exec("PRAGMA temp_store=MEMORY"))
+    // Its log is kept when it closes: see Database::KeepLogOnClose.
+    if (!db->Exec("PRAGMA foreign_keys=OFF") || !db->Exec("PRAGMA temp_store=MEMORY") ||
+        !db->KeepLogOnClose())
         return fail("the contact store cannot be opened");
     if (!handheld::sql::Migrate(*db, {CreateVersion1})) {
         return fail("the contact store is damaged or newer than this program");

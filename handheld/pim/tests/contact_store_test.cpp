@@ -217,6 +217,29 @@ TEST_F(ContactStoreTest, ASecondConnectionSeesTheSameContacts) {
     EXPECT_EQ(store_->Count(), 0u);
 }
 
+// The log file stays when the store closes, but what it held is in the
+// database file by then: the file alone holds every contact.
+TEST_F(ContactStoreTest, AClosedStoreKeepsItsLogFileAndItsFileHoldsEveryContact) {
+    const auto file = ContactStore::FileIn(dir_);
+    auto log = file;
+    log += "-wal";
+    for (const char16_t* name : {u"Ana", u"Ben"}) {
+        ContactRecord record = Named(name, u"");
+        ASSERT_TRUE(store_->Save(record));
+        store_.reset();
+        EXPECT_TRUE(std::filesystem::exists(log)) << "closing keeps the log";
+        const auto alone = dir_ / "alone.db";
+        std::filesystem::remove(alone);
+        std::filesystem::copy_file(file, alone);
+        auto copy = ContactStore::Open(alone, false);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->LoadAt(copy->Count().value_or(0)), record);
+        store_ = ContactStore::Open(file, false);
+        ASSERT_NE(store_, nullptr);
+    }
+    EXPECT_EQ(FirstNamesInOrder(), (std::vector<std::u16string>{u"Ana", u"Ben"}));
+}
+
 TEST_F(ContactStoreTest, OpeningAMissingStoreWithoutCreateFails) {
     std::string error;
     EXPECT_EQ(ContactStore::Open(dir_ / "none.db", false, &error), nullptr);

@@ -50,6 +50,12 @@ public:
     // Runs SQL without parameters (schema statements, pragmas). False on error.
     bool Exec(const char* sql);
 
+    // The write-ahead log file stays when this connection, the last, closes:
+    // deleting it costs the closing process a file removal and the next
+    // writer its creation. What the file holds is checkpointed all the same,
+    // and SQLite never reads back frames of a log it has started over.
+    bool KeepLogOnClose();
+
     sqlite3* get() const { return db_; }
     std::int64_t LastInsertRowId() const;
     int Changes() const;
