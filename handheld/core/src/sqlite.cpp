@@ -168,6 +168,24 @@ bool Database::KeepLogOnClose() {
            sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep) == SQLITE_OK;
 }
 
+bool Database::StartLogOver() {
+    int logFrames = 0;
+    int copied = 0;
+    if (db_ == nullptr || sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE,
+                                                    &logFrames, &copied) != SQLITE_OK)
+        return false;
+    if (logFrames <= 0 || copied != logFrames) return true;  // empty, or still read by others
+    std::int64_t version = 0;
+    {
+        Statement read(*this, "PRAGMA user_version");
+        if (!read.Step()) return false;
+        version = read.Int(0);
+    }
+    // PRAGMA takes no parameters; the number is the file's own.
+    const std::string rewrite = "PRAGMA user_version=" + std::to_string(version);
+    return Exec(rewrite.c_str());
+}
+
 std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 int Database::Changes() const { return sqlite3_changes(db_); }
 std::string Database::LastError() const {

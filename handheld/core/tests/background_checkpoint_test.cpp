@@ -5,6 +5,7 @@
 #include "handheld/core/background_checkpoint.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,6 +90,35 @@ TEST_F(BackgroundCheckpointTest, OnceItIsGoneTheWriterCheckpointsInItsOwnCommits
     // No waiting: the commit that crossed the limit copied the log itself.
     EXPECT_GE(FileBytes(), kCheckpointedBytes);
     EXPECT_EQ(Rows(), kRows);
+}
+
+// A log kept when the file closes is read again, whole, by the next
+// connection to open the file, unless it was started over before.
+TEST_F(BackgroundCheckpointTest, AKeptLogStartedOverLeavesTheNextConnectionOnePageToRead) {
+    for (const bool startOver : {false, true}) {
+        ASSERT_TRUE(writer_.KeepLogOnClose());
+        ASSERT_TRUE(writer_.Exec("DELETE FROM t"));
+        WritePages(200);
+        if (startOver) {
+            ASSERT_TRUE(writer_.StartLogOver());
+        }
+        writer_ = Database();
+        EXPECT_TRUE(std::filesystem::exists(log_)) << startOver;
+        auto reopened = Database::Open(file_, false);
+        ASSERT_TRUE(reopened);
+        int logFrames = -1;
+        int copied = -1;
+        ASSERT_EQ(sqlite3_wal_checkpoint_v2(reopened->get(), "main", SQLITE_CHECKPOINT_PASSIVE,
+                                            &logFrames, &copied),
+                  SQLITE_OK);
+        if (startOver) {
+            EXPECT_LE(logFrames, 1);
+        } else {
+            EXPECT_GE(logFrames, 200);
+        }
+        writer_ = std::move(*reopened);
+        EXPECT_EQ(Rows(), 200) << startOver;
+    }
 }
 
 }  // namespace

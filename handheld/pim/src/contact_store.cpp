@@ -344,7 +344,7 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
     // costs a trigger program per removed contact, twice what the removal
     // costs. A savepoint's copies of the pages it changes stay in memory,
     // where a grouped write's would spill to a temporary file.
-    // Its log is kept when it closes: see Database::KeepLogOnClose.
+    // Its log is kept when it closes (and started over before).
     if (!db->Exec("PRAGMA foreign_keys=OFF") || !db->Exec("PRAGMA temp_store=MEMORY") ||
         !db->KeepLogOnClose())
         return fail("the contact store cannot be opened");
@@ -357,7 +357,13 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
 }
 
 ContactStore::ContactStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-ContactStore::~ContactStore() { Release(); }
+ContactStore::~ContactStore() {
+    Release();
+    // The log is kept when the store closes; started over, the next process
+    // to open the store has none of it to read.
+    impl_->checkpoint.reset();
+    impl_->db.StartLogOver();
+}
 
 void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
     if (impl_->group) return;

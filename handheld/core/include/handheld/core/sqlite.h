@@ -51,10 +51,19 @@ public:
     bool Exec(const char* sql);
 
     // The write-ahead log file stays when this connection, the last, closes:
-    // deleting it costs the closing process a file removal and the next
-    // writer its creation. What the file holds is checkpointed all the same,
-    // and SQLite never reads back frames of a log it has started over.
+    // removing it (or cutting it short) costs the closing process the
+    // freeing of its pages, some milliseconds for a log of a few megabytes.
+    // What the log holds is checkpointed all the same. Use with
+    // StartLogOver before closing, or the next process to open the file
+    // reads the whole kept log again.
     bool KeepLogOnClose();
+
+    // Copies the log into the database and, when all of it is copied and no
+    // other connection still reads it, begins it anew with one small write
+    // (the schema version the file has, written again): the frames behind
+    // it belong to the old log and are never read again, not even by the
+    // next process's recovery. False when the checkpoint failed.
+    bool StartLogOver();
 
     sqlite3* get() const { return db_; }
     std::int64_t LastInsertRowId() const;
