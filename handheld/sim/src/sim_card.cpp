@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "handheld/core/sqlite.h"
@@ -102,10 +105,35 @@ std::optional<CardState> CardStateFromName(std::string_view name) {
 
 struct SimCard::Impl {
     explicit Impl(Database database) : db(std::move(database)) {}
+    ~Impl() {
+        if (!idleCommit.joinable()) return;
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        idleCommit.join();
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Every call of the card holds it, and so does the idle commit's thread.
+    std::mutex mutex;
     Database db;
     bool shareReads = false;  // once asked for
     bool readHeld = false;    // the shared snapshot's transaction is open
-    bool writeHeld = false;
+    bool writeHeld = false;   // one call's own write transaction
+
+    // Grouped writes, once asked for (groupLimit > 0).
+    std::uint32_t groupLimit = 0;
+    std::chrono::milliseconds groupIdle{0};
+    bool groupHeld = false;  // the group's write transaction is open
+    std::uint32_t groupWrites = 0;
+    bool groupFailed = false;  // a commit failed since the last Release
+    std::chrono::steady_clock::time_point lastCall;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread idleCommit;
 
     // Places 1..knownUsed hold entries; true of the file at data version
     // knownVersion, which this connection's own commits leave as it is. A run
@@ -118,10 +146,10 @@ struct SimCard::Impl {
         return control.Run();
     }
 
-    // Before any read: the shared snapshot, when sharing; inside a write,
-    // the write's own view.
+    // Before any read: the shared snapshot, when sharing; inside a write or
+    // a group, its own view.
     bool ReadScope() {
-        if (!shareReads || readHeld || writeHeld) return true;
+        if (!shareReads || readHeld || writeHeld || groupHeld) return true;
         // A deferred BEGIN takes its snapshot at the first read and keeps it.
         if (!Run("BEGIN")) return false;
         readHeld = true;
@@ -132,6 +160,58 @@ struct SimCard::Impl {
         if (!readHeld) return;
         readHeld = false;
         if (!Run("COMMIT") && sqlite3_get_autocommit(db.get()) == 0) Run("ROLLBACK");
+    }
+
+    bool CommitGroup() {
+        if (!groupHeld) return true;
+        groupHeld = false;
+        groupWrites = 0;
+        if (Run("COMMIT")) return true;
+        if (sqlite3_get_autocommit(db.get()) == 0) Run("ROLLBACK");
+        // What the file holds is unsure now.
+        knownVersion.reset();
+        groupFailed = true;
+        return false;
+    }
+
+    bool Release() {
+        CommitGroup();
+        EndRead();
+        return !std::exchange(groupFailed, false);
+    }
+
+    // The idle commit's thread: a group left open commits once no call has
+    // come for groupIdle.
+    void CommitWhenIdle() {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (!groupHeld) {
+                wake.wait(lock);
+                continue;
+            }
+            const auto due = lastCall + groupIdle;
+            if (std::chrono::steady_clock::now() >= due) {
+                CommitGroup();
+            } else {
+                wake.wait_until(lock, due);
+            }
+        }
+    }
+
+    std::optional<CardState> State() {
+        if (!ReadScope()) return std::nullopt;
+        Statement get(db, "SELECT state FROM card WHERE id = 1", kReuse);
+        if (!get.Step()) return std::nullopt;
+        return StateFromCode(get.Int(0));
+    }
+
+    std::optional<CardConfig> Config() {
+        if (!ReadScope()) return std::nullopt;
+        Statement get(db, "SELECT places, max_text, max_address FROM card WHERE id = 1", kReuse);
+        if (!get.Step()) return std::nullopt;
+        return CardConfig{static_cast<std::uint32_t>(get.Int(0)),
+                          static_cast<std::uint32_t>(get.Int(1)),
+                          static_cast<std::uint32_t>(get.Int(2))};
     }
 
     // The lowest place that holds no entry; inside a write.
@@ -160,36 +240,74 @@ struct SimCard::Impl {
         if (place >= 1 && place <= knownUsed) knownUsed = place - 1;
     }
 
-    // One write call in a transaction of its own (BEGIN IMMEDIATE), taken
-    // back unless committed: no call leaves the write lock held, so the
-    // card's other users never wait on an idle session. A shared snapshot
-    // ends first; the next read takes a fresh one.
+    // One write call: inside the group when grouping (opened by the first
+    // write that changes something), else in a transaction of its own
+    // (BEGIN IMMEDIATE). Taken back unless committed, as far as this call
+    // goes: no call that changes nothing leaves the write lock taken. A
+    // shared snapshot ends first; the next read takes a fresh one.
     class Write {
     public:
         explicit Write(Impl& impl) : impl_(impl) {
+            if (impl_.groupLimit > 0 && impl_.groupHeld) {
+                ok_ = true;
+                return;
+            }
             impl_.EndRead();
-            impl_.writeHeld = impl_.Run("BEGIN IMMEDIATE");
+            ok_ = opened_ = impl_.Run("BEGIN IMMEDIATE");
+            if (impl_.groupLimit > 0) {
+                impl_.groupHeld = opened_;
+            } else {
+                impl_.writeHeld = opened_;
+            }
         }
         ~Write() {
-            if (!impl_.writeHeld) return;
+            if (!opened_) return;
+            // This call began the transaction and keeps nothing in it.
             impl_.writeHeld = false;
+            impl_.groupHeld = false;
             if (sqlite3_get_autocommit(impl_.db.get()) == 0) impl_.Run("ROLLBACK");
         }
         Write(const Write&) = delete;
         Write& operator=(const Write&) = delete;
-        bool ok() const { return impl_.writeHeld; }
+        bool ok() const { return ok_; }
         bool Commit() {
-            if (!impl_.writeHeld || !impl_.Run("COMMIT")) {
-                // What the file holds is unsure now.
-                impl_.knownVersion.reset();
-                return false;
+            if (!ok_) return false;
+            ok_ = false;
+            const bool opened = std::exchange(opened_, false);
+            if (impl_.groupLimit > 0) {
+                if (++impl_.groupWrites >= impl_.groupLimit) return impl_.CommitGroup();
+                // A group that opens sets the idle commit going; while it is
+                // open, the thread looks again when its time is up.
+                if (opened) impl_.wake.notify_all();
+                return true;
             }
             impl_.writeHeld = false;
-            return true;
+            if (impl_.Run("COMMIT")) return true;
+            if (sqlite3_get_autocommit(impl_.db.get()) == 0) impl_.Run("ROLLBACK");
+            // What the file holds is unsure now.
+            impl_.knownVersion.reset();
+            return false;
         }
 
     private:
         Impl& impl_;
+        bool ok_ = false;
+        bool opened_ = false;  // this call began the transaction
+    };
+
+    // Held for every call: the idle commit counts from its end.
+    class Call {
+    public:
+        explicit Call(Impl& impl) : impl_(impl), lock_(impl.mutex) {}
+        ~Call() {
+            if (impl_.groupHeld) impl_.lastCall = std::chrono::steady_clock::now();
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+    private:
+        Impl& impl_;
+        std::lock_guard<std::mutex> lock_;
     };
 };
 
@@ -233,20 +351,41 @@ std::unique_ptr<SimCard> SimCard::Open(const std::filesystem::path& dbFile, std:
 }
 
 SimCard::SimCard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-SimCard::~SimCard() { Release(); }
+SimCard::~SimCard() {
+    const Impl::Call call(*impl_);
+    impl_->Release();
+}
 
-void SimCard::ShareReads() { impl_->shareReads = true; }
+void SimCard::ShareReads() {
+    const Impl::Call call(*impl_);
+    impl_->shareReads = true;
+}
 
-void SimCard::Release() { impl_->EndRead(); }
+void SimCard::GroupWrites(std::uint32_t writesPerCommit, std::chrono::milliseconds idle) {
+    const Impl::Call call(*impl_);
+    if (impl_->groupLimit > 0) return;
+    impl_->groupLimit = std::max<std::uint32_t>(writesPerCommit, 1);
+    impl_->groupIdle = idle;
+    impl_->idleCommit = std::thread([impl = impl_.get()] { impl->CommitWhenIdle(); });
+}
+
+void SimCard::ReadAfresh() {
+    const Impl::Call call(*impl_);
+    impl_->EndRead();
+}
+
+bool SimCard::Release() {
+    const Impl::Call call(*impl_);
+    return impl_->Release();
+}
 
 std::optional<CardState> SimCard::State() {
-    if (!impl_->ReadScope()) return std::nullopt;
-    Statement get(impl_->db, "SELECT state FROM card WHERE id = 1", kReuse);
-    if (!get.Step()) return std::nullopt;
-    return StateFromCode(get.Int(0));
+    const Impl::Call call(*impl_);
+    return impl_->State();
 }
 
 bool SimCard::SetState(CardState state) {
+    const Impl::Call call(*impl_);
     Impl::Write transaction(*impl_);
     Statement set(impl_->db, "UPDATE card SET state = ? WHERE id = 1", kReuse);
     return transaction.ok() && set.Bind(1, StateCode(state)).Run() && impl_->db.Changes() == 1 &&
@@ -254,15 +393,12 @@ bool SimCard::SetState(CardState state) {
 }
 
 std::optional<CardConfig> SimCard::Config() {
-    if (!impl_->ReadScope()) return std::nullopt;
-    Statement get(impl_->db, "SELECT places, max_text, max_address FROM card WHERE id = 1", kReuse);
-    if (!get.Step()) return std::nullopt;
-    return CardConfig{static_cast<std::uint32_t>(get.Int(0)),
-                      static_cast<std::uint32_t>(get.Int(1)),
-                      static_cast<std::uint32_t>(get.Int(2))};
+    const Impl::Call call(*impl_);
+    return impl_->Config();
 }
 
 std::optional<std::uint32_t> SimCard::UsedCount() {
+    const Impl::Call call(*impl_);
     if (!impl_->ReadScope()) return std::nullopt;
     Statement count(impl_->db,
                     "SELECT COUNT(*) FROM entry WHERE place BETWEEN 1 AND (SELECT places FROM card "
@@ -273,9 +409,10 @@ std::optional<std::uint32_t> SimCard::UsedCount() {
 }
 
 WriteResult SimCard::Write(SimEntry& entry) {
+    const Impl::Call call(*impl_);
     Impl::Write transaction(*impl_);
     if (!transaction.ok()) return WriteResult::kError;
-    const auto config = Config();
+    const auto config = impl_->Config();
     if (!config) return WriteResult::kError;
     if (entry.text.size() > config->maxText) return WriteResult::kTextTooLong;
     if (entry.address.size() > config->maxAddress) return WriteResult::kAddressTooLong;
@@ -305,8 +442,9 @@ WriteResult SimCard::Write(SimEntry& entry) {
 }
 
 ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
+    const Impl::Call call(*impl_);
     if (!impl_->ReadScope()) return ReadResult::kError;
-    const auto config = Config();
+    const auto config = impl_->Config();
     if (!config) return ReadResult::kError;
     if (place < 1 || place > config->places) return ReadResult::kBadPlace;
     Statement get(impl_->db,
@@ -321,6 +459,7 @@ ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
 }
 
 bool SimCard::Delete(std::uint32_t place) {
+    const Impl::Call call(*impl_);
     // An empty place is answered by a transaction that changed nothing and
     // is taken back: nothing is written.
     Impl::Write transaction(*impl_);
@@ -332,6 +471,7 @@ bool SimCard::Delete(std::uint32_t place) {
 }
 
 bool SimCard::Clear() {
+    const Impl::Call call(*impl_);
     Impl::Write transaction(*impl_);
     Statement clear(impl_->db, "DELETE FROM entry");
     if (!transaction.ok() || !clear.Run()) return false;
@@ -340,6 +480,7 @@ bool SimCard::Clear() {
 }
 
 std::optional<std::vector<SimEntry>> SimCard::Entries() {
+    const Impl::Call call(*impl_);
     if (!impl_->ReadScope()) return std::nullopt;
     Statement all(
         impl_->db,

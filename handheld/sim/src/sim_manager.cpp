@@ -1,5 +1,6 @@
 #include "handheld/sim/sim_manager.h"
 
+#include <chrono>
 #include <utility>
 
 #include "handheld/core/faults.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr std::uint32_t kMinPinLength = 4;
 constexpr std::uint32_t kMaxPinLength = 8;
+
+constexpr std::uint32_t kWritesPerCommit = 256;
+constexpr std::chrono::milliseconds kIdleCommit{2};
 
 class SimSession final : public Sim {
 public:
@@ -80,7 +84,7 @@ public:
 
     HRESULT WritePhonebookEntry(std::uint32_t storage, std::uint32_t index,
                                 const SimPhonebookEntry& entry) override {
-        if (const HRESULT hr = CardReady(); Failed(hr)) return hr;
+        if (const HRESULT hr = CardReadyToWrite(); Failed(hr)) return hr;
         if (storage != kStorageSim) return SIM_E_INVALIDPARAMETER;
         if (entry.size != sizeof(SimPhonebookEntry) || index == 0) return E_INVALIDARG;
         SimEntry stored;
@@ -116,7 +120,7 @@ public:
     }
 
     HRESULT DeletePhonebookEntry(std::uint32_t storage, std::uint32_t index) override {
-        if (const HRESULT hr = CardReady(); Failed(hr)) return hr;
+        if (const HRESULT hr = CardReadyToWrite(); Failed(hr)) return hr;
         if (storage != kStorageSim) return SIM_E_INVALIDPARAMETER;
         const auto config = card_->Config();
         if (!config) return SIM_E_SIMFAILURE;
@@ -125,10 +129,12 @@ public:
         return card_->Delete(index) ? S_OK : SIM_E_NOTFOUND;
     }
 
+    // E_FAIL when writes the session was answered for could not be committed.
     HRESULT Deinitialize() override {
         if (!card_) return E_HANDLE;
+        const bool committed = card_->Release();
         card_.reset();
-        return S_OK;
+        return committed ? S_OK : E_FAIL;
     }
 
 private:
@@ -148,6 +154,13 @@ private:
         return SIM_E_SIMFAILURE;
     }
 
+    // A write goes by the card as it is now, not as the walk's snapshot
+    // found it: a card locked meanwhile takes no write.
+    HRESULT CardReadyToWrite() {
+        if (card_) card_->ReadAfresh();
+        return CardReady();
+    }
+
     bool Fails(std::string_view fault) { return faults_ != nullptr && faults_->Consume(fault); }
 
     std::unique_ptr<SimCard> card_;
@@ -164,9 +177,11 @@ HRESULT SimInitialize(const std::filesystem::path& cardFile, Faults* faults, std
     if (faults != nullptr && faults->Consume(faults::kInitialize)) return SIM_E_SIMFAILURE;
     auto card = SimCard::Open(cardFile);
     if (!card) return SIM_E_SIMFAILURE;  // the handheld has no radio with a card slot
-    // Each write is committed at once: the card's other users (a state
-    // change, another session) must not wait on an idle session's lock.
     card->ShareReads();
+    // A restore's few hundred deletes and writes in a few commits; the
+    // card's other users (a state change, another session) wait on a
+    // session's lock only while it is writing.
+    card->GroupWrites(kWritesPerCommit, kIdleCommit);
     out = std::make_unique<SimSession>(std::move(card), faults);
     return S_OK;
 }

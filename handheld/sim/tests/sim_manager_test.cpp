@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "handheld/sim/sim_card.h"
 #include "handheld/sim/sim_faults.h"
 #include "handheld/testing/temp_handheld.h"
+#include "kelvo/testing/temp_folder.h"
 
 namespace handheld::sim {
 namespace {
@@ -49,7 +51,13 @@ protected:
         return sim_->WritePhonebookEntry(kStorageSim, index, Entry(name, number));
     }
 
+    // The session's writes committed, as every phonebook status does.
+    void SessionCommitted() { sim_->GetPhonebookStatus(kStorageSim, nullptr, nullptr); }
+
+    // The places in use as another connection sees them once the session's
+    // writes are in.
     std::vector<std::uint32_t> Places() {
+        SessionCommitted();
         std::vector<std::uint32_t> places;
         const auto entries = card_->Entries();
         EXPECT_TRUE(entries.has_value());
@@ -142,6 +150,7 @@ TEST_F(SimTest, TheCardRefusesTextsAndAddressesBeyondItsLimits) {
             Write(std::u16string(c.nameLength, u'n'), std::u16string(c.numberLength, u'5'));
         EXPECT_EQ(hr, c.expected) << c.nameLength << "/" << c.numberLength;
     }
+    SessionCommitted();
     EXPECT_EQ(card_->UsedCount(), 2u) << "a refused entry leaves nothing behind";
     SimPhonebookEntry unterminated = Entry(u"x", u"1");
     unterminated.text.fill(u'x');
@@ -213,6 +222,7 @@ bool WriteLockIsFree(const std::filesystem::path& file) {
 TEST_F(SimTest, CallsThatChangeNothingWriteNothingAndLeaveTheCardFree) {
     ASSERT_EQ(Write(u"A", u"1"), S_OK);
     ASSERT_EQ(Write(u"B", u"2", 4), S_OK);
+    SessionCommitted();
     const auto file = SimCard::FileIn(dir_);
     auto wal = file;
     wal += "-wal";
@@ -240,6 +250,75 @@ TEST_F(SimTest, CallsThatChangeNothingWriteNothingAndLeaveTheCardFree) {
     EXPECT_EQ(Places(), (std::vector<std::uint32_t>{1, 4}));
     ASSERT_TRUE(card_->SetState(CardState::kLocked)) << "another connection changes the state";
     EXPECT_EQ(sim_->DeletePhonebookEntry(kStorageSim, 1), SIM_E_PINREQUIRED);
+}
+
+// The session's writes reach other connections in groups, committed at a
+// phonebook status and at deinitialisation, whole entries each.
+TEST_F(SimTest, ASessionsWritesAreCommittedByItsStatusAndItsEnd) {
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> end;
+    };
+    const Case cases[] = {
+        {"phonebook status",
+         [&] { return sim_->GetPhonebookStatus(kStorageSim, nullptr, nullptr); }},
+        {"deinitialisation", [&] { return sim_->Deinitialize(); }},
+    };
+    for (const Case& c : cases) {
+        MakeCard(CardConfig{10, 14, 20});
+        ASSERT_EQ(Write(u"A", u"1"), S_OK) << c.what;
+        ASSERT_EQ(Write(u"B", u"2", 5), S_OK) << c.what;
+        ASSERT_EQ(sim_->DeletePhonebookEntry(kStorageSim, 1), S_OK) << c.what;
+        ASSERT_EQ(Write(u"C", u"3"), S_OK) << c.what;
+        EXPECT_EQ(c.end(), S_OK) << c.what;
+        const auto entries = card_->Entries();
+        ASSERT_TRUE(entries.has_value()) << c.what;
+        EXPECT_EQ(*entries,
+                  (std::vector<SimEntry>{{1, u"C", u"3", kAddressInternational, kPlanTelephone},
+                                         {5, u"B", u"2", kAddressInternational, kPlanTelephone}}))
+            << c.what;
+    }
+}
+
+// A grouped card commits once it holds its limit of writes, at Release and
+// once it has not been called for a while; before that another connection
+// sees none of the group, and its own writes wait.
+TEST(SimCardGroups, AGroupIsCommittedAtItsLimitAtReleaseAndWhenIdle) {
+    kelvo::testing::TempFolder folder("kelvo-sim-groups");
+    const auto file = SimCard::FileIn(folder.path());
+    const auto other = SimCard::Create(file, CardConfig{10, 14, 20}, CardState::kReady);
+    ASSERT_NE(other, nullptr);
+    const auto used = [&] { return other->UsedCount().value_or(99); };
+    {
+        const auto card = SimCard::Open(file);
+        ASSERT_NE(card, nullptr);
+        card->GroupWrites(3, std::chrono::hours(1));
+        SimEntry entry{0, u"A", u"1", 0, 0};
+        for (int i = 0; i < 2; ++i) {
+            entry.place = 0;
+            ASSERT_EQ(card->Write(entry), WriteResult::kOk);
+        }
+        EXPECT_EQ(card->UsedCount(), 2u) << "the group reads its own writes";
+        EXPECT_EQ(used(), 0u);
+        entry.place = 0;
+        ASSERT_EQ(card->Write(entry), WriteResult::kOk);
+        EXPECT_EQ(used(), 3u) << "the third write filled the group";
+        EXPECT_FALSE(card->Delete(9)) << "an empty place";
+        EXPECT_TRUE(other->SetState(CardState::kReady)) << "nothing changed opens no group";
+        ASSERT_TRUE(card->Delete(1));
+        EXPECT_EQ(used(), 3u);
+        EXPECT_TRUE(card->Release());
+        EXPECT_EQ(used(), 2u);
+    }
+    const auto card = SimCard::Open(file);
+    ASSERT_NE(card, nullptr);
+    card->GroupWrites(256, std::chrono::milliseconds(1));
+    SimEntry entry{7, u"B", u"2", 0, 0};
+    ASSERT_EQ(card->Write(entry), WriteResult::kOk);
+    // Waits for the idle card's commit, then goes through.
+    EXPECT_TRUE(other->SetState(CardState::kLocked));
+    EXPECT_EQ(used(), 3u);
+    EXPECT_EQ(card->State(), CardState::kLocked);
 }
 
 TEST_F(SimTest, FirstFreePlaceCountsWhatOtherConnectionsCommitted) {

@@ -6,6 +6,7 @@
 // code units.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -68,12 +69,29 @@ public:
     std::optional<std::vector<SimEntry>> Entries();  // in place order
 
     // From now on this connection's reads share one snapshot until Release()
-    // or a write, as the SIM Manager reads for one session. Every write is a
-    // transaction of its own, committed before the call returns, so no call
-    // leaves a lock held; other connections see only committed states.
+    // or a write, as the SIM Manager reads for one session. Unless grouped,
+    // every write is a transaction of its own, committed before the call
+    // returns, so no call leaves a lock held; other connections see only
+    // committed states.
     void ShareReads();
-    // Ends the shared snapshot; the next read takes a fresh one.
-    void Release();
+
+    // From now on this connection's writes share one write transaction, as
+    // the SIM Manager writes for one session: committed once it holds
+    // `writesPerCommit` writes, at Release(), and as soon as the card has not
+    // been called for `idle`, so another connection's write (a change of the
+    // card's state) waits for no longer than that. Reads while a group is
+    // open read what it holds. A call that changes nothing opens no group.
+    // Each entry is one row: a process that dies leaves whole entries.
+    void GroupWrites(std::uint32_t writesPerCommit, std::chrono::milliseconds idle);
+
+    // Ends the shared snapshot and nothing else; the next read takes a fresh
+    // one (inside a group, the group's own).
+    void ReadAfresh();
+
+    // Commits the writes the group holds and ends the shared snapshot; the
+    // next read takes a fresh one. False when a group's commit failed since
+    // the last Release (its writes are lost).
+    bool Release();
 
 private:
     struct Impl;

@@ -15,8 +15,13 @@
 // Deinitialize or by its destruction; calls after that answer E_HANDLE.
 // Like the platform's, a session groups its reads of the card: a walk (the
 // phonebook status, then reads of places) reads one snapshot of the card,
-// taken afresh at every phonebook status and after every write or delete;
-// each write and delete is committed at once.
+// taken afresh at every phonebook status and after every write or delete.
+// Its writes and deletes are grouped too: committed a few hundred at a
+// time, at every phonebook status and at deinitialisation, and a couple of
+// milliseconds after the session's last call, so another session or a
+// change of the card's state waits no longer than that. Other connections
+// see only committed writes; Deinitialize answers E_FAIL when a commit of
+// the session's failed.
 // The Handheld (or fault switchboard) given must outlive the session.
 #pragma once
 
