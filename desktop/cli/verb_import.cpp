@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "console.h"
 #include "exit_codes.h"
@@ -42,6 +43,13 @@ int RunImport(const ImportOptions& options, Session& session) {
     std::string out = toStandardOutput ? FileName(options.out, true) : options.out;
     if (!toStandardOutput && !EndsInCvs(out)) out += ".cvs";
     const std::filesystem::path source = options.in == "-" ? "/dev/stdin" : options.in;
+    // The backup written over the file it is made from would lose that file;
+    // a link or standard input redirected from it is the same file.
+    std::error_code sameError;
+    if (!toStandardOutput && std::filesystem::equivalent(source, out, sameError))
+        return Fail(kVerb,
+                    out + " is " + FileName(options.in, false) + " itself; nothing was written",
+                    kExitJobFailed);
 
     const files::ContactsImport imported = files::ImportContacts(source, options.sim);
     const QString name = QString::fromLocal8Bit(FileName(options.in, false));

@@ -117,6 +117,67 @@ TEST_F(KelvoContacts, BadInputIsRefusedWithItsLineAndNothingIsWritten) {
     EXPECT_THAT(missing.err, HasSubstr("No such file or directory"));
 }
 
+// IN and OUT that are one file, whatever names it (the same name, a link,
+// standard input redirected from it), are refused with nothing written.
+TEST_F(KelvoContacts, InAndOutTheSameFileAreRefusedAndNothingIsWritten) {
+    const std::string cards = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nX-FOO:a\r\nEND:VCARD\r\n";
+    WriteText(Path("cards.cvs"), cards);  // a vCard file named as a backup
+    ASSERT_EQ(Kelvo({"import", Path("cards.cvs"), Path("real.cvs")}).exitCode, 0);
+    const std::string real = ReadText(Path("real.cvs"));
+    std::filesystem::create_symlink(Path("cards.cvs"), Path("link.vcf"));
+    std::filesystem::create_hard_link(Path("cards.cvs"), Path("hard.vcf"));
+    std::filesystem::create_symlink(Path("real.cvs"), Path("link.cvs"));
+    const std::vector<std::string> kelvo = {KELVO_PATH, "--socket", handheld_->socket().string()};
+    const auto redirected = [&](const std::string& verb, const std::string& file) {
+        return std::vector<std::string>{
+            "/bin/sh",
+            "-c",
+            "exec \"$0\" --socket \"$1\" " + verb + " - \"$2\" < \"$2\"",
+            KELVO_PATH,
+            handheld_->socket().string(),
+            file};
+    };
+    const struct {
+        std::string name;
+        std::vector<std::string> command;
+        std::string file;  // the one file, as it must stay
+        std::string bytes;
+    } cases[] = {
+        {"import onto itself",
+         {"import", Path("cards.cvs"), Path("cards.cvs")},
+         "cards.cvs",
+         cards},
+        {"import through a symbolic link",
+         {"import", Path("link.vcf"), Path("cards.cvs")},
+         "cards.cvs",
+         cards},
+        {"import through a hard link",
+         {"import", Path("hard.vcf"), Path("cards")},
+         "cards.cvs",
+         cards},
+        {"import of standard input from it", redirected("import", Path("cards.cvs")), "cards.cvs",
+         cards},
+        {"export onto itself", {"export", Path("real.cvs"), Path("real.cvs")}, "real.cvs", real},
+        {"export through a symbolic link",
+         {"export", Path("link.cvs"), Path("real.cvs")},
+         "real.cvs",
+         real},
+    };
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(base_), {});
+    };
+    const auto before = entries();
+    for (const auto& c : cases) {
+        std::vector<std::string> command = c.command;
+        if (command[0] != "/bin/sh") command.insert(command.begin(), kelvo.begin(), kelvo.end());
+        const ProgramRun run = RunProgram(command);
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr("itself; nothing was written")) << c.name;
+        EXPECT_EQ(ReadText(Path(c.file)), c.bytes) << c.name;
+        EXPECT_EQ(entries(), before) << c.name << ": nothing new beside the file";
+    }
+}
+
 TEST_F(KelvoContacts, ImportSaysWhatItCutAndLeftOut) {
     WriteText(Path("other.vcf"), "BEGIN:VCARD\nVERSION:3.0\nFN:A\nX-FOO:1\nX-FOO:2\nNOTE:" +
                                      std::string(6000, 'n') + "\nEND:VCARD\n");
