@@ -228,6 +228,18 @@ std::string ErrorText(const ImportError& error) {
         case ImportProblem::TooManyFields:
             reason = "more fields than the header names";
             break;
+        case ImportProblem::FileTooLarge:
+            reason = "the file is larger than " + error.detail + ", more than any address book";
+            break;
+        case ImportProblem::TooManyContacts:
+            reason = "more than " + error.detail + " contacts, more than any address book";
+            break;
+        case ImportProblem::ContactTooLarge:
+            reason = "a contact larger than " + error.detail + ", more than any address book";
+            break;
+        case ImportProblem::SoftBreakAtEnd:
+            reason = "a quoted-printable soft line break runs into END:VCARD";
+            break;
     }
     return error.line == 0 ? reason : "line " + std::to_string(error.line) + ": " + reason;
 }
@@ -258,6 +270,14 @@ std::string_view ProblemName(ImportProblem problem) {
             return "no known column";
         case ImportProblem::TooManyFields:
             return "too many fields";
+        case ImportProblem::FileTooLarge:
+            return "file too large";
+        case ImportProblem::TooManyContacts:
+            return "too many contacts";
+        case ImportProblem::ContactTooLarge:
+            return "contact too large";
+        case ImportProblem::SoftBreakAtEnd:
+            return "soft line break into END:VCARD";
     }
     return "unknown";
 }

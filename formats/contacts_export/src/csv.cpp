@@ -8,8 +8,11 @@
 #include "base64.h"
 #include "card.h"
 #include "card_mapping.h"
+#include "contact_stream.h"
+#include "kelvo/contacts_export/contacts_reader.h"
 #include "kelvo/contacts_export/field_map.h"
 #include "ole_date.h"
+#include "text_input.h"
 #include "utf.h"
 #include "vcard_syntax.h"
 
@@ -114,10 +117,15 @@ struct CsvRecord {
     std::size_t line = 0;
 };
 
-struct CsvParse {
-    std::vector<CsvRecord> records;
-    std::optional<ImportError> error;
-};
+// Whether `text` holds a line end outside quotes, looking on from `scanned`.
+bool HoldsLineEnd(std::string_view text, std::size_t& scanned, bool& quoted) {
+    for (; scanned < text.size(); ++scanned) {
+        const char c = text[scanned];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '\r' || c == '\n')) return true;
+    }
+    return false;
+}
 
 char DetectSeparator(std::string_view text) {
     std::size_t counts[3] = {0, 0, 0};
@@ -135,61 +143,122 @@ char DetectSeparator(std::string_view text) {
     return ',';
 }
 
-CsvParse ParseRecords(std::string_view text, char separator) {
-    CsvParse parse;
-    std::size_t line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        CsvRecord record;
-        record.line = line;
-        std::string field;
-        while (true) {
-            if (i < text.size() && text[i] == '"' && field.empty()) {
-                const std::size_t opened = line;
-                ++i;
-                bool closed = false;
-                while (i < text.size()) {
-                    const char c = text[i++];
-                    if (c == '"') {
-                        if (i < text.size() && text[i] == '"') {
-                            field += '"';
-                            ++i;
-                            continue;
-                        }
-                        closed = true;
-                        break;
-                    }
-                    if (c == '\n' || (c == '\r' && (i >= text.size() || text[i] != '\n'))) ++line;
-                    field += c;
-                }
-                if (!closed) {
-                    parse.error = ImportError{ImportProblem::UnclosedQuote, opened, {}};
-                    return parse;
-                }
-            }
-            // Unquoted text (or what follows a closing quote) up to the separator.
-            while (i < text.size() && text[i] != separator && text[i] != '\r' && text[i] != '\n')
-                field += text[i++];
-            record.fields.push_back(std::move(field));
-            field.clear();
-            if (i < text.size() && text[i] == separator) {
-                ++i;
-                continue;
-            }
-            if (i < text.size() && text[i] == '\r') ++i;
-            if (i < text.size() && text[i] == '\n') ++i;
-            ++line;
-            break;
-        }
-        for (const std::string& value : record.fields) {
-            if (!detail::IsUtf8(value) || value.find('\0') != std::string::npos) {
-                parse.error = ImportError{ImportProblem::NotText, record.line, {}};
-                return parse;
-            }
-        }
-        parse.records.push_back(std::move(record));
+// Records one after another (RFC 4180), one held at a time.
+class CsvStream {
+public:
+    CsvStream(detail::TextInput& input, std::size_t recordBytes)
+        : input_(input), recordBytes_(recordBytes) {}
+
+    // The next record; false at the end or at the first problem (error).
+    bool Next(CsvRecord& record);
+    std::optional<ImportError> error;
+
+private:
+    // The next character, or -1 at the end of the input.
+    int Peek() {
+        if (at_ == window_.size() && !Refill()) return -1;
+        return static_cast<unsigned char>(window_[at_]);
     }
-    return parse;
+    char Take() { return window_[at_++]; }
+    bool Refill();
+
+    detail::TextInput& input_;
+    std::size_t recordBytes_;
+    std::string_view window_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+    char separator_ = 0;
+};
+
+bool CsvStream::Refill() {
+    input_.Consume(at_);
+    at_ = 0;
+    window_ = {};
+    if (!input_.More()) {
+        if (input_.stop() == detail::TextInput::Stop::TooLarge)
+            error = ImportError{ImportProblem::FileTooLarge, line_, {}};
+        else if (input_.stop() == detail::TextInput::Stop::NotText)
+            error = ImportError{ImportProblem::NotText, line_, {}};
+        window_ = input_.Window();
+        return false;
+    }
+    window_ = input_.Window();
+    return true;
+}
+
+bool CsvStream::Next(CsvRecord& record) {
+    if (separator_ == 0) {
+        // The header line says which separator the file uses.
+        window_ = input_.Window();
+        std::size_t scanned = 0;
+        bool quoted = false;
+        while (!HoldsLineEnd(window_, scanned, quoted) && window_.size() <= recordBytes_ &&
+               Refill()) {
+        }
+        if (error) return false;
+        separator_ = DetectSeparator(window_);
+    }
+    record.fields.clear();
+    record.line = line_;
+    if (Peek() < 0) return false;
+    std::size_t bytes = 0;
+    std::string field;
+    while (true) {
+        if (Peek() == '"') {
+            const std::size_t opened = line_;
+            Take();
+            bool closed = false;
+            while (Peek() >= 0) {
+                const char c = Take();
+                if (c == '"') {
+                    if (Peek() == '"') {
+                        field += Take();
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                if (c == '\n' || (c == '\r' && Peek() != '\n')) ++line_;
+                field += c;
+                if (++bytes > recordBytes_) {
+                    error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
+                    return false;
+                }
+            }
+            if (error) return false;
+            if (!closed) {
+                error = ImportError{ImportProblem::UnclosedQuote, opened, {}};
+                return false;
+            }
+        }
+        // Unquoted text (or what follows a closing quote) up to the separator.
+        for (int c = Peek(); c >= 0 && c != separator_ && c != '\r' && c != '\n'; c = Peek()) {
+            field += Take();
+            if (++bytes > recordBytes_) {
+                error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
+                return false;
+            }
+        }
+        if (error) return false;
+        record.fields.push_back(std::move(field));
+        field.clear();
+        if (Peek() == separator_) {
+            Take();
+            continue;
+        }
+        if (Peek() == '\r') Take();
+        if (Peek() == '\n') Take();
+        ++line_;
+        break;
+    }
+    if (error) return false;
+    for (const std::string& value : record.fields) {
+        if (!detail::IsUtf8(value) || value.find('\0') != std::string::npos) {
+            error = ImportError{ImportProblem::NotText, record.line, {}};
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Blank(const CsvRecord& record) {
@@ -355,86 +424,113 @@ std::string WriteCsv(const ContactBook& book, Sections sections) {
     return out;
 }
 
-ImportReport ReadCsv(std::string_view file, bool allOnSim) {
-    ImportReport report;
-    std::string storage;
-    std::string_view text;
-    if (!detail::ImportedText(file, storage, text, report)) return report;
-    CsvParse parse = ParseRecords(text, DetectSeparator(text));
-    if (parse.error) {
-        report.error = std::move(parse.error);
-        return report;
-    }
-    std::erase_if(parse.records, Blank);
-    if (parse.records.empty()) {
-        report.error = ImportError{ImportProblem::NoContacts, 0, {}};
-        return report;
-    }
-    std::vector<ColumnUse> uses;
-    for (const std::string& header : parse.records[0].fields) uses.push_back(UseOf(header));
-    if (std::none_of(uses.begin(), uses.end(), Known)) {
-        report.error = ImportError{ImportProblem::NoKnownColumn, parse.records[0].line, {}};
-        return report;
-    }
-    std::optional<std::size_t> simColumn;
-    for (std::size_t c = 0; c < uses.size(); ++c)
-        if (uses[c].sim) simColumn = c;
+namespace detail {
+namespace {
 
-    ContactBook& book = report.book;
-    for (std::size_t r = 1; r < parse.records.size(); ++r) {
-        const CsvRecord& row = parse.records[r];
-        for (std::size_t c = uses.size(); c < row.fields.size(); ++c) {
+class CsvContactStream final : public ContactStream {
+public:
+    CsvContactStream(TextInput& input, bool allOnSim, std::size_t contactBytes)
+        : records_(input, contactBytes), allOnSim_(allOnSim) {}
+
+    Found Next(bf::DeviceContactRecord& device, bf::SimEntryRecord& entry,
+               ImportReport& report) override {
+        while (records_.Next(row_)) {
+            if (Blank(row_)) continue;
+            if (uses_.empty()) {
+                if (!ReadHeader(report)) return Found::Error;
+                continue;
+            }
+            return ReadRow(device, entry, report);
+        }
+        if (records_.error) {
+            report.error = std::move(records_.error);
+            return Found::Error;
+        }
+        return Found::End;
+    }
+    std::size_t line() const override { return row_.line; }
+
+private:
+    bool ReadHeader(ImportReport& report) {
+        for (const std::string& header : row_.fields) uses_.push_back(UseOf(header));
+        if (std::none_of(uses_.begin(), uses_.end(), Known)) {
+            report.error = ImportError{ImportProblem::NoKnownColumn, row_.line, {}};
+            return false;
+        }
+        for (std::size_t c = 0; c < uses_.size(); ++c)
+            if (uses_[c].sim) simColumn_ = c;
+        return true;
+    }
+
+    Found ReadRow(bf::DeviceContactRecord& record, bf::SimEntryRecord& entry,
+                  ImportReport& report) {
+        const CsvRecord& row = row_;
+        for (std::size_t c = uses_.size(); c < row.fields.size(); ++c) {
             if (!row.fields[c].empty()) {
                 report.error = ImportError{ImportProblem::TooManyFields, row.line,
                                            std::to_string(row.fields.size())};
-                report.book = {};
-                return report;
+                return Found::Error;
             }
         }
-        const bool sim =
-            simColumn && *simColumn < row.fields.size() && Trimmed(row.fields[*simColumn]) == "1";
-        bf::DeviceContactRecord record;
-        bf::SimEntryRecord entry;
+        const bool sim = simColumn_ && *simColumn_ < row.fields.size() &&
+                         Trimmed(row.fields[*simColumn_]) == "1";
+        record = {};
+        entry = {};
         entry.addressType = 2;
         entry.numberingPlan = 4;
         std::optional<std::u16string> name;
         bool fileAsGiven = false;
-        for (std::size_t c = 0; c < uses.size() && c < row.fields.size(); ++c) {
+        // A place is filled by the first column that names it; columns after
+        // it with the same name are left out, and named.
+        filled_.assign(FieldMap().size(), false);
+        for (std::size_t c = 0; c < uses_.size() && c < row.fields.size(); ++c) {
             const std::string& value = row.fields[c];
-            if (value.empty() || uses[c].sim) continue;
+            if (value.empty() || uses_[c].sim) continue;
             bool placed = false;
-            for (const FieldRow* target : uses[c].rows) {
-                placed = Place(*target, value, record, entry, sim, name) || placed;
+            for (const FieldRow* target : uses_[c].rows) {
+                const auto at = static_cast<std::size_t>(target - FieldMap().data());
+                if (filled_[at] || !Place(*target, value, record, entry, sim, name)) continue;
+                filled_[at] = true;
+                placed = true;
                 fileAsGiven =
                     fileAsGiven || (target->kind == FieldKind::Text && target->index == 25);
             }
-            if (!placed) report.LeaveOut(uses[c].name);
+            if (!placed) report.LeaveOut(uses_[c].name);
         }
-        if (sim) {
-            book.sim.push_back(std::move(entry));
-            continue;
-        }
+        if (sim) return Found::Sim;
         if (!fileAsGiven) {
             const std::u16string display = detail::DisplayName(record);
             record.texts[24] =
                 !name || name->empty() || *name == display ? detail::DefaultFileAs(record) : *name;
         }
         record.texts[bf::kTextFieldCount - 1] = record.texts[24];
-        if (allOnSim) {
-            bf::SimEntryRecord onSim = detail::SimEntryOf(record);
-            if (name && !name->empty()) onSim.name = *name;
-            book.sim.push_back(std::move(onSim));
-        } else {
-            book.device.push_back(std::move(record));
+        if (allOnSim_) {
+            entry = detail::SimEntryOf(record);
+            if (name && !name->empty()) entry.name = *name;
+            return Found::Sim;
         }
+        return Found::Device;
     }
-    if (book.device.empty() && book.sim.empty()) {
-        report.error = ImportError{ImportProblem::NoContacts, 0, {}};
-        return report;
-    }
-    book.hasDeviceSection = !book.device.empty();
-    book.hasSimSection = !book.sim.empty();
-    return report;
+
+    CsvStream records_;
+    bool allOnSim_;
+    CsvRecord row_;
+    std::vector<ColumnUse> uses_;
+    std::optional<std::size_t> simColumn_;
+    std::vector<bool> filled_;
+};
+
+}  // namespace
+
+std::unique_ptr<ContactStream> CsvContacts(TextInput& input, bool allOnSim,
+                                           std::size_t contactBytes) {
+    return std::make_unique<CsvContactStream>(input, allOnSim, contactBytes);
+}
+
+}  // namespace detail
+
+ImportReport ReadCsv(std::string_view file, bool allOnSim) {
+    return ReadContactsAs(file, InputKind::Csv, allOnSim);
 }
 
 }  // namespace kelvo::contacts_export

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "card_mapping.h"
+#include "contact_stream.h"
+#include "kelvo/contacts_export/contacts_reader.h"
 #include "kelvo/contacts_export/uid.h"
 #include "vcard_syntax.h"
 
@@ -50,34 +52,52 @@ std::string WriteVCard(const backupfile::SimEntryRecord& entry, VCardVersion ver
     return out;
 }
 
-ImportReport ReadVCards(std::string_view file, bool allOnSim) {
-    ImportReport report;
-    std::string storage;
-    std::string_view text;
-    if (!detail::ImportedText(file, storage, text, report)) return report;
-    detail::ParsedCards parsed = detail::ParseVCards(text);
-    if (parsed.error) {
-        report.error = std::move(parsed.error);
-        return report;
-    }
-    if (parsed.cards.empty()) {
-        report.error = ImportError{ImportProblem::NoContacts, 0, {}};
-        return report;
-    }
-    ContactBook& book = report.book;
-    for (const detail::Card& card : parsed.cards) {
-        detail::CardContents contents = detail::ReadCard(card, report);
-        if (contents.sim) {
-            book.sim.push_back(std::move(contents.simEntry));
-        } else if (allOnSim) {
-            book.sim.push_back(detail::SimEntryOf(contents.device));
-        } else {
-            book.device.push_back(std::move(contents.device));
+namespace detail {
+namespace {
+
+class VCardContactStream final : public ContactStream {
+public:
+    VCardContactStream(TextInput& input, bool allOnSim, std::size_t contactBytes)
+        : cards_(input, contactBytes), allOnSim_(allOnSim) {}
+
+    Found Next(backupfile::DeviceContactRecord& device, backupfile::SimEntryRecord& sim,
+               ImportReport& report) override {
+        if (!cards_.Next(card_)) {
+            if (!cards_.error()) return Found::End;
+            report.error = cards_.error();
+            return Found::Error;
         }
+        CardContents contents = ReadCard(card_, report);
+        if (contents.sim) {
+            sim = std::move(contents.simEntry);
+            return Found::Sim;
+        }
+        if (allOnSim_) {
+            sim = SimEntryOf(contents.device);
+            return Found::Sim;
+        }
+        device = std::move(contents.device);
+        return Found::Device;
     }
-    book.hasDeviceSection = !book.device.empty();
-    book.hasSimSection = !book.sim.empty();
-    return report;
+    std::size_t line() const override { return card_.line; }
+
+private:
+    VCardStream cards_;
+    bool allOnSim_;
+    Card card_;
+};
+
+}  // namespace
+
+std::unique_ptr<ContactStream> VCardContacts(TextInput& input, bool allOnSim,
+                                             std::size_t contactBytes) {
+    return std::make_unique<VCardContactStream>(input, allOnSim, contactBytes);
+}
+
+}  // namespace detail
+
+ImportReport ReadVCards(std::string_view file, bool allOnSim) {
+    return ReadContactsAs(file, InputKind::VCard, allOnSim);
 }
 
 }  // namespace kelvo::contacts_export

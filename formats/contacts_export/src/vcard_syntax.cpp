@@ -5,31 +5,13 @@
 #include <cerrno>
 #include <memory>
 
+#include "text_input.h"
 #include "utf.h"
 
 namespace kelvo::contacts_export::detail {
 namespace {
 
 constexpr std::size_t kFoldOctets = 75;
-
-struct PhysicalLine {
-    std::string_view text;
-    std::size_t number;
-};
-
-std::vector<PhysicalLine> SplitLines(std::string_view text) {
-    std::vector<PhysicalLine> lines;
-    std::size_t number = 1;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.push_back({text.substr(start, i - start), number++});
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back({text.substr(start), number});
-    return lines;
-}
 
 // The part before the first colon outside double quotes; npos when none.
 std::size_t ColonAt(std::string_view line) {
@@ -56,40 +38,6 @@ bool IsBase64Text(std::string_view line) {
         if (!ok) return false;
     }
     return true;
-}
-
-struct LogicalLine {
-    std::string text;
-    std::size_t number;
-};
-
-// Folded lines joined; quoted-printable soft breaks of vCard 2.1 joined;
-// base64 of vCard 2.1 that goes on in lines of its own joined; blank lines
-// dropped.
-std::vector<LogicalLine> Unfold(const std::vector<PhysicalLine>& lines) {
-    std::vector<LogicalLine> logical;
-    bool softBreak = false;
-    bool base64 = false;
-    for (const PhysicalLine& line : lines) {
-        if (softBreak) {
-            logical.back().text += line.text;
-        } else if (!logical.empty() && !line.text.empty() &&
-                   (line.text[0] == ' ' || line.text[0] == '\t')) {
-            logical.back().text += line.text.substr(1);
-        } else if (base64 && IsBase64Text(line.text)) {
-            logical.back().text += line.text;
-        } else if (line.text.empty()) {
-            base64 = false;
-            continue;
-        } else {
-            logical.push_back({std::string(line.text), line.number});
-        }
-        std::string& text = logical.back().text;
-        softBreak = !text.empty() && text.back() == '=' && HeadMentions(text, "QUOTED-PRINTABLE");
-        if (softBreak) text.pop_back();
-        base64 = HeadMentions(text, "BASE64");
-    }
-    return logical;
 }
 
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
@@ -192,16 +140,18 @@ Converted ToUtf8(std::string_view bytes, const std::string& charset, std::string
     return Converted::Ok;
 }
 
-std::optional<ImportError> ParseLine(const LogicalLine& line, Property& property) {
-    const std::string_view text = line.text;
+std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
+                                     Property& property) {
+    property.group.clear();
+    property.params.clear();
     if (text.find('\0') != std::string_view::npos)
-        return ImportError{ImportProblem::NotText, line.number, {}};
+        return ImportError{ImportProblem::NotText, number, {}};
     const std::size_t colon = ColonAt(text);
     if (colon == std::string_view::npos) {
         // Bytes that are not text at all say more than a missing colon.
-        const bool readable = IsUtf8(line.text);
+        const bool readable = IsUtf8(text);
         return ImportError{
-            readable ? ImportProblem::NotAContentLine : ImportProblem::NotText, line.number, {}};
+            readable ? ImportProblem::NotAContentLine : ImportProblem::NotText, number, {}};
     }
     const std::vector<std::string_view> head = SplitOutsideQuotes(text.substr(0, colon), ';');
     std::string_view name = head[0];
@@ -211,7 +161,7 @@ std::optional<ImportError> ParseLine(const LogicalLine& line, Property& property
         name = name.substr(dot + 1);
     }
     property.name = UpperCase(name);
-    property.line = line.number;
+    property.line = number;
     for (std::size_t i = 1; i < head.size(); ++i) {
         const std::string_view param = head[i];
         if (param.empty()) continue;
@@ -243,20 +193,19 @@ std::optional<ImportError> ParseLine(const LogicalLine& line, Property& property
         std::string converted;
         switch (ToUtf8(value, std::string(charsets[0]), converted)) {
             case Converted::UnknownCharset:
-                return ImportError{ImportProblem::UnknownCharset, line.number,
-                                   std::string(charsets[0])};
+                return ImportError{ImportProblem::UnknownCharset, number, std::string(charsets[0])};
             case Converted::BadBytes:
-                return ImportError{ImportProblem::NotText, line.number, {}};
+                return ImportError{ImportProblem::NotText, number, {}};
             case Converted::Ok:
                 value = std::move(converted);
                 break;
         }
     }
     if (!IsUtf8(value) || !IsUtf8(property.name))
-        return ImportError{ImportProblem::NotText, line.number, {}};
+        return ImportError{ImportProblem::NotText, number, {}};
     for (const Parameter& param : property.params)
         for (const std::string& paramValue : param.values)
-            if (!IsUtf8(paramValue)) return ImportError{ImportProblem::NotText, line.number, {}};
+            if (!IsUtf8(paramValue)) return ImportError{ImportProblem::NotText, number, {}};
     property.value = std::move(value);
     return std::nullopt;
 }
@@ -281,76 +230,159 @@ void AppendFolded(std::string_view line, std::string& out) {
 
 }  // namespace
 
-bool ImportedText(std::string_view file, std::string& storage, std::string_view& text,
-                  ImportReport& report) {
-    if (AsUtf8(file, storage, text)) return true;
-    report.error = ImportError{ImportProblem::NotText, 1, {}};
-    return false;
+VCardStream::VCardStream(TextInput& input, std::size_t contactBytes)
+    : input_(input), contactBytes_(contactBytes) {}
+
+void VCardStream::Fail(ImportProblem problem, std::size_t line, std::string detail) {
+    if (!error_) error_ = ImportError{problem, line, std::move(detail)};
 }
 
-bool AsUtf8(std::string_view file, std::string& storage, std::string_view& text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
-    if (file.size() >= 2 &&
-        ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
-        const bool little = byte(0) == 0xFF;
-        if (file.size() % 2 != 0) return false;
-        std::u16string units;
-        for (std::size_t i = 2; i + 1 < file.size(); i += 2)
-            units.push_back(static_cast<char16_t>(little ? byte(i) | byte(i + 1) << 8
-                                                         : byte(i) << 8 | byte(i + 1)));
-        bool exact = true;
-        storage = Utf16ToUtf8(units, &exact);
-        text = storage;
-        return exact;
+void VCardStream::FailInput(std::size_t line) {
+    if (input_.stop() == TextInput::Stop::TooLarge)
+        Fail(ImportProblem::FileTooLarge, line);
+    else if (input_.stop() == TextInput::Stop::NotText)
+        Fail(ImportProblem::NotText, line);
+}
+
+// CR, LF and CR LF end a line; the view lasts until the next call.
+bool VCardStream::NextPhysical(std::string_view& text, std::size_t& number) {
+    while (true) {
+        const std::string_view window = input_.Window();
+        std::size_t i = scanned_;
+        while (i < window.size() && window[i] != '\r' && window[i] != '\n') ++i;
+        // A CR at the end of what was read may be the first half of CR LF.
+        const bool open = i == window.size() || (window[i] == '\r' && i + 1 == window.size());
+        if (!open || inputEnded_) {
+            if (window.empty()) return false;
+            std::size_t used = std::min(i + 1, window.size());
+            if (used < window.size() && window[i] == '\r' && window[used] == '\n') ++used;
+            text = window.substr(0, i);
+            number = ++physicalNumber_;
+            input_.Consume(used);
+            scanned_ = 0;
+            return true;
+        }
+        scanned_ = i;
+        if (i > contactBytes_) {
+            Fail(ImportProblem::ContactTooLarge, physicalNumber_ + 1);
+            return false;
+        }
+        if (!input_.More()) {
+            if (input_.stop() != TextInput::Stop::End) {
+                FailInput(physicalNumber_ + 1);
+                return false;
+            }
+            inputEnded_ = true;
+        }
     }
-    text = file;
-    if (text.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
-        text.remove_prefix(3);
+}
+
+// Folded lines joined; quoted-printable soft breaks of vCard 2.1 joined;
+// base64 of vCard 2.1 that goes on in lines of its own joined; blank lines
+// dropped.
+bool VCardStream::NextLogical(Line& line) {
+    std::string_view text;
+    std::size_t number = 0;
+    while (NextPhysical(text, number)) {
+        if (softBreak_) {
+            // The soft break took the card's end into its value.
+            if (EqualsIgnoringCase(text, "END:VCARD")) {
+                Fail(ImportProblem::SoftBreakAtEnd, pending_.number);
+                return false;
+            }
+            pending_.text += text;
+        } else if (havePending_ && !text.empty() && (text[0] == ' ' || text[0] == '\t')) {
+            pending_.text += text.substr(1);
+        } else if (base64_ && IsBase64Text(text)) {
+            pending_.text += text;
+        } else if (text.empty()) {
+            base64_ = false;
+            continue;
+        } else {
+            const bool emit = havePending_;
+            if (emit) std::swap(line, pending_);
+            pending_.text.assign(text);
+            pending_.number = number;
+            havePending_ = true;
+            softBreak_ = false;
+            base64_ = false;
+            std::string& head = pending_.text;
+            softBreak_ =
+                !head.empty() && head.back() == '=' && HeadMentions(head, "QUOTED-PRINTABLE");
+            if (softBreak_) head.pop_back();
+            base64_ = HeadMentions(head, "BASE64");
+            if (head.size() > contactBytes_) {
+                Fail(ImportProblem::ContactTooLarge, number);
+                return false;
+            }
+            if (emit) return true;
+            continue;
+        }
+        if (pending_.text.size() > contactBytes_) {
+            Fail(ImportProblem::ContactTooLarge, pending_.number);
+            return false;
+        }
+        std::string& joined = pending_.text;
+        softBreak_ =
+            !joined.empty() && joined.back() == '=' && HeadMentions(joined, "QUOTED-PRINTABLE");
+        if (softBreak_) joined.pop_back();
+        base64_ = HeadMentions(joined, "BASE64");
+    }
+    if (error_) return false;
+    if (!havePending_) return false;
+    std::swap(line, pending_);
+    havePending_ = false;
     return true;
 }
 
-ParsedCards ParseVCards(std::string_view file) {
-    ParsedCards parsed;
-    const std::vector<LogicalLine> lines = Unfold(SplitLines(file));
-    std::optional<Card> open;
-    for (const LogicalLine& line : lines) {
-        Property property;
-        if (auto error = ParseLine(line, property)) {
-            parsed.error = std::move(error);
-            return parsed;
+bool VCardStream::Next(Card& card) {
+    if (error_) return false;
+    card.version.clear();
+    card.properties.clear();
+    card.line = 0;
+    bool open = false;
+    std::size_t bytes = 0;
+    while (NextLogical(line_)) {
+        Property& property = property_;
+        if (auto error = ParseLine(line_.text, line_.number, property)) {
+            error_ = std::move(error);
+            return false;
         }
         const bool begin = property.name == "BEGIN" && EqualsIgnoringCase(property.value, "VCARD");
         const bool end = property.name == "END" && EqualsIgnoringCase(property.value, "VCARD");
         if (begin) {
             if (open) {
-                parsed.error = ImportError{ImportProblem::BeginWithoutEnd, open->line, {}};
-                return parsed;
+                Fail(ImportProblem::BeginWithoutEnd, card.line);
+                return false;
             }
-            open.emplace();
-            open->line = line.number;
+            open = true;
+            card.line = line_.number;
         } else if (end) {
             if (!open) {
-                parsed.error = ImportError{ImportProblem::EndWithoutBegin, line.number, {}};
-                return parsed;
+                Fail(ImportProblem::EndWithoutBegin, line_.number);
+                return false;
             }
-            parsed.cards.push_back(std::move(*open));
-            open.reset();
+            return true;
         } else if (!open) {
-            parsed.error = ImportError{ImportProblem::OutsideCard, line.number, {}};
-            return parsed;
+            Fail(ImportProblem::OutsideCard, line_.number);
+            return false;
         } else if (property.name == "VERSION") {
             if (property.value != "2.1" && property.value != "3.0" && property.value != "4.0") {
-                parsed.error =
-                    ImportError{ImportProblem::UnknownVersion, line.number, property.value};
-                return parsed;
+                Fail(ImportProblem::UnknownVersion, line_.number, property.value);
+                return false;
             }
-            open->version = property.value;
+            card.version = property.value;
         } else {
-            open->properties.push_back(std::move(property));
+            bytes += line_.text.size();
+            if (bytes > contactBytes_) {
+                Fail(ImportProblem::ContactTooLarge, card.line);
+                return false;
+            }
+            card.properties.push_back(std::move(property));
         }
     }
-    if (open) parsed.error = ImportError{ImportProblem::BeginWithoutEnd, open->line, {}};
-    return parsed;
+    if (!error_ && open) Fail(ImportProblem::BeginWithoutEnd, card.line);
+    return false;
 }
 
 void WriteCard(const Card& card, std::string& out) {

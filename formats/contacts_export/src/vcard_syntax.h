@@ -12,23 +12,46 @@
 
 namespace kelvo::contacts_export::detail {
 
-// Every card of a file, or the first problem met.
-struct ParsedCards {
-    std::vector<Card> cards;
-    std::optional<ImportError> error;
+class TextInput;
+
+// Cards one after another from a file's text: lines unfolded, quoted-printable
+// soft breaks and base64 of vCard 2.1 joined, one card held at a time.
+class VCardStream {
+public:
+    // A card (or a line) longer than `contactBytes` is refused.
+    VCardStream(TextInput& input, std::size_t contactBytes);
+    // The next card; false at the end of the file or at the first problem
+    // (error()).
+    bool Next(Card& card);
+    const std::optional<ImportError>& error() const { return error_; }
+
+private:
+    struct Line {
+        std::string text;
+        std::size_t number = 0;
+    };
+    bool NextPhysical(std::string_view& text, std::size_t& number);
+    bool NextLogical(Line& line);
+    void Fail(ImportProblem problem, std::size_t line, std::string detail = {});
+    // A problem of the input itself (its size, damaged UTF-16) at `line`.
+    void FailInput(std::size_t line);
+
+    TextInput& input_;
+    std::size_t contactBytes_;
+    std::size_t physicalNumber_ = 0;
+    std::size_t scanned_ = 0;  // bytes of the window known to hold no line end
+    bool inputEnded_ = false;
+    Line pending_;
+    bool havePending_ = false;
+    bool softBreak_ = false;
+    bool base64_ = false;
+    Line line_;
+    Property property_;
+    std::optional<ImportError> error_;
 };
-ParsedCards ParseVCards(std::string_view file);
 
 // Appends the card as CRLF lines folded at 75 octets.
 void WriteCard(const Card& card, std::string& out);
-
-// The file as UTF-8: UTF-16 with a byte order mark is converted, a UTF-8
-// byte order mark dropped. False when UTF-16 is damaged.
-bool AsUtf8(std::string_view file, std::string& storage, std::string_view& text);
-// The same for a file to import: a file that is no text is noted in
-// `report` as such.
-bool ImportedText(std::string_view file, std::string& storage, std::string_view& text,
-                  ImportReport& report);
 
 // Text escapes of vCard 3.0 and 4.0 (backslash, comma, semicolon, new
 // line). `Escape` drops control characters, which no content line may hold.

@@ -53,6 +53,10 @@ enum class ImportProblem {
     UnclosedQuote,    // CSV; line: where the field starts
     NoKnownColumn,    // CSV header
     TooManyFields,    // CSV; detail: the count
+    FileTooLarge,     // detail: the limit (ImportLimits)
+    TooManyContacts,  // line: the first contact past the limit; detail: the limit
+    ContactTooLarge,  // line: where the contact starts; detail: the limit
+    SoftBreakAtEnd,   // line: the quoted-printable value whose soft break took END:VCARD
 };
 
 std::string_view ProblemName(ImportProblem problem);

@@ -1,0 +1,33 @@
+// The contacts of a vCard or CSV file one after another, as its reader finds
+// them; shared by ContactsReader and the readers of each format.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "kelvo/backupfile/reader.h"
+#include "kelvo/contacts_export/contact_book.h"
+
+namespace kelvo::contacts_export::detail {
+
+class TextInput;
+
+enum class Found { Device, Sim, End, Error };
+
+class ContactStream {
+public:
+    virtual ~ContactStream() = default;
+    // The next contact into `device` or `sim`; End at the end of the file,
+    // Error with `report.error` set. Places that had none go to `report`.
+    virtual Found Next(backupfile::DeviceContactRecord& device, backupfile::SimEntryRecord& sim,
+                       ImportReport& report) = 0;
+    // The line the last contact found starts on.
+    virtual std::size_t line() const = 0;
+};
+
+std::unique_ptr<ContactStream> VCardContacts(TextInput& input, bool allOnSim,
+                                             std::size_t contactBytes);
+std::unique_ptr<ContactStream> CsvContacts(TextInput& input, bool allOnSim,
+                                           std::size_t contactBytes);
+
+}  // namespace kelvo::contacts_export::detail
