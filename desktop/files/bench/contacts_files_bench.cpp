@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
     const std::size_t count = argc > 2 ? std::stoul(argv[2]) : 0;
     const bool mixed = argc > 3 && std::strcmp(argv[3], "mixed") == 0;
     if (verb == "make" && argc == 5) return MakeBackup(count, mixed, argv[4]) ? 0 : 1;
-    if (verb == "ratios" && argc >= 4) return Ratios(count, mixed, argc > 4 ? std::atoi(argv[4]) : 5);
+    if (verb == "ratios" && argc >= 4)
+        return Ratios(count, mixed, argc > 4 ? std::atoi(argv[4]) : 5);
     std::fprintf(stderr,
                  "usage: %s make COUNT small|mixed OUT.cvs\n"
                  "       %s ratios COUNT small|mixed [RUNS]\n",
