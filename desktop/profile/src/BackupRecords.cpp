@@ -28,7 +28,8 @@ std::vector<BackupRecord> LoadRecords(QSettings& profile) {
     std::vector<BackupRecord> records;
     profile.beginGroup(QLatin1String(kBackupRecordSection));
     const int count = profile.value(QLatin1String(kCountValue), 0).toInt();
-    for (int k = 0; k < count; ++k) {
+    // The records end at the first one missing, whatever the count claims.
+    for (int k = 0; k < count && profile.contains(ValueName("File", k)); ++k) {
         const QString path = profile.value(ValueName("File", k)).toString();
         const std::optional<RecordedFile> parsed =
             ParseRecord(Stored(profile, "Size", k), Stored(profile, "Sha256", k),

@@ -29,7 +29,9 @@ std::vector<jobs::SafetyCopyRecord> LoadMadeFiles(QSettings& profile, const char
     std::vector<jobs::SafetyCopyRecord> records;
     profile.beginGroup(QLatin1String(section));
     const int count = profile.value(QLatin1String(kCountValue), 0).toInt();
-    for (int k = 0; k < count; ++k) {
+    // The count is only what the section claims: the records end at the
+    // first one missing, as a count of any size would otherwise be walked.
+    for (int k = 0; k < count && profile.contains(ValueName("File", k)); ++k) {
         const QString path = profile.value(ValueName("File", k)).toString();
         bool timeRead = false;
         bool sizeRead = false;
@@ -100,7 +102,8 @@ QStringList RecordedSafetyCopies(QSettings& profile) {
 QStringList RecordedMadeFiles(QSettings& profile, const char* section) {
     QStringList paths;
     for (const jobs::SafetyCopyRecord& record : LoadMadeFiles(profile, section))
-        if (jobs::IsUnchangedSafetyCopy(record)) paths << PcPath(record.path);
+        if (jobs::IsSafetyCopyName(record.path.filename()) && jobs::IsUnchangedSafetyCopy(record))
+            paths << PcPath(record.path);
     return paths;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kelvo::jobs {
@@ -20,7 +21,50 @@ std::filesystem::path FileName(std::u16string prefix, const LocalDateTime& when,
     return std::filesystem::path(prefix).concat(tail);
 }
 
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What FileName puts after the prefix, '0' standing for any digit.
+constexpr std::string_view kStampShape = " 0000-00-00 00-00-00";
+
+bool IsStamp(std::string_view text) {
+    if (text.size() != kStampShape.size()) return false;
+    for (std::size_t k = 0; k < kStampShape.size(); ++k) {
+        const bool digit = kStampShape[k] == '0';
+        if (digit != (text[k] >= '0' && text[k] <= '9')) return false;
+        if (!digit && text[k] != kStampShape[k]) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool IsSafetyCopyName(const std::filesystem::path& fileName) {
+    const std::string name = fileName.string();
+    constexpr std::string_view kEnd = ".cvs";
+    if (fileName.has_parent_path() || !name.ends_with(kEnd)) return false;
+    std::string_view rest(name.data(), name.size() - kEnd.size());
+    // " (N)", N from 2, when the plain name was taken.
+    if (rest.ends_with(')')) {
+        const std::size_t open = rest.rfind(" (");
+        if (open == std::string_view::npos) return false;
+        const std::string_view repeat = rest.substr(open + 2, rest.size() - open - 3);
+        if (!AllDigits(repeat) || repeat.front() == '0') return false;
+        rest = rest.substr(0, open);
+    }
+    return rest.size() > kStampShape.size() &&
+           IsStamp(rest.substr(rest.size() - kStampShape.size()));
+}
+
+bool IsOwnSafetyCopy(const SafetyCopyRecord& record, const std::filesystem::path& folder) {
+    if (!IsSafetyCopyName(record.path.filename())) return false;
+    std::error_code error;
+    if (!std::filesystem::equivalent(record.path.parent_path(), folder, error) || error)
+        return false;
+    return IsUnchangedSafetyCopy(record);
+}
 
 std::filesystem::path SafetyCopyPath(
     const std::filesystem::path& folder, std::u16string_view prefix, const LocalDateTime& when,
@@ -61,9 +105,10 @@ bool IsUnchangedSafetyCopy(const SafetyCopyRecord& record) {
 
 SafetyCopyUpdate AddSafetyCopy(const std::vector<SafetyCopyRecord>& records,
                                const SafetyCopyRecord& added, std::size_t keep) {
+    const std::filesystem::path folder = added.path.parent_path();
     std::vector<SafetyCopyRecord> ours;
     for (const SafetyCopyRecord& record : records)
-        if (record.path != added.path && IsUnchangedSafetyCopy(record)) ours.push_back(record);
+        if (record.path != added.path && IsOwnSafetyCopy(record, folder)) ours.push_back(record);
     ours.push_back(added);
 
     SafetyCopyRotation rotation = RotateSafetyCopies(std::move(ours), keep);
@@ -72,7 +117,7 @@ SafetyCopyUpdate AddSafetyCopy(const std::vector<SafetyCopyRecord>& records,
     for (const SafetyCopyRecord& old : rotation.removed) {
         // Looked at again right before: a file changed meanwhile is left be.
         std::error_code error;
-        if (IsUnchangedSafetyCopy(old) && std::filesystem::remove(old.path, error))
+        if (IsOwnSafetyCopy(old, folder) && std::filesystem::remove(old.path, error))
             update.removed.push_back(old.path);
     }
     return update;

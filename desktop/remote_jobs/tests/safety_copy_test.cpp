@@ -71,6 +71,32 @@ TEST(SafetyCopyPath, ANameInUseIsNeverTaken) {
     EXPECT_EQ(path, "/d/Before restore 2026-12-25 07-05-09 (3).cvs");
 }
 
+TEST(IsSafetyCopyName, TakesTheNamesSafetyCopyPathMakesOnly) {
+    struct Case {
+        const char* name;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"Before restore 2026-12-25 07-05-09.cvs", true},
+        {"Före återställning 2026-03-04 23-59-58.cvs", true},
+        {"Before restore 2026-12-25 07-05-09 (2).cvs", true},
+        {"Before restore 2026-12-25 07-05-09 (12).cvs", true},
+        {" 2026-12-25 07-05-09.cvs", false},  // no prefix
+        {"Before restore 2026-12-25 07-05-09.vcf", false},
+        {"Before restore 2026-12-25 07-05.cvs", false},
+        {"Before restore 2026-12-25_07-05-09.cvs", false},
+        {"Before restore 2026-12-25 07-05-09 (02).cvs", false},
+        {"Before restore 2026-12-25 07-05-09 ().cvs", false},
+        {"Before restore 2026-12-25 07-05-09 (x).cvs", false},
+        {"contacts.cvs", false},
+        {"sub/Before restore 2026-12-25 07-05-09.cvs", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSafetyCopyName(c.name), c.copy) << c.name;
+    // Every name the program makes is one.
+    EXPECT_TRUE(IsSafetyCopyName(
+        SafetyCopyPath("/d", u"Copy/before", {2026, 3, 4, 5, 6, 7}, NeverTaken).filename()));
+}
+
 SafetyCopyRecord Made(int n) { return {"/d/copy" + std::to_string(n) + ".cvs", n, 10}; }
 
 std::vector<SafetyCopyRecord> MadeRange(int from, int to) {
@@ -148,6 +174,27 @@ TEST_F(SafetyCopyFiles, FilesItDidNotMakeAreNeverRemoved) {
     EXPECT_THAT(update.removed, ElementsAre(folder_.path() / Name(2)));
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / Name(0)));
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / Name(1)));
+}
+
+// A record of the profile naming a file elsewhere (a hand-edited or synced
+// profile), or one in the folder that is not named as a copy, is dropped
+// and its file left, even when its size and time are as recorded.
+TEST_F(SafetyCopyFiles, RecordsOfOtherFilesAreDroppedAndTheirFilesLeft) {
+    TempFolder elsewhere;
+    const std::filesystem::path outside = elsewhere.path() / Name(0);
+    WriteBytes(outside, Pattern(64, 2));
+    const std::filesystem::path plain = folder_.path() / "contacts.cvs";
+    WriteBytes(plain, Pattern(64, 3));
+    std::vector<SafetyCopyRecord> records = {*RecordSafetyCopy(outside), *RecordSafetyCopy(plain)};
+    EXPECT_FALSE(IsOwnSafetyCopy(records[0], folder_.path()));
+    EXPECT_FALSE(IsOwnSafetyCopy(records[1], folder_.path()));
+    for (int n = 1; n <= 11; ++n) records = AddSafetyCopy(records, MakeCopy(Name(n))).records;
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::exists(plain));
+    ASSERT_EQ(records.size(), 10u);
+    EXPECT_EQ(records.front().path, folder_.path() / Name(2));
+    // The folder spelled otherwise is the same folder.
+    EXPECT_TRUE(IsOwnSafetyCopy(records.front(), folder_.path() / "." / ""));
 }
 
 TEST_F(SafetyCopyFiles, ACopyTheUserDeletedLeavesTheRecords) {

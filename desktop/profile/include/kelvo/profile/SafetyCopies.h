@@ -1,8 +1,10 @@
 #pragma once
 // The safety copies a restore made, as the profile records them, beside the
 // backup catalogue: section "SafetyCopies" with "Count", then "File%d",
-// "Time%d" and "Size%d" per copy, oldest first. Only recorded copies that
-// are still as the program left them are ever removed.
+// "Time%d" and "Size%d" per copy, oldest first; the list ends at the first
+// "File%d" missing, whatever "Count" says. Only recorded copies in the data
+// folder, named as copies and still as the program left them are ever
+// removed; other records are dropped.
 //
 //   const QString path = NewSafetyCopyPath(dataFolder, LoadText(kTextSafetyCopyPrefix), now);
 //   ... the restore job writes it ...
@@ -28,9 +30,9 @@ bool SaveSafetyCopies(QSettings& profile, const std::vector<jobs::SafetyCopyReco
 // `when`; `prefix` is the translated "Before restore".
 QString NewSafetyCopyPath(const QString& folder, const QString& prefix, const QDateTime& when);
 
-// Records the copy just made at `path`, removes the oldest copies the
-// program made beyond the ten it keeps and saves the records. Returns the
-// paths of the files removed.
+// Records the copy just made at `path` (in the data folder), removes the
+// oldest copies the program made there beyond the ten it keeps and saves
+// the records. Returns the paths of the files removed.
 QStringList KeepSafetyCopy(QSettings& profile, const QString& path);
 
 // The recorded copies still as the program made them, oldest first.

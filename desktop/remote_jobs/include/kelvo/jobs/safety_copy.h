@@ -57,9 +57,20 @@ std::optional<SafetyCopyRecord> RecordSafetyCopy(const std::filesystem::path& pa
 // True while a regular file is at the record's path with its size and time.
 bool IsUnchangedSafetyCopy(const SafetyCopyRecord& record);
 
-// Adds `added` to the records (oldest first), forgets records whose files
-// are gone or changed (they are no longer the program's), and removes the
-// files of the copies beyond `keep` that are still unchanged.
+// True for a name SafetyCopyPath makes, whatever the language of its
+// prefix: "<prefix> YYYY-MM-DD HH-MM-SS.cvs", " (N)" before ".cvs" allowed.
+bool IsSafetyCopyName(const std::filesystem::path& fileName);
+
+// True when the record names a file of that name right in `folder` (the
+// data folder, however either is spelled) that is still as recorded. A
+// record of the profile may have been edited by hand or synced from
+// another computer: nothing else is ever the program's to remove.
+bool IsOwnSafetyCopy(const SafetyCopyRecord& record, const std::filesystem::path& folder);
+
+// Adds `added` to the records (oldest first), forgets records that are not
+// the program's own copies in the folder of `added` (gone, changed, a look-
+// alike, or a file anywhere else), and removes the files of the copies
+// beyond `keep` that are still its own.
 struct SafetyCopyUpdate {
     std::vector<SafetyCopyRecord> records;       // to keep, oldest first
     std::vector<std::filesystem::path> removed;  // files deleted
