@@ -84,8 +84,8 @@ TEST_P(AForeignSafetyCopyRecord, IsDroppedAndItsFileLeft) {
     std::string section = "[SafetyCopies]\nCount=11\n" + MadeCopy(foreign, 0);
     std::vector<std::filesystem::path> own;
     for (int k = 1; k <= 10; ++k) {
-        own.push_back(DataFolder() / ("Before restore 2021-01-01 00-00-0" +
-                                      std::to_string(k % 10) + (k == 10 ? " (2)" : "") + ".cvs"));
+        own.push_back(DataFolder() / ("Before restore 2021-01-01 00-00-0" + std::to_string(k % 10) +
+                                      (k == 10 ? " (2)" : "") + ".cvs"));
         section += MadeCopy(own.back(), k);
     }
     WriteText(ProfilePath(), section);
@@ -141,7 +141,8 @@ TEST_P(AHugeCountInTheProfile, IsNotWalked) {
     std::string profile = ReadText(ProfilePath());
     const std::string count = std::string("[") + GetParam().section + "]\nCount=";
     if (profile.find(count) == std::string::npos)
-        profile += count + "1\n" + MadeCopy(DataFolder() / "Before restore 2021-01-01 00-00-00.cvs", 0);
+        profile +=
+            count + "1\n" + MadeCopy(DataFolder() / "Before restore 2021-01-01 00-00-00.cvs", 0);
     const std::size_t at = profile.find(count) + count.size();
     profile.replace(at, profile.find('\n', at) - at, "2147483647");
     WriteText(ProfilePath(), profile);
@@ -157,6 +158,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HugeCount{"BackupRecordsOnBackup", "BackupRecords", "backup"},
                       HugeCount{"BackupRecordsOnRestore", "BackupRecords", "restore"},
                       HugeCount{"SafetyCopiesOnRestore", "SafetyCopies", "restore"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A backup kelvo wrote, changed since (a text inside it, which the
+// whole-file check cannot see), named another way: refused as the file is.
+struct Spelling {
+    const char* name;
+    std::filesystem::path (*make)(const std::filesystem::path& file);
+};
+
+void PrintTo(const Spelling& c, std::ostream* out) { *out << c.name; }
+
+class AChangedBackupNamedAnotherWay : public ProfileRecords,
+                                      public ::testing::WithParamInterface<Spelling> {};
+
+TEST_P(AChangedBackupNamedAnotherWay, IsRefused) {
+    const auto file = Backup("rec.cvs");
+    std::string bytes = ReadText(file);
+    std::string text;  // "contact0001" as the file holds its texts (UTF-16LE)
+    for (const char c : std::string_view("contact0001")) text += {c, '\0'};
+    const std::size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'k';
+    WriteText(file, bytes);
+    const std::string before = handheld_->Holdings();
+
+    const std::filesystem::path named = GetParam().make(file);
+    const ProgramRun refused = Kelvo({"restore", "--yes", named.string()});
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_THAT(refused.err, StartsWith("kelvo restore: "));
+    EXPECT_THAT(refused.err, HasSubstr(" has changed since it was written on "));
+    EXPECT_EQ(handheld_->Holdings(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AChangedBackupNamedAnotherWay,
+    ::testing::Values(Spelling{"ItsOwnPath",
+                               [](const std::filesystem::path& file) { return file; }},
+                      Spelling{"ASymbolicLink",
+                               [](const std::filesystem::path& file) {
+                                   const auto link = file.parent_path() / "link.cvs";
+                                   std::filesystem::create_symlink(file, link);
+                                   return link;
+                               }},
+                      Spelling{"AHardLink",
+                               [](const std::filesystem::path& file) {
+                                   const auto link = file.parent_path() / "hard.cvs";
+                                   std::filesystem::create_hard_link(file, link);
+                                   return link;
+                               }},
+                      Spelling{"ALinkedFolder",
+                               [](const std::filesystem::path& file) {
+                                   const auto folder = file.parent_path() / "linked";
+                                   std::filesystem::create_directory_symlink(file.parent_path(),
+                                                                             folder);
+                                   return folder / file.filename();
+                               }},
+                      Spelling{"ADotDotPath",
+                               [](const std::filesystem::path& file) {
+                                   std::filesystem::create_directory(file.parent_path() / "sub");
+                                   return file.parent_path() / "sub" / ".." / file.filename();
+                               }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

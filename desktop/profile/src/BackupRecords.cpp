@@ -1,6 +1,7 @@
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/RecordCheck.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +18,21 @@ QString ValueName(const char* kind, int index) {
     return QLatin1String(kind) + QString::number(index);
 }
 
-// The same file however it was named.
+// How a file is written down in its record.
 QString Key(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// The file itself: found through a link, a hard link or another spelling.
+// A recorded path that names no file any more matches no other file, so a
+// number the system gave again to an unrelated file is never taken for it.
+bool SameFile(const QString& recorded, const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty() && QFileInfo(recorded).canonicalFilePath() == canonical) return true;
+    struct stat a {};
+    struct stat b {};
+    return stat(QFile::encodeName(recorded).constData(), &a) == 0 &&
+           stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
 
 std::string Stored(QSettings& profile, const char* kind, int index) {
     return profile.value(ValueName(kind, index)).toString().toStdString();
@@ -101,7 +115,7 @@ bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& writ
     measured->written = written.toUTC();
     std::vector<BackupRecord> kept;
     for (BackupRecord& record : LoadRecords(profile)) {
-        if (record.path == measured->path || !QFileInfo::exists(record.path)) continue;
+        if (!QFileInfo::exists(record.path) || SameFile(record.path, path)) continue;
         kept.push_back(std::move(record));
     }
     kept.push_back(std::move(*measured));
@@ -109,9 +123,8 @@ bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& writ
 }
 
 BackupCheck CheckBackup(QSettings& profile, const QString& path) {
-    const QString key = Key(path);
     for (const BackupRecord& record : LoadRecords(profile)) {
-        if (record.path != key) continue;
+        if (record.path != Key(path) && !SameFile(record.path, path)) continue;
         std::optional<MeasuredFile> now;
         if (const std::optional<BackupRecord> measured = MeasureBackup(path))
             now = MeasuredFile{measured->size, measured->sha256.toStdString()};

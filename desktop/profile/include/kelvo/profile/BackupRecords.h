@@ -2,7 +2,8 @@
 // The size and SHA-256 of every backup the program wrote, as the profile
 // records them beside the catalogue: section "BackupRecords" with "Count",
 // then "File%d", "Size%d", "Sha256%d" (lower-case hex) and "Written%d"
-// (seconds since 1970, UTC; a record without it still reads) per file. A file with a record can
+// (seconds since 1970, UTC; a record without it still reads) per file; the
+// list ends at the first "File%d" missing. A file with a record can
 // later be told apart from one that changed since it was written.
 //
 //   RecordBackup(profile, target, QDateTime::currentDateTimeUtc());
@@ -39,7 +40,9 @@ struct BackupCheck {
     QDateTime written;  // of the record; invalid when it has none
 };
 // Whether `path` is still as the program wrote it; a file without a record
-// is Unrecorded, one that cannot be read any more Changed.
+// is Unrecorded, one that cannot be read any more Changed. The record is
+// found by the file itself (its canonical path, or the device and inode of
+// a recorded path still there), so a link to a file finds its record.
 BackupCheck CheckBackup(QSettings& profile, const QString& path);
 
 // A record's time as the user's locale writes a date and time, local time.
