@@ -63,6 +63,12 @@ bool LocalFile::WriteAll(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+bool LocalFile::Sync() {
+    if (fsync(fd_) == 0) return true;
+    error_ = errno;
+    return false;
+}
+
 bool LocalFile::SyncAndClose() {
     const bool synced = fsync(fd_) == 0;
     if (!synced) error_ = errno;

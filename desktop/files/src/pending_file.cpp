@@ -1,15 +1,16 @@
 #include <fcntl.h>
 #include <kelvo/base/unique_fd.h>
 #include <kelvo/files/pending_file.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -31,10 +32,25 @@ std::string PendingPrefix(const std::filesystem::path& target) {
     return prefix;
 }
 
-bool IsPendingName(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + kRandomPartLength || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+bool EndsInRandomPart(const std::string& name) {
+    return name.size() > kRandomPartLength &&
+           std::all_of(name.end() - static_cast<std::ptrdiff_t>(kRandomPartLength), name.end(),
                        [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+bool IsPendingName(const std::string& name, const std::string& prefix) {
+    return name.size() == prefix.size() + kRandomPartLength && name.starts_with(prefix) &&
+           EndsInRandomPart(name);
+}
+
+// ".ANY.cvs.XXXXXX": a backup's pending file of any name. The names of
+// backups change from job to job (a safety copy is named by its time), so
+// each one that writes a backup takes those left beside it by others.
+bool IsPendingBackupName(const std::string& name) {
+    constexpr std::string_view kBackupEnd = ".cvs.";
+    const std::size_t end = name.size() - std::min(name.size(), kRandomPartLength);
+    return name.size() > 1 + kBackupEnd.size() + kRandomPartLength && name.front() == '.' &&
+           std::string_view(name).substr(0, end).ends_with(kBackupEnd) && EndsInRandomPart(name);
 }
 
 // The folder's entry for a new name reaches the disk only with the folder.
@@ -44,22 +60,39 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (fd.valid()) fsync(fd.get());
 }
 
+bool SameFile(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Every pending file is locked by its writer while it lives; a lock that
+// can be had means the writer is gone (the kernel drops the locks of a
+// killed process). Removed under the lock, so that a writer that has just
+// made the name and waits for its lock finds it gone and makes another.
+void RemoveIfLeftOver(const std::filesystem::path& path) {
+    const base::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid() || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (SameFile(fd.get(), path.string())) unlink(path.c_str());
+}
+
 }  // namespace
 
-void RemoveStalePendingFiles(const std::filesystem::path& target,
-                             std::filesystem::file_time_type olderThan) {
+void RemoveStalePendingFiles(const std::filesystem::path& target) {
     const std::string prefix = PendingPrefix(target);
+    const bool backup = target.extension() == ".cvs";
     const std::filesystem::path folder =
         target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::error_code ignored;
-        if (!IsPendingName(it->path().filename().string(), prefix) ||
+        const std::string name = it->path().filename().string();
+        if (!(IsPendingName(name, prefix) || (backup && IsPendingBackupName(name))) ||
             !it->is_regular_file(ignored) || it->is_symlink(ignored))
             continue;
-        const std::filesystem::file_time_type changed = it->last_write_time(ignored);
-        if (!ignored && changed < olderThan) std::filesystem::remove(it->path(), ignored);
+        RemoveIfLeftOver(it->path());
     }
 }
 
@@ -68,13 +101,20 @@ std::optional<PendingFile> PendingFile::CreateBeside(const std::filesystem::path
         errno = EISDIR;
         return std::nullopt;
     }
-    RemoveStalePendingFiles(target,
-                            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
-    // A hidden name beside the target, "XXXXXX" made unique by mkostemp.
+    RemoveStalePendingFiles(target);
+    // A hidden name beside the target, "XXXXXX" made unique by mkostemp,
+    // locked for as long as this object lives. Another job's clean-up may
+    // take the file in the moment before the lock: then a new name is made.
     const std::string leaf = PendingPrefix(target) + std::string(kRandomPartLength, 'X');
-    std::string name = (target.parent_path() / leaf).string();
-    LocalFile file(mkostemp(name.data(), O_CLOEXEC));
-    if (!file.valid()) return std::nullopt;
+    std::string name;
+    LocalFile file;
+    for (;;) {
+        name = (target.parent_path() / leaf).string();
+        file = LocalFile(mkostemp(name.data(), O_CLOEXEC));
+        if (!file.valid()) return std::nullopt;
+        // Where locks are not kept nobody's clean-up can take the file.
+        if (flock(file.get(), LOCK_EX) != 0 || SameFile(file.get(), name)) break;
+    }
     // A backup that replaces a file keeps that file's permissions; a new one
     // is for this user alone, as contacts are private.
     struct stat old {};
@@ -93,12 +133,14 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::Commit() {
-    if (!file_.SyncAndClose()) {
+    // Renamed while still open, so its lock guards it to the last.
+    if (!file_.Sync()) {
         errno = file_.LastError();
         return false;
     }
     if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
     temp_.clear();
+    file_ = LocalFile();  // flushed already: closing loses nothing
     // The whole file is in place now; flushing the folder makes the name
     // last through a crash, and is all that can be done for it.
     SyncFolder(target_.parent_path());

@@ -1,9 +1,12 @@
 // The backup job against a scripted handheld: the command words, the fetch
 // in blocks, and that a failed or cancelled backup leaves the file that was
 // at the target as it was, with nothing beside it.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <kelvo/base/unique_fd.h>
 #include <kelvo/jobs/backup_job.h>
+#include <sys/file.h>
 
 #include "fake_device.h"
 #include "fake_progress.h"
@@ -55,26 +58,30 @@ TEST_F(BackupJobTest, FetchesTheAgentsFileWholeAndEndsWithOk) {
 }
 
 // A backup killed during its final copy leaves its hidden temporary file;
-// the next backup to that name takes away those older than a day, and
-// nothing else.
-TEST_F(BackupJobTest, LeftoversOfItsOwnNameOlderThanADayGo) {
+// the next backup beside it takes away every backup's that no live writer
+// holds locked, whatever its age, and nothing else.
+TEST_F(BackupJobTest, LeftoversNoWriterHoldsGo) {
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
     const auto Leave = [&](const std::string& name, bool aged) {
         WriteBytes(folder_.path() / name, Pattern(10, 2));
         if (aged) std::filesystem::last_write_time(folder_.path() / name, old);
     };
-    Leave(".Mine.cvs.a1B2c3", true);   // its own, old: goes
-    Leave(".Mine.cvs.Zz9Yy8", false);  // its own, but another job's may still be writing it
-    Leave(".Other.cvs.a1B2c3", true);  // another target's
-    Leave(".Mine.cvs.a1B2c3d", true);  // not the pattern's length
-    Leave(".Mine.cvs.a1-2c3", true);   // not the pattern's letters
-    Leave("Mine.cvs.a1B2c3", true);    // not hidden
+    Leave(".Mine.cvs.a1B2c3", true);    // its own, old: goes
+    Leave(".Mine.cvs.Zz9Yy8", false);   // its own, just left: goes
+    Leave(".Other.cvs.a1B2c3", false);  // another backup's (a safety copy's): goes
+    Leave(".Mine.cvs.Held12", false);   // a live writer's: stays
+    Leave(".Other.vcf.a1B2c3", true);   // not a backup's
+    Leave(".Mine.cvs.a1B2c3d", true);   // not the pattern's length
+    Leave(".Mine.cvs.a1-2c3", true);    // not the pattern's letters
+    Leave("Mine.cvs.a1B2c3", true);     // not hidden
     std::filesystem::create_directory(folder_.path() / ".Mine.cvs.Dir123");
     std::filesystem::create_symlink(folder_.path() / "Other.cvs",
                                     folder_.path() / ".Mine.cvs.Lnk123");
+    const base::UniqueFd held(open((folder_.path() / ".Mine.cvs.Held12").c_str(), O_RDONLY));
+    ASSERT_EQ(flock(held.get(), LOCK_EX), 0);
     EXPECT_THAT(Run(true, true).results, ElementsAre(kelvo::base::IDOK));
     EXPECT_THAT(folder_.Names(), ::testing::UnorderedElementsAre(
-                                     ".Mine.cvs.Zz9Yy8", ".Other.cvs.a1B2c3", ".Mine.cvs.a1B2c3d",
+                                     ".Mine.cvs.Held12", ".Other.vcf.a1B2c3", ".Mine.cvs.a1B2c3d",
                                      ".Mine.cvs.a1-2c3", "Mine.cvs.a1B2c3", ".Mine.cvs.Dir123",
                                      ".Mine.cvs.Lnk123", "Mine.cvs"));
 }

@@ -37,6 +37,8 @@ public:
     std::optional<std::size_t> Read(std::span<std::uint8_t> into);
     // Every byte, or false.
     bool WriteAll(std::span<const std::uint8_t> bytes);
+    // Flushes to the disk; false when written bytes may be lost.
+    bool Sync();
     // Flushes to the disk and closes; false when written bytes may be lost.
     bool SyncAndClose();
     // The errno of the last read, write or flush that failed; 0 while none has.

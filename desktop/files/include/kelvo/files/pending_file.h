@@ -13,7 +13,7 @@ namespace kelvo::files {
 class PendingFile {
 public:
     // False with errno saying why. Leftovers of its own pattern beside the
-    // target older than a day (a job killed during its copy) go first.
+    // target whose writer is gone (a job killed during its copy) go first.
     static std::optional<PendingFile> CreateBeside(const std::filesystem::path& target);
 
     PendingFile(PendingFile&& other) noexcept;
@@ -24,7 +24,7 @@ public:
 
     LocalFile& file() { return file_; }
     const std::filesystem::path& path() const { return temp_; }
-    // Flushes, closes, renames over the target and flushes the folder, so
+    // Flushes, renames over the target, closes and flushes the folder, so
     // the new name survives a crash. False, with errno saying why, when any
     // of that fails; the temporary file goes with the object.
     bool Commit();
@@ -39,8 +39,10 @@ private:
 };
 
 // Removes the leftovers beside `target` of its temporary-name pattern
-// (".NAME.XXXXXX", regular files only) last changed before `olderThan`.
-void RemoveStalePendingFiles(const std::filesystem::path& target,
-                             std::filesystem::file_time_type olderThan);
+// (".NAME.XXXXXX", regular files only; for a ".cvs" target those of every
+// backup, ".ANY.cvs.XXXXXX", as backup names change from job to job) that
+// no live PendingFile holds: each one is locked (flock) by its writer while
+// that lives, in any process, and a killed writer's lock is gone with it.
+void RemoveStalePendingFiles(const std::filesystem::path& target);
 
 }  // namespace kelvo::files

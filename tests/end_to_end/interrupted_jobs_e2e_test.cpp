@@ -1,0 +1,125 @@
+// Jobs cut short, by kill -9 of `kelvo` or of the agent, or by a pull: what
+// they leave is cleared by the next job, and what they say is what happened.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string_view>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace kelvo::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+class InterruptedJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
+        handheld_ = std::make_unique<ServedHandheld>(
+            base_, "hh", std::vector<std::string>{"--contacts", "8", "--sim-entries", "2"});
+        ASSERT_TRUE(handheld_->made());
+        ASSERT_TRUE(handheld_->Serve());
+    }
+    void TearDown() override { handheld_.reset(); }
+
+    std::vector<std::string> Argv(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    ProgramRun Kelvo(const std::vector<std::string>& args) const {
+        return RunProgramIn(environment_, Argv(args));
+    }
+    std::unique_ptr<BackgroundProgram> StartKelvo(const std::vector<std::string>& args) const {
+        auto program = std::make_unique<BackgroundProgram>(environment_, Argv(args), base_);
+        EXPECT_TRUE(program->started());
+        return program;
+    }
+    void SetFault(const std::string& name, const std::string& value = {}) const {
+        std::vector<std::string> args{"fault", "set", name};
+        if (!value.empty()) args.push_back(value);
+        ASSERT_EQ(handheld_->Handheld(args).exitCode, 0) << name;
+    }
+    void ClearFault(const std::string& name) const {
+        ASSERT_EQ(handheld_->Handheld({"fault", "clear", name}).exitCode, 0) << name;
+    }
+    // Until the handheld lists a live agent running `command`.
+    bool AgentRunning(const std::string& command) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (handheld_->Handheld({"ps"}).out.find("Tolvane.exe " + command) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::filesystem::path DataFolder() const { return base_ / "data" / "Kelvo Assistant"; }
+    // The hidden files in `folder`: the pending files of jobs.
+    static std::vector<std::string> Hidden(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (entry.path().filename().string().starts_with('.'))
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    const TempFolder folder_{"kelvo-interrupted"};
+    const std::filesystem::path base_ = folder_.path();
+    std::vector<std::string> environment_;
+    std::unique_ptr<ServedHandheld> handheld_;
+};
+
+// kelvo killed while its agent backs up: the pending file it made beside
+// the target stays, and the next job that writes there takes it away at
+// once, as nobody writes it any more.
+struct KilledWriter {
+    const char* name;
+    std::vector<std::string> args;  // "FILE" stands for the test's backup
+    const char* agentCommand;
+    bool inDataFolder;  // the pending file lies beside a safety copy
+};
+
+void PrintTo(const KilledWriter& c, std::ostream* out) { *out << c.name; }
+
+class AKilledJobsPendingFile : public InterruptedJobs,
+                               public ::testing::WithParamInterface<KilledWriter> {};
+
+TEST_P(AKilledJobsPendingFile, GoesWithTheNextJobThatWritesBesideIt) {
+    const auto file = base_ / "out.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", file.string()}).exitCode, 0);
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args)
+        if (arg == "FILE") arg = file.string();
+    const std::filesystem::path folder = GetParam().inDataFolder ? DataFolder() : base_;
+
+    SetFault("pim.delay", "300");
+    auto killed = StartKelvo(args);
+    ASSERT_TRUE(AgentRunning(GetParam().agentCommand));
+    killed->Signal(SIGKILL);
+    EXPECT_EQ(killed->Wait().exitCode, 128 + SIGKILL);
+    ASSERT_EQ(Hidden(folder).size(), 1u);
+    ASSERT_TRUE(handheld_->WaitUntilQuiet());
+    ClearFault("pim.delay");
+
+    const ProgramRun next = Kelvo(args);
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_THAT(Hidden(folder), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, AKilledJobsPendingFile,
+    ::testing::Values(
+        KilledWriter{"Backup", {"backup", "--device", "--sim", "FILE"}, "BackupAll", false},
+        KilledWriter{"SafetyCopy", {"restore", "--yes", "FILE"}, "BackupAll", true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace kelvo::e2e
