@@ -4,6 +4,7 @@
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/files/contacts_files.h>
+#include <kelvo/profile/FilePath.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 
@@ -27,9 +28,7 @@ namespace kelvo::app {
 
 namespace {
 
-std::filesystem::path FsPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
+using profile::FsPath;
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
 

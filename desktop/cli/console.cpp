@@ -13,24 +13,25 @@
 
 namespace kelvo::cli {
 
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+QString FromLocal(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::string Text(resources::TextId id) {
     return resources::LoadText(id).toLocal8Bit().toStdString();
 }
 
-namespace {
-
-QString Local(std::string_view text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 std::string Text(resources::TextId id, std::string_view first) {
-    return resources::LoadText(id).arg(Local(first)).toLocal8Bit().toStdString();
+    return resources::LoadText(id).arg(FromLocal(first)).toLocal8Bit().toStdString();
 }
 
 std::string Text(resources::TextId id, std::string_view first, std::string_view second) {
-    return resources::LoadText(id).arg(Local(first), Local(second)).toLocal8Bit().toStdString();
+    return resources::LoadText(id)
+        .arg(FromLocal(first), FromLocal(second))
+        .toLocal8Bit()
+        .toStdString();
 }
 
 std::string CannotCreateTemporaryFolder() {

@@ -4,10 +4,15 @@
 
 #include <kelvo/resources/TextIds.h>
 
+#include <QString>
 #include <string>
 #include <string_view>
 
 namespace kelvo::cli {
+
+// A text in the console's encoding, and back.
+std::string Local(const QString& text);
+QString FromLocal(std::string_view text);
 
 // Text `id` of the string table, in the console's encoding; the forms with
 // words put them in for %1 (and %2). A translated text is never a format.

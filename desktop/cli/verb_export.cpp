@@ -30,8 +30,6 @@ struct ExportOptions {
     bool sim = false;
 };
 
-std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
 bool EndsInCsv(const std::string& name) {
     return name.size() >= 4 && QString::fromLocal8Bit(name.substr(name.size() - 4))
                                        .compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0;

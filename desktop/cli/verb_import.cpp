@@ -27,8 +27,6 @@ struct ImportOptions {
     bool sim = false;
 };
 
-std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
 bool EndsInCvs(const std::string& name) {
     return name.size() >= 4 && QString::fromLocal8Bit(name.substr(name.size() - 4))
                                        .compare(QLatin1String(".cvs"), Qt::CaseInsensitive) == 0;

@@ -7,6 +7,7 @@
 #include <kelvo/link/probes.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/DataFolder.h>
+#include <kelvo/profile/FilePath.h>
 #include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
 
@@ -29,6 +30,8 @@
 
 namespace kelvo::cli {
 namespace {
+
+using profile::PcPath;
 
 constexpr std::string_view kVerb = "restore";
 
@@ -57,10 +60,6 @@ std::string NotRestoredLine(std::int32_t odd) {
         .toLocal8Bit()
         .toStdString();
 }
-
-std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
-QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text); }
-QString PcPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 // Why a safety copy could not be made, for the line after kTextNotStartedLine.
 std::string SafetyCopyFailure(link::SafetyCopyOutcome outcome, const QString& folder) {

@@ -3,6 +3,7 @@
 
 #include <kelvo/link/testing/served_handheld.h>
 #include <kelvo/testing/background_program.h>
+#include <kelvo/testing/private_home.h>
 #include <kelvo/testing/program_run.h>
 #include <kelvo/testing/temp_folder.h>
 #include <kelvo/testing/test_files.h>
@@ -45,8 +46,9 @@ inline std::vector<std::string> LocaleEnvironment(const std::vector<std::string>
 // `base`, never the user's.
 inline std::vector<std::string> WithOwnProfile(std::vector<std::string> environment,
                                                const std::filesystem::path& base) {
-    environment.push_back("XDG_DATA_HOME=" + (base / "data").string());
-    environment.push_back("XDG_CONFIG_HOME=" + (base / "config").string());
+    const kelvo::testing::PrivateHome home{base};
+    environment.push_back("XDG_DATA_HOME=" + home.Data().string());
+    environment.push_back("XDG_CONFIG_HOME=" + home.Config().string());
     return environment;
 }
 

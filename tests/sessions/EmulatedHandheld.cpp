@@ -1,5 +1,6 @@
 #include "EmulatedHandheld.h"
 
+#include <kelvo/testing/program_run.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,19 +28,10 @@ QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt
 }  // namespace
 
 CommandResult RunProgram(const QString& program, const QStringList& arguments) {
-    CommandResult result;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(kCommandLimitMs) || !process.waitForFinished(kCommandLimitMs)) {
-        process.kill();
-        process.waitForFinished(kCommandLimitMs);
-        result.output = QString::fromUtf8(process.readAll());
-        return result;
-    }
-    result.output = QString::fromUtf8(process.readAll());
-    if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
-    return result;
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& argument : arguments) argv.push_back(argument.toStdString());
+    const kelvo::testing::ProgramRun run = kelvo::testing::RunProgram(argv);
+    return {run.exitCode, QString::fromStdString(run.out + run.err)};
 }
 
 CommandResult RunHandheldCommand(const QStringList& arguments) {

@@ -20,8 +20,8 @@ namespace kelvo::sessions {
 
 // The output and exit code of one `handheld` command.
 struct CommandResult {
-    int exitCode = -1;  // -1: it did not run to its end
-    QString output;     // standard output and error together
+    int exitCode = -1;  // -1: it did not start; 128 + the signal that ended it
+    QString output;     // standard output, then standard error
     bool Ok() const { return exitCode == 0; }
 };
 

@@ -1,7 +1,6 @@
 #include "SessionHome.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace kelvo::sessions {
@@ -23,19 +22,8 @@ SessionHome::SessionHome(const QString& root)
     : m_root(root.isEmpty() ? NewTemporaryFolder() : QDir::cleanPath(QDir(root).absolutePath())) {
     if (m_root.isEmpty()) return;
     if (!root.isEmpty() && !QDir(m_root).removeRecursively()) return;
-    bool made = true;
-    for (const QString& folder :
-         {ConfigFolder(), DataFolder(), CacheFolder(), RuntimeFolder(), Scratch()})
-        made = QDir().mkpath(folder) && made;
-    // The runtime folder is private, as the socket and the lock expect.
-    made = QFile::setPermissions(RuntimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner) &&
-           made;
-    qputenv("HOME", m_root.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", ConfigFolder().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", DataFolder().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", CacheFolder().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", RuntimeFolder().toLocal8Bit());
+    const bool made = kelvo::testing::MakePrivateHome(Folders()) && QDir().mkpath(Scratch());
+    kelvo::testing::UsePrivateHome(Folders());
     qputenv("KELVO_HANDHELD_SOCKET", Socket().toLocal8Bit());
     // The program's own texts (no language module), whatever the machine's locale.
     qputenv("LANG", "C.UTF-8");

@@ -4,7 +4,10 @@
 // in main() before the QApplication, so that the program's profile, data
 // folder and single-copy lock never touch the real user's.
 
+#include <kelvo/testing/private_home.h>
+
 #include <QString>
+#include <filesystem>
 
 namespace kelvo::sessions {
 
@@ -23,17 +26,21 @@ public:
     // had never run the program; false when something could not be removed.
     bool Reset();
 
-    const QString& Root() const { return m_root; }
-    QString ConfigFolder() const { return m_root + QStringLiteral("/.config"); }
-    QString DataFolder() const { return m_root + QStringLiteral("/.local/share"); }
-    QString CacheFolder() const { return m_root + QStringLiteral("/.cache"); }
-    QString RuntimeFolder() const { return m_root + QStringLiteral("/runtime"); }
+    QString ConfigFolder() const { return Folder(Folders().Config()); }
+    QString DataFolder() const { return Folder(Folders().Data()); }
+    QString CacheFolder() const { return Folder(Folders().Cache()); }
+    QString RuntimeFolder() const { return Folder(Folders().Runtime()); }
     // Where the emulated handheld serves and the program looks for it.
     QString Socket() const { return RuntimeFolder() + QStringLiteral("/handheld.sock"); }
     // A folder for the session's own files (handheld folders, foreign files).
     QString Scratch() const { return m_root + QStringLiteral("/scratch"); }
 
 private:
+    kelvo::testing::PrivateHome Folders() const { return {m_root.toStdString()}; }
+    static QString Folder(const std::filesystem::path& path) {
+        return QString::fromStdString(path.string());
+    }
+
     QString m_root;
     bool m_valid = false;
 };

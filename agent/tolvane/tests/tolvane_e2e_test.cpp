@@ -18,7 +18,7 @@ namespace kelvo::agent::testing {
 namespace {
 
 // The exit code alone; what the program writes stays in the test's log.
-int RunProgram(const std::vector<std::string>& args) {
+int ExitCodeOf(const std::vector<std::string>& args) {
     const kelvo::testing::ProgramRun run = kelvo::testing::RunProgram(args);
     std::fputs(run.out.c_str(), stdout);
     std::fputs(run.err.c_str(), stderr);
@@ -29,13 +29,13 @@ class TolvaneTest : public ::testing::Test {
 public:
     void NewHandheld(std::vector<std::string> options) {
         options.insert(options.begin(), {KELVO_HANDHELD_CLI, "new", dir.string()});
-        ASSERT_EQ(RunProgram(options), 0);
+        ASSERT_EQ(ExitCodeOf(options), 0);
         std::filesystem::copy_file(KELVO_TOLVANE, dir / "fs" / "Windows" / "Tolvane.exe");
         hh = handheld::Handheld::Open(dir);
         ASSERT_TRUE(hh);
     }
     int RunAgent(const std::string& word) {
-        return RunProgram(
+        return ExitCodeOf(
             {KELVO_HANDHELD_CLI, "run", dir.string(), "\\Windows\\Tolvane.exe", word});
     }
     std::uint32_t Value(std::u16string_view name) { return StatusValue(*hh, name); }

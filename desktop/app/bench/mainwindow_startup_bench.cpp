@@ -9,10 +9,11 @@
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/Fonts.h>
 #include <kelvo/skin/SkinBitmaps.h>
+#include <kelvo/testing/private_home.h>
+#include <kelvo/testing/temp_folder.h>
 
 #include <QApplication>
 #include <QEvent>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "CMainDialog.h"
@@ -69,11 +70,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // A profile and data folder of its own, so the user's are never touched.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("KELVO_HANDHELD_SOCKET",
-            home.filePath(QStringLiteral("no-handheld.sock")).toLocal8Bit());
+    const kelvo::testing::TempFolder root("kelvo-window-bench");
+    const kelvo::testing::PrivateHome home{root.path()};
+    if (!kelvo::testing::MakePrivateHome(home)) return 1;
+    kelvo::testing::UsePrivateHome(home);
+    qputenv("KELVO_HANDHELD_SOCKET", QByteArray((home.Runtime() / "no-handheld.sock").c_str()));
     QApplication app(argc, argv);
     kelvo::resources::InstallStandInFonts();
     const kelvo::skin::ScopedBitmapLoader bitmaps(

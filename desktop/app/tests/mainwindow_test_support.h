@@ -10,6 +10,7 @@
 #include <kelvo/link/testing/served_handheld.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
+#include <kelvo/testing/private_home.h>
 #include <kelvo/testing/program_run.h>
 #include <kelvo/testing/temp_folder.h>
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "CMainDialog.h"
@@ -57,7 +59,7 @@ class ServedHandheld {
 public:
     // Extra options of "handheld new" (besides the folder).
     explicit ServedHandheld(const QStringList& newOptions = {QStringLiteral("--demo")})
-        : m_served(m_root.path(), "handheld", StdStrings(newOptions)) {
+        : m_served(StdStrings(newOptions), "kelvo-main") {
         EXPECT_TRUE(m_served.made()) << "handheld new " << newOptions.join(' ').toStdString();
     }
     ServedHandheld(const ServedHandheld&) = delete;
@@ -99,32 +101,20 @@ private:
         return strings;
     }
 
-    kelvo::testing::TempFolder m_root{"kelvo-main"};
     link::testing::ServedHandheld m_served;
 };
 
 // A home of the test's own, so that the profile (QSettings) and the data
 // folder never touch the user's. Made before the QApplication.
-inline QTemporaryDir& PrivateHome() {
-    static QTemporaryDir home;
-    return home;
-}
-
 inline void UsePrivateHome() {
-    const QString root = PrivateHome().path();
-    for (const char* sub : {"config", "data", "runtime", "cache"}) {
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+    static const kelvo::testing::TempFolder root("kelvo-window-home");
+    const kelvo::testing::PrivateHome home{root.path()};
+    if (!kelvo::testing::MakePrivateHome(home)) {
+        throw std::runtime_error("cannot make a home in " + root.path().string());
     }
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", root.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toLocal8Bit());
+    kelvo::testing::UsePrivateHome(home);
     // No handheld until a test serves one.
-    qputenv("KELVO_HANDHELD_SOCKET",
-            (root + QStringLiteral("/runtime/no-handheld.sock")).toLocal8Bit());
+    qputenv("KELVO_HANDHELD_SOCKET", QByteArray((home.Runtime() / "no-handheld.sock").c_str()));
 }
 
 // A message box as a test expects it: caption, picture, first line and OK

@@ -6,16 +6,17 @@
 #include <kelvo/link/connect_device.h>
 #include <kelvo/link/rapi.h>
 #include <kelvo/link/scoped_remote.h>
+#include <kelvo/testing/scoped_variable.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
-#include "handheld/core/handheld.h"
-#include "handheld/remote/server.h"
+#include "handheld/testing/served_handheld.h"
 
 namespace {
 
@@ -24,38 +25,30 @@ using namespace kelvo::link;
 constexpr std::size_t kBlock = 1'048'576;
 constexpr std::size_t kTotal = 256 * kBlock;
 
-// One served handheld for the whole run.
-class ServedHandheld {
+// One handheld served in this process for the whole run, in memory when
+// the machine has a tmpfs, so that the disk's write-back does not hide the
+// cost of the calls themselves.
+class BenchHandheld {
 public:
-    ServedHandheld() {
-        // In memory when the machine has a tmpfs, so that the disk's write-back
-        // does not hide the cost of the calls themselves.
-        std::string pattern = std::filesystem::is_directory("/dev/shm")
-                                  ? "/dev/shm/kelvo-bench-XXXXXX"
-                                  : "/tmp/kelvo-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        base_ = pattern;
-        device_ = handheld::Handheld::Create(base_ / "handheld");
-        server_ =
-            handheld::remote::Server::Start({base_ / "handheld", base_ / "handheld.sock", {}});
-        if (!device_ || !server_) std::abort();
-        SetDeviceSocketPath(base_ / "handheld.sock");
+    BenchHandheld() {
+        const kelvo::testing::ScopedVariable inMemory(
+            "TMPDIR",
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::getenv("TMPDIR"));
+        served_.emplace("kelvo-bench");
+        if (!served_->Serve()) std::abort();
+        SetDeviceSocketPath(served_->socket());
     }
-    ~ServedHandheld() {
+    ~BenchHandheld() {
         CeRapiUninit();
-        server_.reset();
-        device_.reset();
-        std::filesystem::remove_all(base_);
+        served_.reset();
     }
 
 private:
-    std::filesystem::path base_;
-    std::unique_ptr<handheld::Handheld> device_;
-    std::unique_ptr<handheld::remote::Server> server_;
+    std::optional<handheld::testing::ServedHandheld> served_;
 };
 
-ServedHandheld& Handheld() {
-    static ServedHandheld served;
+BenchHandheld& Handheld() {
+    static BenchHandheld served;
     return served;
 }
 

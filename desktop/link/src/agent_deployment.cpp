@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/job_progress.h>
 #include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/rapi.h>
 #include <kelvo/link/scoped_remote.h>
@@ -16,10 +17,6 @@ namespace kelvo::link {
 
 using kelvo::base::UniqueFd;
 namespace {
-
-bool IsSet(const std::atomic<bool>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire);
-}
 
 std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer() {
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[kTransferBlockBytes]);
@@ -60,7 +57,7 @@ CopyEnd CopyToHandheld(const std::filesystem::path& tempFile, std::uint8_t* buff
         std::uint32_t written = 0;
         if (!CeWriteFile(device.get(), buffer, count, &written) || written != count)
             return CopyEnd::Failed;
-        if (IsSet(cancel)) return CopyEnd::Cancelled;
+        if (IsCancelled(cancel)) return CopyEnd::Cancelled;
     }
 }
 
@@ -102,7 +99,7 @@ bool IsAgentPresent(const IResourceSource& resources) {
 }
 
 bool DeployAgent(const IResourceSource& resources, const std::atomic<bool>* cancel) {
-    if (IsSet(cancel)) return false;
+    if (IsCancelled(cancel)) return false;
     // The temporary copy lives in a folder made for this deployment alone and
     // goes with it on every way out.
     std::optional<PrivateTempDir> temp = PrivateTempDir::Create();
@@ -110,7 +107,7 @@ bool DeployAgent(const IResourceSource& resources, const std::atomic<bool>* canc
     const std::filesystem::path tempFile = temp->path() / kAgentTempFileName;
     if (!WriteResourceToFile(resources, tempFile, kAgentResourceId, kAgentResourceType))
         return false;
-    if (IsSet(cancel)) return false;
+    if (IsCancelled(cancel)) return false;
     std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
     if (!buffer) return false;
     const CopyEnd end = CopyToHandheld(tempFile, buffer.get(), cancel);

@@ -1,5 +1,7 @@
 #include <kelvo/profile/BackupCatalogue.h>
 
+#include <kelvo/profile/FilePath.h>
+
 #include <QFile>
 #include <algorithm>
 #include <chrono>
@@ -11,12 +13,10 @@ namespace kelvo::profile {
 
 namespace {
 
+using profile::FsPath;
+
 // File times count 100 ns units from 1601-01-01; the Unix epoch is this far on.
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
-
-std::filesystem::path FsPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 // Index of the first entry strictly older than time (or equal in time and
 // ordered before path); the catalogue's size when there is none.

@@ -1,3 +1,4 @@
+#include <kelvo/profile/FilePath.h>
 #include <kelvo/profile/SafetyCopies.h>
 
 #include <QFile>
@@ -8,12 +9,6 @@ namespace kelvo::profile {
 namespace {
 
 constexpr char kCountValue[] = "Count";
-
-std::filesystem::path FsPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-QString PcPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 QString ValueName(const char* kind, int index) {
     return QLatin1String(kind) + QString::number(index);

@@ -1,18 +1,12 @@
 #include "transfer.h"
 
 #include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/job_progress.h>
 
 #include <new>
 #include <span>
 
 namespace kelvo::jobs {
-namespace {
-
-bool IsSet(const std::atomic<bool>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire);
-}
-
-}  // namespace
 
 std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer() {
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow)
@@ -28,7 +22,7 @@ CopyEnd CopyHandheldToLocal(IDeviceLink& device, CeHandle from, LocalFile& to, s
             return CopyEnd::Failed;
         if (read == 0) return CopyEnd::Done;
         if (!to.WriteAll(std::span<const std::uint8_t>(buffer, read))) return CopyEnd::LocalFailed;
-        if (IsSet(cancel)) return CopyEnd::Cancelled;
+        if (link::IsCancelled(cancel)) return CopyEnd::Cancelled;
     }
 }
 
@@ -43,7 +37,7 @@ CopyEnd CopyLocalToHandheld(IDeviceLink& device, LocalFile& from, CeHandle to, s
         std::uint32_t written = 0;
         if (!device.WriteFile(to, buffer, count, &written) || written != count)
             return CopyEnd::Failed;
-        if (IsSet(cancel)) return CopyEnd::Cancelled;
+        if (link::IsCancelled(cancel)) return CopyEnd::Cancelled;
     }
 }
 

@@ -36,6 +36,17 @@ std::optional<std::span<const std::uint8_t>> BuiltResources::Find(std::string_vi
 ServedHandheld::ServedHandheld(const std::filesystem::path& base, const std::string& name,
                                const std::vector<std::string>& options)
     : dir_(base / name), socket_(base / (name + ".sock")) {
+    Make(options);
+}
+
+ServedHandheld::ServedHandheld(const std::vector<std::string>& options, std::string_view tag)
+    : own_(std::in_place, tag),
+      dir_(own_->path() / "handheld"),
+      socket_(own_->path() / "handheld.sock") {
+    Make(options);
+}
+
+void ServedHandheld::Make(const std::vector<std::string>& options) {
     std::vector<std::string> args{HANDHELD_PATH, "new", dir_.string()};
     args.insert(args.end(), options.begin(), options.end());
     made_ = RunProgram(args).exitCode == 0;

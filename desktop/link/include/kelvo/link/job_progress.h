@@ -144,4 +144,10 @@ private:
 // A job as the progress window runs it on its worker thread.
 using JobFunction = std::function<void(JobProgress&)>;
 
+// A cancel flag as the copy loops take it (CancelFlag(), or null where
+// nothing can cancel): true once set.
+inline bool IsCancelled(const std::atomic<bool>* cancel) noexcept {
+    return cancel != nullptr && cancel->load(std::memory_order_acquire);
+}
+
 }  // namespace kelvo::link

@@ -5,12 +5,15 @@
 
 #include <kelvo/link/resource_source.h>
 #include <kelvo/testing/program_run.h>
+#include <kelvo/testing/temp_folder.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,9 +33,13 @@ private:
 
 class ServedHandheld {
 public:
-    // `handheld new` with `options`; not served yet.
+    // `handheld new` with `options`; not served yet. The handheld is `name`
+    // in `base`, or "handheld" in a temporary folder of its own, removed with
+    // the object.
     ServedHandheld(const std::filesystem::path& base, const std::string& name,
                    const std::vector<std::string>& options);
+    explicit ServedHandheld(const std::vector<std::string>& options,
+                            std::string_view tag = "kelvo-served");
     ~ServedHandheld();
     ServedHandheld(const ServedHandheld&) = delete;
     ServedHandheld& operator=(const ServedHandheld&) = delete;
@@ -61,6 +68,9 @@ public:
     bool WaitUntilQuiet(std::chrono::seconds patience = std::chrono::seconds(60)) const;
 
 private:
+    void Make(const std::vector<std::string>& options);
+
+    std::optional<kelvo::testing::TempFolder> own_;
     std::filesystem::path dir_;
     std::filesystem::path socket_;
     bool made_ = false;
