@@ -5,6 +5,7 @@
 #include <kelvo/profile/AutomaticBackups.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/DataFolder.h>
+#include <kelvo/profile/FilePath.h>
 #include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
 
@@ -31,8 +32,7 @@ constexpr std::string_view kVerb = "backup";
 constexpr std::chrono::milliseconds kLookEvery{500};
 constexpr std::chrono::milliseconds kLookAgainEvery{2000};
 
-std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
-std::filesystem::path FsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+using profile::FsPath;
 
 // The file's bytes; empty when it cannot be read.
 QByteArray Contents(const std::filesystem::path& file) {
