@@ -2,7 +2,7 @@
 // puts the checked operator's network settings on the handheld.
 
 #include <kelvo/jobs/network_job.h>
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CSkinButton.h>

@@ -6,7 +6,7 @@
 // SetButtonEnabled on every tree notification, and ParseSelectionKey when
 // "Set" runs the network job.
 
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 #include <kelvo/resources/Texts.h>
 
 #include <QString>

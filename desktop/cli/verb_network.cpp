@@ -1,7 +1,7 @@
 // kelvo network COUNTRY OPERATOR: the network page's "Set" for the
 // operator with those catalogue indexes.
 #include <kelvo/jobs/network_job.h>
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 #include <kelvo/resources/Texts.h>
 
 #include <charconv>

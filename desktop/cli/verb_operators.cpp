@@ -1,6 +1,6 @@
 // kelvo operators [--json]: the operator catalogue with the indexes that
 // `kelvo network COUNTRY OPERATOR` takes, one operator a line.
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 #include <kelvo/resources/Texts.h>
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <kelvo/resources/CInstanceLock.h>
 #include <kelvo/resources/Fonts.h>
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/testing/scoped_variable.h>
 

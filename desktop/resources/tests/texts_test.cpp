@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <kelvo/resources/ContactsTexts.h>
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 #include <kelvo/resources/Texts.h>
 
 namespace {

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include <kelvo/resources/OperatorCatalogue.h>
+#include <kelvo/resources/OperatorNumbering.h>
 
 #include <QByteArray>
 #include <cstddef>
