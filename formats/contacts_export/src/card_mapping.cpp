@@ -311,14 +311,9 @@ void AddRow(Card& card, const FieldRow& row, const bf::DeviceContactRecord& reco
 
 // ---- reading ----
 
-struct Reading {
-    bf::DeviceContactRecord record;
-    std::vector<bool> taken;  // by row
-    std::optional<std::string> fn;
-    bool sawN = false;
-};
+using Reading = Placing;
 
-bool Free(const Reading& reading, const FieldRow& row) { return !reading.taken[RowIndex(row)]; }
+bool Free(const Reading& reading, const FieldRow& row) { return reading.Free(row); }
 
 bool PlaceMatches(const VCardPlace& place, const Property& property) {
     if (place.property != property.name) return false;
@@ -596,7 +591,14 @@ bool ReadProperty(Reading& reading, const Property& property) {
         return true;
     }
     const FieldRow* row = ChooseRow(reading, property);
-    if (!row && name == "TEL") row = OverflowNumberRow(reading, property);
+    if (!row && name == "RELATED" && property.HasType("child")) {
+        // One text holds all the children.
+        std::u16string& children = TextOf(reading.record, 44);
+        const std::u16string more = Utf16(UnescapeText(property.value));
+        if (!children.empty() && !more.empty()) children += u", ";
+        children += more;
+        return true;
+    }
     if (!row) return false;
     if (name == "TEL") {
         SetRowText(reading, *row, NumberValue(property));
@@ -612,7 +614,74 @@ bool IsIgnored(std::string_view name) {
     return std::find(kIgnored.begin(), kIgnored.end(), name) != kIgnored.end();
 }
 
+constexpr std::string_view kLabelProperty = "X-ABLABEL";
+
+// The properties as their groups' labels make them; null where a property
+// stays as it is. `used` marks the labels that gave their property a place.
+std::vector<std::optional<Property>> Relabelled(std::span<const Property> properties,
+                                                std::vector<bool>& used) {
+    std::vector<std::optional<Property>> relabelled(properties.size());
+    used.assign(properties.size(), false);
+    for (std::size_t l = 0; l < properties.size(); ++l) {
+        const Property& label = properties[l];
+        if (label.name != kLabelProperty || label.group.empty()) continue;
+        for (std::size_t i = 0; i < properties.size(); ++i) {
+            const Property& property = properties[i];
+            if (i == l || property.name == kLabelProperty ||
+                !EqualsIgnoringCase(property.group, label.group))
+                continue;
+            const LabelRow* row = FindLabel(property.name, UnescapeText(label.value));
+            if (!row) continue;
+            Property& changed = relabelled[i].emplace(property);
+            if (!row->becomes.empty()) changed.name = std::string(row->becomes);
+            AddTypes(changed, row->types);
+            used[l] = true;
+        }
+    }
+    return relabelled;
+}
+
 }  // namespace
+
+Placing::Placing() : taken(FieldMap().size(), false) {}
+
+void Placing::Take(const FieldRow& row) { taken[RowIndex(row)] = true; }
+
+bool Placing::Free(const FieldRow& row) const { return !taken[RowIndex(row)]; }
+
+std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Property> properties) {
+    std::vector<bool> usedLabels;
+    const std::vector<std::optional<Property>> relabelled = Relabelled(properties, usedLabels);
+    const auto effective = [&](std::size_t i) -> const Property& {
+        return relabelled[i] ? *relabelled[i] : properties[i];
+    };
+    std::vector<std::size_t> unplaced;
+    std::vector<std::size_t> waiting;  // numbers with no row of their own
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        const std::string& name = properties[i].name;
+        if (IsIgnored(name) || IsExactName(name) || usedLabels[i]) continue;
+        const Property& property = effective(i);
+        if (property.name == "TEL") {
+            const FieldRow* row = ChooseRow(placing, property);
+            if (row)
+                SetRowText(placing, *row, NumberValue(property));
+            else
+                waiting.push_back(i);
+            continue;
+        }
+        if (!ReadProperty(placing, property)) unplaced.push_back(i);
+    }
+    for (const std::size_t i : waiting) {
+        const Property& property = effective(i);
+        const FieldRow* row = OverflowNumberRow(placing, property);
+        if (row)
+            SetRowText(placing, *row, NumberValue(property));
+        else
+            unplaced.push_back(i);
+    }
+    std::sort(unplaced.begin(), unplaced.end());
+    return unplaced;
+}
 
 // Company, first e-mail address, mobile, home and business numbers.
 constexpr std::array<std::size_t, 5> kDisplayFallbacks = {7, 21, 11, 12, 14};
@@ -759,11 +828,8 @@ CardContents ReadCard(const Card& card, ImportReport& report) {
     }
 
     Reading reading;
-    reading.taken.assign(FieldMap().size(), false);
-    for (const Property& property : card.properties) {
-        if (IsIgnored(property.name) || IsExactName(property.name)) continue;
-        if (!ReadProperty(reading, property)) report.LeaveOut(property.name);
-    }
+    for (const std::size_t i : PlaceProperties(reading, card.properties))
+        report.LeaveOut(card.properties[i].name);
     // The "file as" name: FN unless it is the plain display name, which
     // stands for the store's own choice.
     const std::u16string fn = reading.fn ? Utf16(*reading.fn) : std::u16string();

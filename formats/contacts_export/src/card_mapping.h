@@ -1,9 +1,15 @@
 // A backup file's records as vCards and back, following the mapping table.
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "card.h"
 #include "kelvo/backupfile/reader.h"
 #include "kelvo/contacts_export/contact_book.h"
+#include "kelvo/contacts_export/field_map.h"
 #include "kelvo/contacts_export/vcard.h"
 
 namespace kelvo::contacts_export::detail {
@@ -22,6 +28,28 @@ struct CardContents {
 
 // What a card holds. Properties with no place are named in `report`.
 CardContents ReadCard(const Card& card, ImportReport& report);
+
+// A device contact being filled from properties, and which rows of the
+// table are taken.
+struct Placing {
+    Placing();
+    backupfile::DeviceContactRecord record;
+    std::vector<bool> taken;  // by row of the table
+    std::optional<std::string> fn;
+    bool sawN = false;
+
+    void Take(const FieldRow& row);
+    bool Free(const FieldRow& row) const;
+};
+
+// Puts each property where the mapping gives it, in the order given, except
+// that numbers with no free row of their own (untyped ones, a second mobile)
+// wait until the typed ones have theirs and then take the places left, in
+// their order. The label of a group (itemN.X-ABLABEL) types its group's
+// properties. Gives the indexes, in order, of the properties left without a
+// place; those that hold nothing of a contact (PRODID, X-KELVO-<NAME>) are
+// passed over.
+std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Property> properties);
 
 // The name and first number of a contact, for a SIM entry made of it.
 backupfile::SimEntryRecord SimEntryOf(const backupfile::DeviceContactRecord& record);

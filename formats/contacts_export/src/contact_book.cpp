@@ -199,7 +199,12 @@ std::string ErrorText(const ImportError& error) {
         case ImportProblem::NoContacts:
             return "it holds no contacts";
         case ImportProblem::NotText:
-            reason = "the text is not UTF-8, nor in the character set it names";
+            reason = error.detail.empty()
+                         ? "the text is not UTF-8, nor in the character set it names"
+                         : "the text is neither UTF-8 nor " + error.detail;
+            break;
+        case ImportProblem::NotInCharset:
+            reason = "the text is not in the character set " + error.detail;
             break;
         case ImportProblem::UnknownCharset:
             reason = "the character set " + error.detail + " is not known";
@@ -252,6 +257,8 @@ std::string_view ProblemName(ImportProblem problem) {
             return "no contacts";
         case ImportProblem::NotText:
             return "not text";
+        case ImportProblem::NotInCharset:
+            return "not in charset";
         case ImportProblem::UnknownCharset:
             return "unknown charset";
         case ImportProblem::BeginWithoutEnd:

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "kelvo/backupfile/reader.h"
 #include "kelvo/contacts_export/contact_book.h"
@@ -25,9 +26,11 @@ public:
     virtual std::size_t line() const = 0;
 };
 
+// `charset`: what the file's text is in when it has no byte order mark;
+// empty for UTF-8, else Windows-1252 (see charset.h).
 std::unique_ptr<ContactStream> VCardContacts(TextInput& input, bool allOnSim,
-                                             std::size_t contactBytes);
+                                             std::size_t contactBytes, std::string_view charset);
 std::unique_ptr<ContactStream> CsvContacts(TextInput& input, bool allOnSim,
-                                           std::size_t contactBytes);
+                                           std::size_t contactBytes, std::string_view charset);
 
 }  // namespace kelvo::contacts_export::detail

@@ -56,16 +56,17 @@ struct ContactsReader::State {
 };
 
 ContactsReader::ContactsReader(bf::ByteSource& input, std::string_view fileName, bool allOnSim,
-                               InputKind kind, const ImportLimits& limits)
+                               InputKind kind, const ImportLimits& limits, std::string_view charset)
     : state_(std::make_unique<State>(input, limits)) {
     if (kind == InputKind::Guess) {
         const bool vcard = StartsACard(state_->input) || EndsWith(fileName, ".vcf") ||
                            EndsWith(fileName, ".vcard");
         kind = vcard ? InputKind::VCard : InputKind::Csv;
     }
-    state_->stream = kind == InputKind::VCard
-                         ? detail::VCardContacts(state_->input, allOnSim, limits.contactBytes)
-                         : detail::CsvContacts(state_->input, allOnSim, limits.contactBytes);
+    state_->stream =
+        kind == InputKind::VCard
+            ? detail::VCardContacts(state_->input, allOnSim, limits.contactBytes, charset)
+            : detail::CsvContacts(state_->input, allOnSim, limits.contactBytes, charset);
 }
 
 ContactsReader::~ContactsReader() = default;
@@ -96,10 +97,10 @@ bf::SimEntryRecord& ContactsReader::sim() { return state_->sim; }
 ImportReport& ContactsReader::report() { return state_->report; }
 
 ImportReport ReadContactsAs(std::string_view file, InputKind kind, bool allOnSim,
-                            std::string_view fileName) {
+                            std::string_view fileName, std::string_view charset) {
     bf::MemorySource source(
         std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
-    ContactsReader reader(source, fileName, allOnSim, kind);
+    ContactsReader reader(source, fileName, allOnSim, kind, {}, charset);
     ContactBook book;
     while (true) {
         const ContactsReader::Found found = reader.Next();
@@ -115,6 +116,7 @@ ImportReport ReadContactsAs(std::string_view file, InputKind kind, bool allOnSim
     // A refused file gives no contacts and names nothing left out.
     if (report.error) {
         report.leftOut.clear();
+        report.readAs.clear();
         return report;
     }
     book.hasDeviceSection = !book.device.empty();

@@ -8,7 +8,9 @@
 #include "base64.h"
 #include "card.h"
 #include "card_mapping.h"
+#include "charset.h"
 #include "contact_stream.h"
+#include "csv_columns.h"
 #include "kelvo/contacts_export/contacts_reader.h"
 #include "kelvo/contacts_export/field_map.h"
 #include "ole_date.h"
@@ -24,33 +26,11 @@ namespace {
 constexpr std::string_view kSimColumn = "Kelvo SIM";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Names other address books give the same columns.
-struct Alias {
-    std::string_view alias;
-    std::string_view column;
-};
-constexpr auto kAliases = std::to_array<Alias>({
-    {"Given Name", "First Name"},
-    {"Family Name", "Last Name"},
-    {"Additional Name", "Middle Name"},
-    {"Name Prefix", "Title"},
-    {"Name Suffix", "Suffix"},
-    {"E-mail 1 - Value", "E-mail Address"},
-    {"E-mail 2 - Value", "E-mail 2 Address"},
-    {"E-mail 3 - Value", "E-mail 3 Address"},
-    {"Email", "E-mail Address"},
-    {"Phone 1 - Value", "Mobile Phone"},
-    {"Organization 1 - Name", "Company"},
-    {"Organization 1 - Title", "Job Title"},
-    {"Website 1 - Value", "Web Page"},
-    {"Note", "Notes"},
-    {"Display Name", "Name"},
-});
-
 std::vector<std::string_view> Columns() {
     std::vector<std::string_view> columns;
     for (const FieldRow& row : FieldMap())
-        if (std::find(columns.begin(), columns.end(), row.csvColumn) == columns.end())
+        if (!row.csvColumn.empty() &&
+            std::find(columns.begin(), columns.end(), row.csvColumn) == columns.end())
             columns.push_back(row.csvColumn);
     columns.push_back(kSimColumn);
     return columns;
@@ -86,6 +66,28 @@ void AppendRecord(const std::vector<std::string>& fields, std::string& out) {
     out += "\r\n";
 }
 
+bool IsSimRow(const FieldRow& row) {
+    return row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
+           row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan;
+}
+
+bool IsStreamRow(const FieldRow& row) {
+    return row.kind == FieldKind::Extended &&
+           bf::IsStreamProperty(bf::kExtendedProperties[row.index]);
+}
+
+// A text as a cell: cut to what a spreadsheet cell holds (counted in UTF-16
+// code units, as spreadsheets count), never inside a surrogate pair.
+std::string CellText(std::u16string_view text, CsvWriteReport& counts) {
+    if (text.size() > kMaxCellUnits) {
+        std::size_t keep = kMaxCellUnits;
+        if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+        text = text.substr(0, keep);
+        ++counts.cellsCut;
+    }
+    return detail::Utf16ToUtf8(text);
+}
+
 std::string DateText(double date) {
     if (date == bf::kNoDate) return {};
     return detail::FormatOleDate(date, detail::DateStyle::Extended).value_or("");
@@ -99,12 +101,8 @@ std::string RowValue(const FieldRow& row, const bf::DeviceContactRecord& record)
             return DateText(row.index == 1 ? record.firstDate : record.secondDate);
         case FieldKind::Item:
             return record.itemValue == 0 ? "" : std::to_string(record.itemValue);
-        case FieldKind::Extended: {
-            const bf::ExtendedValue& value = record.extended[row.index];
-            if (bf::IsStreamProperty(bf::kExtendedProperties[row.index]))
-                return detail::Base64Encode(value.bytes);
-            return detail::Utf16ToUtf8(value.text);
-        }
+        case FieldKind::Extended:
+            return detail::Utf16ToUtf8(record.extended[row.index].text);
         default:
             return {};
     }
@@ -146,12 +144,15 @@ char DetectSeparator(std::string_view text) {
 // Records one after another (RFC 4180), one held at a time.
 class CsvStream {
 public:
-    CsvStream(detail::TextInput& input, std::size_t recordBytes)
-        : input_(input), recordBytes_(recordBytes) {}
+    // The text is in `charset` when one is named (see DecodeFields).
+    CsvStream(detail::TextInput& input, std::size_t recordBytes, std::string_view charset)
+        : input_(input), recordBytes_(recordBytes), charset_(charset) {}
 
     // The next record; false at the end or at the first problem (error).
     bool Next(CsvRecord& record);
     std::optional<ImportError> error;
+    // Whether the records so far were read as Windows-1252.
+    bool fallback = false;
 
 private:
     // The next character, or -1 at the end of the input.
@@ -168,6 +169,7 @@ private:
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     char separator_ = 0;
+    std::string charset_;
 };
 
 bool CsvStream::Refill() {
@@ -252,11 +254,11 @@ bool CsvStream::Next(CsvRecord& record) {
         break;
     }
     if (error) return false;
-    for (const std::string& value : record.fields) {
-        if (!detail::IsUtf8(value) || value.find('\0') != std::string::npos) {
-            error = ImportError{ImportProblem::NotText, record.line, {}};
-            return false;
-        }
+    // A byte order mark says what the text is, whatever was named.
+    const std::string_view named = input_.marked() ? std::string_view() : charset_;
+    if (auto problem = detail::DecodeFields(record.fields, named, record.line, fallback)) {
+        error = std::move(problem);
+        return false;
     }
     return true;
 }
@@ -266,142 +268,32 @@ bool Blank(const CsvRecord& record) {
                        [](const std::string& field) { return field.empty(); });
 }
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-std::u16string Utf16(std::string_view text) {
-    std::u16string out;
-    detail::Utf8ToUtf16(text, out);
-    return out;
-}
-
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text) {
-    Number value{};
-    text = Trimmed(text);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-// ISO dates, and the month/day/year the common format writes.
-std::optional<double> ParseDate(std::string_view text) {
-    text = Trimmed(text);
-    if (const auto iso = detail::ParseCalendarDate(text)) return iso;
-    const std::size_t first = text.find('/');
-    const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
-    if (second == std::string_view::npos) return std::nullopt;
-    const auto month = ParseNumber<unsigned>(text.substr(0, first));
-    const auto day = ParseNumber<unsigned>(text.substr(first + 1, second - first - 1));
-    const auto year = ParseNumber<unsigned>(text.substr(second + 1));
-    if (!month || !day || !year || *year > 9999) return std::nullopt;
-    char iso[16];
-    std::snprintf(iso, sizeof iso, "%04u-%02u-%02u", *year, *month, *day);
-    return detail::ParseCalendarDate(iso);
-}
-
-// What one column of the header stands for.
-struct ColumnUse {
-    std::vector<const FieldRow*> rows;  // "Mobile Phone" is also the SIM number
-    bool sim = false;                   // the "Kelvo SIM" column
-    std::string name;                   // as the header spells it
-};
-
-ColumnUse UseOf(std::string_view header) {
-    ColumnUse use;
-    use.name = std::string(header);
-    std::string_view name = Trimmed(header);
-    for (const Alias& alias : kAliases)
-        if (EqualsIgnoringCase(alias.alias, name)) name = alias.column;
-    if (EqualsIgnoringCase(name, kSimColumn)) use.sim = true;
-    for (const FieldRow& row : FieldMap())
-        if (EqualsIgnoringCase(row.csvColumn, name)) use.rows.push_back(&row);
-    return use;
-}
-
-bool Known(const ColumnUse& use) { return use.sim || !use.rows.empty(); }
-
-// Puts one field's value into the record or entry; false when it has no
-// place there.
-bool Place(const FieldRow& row, std::string_view value, bf::DeviceContactRecord& record,
-           bf::SimEntryRecord& entry, bool sim, std::optional<std::u16string>& name) {
-    const bool simRow = row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
-                        row.kind == FieldKind::SimAddressType ||
-                        row.kind == FieldKind::SimNumberingPlan;
-    if (sim != simRow) {
-        // A contact's "Name" is its display name, like FN.
-        if (!sim && row.kind == FieldKind::SimName) {
-            name = Utf16(value);
-            return true;
-        }
-        return false;
-    }
-    switch (row.kind) {
-        case FieldKind::Text:
-            record.texts[row.index - 1] = Utf16(value);
-            return true;
-        case FieldKind::Date: {
-            const auto date = ParseDate(value);
-            if (!date) return false;
-            (row.index == 1 ? record.firstDate : record.secondDate) = *date;
-            return true;
-        }
-        case FieldKind::Item: {
-            const auto item = ParseNumber<std::uint32_t>(value);
-            if (!item) return false;
-            record.itemValue = *item;
-            return true;
-        }
-        case FieldKind::Extended: {
-            bf::ExtendedValue& extended = record.extended[row.index];
-            if (bf::IsStreamProperty(bf::kExtendedProperties[row.index])) {
-                auto bytes = detail::Base64Decode(value);
-                if (!bytes) return false;
-                extended.bytes = std::move(*bytes);
-                extended.present = !extended.bytes.empty();
-                return true;
-            }
-            extended.present = true;
-            extended.text = Utf16(value);
-            return true;
-        }
-        case FieldKind::SimName:
-            entry.name = Utf16(value);
-            return true;
-        case FieldKind::SimNumber:
-            entry.number = Utf16(value);
-            return true;
-        case FieldKind::SimAddressType:
-        case FieldKind::SimNumberingPlan: {
-            const auto number = ParseNumber<std::uint32_t>(value);
-            if (!number) return false;
-            (row.kind == FieldKind::SimAddressType ? entry.addressType : entry.numberingPlan) =
-                *number;
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
-std::string WriteCsv(const ContactBook& book, Sections sections) {
+std::string WriteCsv(const ContactBook& book, Sections sections, CsvWriteReport* report) {
+    CsvWriteReport counts;
     const std::vector<std::string_view> columns = Columns();
     std::string out(kByteOrderMark);
     AppendRecord(std::vector<std::string>(columns.begin(), columns.end()), out);
     std::vector<std::string> fields(columns.size());
+    const auto set = [&](std::string_view column, std::u16string_view text) {
+        Set(fields, columns, column, CellText(text, counts));
+    };
     if (sections.device) {
         for (const auto& record : book.device) {
             std::fill(fields.begin(), fields.end(), std::string());
             for (const FieldRow& row : FieldMap()) {
-                const bool simRow = row.kind == FieldKind::SimName ||
-                                    row.kind == FieldKind::SimNumber ||
-                                    row.kind == FieldKind::SimAddressType ||
-                                    row.kind == FieldKind::SimNumberingPlan;
-                if (!simRow) Set(fields, columns, row.csvColumn, RowValue(row, record));
+                if (IsSimRow(row)) continue;
+                if (IsStreamRow(row)) {
+                    if (!record.extended[row.index].bytes.empty()) ++counts.streamsLeftOut;
+                    continue;
+                }
+                if (row.kind == FieldKind::Text)
+                    set(row.csvColumn, record.texts[row.index - 1]);
+                else if (row.kind == FieldKind::Extended)
+                    set(row.csvColumn, record.extended[row.index].text);
+                else
+                    Set(fields, columns, row.csvColumn, RowValue(row, record));
             }
             AppendRecord(fields, out);
         }
@@ -409,10 +301,12 @@ std::string WriteCsv(const ContactBook& book, Sections sections) {
     if (sections.sim) {
         for (const auto& entry : book.sim) {
             std::fill(fields.begin(), fields.end(), std::string());
-            Set(fields, columns, FindRow(FieldKind::SimName, 0)->csvColumn,
-                detail::Utf16ToUtf8(entry.name));
-            Set(fields, columns, FindRow(FieldKind::SimNumber, 0)->csvColumn,
-                detail::Utf16ToUtf8(entry.number));
+            set(FindRow(FieldKind::SimName, 0)->csvColumn, entry.name);
+            // Programs that know no "Name" column show the first name and
+            // "file as" name.
+            set(FindRow(FieldKind::Text, 2)->csvColumn, entry.name);
+            set(FindRow(FieldKind::Text, 25)->csvColumn, entry.name);
+            set(FindRow(FieldKind::SimNumber, 0)->csvColumn, entry.number);
             Set(fields, columns, FindRow(FieldKind::SimAddressType, 0)->csvColumn,
                 std::to_string(entry.addressType));
             Set(fields, columns, FindRow(FieldKind::SimNumberingPlan, 0)->csvColumn,
@@ -421,6 +315,7 @@ std::string WriteCsv(const ContactBook& book, Sections sections) {
             AppendRecord(fields, out);
         }
     }
+    if (report) *report = counts;
     return out;
 }
 
@@ -429,15 +324,22 @@ namespace {
 
 class CsvContactStream final : public ContactStream {
 public:
-    CsvContactStream(TextInput& input, bool allOnSim, std::size_t contactBytes)
-        : records_(input, contactBytes), allOnSim_(allOnSim) {}
+    CsvContactStream(TextInput& input, bool allOnSim, std::size_t contactBytes,
+                     std::string_view charset)
+        : records_(input, contactBytes, charset), allOnSim_(allOnSim) {}
 
     Found Next(bf::DeviceContactRecord& device, bf::SimEntryRecord& entry,
                ImportReport& report) override {
         while (records_.Next(row_)) {
+            if (records_.fallback) report.readAs = std::string(kFallbackCharset);
             if (Blank(row_)) continue;
-            if (uses_.empty()) {
-                if (!ReadHeader(report)) return Found::Error;
+            if (!columns_) {
+                columns_.emplace(row_.fields);
+                header_ = row_.fields.size();
+                if (!columns_->AnyKnown()) {
+                    report.error = ImportError{ImportProblem::NoKnownColumn, row_.line, {}};
+                    return Found::Error;
+                }
                 continue;
             }
             return ReadRow(device, entry, report);
@@ -451,86 +353,42 @@ public:
     std::size_t line() const override { return row_.line; }
 
 private:
-    bool ReadHeader(ImportReport& report) {
-        for (const std::string& header : row_.fields) uses_.push_back(UseOf(header));
-        if (std::none_of(uses_.begin(), uses_.end(), Known)) {
-            report.error = ImportError{ImportProblem::NoKnownColumn, row_.line, {}};
-            return false;
-        }
-        for (std::size_t c = 0; c < uses_.size(); ++c)
-            if (uses_[c].sim) simColumn_ = c;
-        return true;
-    }
-
     Found ReadRow(bf::DeviceContactRecord& record, bf::SimEntryRecord& entry,
                   ImportReport& report) {
-        const CsvRecord& row = row_;
-        for (std::size_t c = uses_.size(); c < row.fields.size(); ++c) {
-            if (!row.fields[c].empty()) {
-                report.error = ImportError{ImportProblem::TooManyFields, row.line,
-                                           std::to_string(row.fields.size())};
+        for (std::size_t c = header_; c < row_.fields.size(); ++c) {
+            if (!row_.fields[c].empty()) {
+                report.error = ImportError{ImportProblem::TooManyFields, row_.line,
+                                           std::to_string(row_.fields.size())};
                 return Found::Error;
             }
         }
-        const bool sim = simColumn_ && *simColumn_ < row.fields.size() &&
-                         Trimmed(row.fields[*simColumn_]) == "1";
-        record = {};
-        entry = {};
-        entry.addressType = 2;
-        entry.numberingPlan = 4;
-        std::optional<std::u16string> name;
-        bool fileAsGiven = false;
-        // A place is filled by the first column that names it; columns after
-        // it with the same name are left out, and named.
-        filled_.assign(FieldMap().size(), false);
-        for (std::size_t c = 0; c < uses_.size() && c < row.fields.size(); ++c) {
-            const std::string& value = row.fields[c];
-            if (value.empty() || uses_[c].sim) continue;
-            bool placed = false;
-            for (const FieldRow* target : uses_[c].rows) {
-                const auto at = static_cast<std::size_t>(target - FieldMap().data());
-                if (filled_[at] || !Place(*target, value, record, entry, sim, name)) continue;
-                filled_[at] = true;
-                placed = true;
-                fileAsGiven =
-                    fileAsGiven || (target->kind == FieldKind::Text && target->index == 25);
-            }
-            if (!placed) report.LeaveOut(uses_[c].name);
-        }
-        if (sim) return Found::Sim;
-        if (!fileAsGiven) {
-            const std::u16string display = detail::DisplayName(record);
-            record.texts[24] =
-                !name || name->empty() || *name == display ? detail::DefaultFileAs(record) : *name;
-        }
-        record.texts[bf::kTextFieldCount - 1] = record.texts[24];
-        if (allOnSim_) {
-            entry = detail::SimEntryOf(record);
-            if (name && !name->empty()) entry.name = *name;
+        CsvContact contact = columns_->Read(row_.fields, allOnSim_, report);
+        if (contact.sim) {
+            entry = std::move(contact.simEntry);
             return Found::Sim;
         }
+        record = std::move(contact.device);
         return Found::Device;
     }
 
     CsvStream records_;
     bool allOnSim_;
     CsvRecord row_;
-    std::vector<ColumnUse> uses_;
-    std::optional<std::size_t> simColumn_;
-    std::vector<bool> filled_;
+    std::optional<CsvColumns> columns_;
+    std::size_t header_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<ContactStream> CsvContacts(TextInput& input, bool allOnSim,
-                                           std::size_t contactBytes) {
-    return std::make_unique<CsvContactStream>(input, allOnSim, contactBytes);
+                                           std::size_t contactBytes, std::string_view charset) {
+    return std::make_unique<CsvContactStream>(input, allOnSim, contactBytes, charset);
 }
 
 }  // namespace detail
 
-ImportReport ReadCsv(std::string_view file, bool allOnSim) {
-    return ReadContactsAs(file, InputKind::Csv, allOnSim);
+ImportReport ReadCsv(std::string_view file, bool allOnSim, std::string_view charset) {
+    return ReadContactsAs(file, InputKind::Csv, allOnSim, {}, charset);
 }
 
 }  // namespace kelvo::contacts_export

@@ -36,6 +36,7 @@ bool TextInput::More() {
         if (got >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) encoding_ = Encoding::Utf16Be;
         const bool utf8Mark = got >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
         const std::size_t mark = encoding_ != Encoding::Utf8 ? 2 : utf8Mark ? 3 : 0;
+        marked_ = mark != 0;
         bytes += mark;
         got -= mark;
     }

@@ -22,9 +22,7 @@ public:
     TextInput& operator=(const TextInput&) = delete;
 
     // The text read and not yet consumed; valid until the next More().
-    std::string_view Window() const {
-        return std::string_view(text_).substr(begin_);
-    }
+    std::string_view Window() const { return std::string_view(text_).substr(begin_); }
     void Consume(std::size_t count) { begin_ += count; }
     // Reads on, keeping the window's text in front of the new; false once the
     // input ended, went past its limit or held damaged UTF-16 (stop()).
@@ -32,6 +30,9 @@ public:
     Stop stop() const { return stop_; }
     // Bytes of the file read so far.
     std::uint64_t bytesRead() const { return read_; }
+    // Whether the file starts with a byte order mark, which says what its
+    // text is (known once More() has read).
+    bool marked() const { return marked_; }
 
 private:
     enum class Encoding { Unknown, Utf8, Utf16Le, Utf16Be };
@@ -44,9 +45,10 @@ private:
     std::size_t begin_ = 0;
     std::vector<std::uint8_t> block_;
     Encoding encoding_ = Encoding::Unknown;
-    int oddByte_ = -1;          // the first byte of a code unit split between blocks
+    int oddByte_ = -1;            // the first byte of a code unit split between blocks
     char16_t highSurrogate_ = 0;  // waiting for its low half
     Stop stop_ = Stop::None;
+    bool marked_ = false;
 };
 
 }  // namespace kelvo::contacts_export::detail

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "card_mapping.h"
+#include "charset.h"
 #include "contact_stream.h"
 #include "kelvo/contacts_export/contacts_reader.h"
 #include "kelvo/contacts_export/uid.h"
@@ -57,8 +58,9 @@ namespace {
 
 class VCardContactStream final : public ContactStream {
 public:
-    VCardContactStream(TextInput& input, bool allOnSim, std::size_t contactBytes)
-        : cards_(input, contactBytes), allOnSim_(allOnSim) {}
+    VCardContactStream(TextInput& input, bool allOnSim, std::size_t contactBytes,
+                       std::string_view charset)
+        : cards_(input, contactBytes, charset), allOnSim_(allOnSim) {}
 
     Found Next(backupfile::DeviceContactRecord& device, backupfile::SimEntryRecord& sim,
                ImportReport& report) override {
@@ -67,6 +69,7 @@ public:
             report.error = cards_.error();
             return Found::Error;
         }
+        if (cards_.usedFallback()) report.readAs = std::string(kFallbackCharset);
         CardContents contents = ReadCard(card_, report);
         if (contents.sim) {
             sim = std::move(contents.simEntry);
@@ -90,14 +93,14 @@ private:
 }  // namespace
 
 std::unique_ptr<ContactStream> VCardContacts(TextInput& input, bool allOnSim,
-                                             std::size_t contactBytes) {
-    return std::make_unique<VCardContactStream>(input, allOnSim, contactBytes);
+                                             std::size_t contactBytes, std::string_view charset) {
+    return std::make_unique<VCardContactStream>(input, allOnSim, contactBytes, charset);
 }
 
 }  // namespace detail
 
-ImportReport ReadVCards(std::string_view file, bool allOnSim) {
-    return ReadContactsAs(file, InputKind::VCard, allOnSim);
+ImportReport ReadVCards(std::string_view file, bool allOnSim, std::string_view charset) {
+    return ReadContactsAs(file, InputKind::VCard, allOnSim, {}, charset);
 }
 
 }  // namespace kelvo::contacts_export

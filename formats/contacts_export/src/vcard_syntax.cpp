@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "charset.h"
 #include "text_input.h"
 #include "utf.h"
 
@@ -119,29 +120,11 @@ std::string DecodeQuotedPrintable(std::string_view text) {
     return out;
 }
 
-struct IconvCloser {
-    void operator()(void* handle) const { iconv_close(static_cast<iconv_t>(handle)); }
-};
-
-enum class Converted { Ok, UnknownCharset, BadBytes };
-
-Converted ToUtf8(std::string_view bytes, const std::string& charset, std::string& out) {
-    const iconv_t opened = iconv_open("UTF-8", charset.c_str());
-    if (opened == reinterpret_cast<iconv_t>(-1)) return Converted::UnknownCharset;
-    const std::unique_ptr<void, IconvCloser> handle(opened);
-    out.assign(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    const std::size_t result = iconv(opened, &in, &inLeft, &to, &toLeft);
-    if (result == static_cast<std::size_t>(-1) || inLeft != 0) return Converted::BadBytes;
-    out.resize(out.size() - toLeft);
-    return Converted::Ok;
-}
-
+// Values without CHARSET= are read in `named` when it is given (see
+// DecodeValue).
 std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
-                                     Property& property) {
+                                     std::string_view named, Property& property,
+                                     bool& usedFallback) {
     property.group.clear();
     property.params.clear();
     if (text.find('\0') != std::string_view::npos)
@@ -189,9 +172,9 @@ std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
         qp = qp || EqualsIgnoringCase(encoding, "QUOTED-PRINTABLE");
     if (qp) value = DecodeQuotedPrintable(value);
     const std::vector<std::string_view> charsets = property.Values("CHARSET");
-    if (!charsets.empty() && !EqualsIgnoringCase(charsets[0], "UTF-8")) {
+    if (!charsets.empty()) {
         std::string converted;
-        switch (ToUtf8(value, std::string(charsets[0]), converted)) {
+        switch (ToUtf8(value, charsets[0], converted)) {
             case Converted::UnknownCharset:
                 return ImportError{ImportProblem::UnknownCharset, number, std::string(charsets[0])};
             case Converted::BadBytes:
@@ -200,12 +183,13 @@ std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
                 value = std::move(converted);
                 break;
         }
+    } else if (auto error = DecodeValue(value, named, number, usedFallback)) {
+        return error;
     }
-    if (!IsUtf8(value) || !IsUtf8(property.name))
-        return ImportError{ImportProblem::NotText, number, {}};
-    for (const Parameter& param : property.params)
-        for (const std::string& paramValue : param.values)
-            if (!IsUtf8(paramValue)) return ImportError{ImportProblem::NotText, number, {}};
+    if (!IsUtf8(property.name)) return ImportError{ImportProblem::NotText, number, {}};
+    for (Parameter& param : property.params)
+        for (std::string& paramValue : param.values)
+            if (auto error = DecodeValue(paramValue, named, number, usedFallback)) return error;
     property.value = std::move(value);
     return std::nullopt;
 }
@@ -230,8 +214,8 @@ void AppendFolded(std::string_view line, std::string& out) {
 
 }  // namespace
 
-VCardStream::VCardStream(TextInput& input, std::size_t contactBytes)
-    : input_(input), contactBytes_(contactBytes) {}
+VCardStream::VCardStream(TextInput& input, std::size_t contactBytes, std::string_view charset)
+    : input_(input), contactBytes_(contactBytes), charset_(charset) {}
 
 void VCardStream::Fail(ImportProblem problem, std::size_t line, std::string detail) {
     if (!error_) error_ = ImportError{problem, line, std::move(detail)};
@@ -344,7 +328,9 @@ bool VCardStream::Next(Card& card) {
     std::size_t bytes = 0;
     while (NextLogical(line_)) {
         Property& property = property_;
-        if (auto error = ParseLine(line_.text, line_.number, property)) {
+        // A byte order mark says what the text is, whatever was named.
+        const std::string_view named = input_.marked() ? std::string_view() : charset_;
+        if (auto error = ParseLine(line_.text, line_.number, named, property, usedFallback_)) {
             error_ = std::move(error);
             return false;
         }

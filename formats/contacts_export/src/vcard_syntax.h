@@ -18,12 +18,15 @@ class TextInput;
 // soft breaks and base64 of vCard 2.1 joined, one card held at a time.
 class VCardStream {
 public:
-    // A card (or a line) longer than `contactBytes` is refused.
-    VCardStream(TextInput& input, std::size_t contactBytes);
+    // A card (or a line) longer than `contactBytes` is refused. Values that
+    // name no CHARSET= are in `charset` when one is given (see DecodeValue).
+    VCardStream(TextInput& input, std::size_t contactBytes, std::string_view charset = {});
     // The next card; false at the end of the file or at the first problem
     // (error()).
     bool Next(Card& card);
     const std::optional<ImportError>& error() const { return error_; }
+    // Whether some value so far was read as Windows-1252.
+    bool usedFallback() const { return usedFallback_; }
 
 private:
     struct Line {
@@ -48,6 +51,8 @@ private:
     Line line_;
     Property property_;
     std::optional<ImportError> error_;
+    std::string charset_;
+    bool usedFallback_ = false;
 };
 
 // Appends the card as CRLF lines folded at 75 octets.

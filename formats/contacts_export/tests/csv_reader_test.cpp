@@ -87,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                ImportProblem::UnclosedQuote, 3},
         Broken{"TooManyFields", "First Name,Last Name\r\nA,B\r\nC,D,E\r\n",
                ImportProblem::TooManyFields, 3},
-        Broken{"NotUtf8", "First Name\r\nok\r\nM\xFCller\r\n", ImportProblem::NotText, 3}),
+        // 0x81 is no character of Windows-1252 either.
+        Broken{"NeitherUtf8NorWindows1252", "First Name\r\nok\r\nM\x81ller\r\n",
+               ImportProblem::NotText, 3},
+        Broken{"BinaryFile", std::string("First Name\r\n\x89PNG\0\0", 17), ImportProblem::NotText,
+               2}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace

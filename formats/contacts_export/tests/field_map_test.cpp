@@ -46,7 +46,8 @@ std::string What(const FieldRow& row) {
 
 std::string DocLine(const FieldRow& row) {
     return "| " + What(row) + " | " + std::string(row.name) + " | `" + Place(row.vcard4) + "` | `" +
-           Place(row.vcard3) + "` | " + std::string(row.csvColumn) + " |";
+           Place(row.vcard3) + "` | " +
+           (row.csvColumn.empty() ? std::string("(none)") : std::string(row.csvColumn)) + " |";
 }
 
 TEST(FieldMap, EveryValueOfARecordHasOneRowInTheStoresOrderAndNames) {

@@ -134,18 +134,27 @@ TEST(RoundTripCsv, EveryValueOfTheDemoComesBack) {
     const auto file = DemoBackupFile();
     const auto book = ReadBackupBook(file);
     ASSERT_TRUE(book);
-    ImportReport report = ReadCsv(WriteCsv(*book, {}), false);
+    CsvWriteReport written;
+    ImportReport report = ReadCsv(WriteCsv(*book, {}, &written), false);
     ASSERT_TRUE(report.ok()) << ProblemName(report.error->problem) << " line "
                              << report.error->line;
     EXPECT_EQ(report.LeftOutList(), "");
     ASSERT_EQ(report.book.device.size(), book->device.size());
     ASSERT_EQ(report.book.sim.size(), book->sim.size());
-    // CSV has no way to tell an empty extended text from none: the demo's
-    // one empty "Hobbies" is the only difference.
+    // CSV has no way to tell an empty extended text from none (the demo's
+    // one empty "Hobbies"), and pictures and sounds stay in vCard alone.
     ContactBook expected = *book;
-    for (auto& record : expected.device)
-        for (auto& value : record.extended)
-            if (value.present && value.text.empty() && value.bytes.empty()) value.present = false;
+    std::size_t streams = 0;
+    for (auto& record : expected.device) {
+        for (auto& value : record.extended) {
+            streams += value.bytes.empty() ? 0u : 1u;
+            if (!value.bytes.empty()) value = {};
+            if (value.present && value.text.empty()) value.present = false;
+        }
+    }
+    EXPECT_GT(streams, 0u);
+    EXPECT_EQ(written.streamsLeftOut, streams);
+    EXPECT_EQ(written.cellsCut, 0u);
     FitToBackup(report.book);
     EXPECT_TRUE(WriteBackupBook(report.book) == WriteBackupBook(expected));
 }

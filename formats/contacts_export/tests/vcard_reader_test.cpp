@@ -130,8 +130,9 @@ std::vector<ReaderCase> Cases() {
                 ImportProblem::NotAContentLine, 3),
         Refuses("UnknownVersion", "BEGIN:VCARD\nVERSION:5.0\nEND:VCARD\n",
                 ImportProblem::UnknownVersion, 2),
-        Refuses("NotUtf8WithoutCharset",
-                "BEGIN:VCARD\nVERSION:3.0\nN:ok\nFN:M\xFCller\nEND:VCARD\n", ImportProblem::NotText,
+        // 0x81 is no character of Windows-1252 either.
+        Refuses("NeitherUtf8NorWindows1252",
+                "BEGIN:VCARD\nVERSION:3.0\nN:ok\nFN:M\x81ller\nEND:VCARD\n", ImportProblem::NotText,
                 4),
         Refuses("UnknownCharset", "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=X-NO-SUCH:a\nEND:VCARD\n",
                 ImportProblem::UnknownCharset, 3),

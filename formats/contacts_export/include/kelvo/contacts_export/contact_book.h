@@ -43,7 +43,9 @@ std::size_t FitToBackup(ContactBook& book);
 enum class ImportProblem {
     None,
     NoContacts,       // nothing in the file is a contact
-    NotText,          // bytes that are not UTF-8 (nor the CHARSET named)
+    NotText,          // bytes that are not UTF-8 (nor the CHARSET named); detail: the
+                      // code page also tried
+    NotInCharset,     // bytes that are not text in the character set named; detail: it
     UnknownCharset,   // detail: the charset
     BeginWithoutEnd,  // line: the BEGIN:VCARD
     EndWithoutBegin,
@@ -76,6 +78,9 @@ struct ImportReport {
     ContactBook book;
     std::optional<ImportError> error;
     std::size_t cutTexts = 0;
+    // The code page the text was read in because the file is not UTF-8 and
+    // names none ("Windows-1252"); empty when it is UTF-8 or says what it is.
+    std::string readAs;
     // Properties (vCard) or columns (CSV) that had no place, by name in the
     // order first met, with how often.
     std::vector<std::pair<std::string, std::size_t>> leftOut;

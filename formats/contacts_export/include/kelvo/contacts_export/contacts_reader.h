@@ -20,8 +20,12 @@ enum class InputKind { Guess, VCard, Csv };
 
 class ContactsReader {
 public:
+    // `charset` names the character set of a file without a byte order mark
+    // (anything iconv knows that keeps ASCII); empty: UTF-8, and text that
+    // is not UTF-8 is read as Windows-1252 (report().readAs says so).
     ContactsReader(backupfile::ByteSource& input, std::string_view fileName, bool allOnSim,
-                   InputKind kind = InputKind::Guess, const ImportLimits& limits = {});
+                   InputKind kind = InputKind::Guess, const ImportLimits& limits = {},
+                   std::string_view charset = {});
     ~ContactsReader();
     ContactsReader(const ContactsReader&) = delete;
     ContactsReader& operator=(const ContactsReader&) = delete;
@@ -45,6 +49,6 @@ private:
 
 // Every contact of `file` in a book, as ContactsReader reads them.
 ImportReport ReadContactsAs(std::string_view file, InputKind kind, bool allOnSim,
-                            std::string_view fileName = {});
+                            std::string_view fileName = {}, std::string_view charset = {});
 
 }  // namespace kelvo::contacts_export

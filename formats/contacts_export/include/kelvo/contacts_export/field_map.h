@@ -45,7 +45,7 @@ struct FieldRow {
     std::string_view name;  // the contact store's name: "FirstName", "Picture"
     VCardPlace vcard4;
     VCardPlace vcard3;
-    std::string_view csvColumn;
+    std::string_view csvColumn;  // empty: not in CSV (streams)
 };
 
 std::span<const FieldRow> FieldMap();
@@ -57,5 +57,57 @@ const FieldRow* FindRow(FieldKind kind, std::size_t index);
 // "X-KELVO-" and the row's name in upper case: the property that carries the
 // row's exact value when its standard place cannot ("X-KELVO-FILEAS").
 std::string ExactPropertyName(const FieldRow& row);
+
+// The row of the store's name ("FirstName"); null when there is none.
+const FieldRow* FindRowNamed(std::string_view name);
+
+// ---- what other programs write: read, never written ----
+
+// A label another program puts on a property: Apple's itemN.X-ABLABEL
+// ("_$!<Mobile>!$_", "Office"), Google's "Phone 1 - Type" ("Work Fax").
+// Labels are compared in lower case without spaces, "_$!<" and ">!$_".
+struct LabelRow {
+    std::string_view label;     // "homefax"
+    std::string_view property;  // the property it labels: "TEL", "X-ABDATE"
+    std::string_view becomes;   // the property it stands for; empty: the same
+    std::string_view types;     // TYPE values it adds, comma-separated
+};
+std::span<const LabelRow> Labels();
+// The row for `label` (as written) on `property`; null when it has none.
+const LabelRow* FindLabel(std::string_view property, std::string_view label);
+
+// CSV columns of other address books. A column either gives its value to a
+// row of the table, or makes a vCard property that is placed as a card's
+// would be (typed numbers first, then the places left).
+enum class ColumnRole : std::uint8_t {
+    Row,        // the value of row `target` (a store's name)
+    JoinsRow,   // joins row `target` on a new line ("Home Street 2")
+    Property,   // property `target` (component `component`), types `types`
+    Label,      // the label of its group's property
+    Formatted,  // the group's whole address, used when it has no parts
+    Nothing,    // holds nothing of a contact (Google's address "Type" of a group it labels)
+};
+struct ForeignColumn {
+    // "#" stands for a group's number: "Phone # - Value" is "Phone 1 - Value",
+    // "Phone 2 - Value", ...; the columns of one number make one property.
+    std::string_view column;
+    ColumnRole role;
+    std::string_view target;
+    int component = -1;
+    std::string_view types;
+};
+std::span<const ForeignColumn> ForeignColumns();
+
+// The column of a header, as found in ForeignColumns; `group` is the
+// number "#" stood for (0 when the column has none).
+struct FoundColumn {
+    const ForeignColumn* column = nullptr;
+    unsigned group = 0;
+};
+FoundColumn FindForeignColumn(std::string_view header);
+
+// Values that other programs write into every contact and that say
+// nothing ("Sensitivity" "Normal"): passed over, not reported.
+bool SaysNothing(std::string_view column, std::string_view value);
 
 }  // namespace kelvo::contacts_export

@@ -26,6 +26,8 @@ std::string WriteVCard(const backupfile::SimEntryRecord& entry, VCardVersion ver
 // the others to the device section, or every card to the SIM section (its
 // name and first number) when `allOnSim`. Texts are not cut here (see
 // FitToBackup). On a problem the report holds the error and no contacts.
-ImportReport ReadVCards(std::string_view file, bool allOnSim);
+// Values that name no CHARSET are read in `charset` when it is given, else
+// as UTF-8, or as Windows-1252 where they are not UTF-8 (report.readAs).
+ImportReport ReadVCards(std::string_view file, bool allOnSim, std::string_view charset = {});
 
 }  // namespace kelvo::contacts_export
