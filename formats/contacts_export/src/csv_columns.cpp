@@ -95,6 +95,21 @@ std::string CategoriesText(std::string_view value) {
     return joined;
 }
 
+// Other programs' new lines as the handheld keeps them: CR LF.
+std::string CrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += "\r\n";
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 bool IsSimRow(const FieldRow& row) {
     return row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
            row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan;
@@ -230,8 +245,9 @@ CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSi
 
     for (std::size_t c = 0; c < uses_.size(); ++c) {
         const Use& use = uses_[c];
-        const std::string_view text = value(c);
-        if (text.empty() || use.sim || SaysNothing(use.name, text)) continue;
+        if (value(c).empty() || use.sim || SaysNothing(use.name, value(c))) continue;
+        const std::string foreignText = own_ ? std::string() : CrLf(value(c));
+        const std::string_view text = own_ ? value(c) : std::string_view(foreignText);
         if (!use.rows.empty()) {
             bool placed = false;
             // A place is filled by the first column that names it; columns
@@ -301,7 +317,7 @@ CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSi
         const FieldRow* row = FindRowNamed(uses_[c].foreign->target);
         std::u16string& street = record.texts[row->index - 1];
         if (!street.empty()) street += u"\r\n";
-        street += Utf16(value(c));
+        street += Utf16(CrLf(value(c)));
         placing.Take(*row);
     }
 
@@ -320,7 +336,7 @@ CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSi
         std::vector<std::string_view> targets;
         for (const std::size_t c : group.columns) {
             const ForeignColumn& column = *uses_[c].foreign;
-            if (column.role == ColumnRole::Property &&
+            if ((column.role == ColumnRole::Property || column.role == ColumnRole::Formatted) &&
                 std::find(targets.begin(), targets.end(), column.target) == targets.end())
                 targets.push_back(column.target);
         }

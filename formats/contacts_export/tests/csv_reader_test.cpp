@@ -1,6 +1,8 @@
 // CSV files as the common address books write them, and broken ones.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kelvo/contacts_export/csv.h"
 
 namespace kelvo::contacts_export {
@@ -56,6 +58,34 @@ TEST(CsvReader, SimRowsGoToTheSimSection) {
     EXPECT_EQ(report.book.sim[0].numberingPlan, 4u);
     ASSERT_EQ(report.book.device.size(), 1u);
     EXPECT_EQ(report.book.device[0].texts[10], u"+44 1");
+}
+
+TEST(CsvWriter, StreamsStayOutLongTextsAreCutAndSimNamesFillTheNameColumns) {
+    ContactBook book;
+    book.hasDeviceSection = book.hasSimSection = true;
+    backupfile::DeviceContactRecord record;
+    record.texts[1] = u"Ada";
+    record.extended[1] = {true, {}, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3}};
+    // A pair of surrogates across the limit is not split.
+    record.extended[5] = {true, std::u16string(kMaxCellUnits - 1, u'x') + u"😀😀", {}};
+    book.device.push_back(record);
+    book.sim.push_back({2, 4, u"Gym", u"01632960200"});
+
+    CsvWriteReport written;
+    const std::string csv = WriteCsv(book, {}, &written);
+    EXPECT_EQ(written.streamsLeftOut, 1u);
+    EXPECT_EQ(written.cellsCut, 1u);
+    EXPECT_EQ(csv.find("Kelvo Picture"), std::string::npos);
+    EXPECT_EQ(csv.find("iVBORw"), std::string::npos);  // the picture's base64
+
+    const ImportReport report = ReadCsv(csv, false);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report.LeftOutList(), "");  // the SIM's name again in "First Name" says nothing
+    ASSERT_EQ(report.book.device.size(), 1u);
+    EXPECT_EQ(report.book.device[0].extended[5].text, std::u16string(kMaxCellUnits - 1, u'x'));
+    EXPECT_FALSE(report.book.device[0].extended[1].present);
+    ASSERT_EQ(report.book.sim.size(), 1u);
+    EXPECT_EQ(report.book.sim[0].name, u"Gym");
 }
 
 struct Broken {

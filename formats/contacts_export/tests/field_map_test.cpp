@@ -77,6 +77,42 @@ TEST(FieldMap, EveryValueOfARecordHasOneRowInTheStoresOrderAndNames) {
         EXPECT_TRUE(exact.insert(ExactPropertyName(row)).second) << ExactPropertyName(row);
 }
 
+std::string LabelLine(const LabelRow& row) {
+    const std::string property =
+        row.property.empty() ? "any" : "`" + std::string(row.property) + "`";
+    std::string placed = row.becomes.empty()
+                             ? (row.property.empty() ? "its own" : std::string(row.property))
+                             : std::string(row.becomes);
+    if (!row.types.empty()) placed += " with TYPE=" + std::string(row.types);
+    return "| " + std::string(row.label) + " | " + property + " | " + placed + " |";
+}
+
+std::string ColumnLine(const ForeignColumn& column) {
+    std::string use;
+    switch (column.role) {
+        case ColumnRole::Row:
+            use = std::string(column.target);
+            break;
+        case ColumnRole::JoinsRow:
+            use = std::string(column.target) + " on a line of its own";
+            break;
+        case ColumnRole::Property:
+            use = "`" + Place(VCardPlace{column.target, column.component, column.types, 1}) + "`";
+            break;
+        case ColumnRole::Label:
+            use = "the label of the group";
+            break;
+        case ColumnRole::Formatted:
+            use = "`" + Place(VCardPlace{column.target, column.component, "", 1}) +
+                  "` when the group has no parts";
+            break;
+        case ColumnRole::Nothing:
+            use = "nothing";
+            break;
+    }
+    return "| " + std::string(column.column) + " | " + use + " |";
+}
+
 TEST(FieldMap, DocsShowTheTableAsTheCodeHasIt) {
     std::ifstream doc(KELVO_VCARD_DOC);
     ASSERT_TRUE(doc) << KELVO_VCARD_DOC;
@@ -86,6 +122,15 @@ TEST(FieldMap, DocsShowTheTableAsTheCodeHasIt) {
     for (const FieldRow& row : FieldMap())
         if (text.str().find(DocLine(row)) == std::string::npos) missing += DocLine(row) + "\n";
     EXPECT_EQ(missing, "") << "docs/vcard.md lacks these rows of the table";
+    missing.clear();
+    for (const LabelRow& row : Labels())
+        if (text.str().find(LabelLine(row)) == std::string::npos) missing += LabelLine(row) + "\n";
+    EXPECT_EQ(missing, "") << "docs/vcard.md lacks these labels";
+    missing.clear();
+    for (const ForeignColumn& column : ForeignColumns())
+        if (text.str().find(ColumnLine(column)) == std::string::npos)
+            missing += ColumnLine(column) + "\n";
+    EXPECT_EQ(missing, "") << "docs/vcard.md lacks these columns";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "demo_backup.h"
 #include "fixture_records.h"
 #include "handheld/core/text.h"
+#include "kelvo/contacts_export/csv.h"
+#include "kelvo/contacts_export/import.h"
 #include "kelvo/contacts_export/vcard.h"
 
 namespace kelvo::contacts_export::testing {
@@ -218,6 +220,94 @@ TEST(IndependentWriters, CardsVobjectWritesComeBackThroughABackupFileAsVobjectWr
                         " " + again.string()),
                   0)
             << name;
+    }
+}
+
+// ---- CSV: Python's csv module ----
+
+std::string CsvCell(const std::u16string& text) { return Quote(text.substr(0, kMaxCellUnits)); }
+
+// The cells of each row that any reader should see, straight from the records.
+std::string CsvExpectations(const ContactBook& book) {
+    std::string json = "[";
+    for (const auto& r : book.device) {
+        if (json.size() > 1) json += ',';
+        json += "{\"First Name\":" + CsvCell(r.texts[1]) + ",\"Last Name\":" + CsvCell(r.texts[3]) +
+                ",\"Notes\":" + CsvCell(r.texts[47]) + ",\"Mobile Phone\":" + CsvCell(r.texts[10]) +
+                ",\"E-mail Address\":" + CsvCell(r.texts[20]) +
+                ",\"Account\":" + CsvCell(r.extended[5].text) + ",\"Kelvo SIM\":\"\"}";
+    }
+    for (const auto& entry : book.sim) {
+        if (json.size() > 1) json += ',';
+        json += "{\"Name\":" + CsvCell(entry.name) + ",\"First Name\":" + CsvCell(entry.name) +
+                ",\"Mobile Phone\":" + CsvCell(entry.number) + ",\"Kelvo SIM\":\"1\"}";
+    }
+    return json + "]";
+}
+
+ContactBook WithTextsTooLongForACell() {
+    ContactBook book = Fixture();
+    backupfile::DeviceContactRecord record;
+    record.texts[1] = u"Long";
+    record.extended[5] = {true, std::u16string(40000, u'x'), {}};
+    book.device.push_back(record);
+    return book;
+}
+
+TEST(IndependentCsvReader, PythonReadsEveryCsvWeWriteAsTheRecordsHoldIt) {
+    using Make = ContactBook (*)();
+    for (const auto& [name, make] :
+         {std::pair<const char*, Make>{"demo", DemoBook},
+          std::pair<const char*, Make>{"fixture", Fixture},
+          std::pair<const char*, Make>{"long", WithTextsTooLongForACell}}) {
+        const ContactBook book = make();
+        const kelvo::testing::TempFolder folder("kelvo-contacts");
+        kelvo::testing::WriteText(folder.path() / "ours.csv", WriteCsv(book, {}));
+        kelvo::testing::WriteText(folder.path() / "expected.json", CsvExpectations(book));
+        EXPECT_EQ(
+            Shell("/usr/bin/python3 " KELVO_CSV_CHECK " " + (folder.path() / "ours.csv").string() +
+                  " " + (folder.path() / "expected.json").string()),
+            0)
+            << name;
+    }
+}
+
+// What the import made of each row, for the reader to look its values up in.
+std::string Imported(const ImportReport& report) {
+    std::string json = "[";
+    for (const auto& r : report.book.device) {
+        if (json.size() > 1) json += ',';
+        std::vector<std::u16string> texts(r.texts.begin(), r.texts.end());
+        for (const auto& value : r.extended) texts.push_back(value.text);
+        json += "{\"texts\":" + List(texts) + ",\"dates\":[" + std::to_string(r.firstDate) + "," +
+                std::to_string(r.secondDate) + "],\"leftOut\":[";
+        bool first = true;
+        for (const auto& [column, count] : report.leftOut) {
+            json +=
+                std::string(first ? "" : ",") + Quote(std::u16string(column.begin(), column.end()));
+            first = false;
+        }
+        json += "]}";
+    }
+    return json + "]";
+}
+
+TEST(IndependentCsvReader, EveryValueOfGoogleAndOutlookFilesIsImportedOrReported) {
+    for (const auto& [file, encoding] :
+         {std::pair{"google_older.csv", "utf-8"}, std::pair{"google_newer.csv", "utf-8"},
+          std::pair{"outlook.csv", "utf-8"}, std::pair{"outlook_windows1252.csv", "cp1252"}}) {
+        const std::string path = std::string(KELVO_CONTACTS_FIXTURES) + "/" + file;
+        const std::vector<std::uint8_t> bytes = kelvo::testing::ReadBytes(path);
+        const ImportReport report = ReadContacts(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file,
+            false);
+        ASSERT_TRUE(report.ok()) << file;
+        const kelvo::testing::TempFolder folder("kelvo-contacts");
+        kelvo::testing::WriteText(folder.path() / "imported.json", Imported(report));
+        EXPECT_EQ(Shell("/usr/bin/python3 " KELVO_CSV_CHECK " --imported " + path + " " + encoding +
+                        " " + (folder.path() / "imported.json").string()),
+                  0)
+            << file;
     }
 }
 
