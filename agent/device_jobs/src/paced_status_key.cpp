@@ -27,7 +27,7 @@ void PacedStatusKey::Write(std::u16string_view name, std::uint32_t value) {
         return;
     }
     WritePendingLocked();
-    key_->Write(name, value);
+    WriteChangedLocked(name, value);
 }
 
 void PacedStatusKey::Flush() {
@@ -40,8 +40,20 @@ void PacedStatusKey::Flush() {
 // never land after a later one of the job's.
 void PacedStatusKey::WritePendingLocked() {
     if (!pending_) return;
-    key_->Write(base::kCurItem, *pending_);
+    WriteChangedLocked(base::kCurItem, *pending_);
     pending_.reset();
+}
+
+void PacedStatusKey::WriteChangedLocked(std::u16string_view name, std::uint32_t value) {
+    for (auto& [writtenName, writtenValue] : written_) {
+        if (writtenName != name) continue;
+        if (writtenValue == value) return;
+        writtenValue = value;
+        key_->Write(name, value);
+        return;
+    }
+    written_.emplace_back(name, value);
+    key_->Write(name, value);
 }
 
 void PacedStatusKey::Publish() {

@@ -108,7 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      key.Write(base::kBackupFlag, 2);
                                      key.Write(base::kBackupFlag, 0);
                                  },
-                                 {"CurItem=2", "BackupFlag=2", "BackupFlag=0"}}),
+                                 {"CurItem=2", "BackupFlag=2", "BackupFlag=0"}},
+                      PacingCase{"a_value_written_again_unchanged_is_not",
+                                 [](StatusKey& key) {
+                                     BeginProgress(key, base::kBackupFlag, 3);
+                                     Counts(key, 1, 3);
+                                     key.Flush();
+                                     Counts(key, 3, 3);
+                                     key.Write(base::kTotalItem, 3);
+                                     key.Write(base::kBackupFlag, 1);
+                                     key.Write(base::kBackupFlag, 2);
+                                     key.Write(base::kCurItem, 0);
+                                 },
+                                 {"TotalItem=3", "CurItem=0", "BackupFlag=1", "flush", "CurItem=3",
+                                  "flush", "BackupFlag=2", "CurItem=0"}}),
     [](const ::testing::TestParamInfo<PacingCase>& param) { return param.param.name; });
 
 // A job that stops counting (a long contact, a slow file) still has its

@@ -8,7 +8,9 @@
 // changed. Every other value is a change of state and is written at once,
 // after the latest count, so a reader in another process still sees the
 // writes in protocol order: a final flag always stands behind the final
-// count and "OddCount".
+// count and "OddCount". A value is written only when it differs from what
+// this key last wrote under its name: the desktop writes the key only
+// before the agent starts and after it ends.
 #pragma once
 
 #include <chrono>
@@ -17,7 +19,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kelvo/agent/status_key.h"
 
@@ -41,12 +46,15 @@ public:
 private:
     void Publish();
     void WritePendingLocked();
+    void WriteChangedLocked(std::u16string_view name, std::uint32_t value);
 
     std::unique_ptr<StatusKey> key_;
     std::chrono::milliseconds interval_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<std::uint32_t> pending_;  // a count not yet written
+    // What was written under each name, the few of a job.
+    std::vector<std::pair<std::u16string, std::uint32_t>> written_;
     bool stopping_ = false;
     std::thread publisher_;  // last: it starts once everything above is ready
 };
