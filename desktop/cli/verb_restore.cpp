@@ -93,7 +93,11 @@ SafetyCopy MakeSafetyCopy(jobs::IDeviceLink& device, const std::filesystem::path
     progress.Run([&device](link::JobProgress& job) { jobs::RunSafetyCopyJob(job, device); },
                  Text(resources::kTextSavingFirst), false);
     SafetyCopy copy{progress.SafetyCopy(), {}, progress.Outcome()};
-    if (copy.outcome == link::SafetyCopyOutcome::Made) copy.counts = jobs::CheckRestoreFile(path);
+    // Counted by the job's own check of the copy, not by reading it again.
+    const link::JobProgress::CopyCounts counts = progress.SafetyCopyCounts();
+    copy.counts.deviceCount = static_cast<std::int32_t>(counts.device);
+    copy.counts.simCount = static_cast<std::int32_t>(counts.sim);
+    copy.counts.whole = copy.outcome == link::SafetyCopyOutcome::Made;
     return copy;
 }
 

@@ -28,13 +28,18 @@ FetchEnd HandheldFailure(link::JobProgress& progress, IDeviceLink& device) {
     return FetchEnd::HandheldFailed;
 }
 
-bool IsComplete(const std::filesystem::path& path, const CompleteCopy& expected,
+bool IsComplete(const backupfile::FileCheck& check, const CompleteCopy& expected,
                 std::optional<std::uint32_t> announced) {
-    backupfile::HostFileSource source;
-    if (!source.Open(path)) return false;
-    const backupfile::FileCheck check = backupfile::CheckBackupFile(source);
     return check.whole() && check.hasDeviceSection == expected.device &&
            check.hasSimSection == expected.sim && announced && check.total == *announced;
+}
+
+backupfile::FileCheck CheckFetched(const std::filesystem::path& path) {
+    backupfile::HostFileSource source;
+    if (source.Open(path)) return backupfile::CheckBackupFile(source);
+    backupfile::FileCheck unread;
+    unread.problem = backupfile::FileProblem::Empty;
+    return unread;
 }
 
 std::optional<std::uint32_t> AnnouncedTotal(IDeviceLink& device) {
@@ -46,7 +51,8 @@ std::optional<std::uint32_t> AnnouncedTotal(IDeviceLink& device) {
 }  // namespace
 
 FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const FetchRequest& request,
-                     std::uint8_t* buffer, const JobTiming& timing) {
+                     std::uint8_t* buffer, const JobTiming& timing,
+                     backupfile::FileCheck* checked) {
     // Made first, so a folder that takes no file costs the handheld nothing.
     std::optional<PendingFile> target = PendingFile::CreateBeside(request.target);
     if (!target) return LocalFailure(progress, errno, request.target);
@@ -72,10 +78,13 @@ FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const Fet
         return LocalFailure(progress, target->file().LastError(), request.target);
     if (end == CopyEnd::Failed) return HandheldFailure(progress, device);
     if (end == CopyEnd::Cancelled || progress.IsCancelled()) return FetchEnd::Cancelled;
-    if (request.complete &&
-        !IsComplete(target->path(), *request.complete, AnnouncedTotal(device))) {
-        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::HandheldFile));
-        return FetchEnd::NotWhole;
+    if (request.complete) {
+        const backupfile::FileCheck check = CheckFetched(target->path());
+        if (checked != nullptr) *checked = check;
+        if (!IsComplete(check, *request.complete, AnnouncedTotal(device))) {
+            progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::HandheldFile));
+            return FetchEnd::NotWhole;
+        }
     }
     if (!target->Commit()) return LocalFailure(progress, errno, request.target);
     return FetchEnd::Done;

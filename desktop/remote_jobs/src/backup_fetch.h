@@ -5,6 +5,7 @@
 // was and nothing beside it.
 #pragma once
 
+#include <kelvo/backupfile/check.h>
 #include <kelvo/jobs/device_link.h>
 #include <kelvo/jobs/job_timing.h>
 #include <kelvo/link/job_progress.h>
@@ -41,8 +42,11 @@ struct FetchRequest {
 };
 
 // Deploys the agent when needed, runs its backup and fetches the result.
-// `buffer` is the job's transfer buffer.
+// `buffer` is the job's transfer buffer. A fetch asked to be complete
+// leaves the whole-file check it made of the file in `checked` (when
+// given), so that nothing needs to read the file again for its counts.
 FetchEnd FetchBackup(link::JobProgress& progress, IDeviceLink& device, const FetchRequest& request,
-                     std::uint8_t* buffer, const JobTiming& timing);
+                     std::uint8_t* buffer, const JobTiming& timing,
+                     backupfile::FileCheck* checked = nullptr);
 
 }  // namespace kelvo::jobs

@@ -53,8 +53,11 @@ bool MakeSafetyCopy(link::JobProgress& progress, IDeviceLink& device, std::uint8
     progress.BeginStage(link::JobStage::SafetyCopy);
     const FetchRequest request{BackupCommandWord(true, inputs.sim), progress.SafetyCopyPath(),
                                CompleteCopy{true, inputs.sim}};
+    backupfile::FileCheck check;
     const link::SafetyCopyOutcome outcome =
-        OutcomeOf(FetchBackup(progress, device, request, buffer, timing));
+        OutcomeOf(FetchBackup(progress, device, request, buffer, timing, &check));
+    if (outcome == link::SafetyCopyOutcome::Made)
+        progress.SetSafetyCopyCounts({check.deviceCount, check.simCount});
     progress.SetSafetyCopy(outcome);
     return outcome == link::SafetyCopyOutcome::Made;
 }

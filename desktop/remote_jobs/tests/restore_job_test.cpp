@@ -239,6 +239,8 @@ TEST_F(SafetyCopyTest, SavesWhatTheHandheldHoldsBeforeSendingAnything) {
     EXPECT_EQ(progress.SafetyCopy(), link::SafetyCopyOutcome::Made);
     EXPECT_THAT(progress.stages, ElementsAre(link::JobStage::SafetyCopy, link::JobStage::Restore));
     EXPECT_EQ(ReadBytes(copy_), AgentBackup(2));
+    EXPECT_EQ(progress.SafetyCopyCounts().device, 0u) << "counted by the check of the copy";
+    EXPECT_EQ(progress.SafetyCopyCounts().sim, 2u);
     EXPECT_EQ(OnHandheld(), ReadBytes(source_));
     EXPECT_THAT(device_.commands, ElementsAre(u"BackupAll", u"Restore"));
     EXPECT_THAT(
@@ -288,6 +290,7 @@ TEST_P(SafetyCopyFaults, LeaveTheHandheldAsItWasAndNoFile) {
     EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
     EXPECT_EQ(progress.SafetyCopy(), GetParam().outcome);
     EXPECT_THAT(progress.stages, ElementsAre(link::JobStage::SafetyCopy));
+    EXPECT_EQ(progress.SafetyCopyCounts().sim, 0u) << "no copy, no counts";
     EXPECT_FALSE(HandheldTouched());
     EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
 }

@@ -130,6 +130,22 @@ public:
         safetyCopy_.store(outcome, std::memory_order_release);
     }
 
+    // What the safety copy made holds, from the whole-file check the job
+    // made of it as it arrived: written by the job before it ends, read once
+    // it has. Zero counts when no copy was made.
+    struct CopyCounts {
+        std::uint32_t device = 0;  // the handheld's own contacts
+        std::uint32_t sim = 0;     // SIM entries
+    };
+    CopyCounts SafetyCopyCounts() const {
+        const std::lock_guard lock(outcomeMutex_);
+        return safetyCopyCounts_;
+    }
+    void SetSafetyCopyCounts(CopyCounts counts) {
+        const std::lock_guard lock(outcomeMutex_);
+        safetyCopyCounts_ = counts;
+    }
+
 private:
     const JobInputs inputs_;
     std::filesystem::path safetyCopyPath_;
@@ -137,8 +153,9 @@ private:
     std::atomic<std::int32_t> currentItem_{0};
     std::atomic<std::int32_t> totalItem_{0};
     std::atomic<SafetyCopyOutcome> safetyCopy_{SafetyCopyOutcome::NotAsked};
-    mutable std::mutex outcomeMutex_;
+    mutable std::mutex outcomeMutex_;  // also covers the copy's counts
     JobOutcome outcome_;
+    CopyCounts safetyCopyCounts_;
 };
 
 // A job as the progress window runs it on its worker thread.

@@ -6,7 +6,8 @@
 // handheld holds there, as a normal backup (device contacts, and the SIM
 // entries when the sim flag is set), checked complete; when that cannot be
 // done the restore does not start and the handheld is left as it was.
-// Either way the outcome is left in JobProgress::SafetyCopy().
+// Either way the outcome is left in JobProgress::SafetyCopy(), and the
+// copy's counts, from the check made of it, in SafetyCopyCounts().
 #pragma once
 
 #include <kelvo/jobs/device_link.h>
