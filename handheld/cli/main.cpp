@@ -1,12 +1,25 @@
 // The `handheld` command: the emulated handheld's tool. Each verb lives in
 // its own verb_<name>.cpp and registers itself (see verb_registry.h).
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "verb_registry.h"
 
+namespace {
+
+// The name it was started by: `handheld` in the build tree, `kelvo-handheld`
+// as installed; its help and faults say that name.
+std::string ProgramName(const char* argv0) {
+    const std::string name =
+        argv0 != nullptr ? std::filesystem::path(argv0).filename().string() : "";
+    return name.empty() ? "handheld" : name;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    kelvo::verbs::CommandLine line({"handheld", KELVO_VERSION, "VERB DIR ...",
+    kelvo::verbs::CommandLine line({ProgramName(argv[0]), KELVO_VERSION, "VERB DIR ...",
                                     "The emulated handheld's tool: make a handheld folder, "
                                     "look into it and change it, and serve its remote API.",
                                     "Exit codes: 0 success, 1 failure, 2 bad usage; run passes "

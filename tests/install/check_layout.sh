@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Compares the files of an installation with tests/install/layout.txt.
-#   check_layout.sh LAYOUT.txt PREFIX     # an installed tree
-#   check_layout.sh LAYOUT.txt --deb DEB  # a Debian package (prefix /usr)
+#   check_layout.sh LAYOUT.txt PREFIX     # an installed tree: every package's files
+#   check_layout.sh LAYOUT.txt --deb DEB  # a Debian package (prefix /usr): the
+#                                         # files of its [PACKAGE] section
 set -euo pipefail
 layout=$1
 shift
-expected=$(grep -vE '^\s*(#|$)' "$layout" | sort)
+# The lines of the sections named (all of them when none is), without
+# comments and section heads.
+listed() {
+  awk -v want="$1" '
+    /^\s*(#|$)/ { next }
+    /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
+    want == "" || section == want { print }' "$layout" | sort
+}
 if [[ $1 == --deb ]]; then
+  expected=$(listed "$(dpkg-deb -f "$2" Package)")
   actual=$(dpkg-deb --fsys-tarfile "$2" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | sort)
 else
+  expected=$(listed "")
   actual=$(cd "$1" && find . -type f | sed 's|^\./||' | sort)
 fi
 if ! diff <(echo "$expected") <(echo "$actual") >/dev/null; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a backup, a restore and a network job against an emulated handheld
 # with the programs of one installed tree alone (an installation moved from
-# where it was installed, or an unpacked .deb), with nothing of a build tree
+# where it was installed, or the two .debs unpacked into one tree), with nothing of a build tree
 # on PATH and a home, runtime folder and socket of its own.
 #
 #   installed_jobs.sh PREFIX
@@ -32,19 +32,19 @@ chmod 700 "$XDG_RUNTIME_DIR"
 [[ $(command -v kelvo) == "$prefix/bin/kelvo" ]] || fail "kelvo is not $prefix's"
 version=$(kelvo --version)
 [[ $version =~ ^kelvo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "kelvo --version says $version"
-for program in KelvoAssistant kelvo handheld; do
+for program in KelvoAssistant kelvo kelvo-handheld; do
   [[ $(QT_QPA_PLATFORM=offscreen "$program" --version) == "$program ${version#kelvo }" ]] ||
     fail "$program --version says $(QT_QPA_PLATFORM=offscreen "$program" --version)"
 done
 
 phone=$root/phone
-handheld new "$phone" --contacts 5 --sim-entries 3 >/dev/null
+kelvo-handheld new "$phone" --contacts 5 --sim-entries 3 >/dev/null
 # The contacts as the store lists them, without the item numbers a restore
 # gives anew.
-contacts() { handheld contacts "$phone" list --json | sed -E 's/"item": [0-9]+, //'; }
+contacts() { kelvo-handheld contacts "$phone" list --json | sed -E 's/"item": [0-9]+, //'; }
 before=$(contacts)
 
-handheld serve "$phone" >"$root/serve.log" 2>&1 &
+kelvo-handheld serve "$phone" >"$root/serve.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do
   grep -q '^serving ' "$root/serve.log" && break
@@ -57,7 +57,7 @@ kelvo backup --device --sim "$root/contacts.cvs" >/dev/null || fail "backup"
 [[ $(kelvo counts "$root/contacts.cvs") == $'device: 5\nsim: 3' ]] ||
   fail "the backup holds $(kelvo counts "$root/contacts.cvs")"
 
-handheld contacts "$phone" clear >/dev/null
+kelvo-handheld contacts "$phone" clear >/dev/null
 [[ $(contacts) != "$before" ]] || fail "the contacts were not cleared"
 kelvo restore --yes "$root/contacts.cvs" >/dev/null || fail "restore"
 [[ $(contacts) == "$before" ]] ||
@@ -66,8 +66,8 @@ kelvo restore --yes "$root/contacts.cvs" >/dev/null || fail "restore"
 # The network job has the handheld start its provisioning process, a helper
 # program found from the installed handheld's own folder.
 kelvo network 0 0 >/dev/null || fail "network job"
-handheld net "$phone" | grep -q '^connection BeeLine Internet$' ||
-  fail "the operator's connections are not on the handheld: $(handheld net "$phone")"
+kelvo-handheld net "$phone" | grep -q '^connection BeeLine Internet$' ||
+  fail "the operator's connections are not on the handheld: $(kelvo-handheld net "$phone")"
 
 # The language modules are data of the installed tree too.
 LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 kelvo --socket "$root/run/nobody.sock" status >"$root/status.txt" 2>&1 || true

@@ -31,6 +31,10 @@ done
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$root/appstream.txt" 2>&1 ||
   fail "AppStream metadata: $(cat "$root/appstream.txt")"
 
+# The software centre lists the program's own commands, not the emulator's.
+provided=$(sed -nE 's|.*<binary>(.*)</binary>.*|\1|p' "$prefix/share/metainfo/$id.metainfo.xml" | sort | tr '\n' ' ')
+[[ $provided == "KelvoAssistant kelvo " ]] || fail "AppStream provides the binaries $provided"
+
 # The shared MIME database built from our type alone maps *.cvs to it.
 mkdir -p "$root/mime/packages"
 cp "$prefix/share/mime/packages/$id.xml" "$root/mime/packages/"
@@ -53,8 +57,8 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
   [[ -z $warnings ]] || fail "groff warns on $page: $warnings"
   # The page's text is the program's --help.
   program=$(basename "$page" .1.gz)
-  first=$(LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help | sed -n '3p')
-  grep -qF -- "${first:0:40}" "$root/page.1" || fail "$page does not hold $program --help"
+  first=$(LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help | grep -m1 '^[A-Z]')
+  sed 's/\\-/-/g' "$root/page.1" | grep -qF -- "${first:0:40}" || fail "$page does not hold $program --help"
 done
 
 # The Debian changelog, written from CHANGELOG.md, as dpkg reads it.
@@ -88,7 +92,7 @@ expect_completion() {
 }
 mkdir -p "$root/phone"
 touch "$root/contacts.cvs"
-for program in kelvo handheld; do
+for program in kelvo kelvo-handheld; do
   verbs=$(LC_ALL=C.UTF-8 "$prefix/bin/$program" --help |
     sed -nE "s/^  $program ([a-z][a-z0-9-]*).*/\1/p" | sort | tr '\n' ' ')
   [[ -n $verbs ]] || fail "$program --help lists no verbs"
@@ -99,9 +103,9 @@ expect_completion "--device" kelvo backup --dev
 expect_completion "contacts.cvs" kelvo restore cont
 expect_completion "contacts.cvs" kelvo import cont
 expect_completion "--vcard3" kelvo export --vc
-expect_completion "phone" handheld new ph
-expect_completion "--demo" handheld new phone --de
-expect_completion "absent add clear list locked ready state" handheld sim phone ""
+expect_completion "phone" kelvo-handheld new ph
+expect_completion "--demo" kelvo-handheld new phone --de
+expect_completion "absent add clear list locked ready state" kelvo-handheld sim phone ""
 
 # The automatic backup's user units, as systemd reads them: any word from
 # systemd-analyze is a fault, and the service starts the installed kelvo.
@@ -131,8 +135,8 @@ fish_completion() {
   fail "fish completes kelvo restore c/ to '$(fish_completion kelvo 'kelvo restore c/')'"
 [[ $(fish_completion kelvo 'kelvo counts --js') == "--json " ]] ||
   fail "fish completes kelvo counts --js to '$(fish_completion kelvo 'kelvo counts --js')'"
-[[ $(fish_completion handheld 'handheld sim phone s') == "state " ]] ||
-  fail "fish completes handheld sim phone s to '$(fish_completion handheld 'handheld sim phone s')'"
+[[ $(fish_completion kelvo-handheld 'kelvo-handheld sim phone s') == "state " ]] ||
+  fail "fish completes kelvo-handheld sim phone s to '$(fish_completion kelvo-handheld 'kelvo-handheld sim phone s')'"
 zsh_completion() {
   (cd "$root" && PATH="$prefix/bin:$PATH" zsh -fc '
     compadd() { [[ $1 == -- ]] && shift; print -r -- "words $*"; }
@@ -144,8 +148,8 @@ zsh_completion() {
   fail "zsh completes kelvo restore with '$(zsh_completion kelvo restore "")'"
 [[ $(zsh_completion kelvo "") == "words "*"backup"*"restore"* ]] ||
   fail "zsh completes kelvo with '$(zsh_completion kelvo "")'"
-[[ $(zsh_completion handheld new "") == "files -/" ]] ||
-  fail "zsh completes handheld new with '$(zsh_completion handheld new "")'"
+[[ $(zsh_completion kelvo-handheld new "") == "files -/" ]] ||
+  fail "zsh completes kelvo-handheld new with '$(zsh_completion kelvo-handheld new "")'"
 
 ((failures == 0)) || exit 1
 echo "desktop entry, metadata, MIME type, icons, manual pages, changelog and completion pass"
