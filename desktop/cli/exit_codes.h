@@ -12,5 +12,8 @@ inline constexpr int kExitNoDevice = 3;
 inline constexpr int kExitSignalBase = 128;
 // Another job runs on the handheld; nothing was changed.
 inline constexpr int kExitBusy = 4;
+// An address-book push or pull went through, but some cards were not taken
+// (refused, or left alone because someone changed them since).
+inline constexpr int kExitNotAllTaken = 5;
 
 }  // namespace kelvo::cli

@@ -1,0 +1,149 @@
+#include "carddav_access.h"
+
+#include <fcntl.h>
+#include <kelvo/carddav/netrc.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "console.h"
+#include "exit_codes.h"
+
+namespace kelvo::cli {
+namespace {
+
+bool ReadWhole(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return !in.bad();
+}
+
+std::string FirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// Asks on the terminal itself, with echo off, so that the password is
+// neither seen nor taken from a pipe meant for something else.
+std::optional<std::string> AskPassword(const std::string& prompt) {
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty < 0) return std::nullopt;
+    termios old{};
+    const bool isTerminal = tcgetattr(tty, &old) == 0;
+    if (isTerminal) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(tty, TCSAFLUSH, &quiet);
+    }
+    const ssize_t wrote = write(tty, prompt.data(), prompt.size());
+    std::string password;
+    char c = 0;
+    bool ended = false;
+    while (wrote >= 0 && read(tty, &c, 1) == 1) {
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        password.push_back(c);
+    }
+    if (isTerminal) tcsetattr(tty, TCSAFLUSH, &old);
+    close(tty);
+    if (!ended) return std::nullopt;
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+}  // namespace
+
+void DeclareServerFlags(verbs::VerbOptions& declared, ServerFlags& flags) {
+    declared.Value("--user", flags.user, "NAME", "the user name on the server");
+    declared.Value("--password-file", flags.passwordFile, "FILE",
+                   "read the password from the first line of FILE");
+    declared.Value("--ca", flags.ca, "FILE",
+                   "trust the certificates in FILE (PEM) instead of the system's");
+}
+
+int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session, carddav::Url& url,
+               carddav::ServerAccess& access) {
+    const auto parsed = carddav::ParseUrl(flags.url);
+    if (!parsed)
+        return session.UsageFault(flags.url +
+                                  " is no http:// or https:// address (with no user or "
+                                  "password in it)");
+    url = *parsed;
+    if (flags.ca) {
+        std::string ignored;
+        if (!ReadWhole(*flags.ca, ignored))
+            return Fail(verb, *flags.ca + ": cannot be read", kExitJobFailed);
+        access.caFile = *flags.ca;
+    }
+    access.user = flags.user.value_or(std::string());
+    if (flags.passwordFile) {
+        std::string text;
+        if (!ReadWhole(*flags.passwordFile, text))
+            return Fail(verb, *flags.passwordFile + ": cannot be read", kExitJobFailed);
+        access.password = FirstLine(text);
+        if (access.user.empty()) return session.UsageFault("--password-file needs --user");
+        return 0;
+    }
+    // ~/.netrc names the user when --user does not, as curl and ftp read it.
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        std::string netrc;
+        if (ReadWhole(std::string(home) + "/.netrc", netrc)) {
+            if (const auto entry = carddav::FindNetrcEntry(netrc, url.host, access.user)) {
+                if (access.user.empty()) access.user = entry->login;
+                access.password = entry->password;
+                return 0;
+            }
+        }
+    }
+    if (access.user.empty()) return 0;
+    const auto password = AskPassword("Password for " + access.user + " at " + url.host + ": ");
+    if (!password)
+        return Fail(verb,
+                    "no password for " + access.user + " at " + url.host +
+                        ": give --password-file FILE, a line in ~/.netrc, or run this on a "
+                        "terminal",
+                    kExitJobFailed);
+    access.password = *password;
+    return 0;
+}
+
+int DavFailed(std::string_view verb, const carddav::DavError& error) {
+    return Fail(verb, error.Text(), kExitJobFailed);
+}
+
+CardProgress::~CardProgress() {
+    if (drawn_) std::fprintf(stderr, "\n");
+}
+
+void CardProgress::Show(std::size_t done, std::size_t total) {
+    if (Quiet() || total == 0) return;
+    const int percent = static_cast<int>(done * 100 / total);
+    if (ErrorIsTerminal()) {
+        if (percent == shown_ && done != total) return;
+        constexpr int kWidth = 40;
+        const int filled = percent * kWidth / 100;
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.append(static_cast<std::size_t>(kWidth - filled), '.');
+        std::fprintf(stderr, "\r[%s] %3d%%  %zu/%zu %s", bar.c_str(), percent, done, total,
+                     what_.c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+    } else {
+        if (percent / 10 == shown_ / 10 && done != total) return;
+        std::fprintf(stderr, "%3d%%  %zu/%zu %s\n", percent, done, total, what_.c_str());
+    }
+    shown_ = percent;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,50 @@
+// What the address-book verbs (books, push, pull) share: the server's URL,
+// the user and password (--user, ~/.netrc, --password-file or a question on
+// the terminal; never on the command line), --ca, and a progress bar of
+// cards.
+#pragma once
+
+#include <kelvo/carddav/address_book.h>
+#include <kelvo/verbs/verb_options.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "session.h"
+
+namespace kelvo::cli {
+
+struct ServerFlags {
+    std::string url;
+    std::optional<std::string> user;
+    std::optional<std::string> passwordFile;
+    std::optional<std::string> ca;
+};
+
+void DeclareServerFlags(verbs::VerbOptions& declared, ServerFlags& flags);
+
+// The URL and the access to it. Returns 0, or the exit code after saying
+// why not (a URL that is no http(s) URL is a usage fault).
+int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session, carddav::Url& url,
+               carddav::ServerAccess& access);
+
+// "kelvo VERB: URL: REASON (DETAIL)"; 1.
+int DavFailed(std::string_view verb, const carddav::DavError& error);
+
+// Cards done of all: a bar on a terminal, a line per tenth otherwise,
+// nothing under --quiet.
+class CardProgress {
+public:
+    explicit CardProgress(std::string what) : what_(std::move(what)) {}
+    ~CardProgress();
+    void Show(std::size_t done, std::size_t total);
+
+private:
+    std::string what_;
+    int shown_ = -1;
+    bool drawn_ = false;
+};
+
+}  // namespace kelvo::cli
