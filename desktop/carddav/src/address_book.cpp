@@ -155,6 +155,11 @@ std::optional<DavError> CardDavClient::Propfind(const Url& url, int depth, const
     std::string why;
     auto parsed = ParseMultistatus(response.body, &why);
     if (!parsed) return DavError{DavProblem::BadAnswer, url.Text(), why};
+    // Some servers say "not there" inside a multistatus.
+    if (depth == 0 && !parsed->responses.empty() &&
+        std::all_of(parsed->responses.begin(), parsed->responses.end(),
+                    [](const DavResponse& each) { return each.status == 404; }))
+        return DavError{DavProblem::NotFound, url.Text(), "404 Not Found"};
     responses = std::move(parsed->responses);
     if (answeredAt != nullptr) {
         *answeredAt = url;
@@ -168,7 +173,13 @@ std::optional<DavError> CardDavClient::FindBooks(const Url& url, std::vector<Boo
     std::vector<DavResponse> responses;
     Url at = url;
     auto error = Propfind(url, 0, DiscoveryPropfind(), responses, &at);
-    if (error && error->problem != DavProblem::NotFound) return error;
+    // Only a server's own address goes on to the well-known place when it
+    // fails: a path that is not there names no book.
+    const bool serverAddress = url.path == "/";
+    if (error &&
+        (!serverAddress || error->problem == DavProblem::Unauthorized ||
+         error->problem == DavProblem::Unreachable || error->problem == DavProblem::Certificate))
+        return error;
     std::optional<std::string> principal;
     std::vector<std::string> homes;
     if (!error) {

@@ -1,0 +1,55 @@
+"""Xandikos behind the two things it leaves to a front server: a user and
+password (HTTP Basic) and TLS. For the CardDAV tests only.
+
+    xandikos_served.py DIR PORT USER PASSWORD [CERT KEY]
+
+Serves DIR on 127.0.0.1:PORT with an address book at /USER/contacts/addressbook/;
+a request body over 100,000 bytes is refused with 413, as a front server
+(nginx's client_max_body_size) would.
+"""
+import base64
+import hmac
+import logging
+import ssl
+import sys
+
+from aiohttp import web
+from xandikos import web as xweb
+
+
+def main(argv):
+    directory, port, user, password = argv[1:5]
+    principal = "/%s/" % user
+    backend = xweb.XandikosBackend(directory)
+    backend._mark_as_principal(principal)
+    backend.create_principal(principal, create_defaults=True)
+    dav = xweb.XandikosApp(backend, current_user_principal=principal)
+    expected = "Basic " + base64.b64encode(("%s:%s" % (user, password)).encode()).decode()
+
+    @web.middleware
+    async def front(request, handler):
+        # What a front server does before Xandikos sees the request.
+        if (request.content_length or 0) > 100_000:
+            return web.Response(status=413, text="Request body too large")
+        given = request.headers.get("Authorization", "")
+        if not hmac.compare_digest(given.encode(), expected.encode()):
+            return web.Response(status=401, headers={"WWW-Authenticate": 'Basic realm="test"'})
+        return await handler(request)
+
+    async def handle(request):
+        return await dav.aiohttp_handler(request, "/")
+
+    app = web.Application(middlewares=[front], client_max_size=100_000)
+    for path in xweb.WELLKNOWN_DAV_PATHS:
+        app.router.add_route("*", path, lambda request: web.HTTPFound("/"))
+    app.router.add_route("*", "/{path_info:.*}", handle)
+    context = None
+    if len(argv) > 6:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(argv[5], argv[6])
+    logging.basicConfig(level=logging.WARNING)
+    web.run_app(app, host="127.0.0.1", port=int(port), ssl_context=context, print=None)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
