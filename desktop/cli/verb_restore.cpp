@@ -209,7 +209,19 @@ int RunRestore(const RestoreOptions& line, Session& session) {
         if (copy.job.failure == link::JobFailure::Busy)
             return JobFailed(kVerb, device, copy.job, base::JobKind::Restore,
                              Text(resources::kTextJobFailed));
-        if (copy.outcome != link::SafetyCopyOutcome::Made) {
+        // A handheld pulled while it hands over its contacts is missing, as
+        // after any other pull.
+        const bool made = copy.outcome == link::SafetyCopyOutcome::Made;
+        const bool pulled =
+            !made && (copy.job.failure == link::JobFailure::LinkLost ||
+                      copy.job.failure == link::JobFailure::NoDevice ||
+                      (copy.job.failure != link::JobFailure::LocalFile && !device.ConnectDevice()));
+        if (pulled)
+            return Fail(
+                kVerb,
+                Text(resources::kTextNotStartedLine) + " " + Text(resources::kTextNoDeviceLine),
+                kExitNoDevice);
+        if (!made) {
             const QString folder =
                 QDir::cleanPath(countingFolder ? PcPath(countingFolder->path()) : dataFolder);
             return Fail(kVerb,

@@ -14,6 +14,7 @@
 namespace kelvo::e2e {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -120,6 +121,31 @@ INSTANTIATE_TEST_SUITE_P(
         KilledWriter{"Backup", {"backup", "--device", "--sim", "FILE"}, "BackupAll", false},
         KilledWriter{"SafetyCopy", {"restore", "--yes", "FILE"}, "BackupAll", true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The handheld pulled while it hands over its contacts for the safety copy:
+// nothing was restored, and kelvo says the handheld is missing (exit 3), as
+// after any other pull.
+TEST_F(InterruptedJobs, APullDuringTheSafetyCopyIsAMissingHandheld) {
+    const auto file = base_ / "out.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", file.string()}).exitCode, 0);
+    ASSERT_EQ(handheld_->Handheld({"contacts", "add", "FirstName=Zed"}).exitCode, 0);
+    const std::string before = handheld_->Holdings();
+    SetFault("pim.delay", "300");
+    auto restore = StartKelvo({"restore", "--yes", file.string()});
+    ASSERT_TRUE(AgentRunning("BackupAll"));
+    handheld_->Kill();
+    const ProgramRun pulled = restore->Wait();
+    EXPECT_EQ(pulled.exitCode, 3) << pulled.err;
+    EXPECT_THAT(
+        pulled.err,
+        EndsWith("\nkelvo restore: Nothing was restored: the contacts on the handheld could not be "
+                 "saved first, so they were left as they were. Device is not connected, please try "
+                 "again.\n"));
+    EXPECT_THAT(pulled.out, Not(HasSubstr("Restore complete.")));
+    EXPECT_THAT(Hidden(DataFolder()), IsEmpty());
+    ASSERT_TRUE(handheld_->WaitUntilQuiet());
+    EXPECT_EQ(handheld_->Holdings(), before);
+}
 
 }  // namespace
 }  // namespace kelvo::e2e
