@@ -12,8 +12,6 @@ using profile::CatalogueAddResult;
 using profile::CatalogueEntry;
 using profile::CatalogueValueName;
 using profile::DisplayName;
-using profile::kCatalogueCountValue;
-using profile::kCatalogueEndMark;
 using profile::kCatalogueSection;
 using profile::LastWriteTime;
 using profile::LoadCatalogue;

@@ -1,10 +1,8 @@
-// The backup page of the main window: what to back up, into which file, and
-// the backup sequence with its questions and reports.
+#include "BackupPage.h"
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/profile/BackupRecords.h>
-#include <kelvo/profile/Profile.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -13,8 +11,10 @@
 #include <QLineEdit>
 
 #include "BackupPageRules.h"
-#include "CMainDialog.h"
+#include "DialogControls.h"
 #include "MainDialogFileDialogs.h"
+#include "MainDialogLayout.h"
+#include "PageHost.h"
 
 namespace kelvo::app {
 
@@ -27,7 +27,50 @@ constexpr char kBackupSuffix[] = "cvs";
 
 }  // namespace
 
-void CMainDialog::LayoutBackupPage(const MainLayout& /*layout*/) {
+BackupPage::BackupPage(PageHost& host, jobs::IHandheldLink& handheld)
+    : m_host(host),
+      m_handheld(handheld),
+      m_pDeviceCheck(qobject_cast<QCheckBox*>(host.Control(MainId::DeviceCheck))),
+      m_pSimCheck(qobject_cast<QCheckBox*>(host.Control(MainId::SimCheck))),
+      m_pNameEdit(qobject_cast<QLineEdit*>(host.Control(MainId::NameEdit))),
+      m_pLocationEdit(qobject_cast<QLineEdit*>(host.Control(MainId::LocationEdit))),
+      m_pChangeButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Change))),
+      m_pBackupButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Backup))) {
+    const auto onClick = [this](QAbstractButton* button, void (BackupPage::*handler)()) {
+        if (button != nullptr) connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    onClick(m_pBackupButton, &BackupPage::OnBackup);
+    onClick(m_pChangeButton, &BackupPage::OnChangeLocation);
+    onClick(m_pDeviceCheck, &BackupPage::OnDeviceCheck);
+    onClick(m_pSimCheck, &BackupPage::OnSimCheck);
+    if (m_pNameEdit != nullptr)
+        connect(m_pNameEdit, &QLineEdit::textChanged, this, &BackupPage::OnNameChanged);
+}
+
+void BackupPage::Start(const QString& dataFolder) {
+    UpdateData(false);
+    m_strLocation = dataFolder;
+    if (m_pLocationEdit != nullptr) {
+        m_pLocationEdit->setText(m_strLocation);
+        m_pLocationEdit->setCursorPosition(0);  // show where the path begins
+    }
+}
+
+void BackupPage::UpdateData(bool saveAndValidate) {
+    if (saveAndValidate) {
+        if (m_pDeviceCheck != nullptr) m_bDevice = m_pDeviceCheck->isChecked();
+        if (m_pSimCheck != nullptr) m_bSim = m_pSimCheck->isChecked();
+        if (m_pNameEdit != nullptr) m_strName = m_pNameEdit->text();
+        if (m_pLocationEdit != nullptr) m_strLocation = m_pLocationEdit->text();
+        return;
+    }
+    if (m_pDeviceCheck != nullptr) m_pDeviceCheck->setChecked(m_bDevice);
+    if (m_pSimCheck != nullptr) m_pSimCheck->setChecked(m_bSim);
+    if (m_pNameEdit != nullptr) m_pNameEdit->setText(m_strName);
+    if (m_pLocationEdit != nullptr) m_pLocationEdit->setText(m_strLocation);
+}
+
+void BackupPage::Layout() {
     // Computed once, at start-up; a run past midnight keeps the first day's name.
     m_strName = DefaultBackupName(QDate::currentDate());
     if (m_pNameEdit != nullptr) {
@@ -38,93 +81,92 @@ void CMainDialog::LayoutBackupPage(const MainLayout& /*layout*/) {
     }
 }
 
-void CMainDialog::ApplyBackupEnableRule() {
+void BackupPage::ApplyEnableRule() {
     if (m_pBackupButton != nullptr) {
         m_pBackupButton->setEnabled(BackupEnabled(m_strName, m_bDevice, m_bSim));
     }
 }
 
-void CMainDialog::RepaintCheckBox(QWidget* checkBox) {
+void BackupPage::RepaintCheckBox(QWidget* checkBox) {
     // The skin under the box is drawn by the window, so repaint it there.
     if (checkBox != nullptr) {
-        update(checkBox->geometry());
+        m_host.Window().update(checkBox->geometry());
     }
 }
 
-void CMainDialog::OnDeviceCheck() {
+void BackupPage::OnDeviceCheck() {
     m_bDevice = !m_bDevice;
     RepaintCheckBox(m_pDeviceCheck);
-    ApplyBackupEnableRule();
+    ApplyEnableRule();
 }
 
-void CMainDialog::OnSimCheck() {
+void BackupPage::OnSimCheck() {
     m_bSim = !m_bSim;
     RepaintCheckBox(m_pSimCheck);
-    ApplyBackupEnableRule();
+    ApplyEnableRule();
 }
 
-void CMainDialog::OnNameChanged() {
+void BackupPage::OnNameChanged() {
     UpdateData(true);
-    ApplyBackupEnableRule();
+    ApplyEnableRule();
 }
 
-void CMainDialog::FocusNameEdit() {
+void BackupPage::FocusNameEdit() {
     if (m_pNameEdit != nullptr) {
         m_pNameEdit->selectAll();
         m_pNameEdit->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void CMainDialog::OnBackup() {
+void BackupPage::OnBackup() {
     UpdateData(true);
     const BackupTarget target = BackupTargetOf(m_strLocation, m_strName);
 
     const bool existed = TargetExists(target);
-    if (existed && ShowMessage(resources::kTextOverwriteCaption, true,
-                               resources::LoadText(resources::kTextOverwriteLine), {}, {},
-                               resources::kTextOverwriteButton, true) != IDOK) {
+    if (existed && m_host.ShowMessage(resources::kTextOverwriteCaption, true,
+                                      resources::LoadText(resources::kTextOverwriteLine), {}, {},
+                                      resources::kTextOverwriteButton, true) != IDOK) {
         FocusNameEdit();
         return;
     }
     if (!PassesCreationTest(target, existed)) {
-        ShowMessage(resources::kTextCreateFailCaption, true,
-                    resources::LoadText(resources::kTextCreateFailLine), {}, {}, resources::kTextOk,
-                    false);
+        m_host.ShowMessage(resources::kTextCreateFailCaption, true,
+                           resources::LoadText(resources::kTextCreateFailLine), {}, {},
+                           resources::kTextOk, false);
         FocusNameEdit();
         return;
     }
     if (!m_handheld.Connect()) {
-        ShowNoDeviceBox();
+        m_host.ShowNoDeviceBox();
         return;
     }
     // Without device contacts to fall back on, a SIM that cannot be read
     // leaves nothing to back up.
-    if (m_bSim && !m_handheld.SimCardUsable() && !AskSimWarning(m_bDevice)) {
+    if (m_bSim && !m_handheld.SimCardUsable() && !m_host.AskSimWarning(m_bDevice)) {
         return;
     }
 
     // A failed or cancelled backup with the handheld still there ends silently.
-    if (RunJob(resources::kTextBackupProgressTitle, kelvo::link::JobMode::Backup,
-               target.displayName, target.path, m_bDevice, m_bSim)) {
-        ShowMessage(resources::kTextBackupCompleteCaption, false,
-                    resources::LoadText(resources::kTextBackupCompleteLine), {}, {},
-                    resources::kTextOk, false);
-        AddToCatalogue(target.path);
-        SaveCatalogue();
+    if (m_host.RunJob(resources::kTextBackupProgressTitle, kelvo::link::JobMode::Backup,
+                      target.displayName, target.path, m_bDevice, m_bSim)) {
+        m_host.ShowMessage(resources::kTextBackupCompleteCaption, false,
+                           resources::LoadText(resources::kTextBackupCompleteLine), {}, {},
+                           resources::kTextOk, false);
+        emit BackupWritten(target.path);
         // Its size and digest, so that a later change to it can be told.
-        QSettings profile = kelvo::profile::OpenProfile();
-        kelvo::profile::RecordBackup(profile, target.path, QDateTime::currentDateTimeUtc());
+        kelvo::profile::RecordBackup(m_host.Profile(), target.path,
+                                     QDateTime::currentDateTimeUtc());
     }
 }
 
-void CMainDialog::OnChangeLocation() {
+void BackupPage::OnChangeLocation() {
     FileDialogRequest request;
     request.kind = FileDialogKind::SaveBackup;
     request.initialFolder = m_strLocation;
     request.initialName = ChooserInitialName(m_strName);
     request.filter = QLatin1String(kBackupFilter);
     request.defaultSuffix = QLatin1String(kBackupSuffix);
-    const FileDialogResult chosen = RunFileDialog(this, request);
+    const FileDialogResult chosen = RunFileDialog(&m_host.Window(), request);
     if (!chosen || chosen->isEmpty()) {
         return;
     }

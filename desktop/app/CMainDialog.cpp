@@ -2,6 +2,7 @@
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/outcome/outcome_text.h>
+#include <kelvo/profile/Profile.h>
 #include <kelvo/resources/Bitmaps.h>
 #include <kelvo/resources/DialogTemplates.h>
 #include <kelvo/resources/Texts.h>
@@ -21,19 +22,22 @@
 #include <QStyle>
 
 #include "AccessibleNames.h"
+#include "BackupPage.h"
 #include "BackupPageRules.h"
 #include "CPathEdit.h"
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
+#include "DialogControls.h"
 #include "DialogTextExtent.h"
 #include "MeasureText.h"
+#include "NetworkPage.h"
+#include "RestorePage.h"
 
 namespace kelvo::app {
 
 namespace {
 
 constexpr char kVersionSuffix[] = " V1.007";
-// "Saved the handheld's contacts first to %s; restore that file to undo the restore."
 
 constexpr int kTitleFontHeight = 26;
 constexpr int kTextFontHeight = 16;
@@ -114,14 +118,6 @@ QWidget* MakeControl(const resources::DialogControl& control, QWidget* parent) {
     return nullptr;
 }
 
-void SetPictures(skin::CSkinButton* button, const ButtonPictures& pictures) {
-    button->m_nNormalId = pictures.normal;
-    button->m_nLatchedId = pictures.latched;
-    button->m_nHoverId = pictures.hover;
-    button->m_nPressedId = pictures.pressed;
-    button->m_nDisabledId = pictures.disabled;
-}
-
 void Place(QWidget* control, const PixelRect& rect) {
     if (control != nullptr) {
         control->setGeometry(rect.x, rect.y, std::max(rect.width, 0), std::max(rect.height, 0));
@@ -139,7 +135,11 @@ void SetTextColour(QWidget* control, const QColor& colour) {
 }  // namespace
 
 CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
-    : skin::CBDialog(kTemplateId, parent), m_handheld(handheld), m_hIcon(resources::LoadAppIcon()) {
+    : skin::CBDialog(kTemplateId, parent),
+      m_handheld(handheld),
+      m_profile(QString::fromLatin1(profile::kCompanyKey),
+                QString::fromLatin1(profile::kProfileName)),
+      m_hIcon(resources::LoadAppIcon()) {
     m_bMinimize = true;
     SetDialogSize(kMainWidth, kMainHeight);
     SetCaptionButtonPos(612, 3);
@@ -147,10 +147,16 @@ CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
     SetCaption(resources::LoadText(resources::kTextWindowCaption));
     NameCaptionButtons(*this);
     CreateControls();
+    m_pBackupPage = std::make_unique<BackupPage>(*this, handheld);
+    m_pRestorePage = std::make_unique<RestorePage>(*this, handheld);
+    m_pNetworkPage = std::make_unique<NetworkPage>(*this, handheld);
     ConnectControls();
 }
 
 CMainDialog::~CMainDialog() {
+    // The controls, deleted after the window's members, lose their focus
+    // as they go.
+    disconnect(m_focusWatch);
     // A window that was shown but never ended its run still cleans up.
     if (m_bShown) {
         OnDestroy();
@@ -176,25 +182,9 @@ void CMainDialog::CreateControls() {
         widget->setVisible((control.style & resources::ControlStyle::Hidden) == 0);
         m_controls[control.id] = widget;
     }
-    m_pBackupPageButton = Button(MainId::BackupPageButton);
-    m_pRestorePageButton = Button(MainId::RestorePageButton);
-    m_pNetworkPageButton = Button(MainId::NetworkPageButton);
     m_pVersion = Label(MainId::Version);
-    m_pDeviceCheck = CheckBox(MainId::DeviceCheck);
-    m_pSimCheck = CheckBox(MainId::SimCheck);
-    m_pNameEdit = Edit(MainId::NameEdit);
-    m_pLocationEdit = Edit(MainId::LocationEdit);
-    m_pChangeButton = Button(MainId::Change);
-    m_pBackupButton = Button(MainId::Backup);
-    m_pRestoreList = qobject_cast<QListWidget*>(Control(MainId::RestoreList));
-    m_pRestoreButton = Button(MainId::Restore);
-    m_pSetButton = Button(MainId::Set);
-    m_pAddButton = Button(MainId::Add);
-    m_pOperatorTree = qobject_cast<skin::CCheckTreeCtrl*>(Control(MainId::OperatorTree));
-    m_pOk = qobject_cast<QPushButton*>(Control(base::IDOK));
-    m_pCancel = qobject_cast<QPushButton*>(Control(base::IDCANCEL));
-    for (QPushButton* unused : {m_pOk, m_pCancel}) {
-        if (unused != nullptr) unused->setFocusPolicy(Qt::NoFocus);
+    for (const int id : {base::IDOK, base::IDCANCEL}) {
+        if (QWidget* unused = Control(id)) unused->setFocusPolicy(Qt::NoFocus);
     }
     QWidget* before = nullptr;
     for (const int id : kFocusOrder) {
@@ -206,50 +196,19 @@ void CMainDialog::CreateControls() {
 }
 
 void CMainDialog::ConnectControls() {
-    const auto onClick = [this](QAbstractButton* button, void (CMainDialog::*handler)()) {
-        if (button != nullptr) {
-            connect(button, &QAbstractButton::clicked, this, handler);
-        }
-    };
-    if (m_pBackupPageButton != nullptr) {
-        connect(m_pBackupPageButton, &QAbstractButton::clicked, this,
-                [this] { SwitchPage(PageBackup); });
+    for (int page = PageBackup; page <= PageNetwork; ++page) {
+        if (skin::CSkinButton* button = Button(kPageButtons.at(static_cast<std::size_t>(page))))
+            connect(button, &QAbstractButton::clicked, this, [this, page] { SwitchPage(page); });
     }
-    if (m_pRestorePageButton != nullptr) {
-        connect(m_pRestorePageButton, &QAbstractButton::clicked, this,
-                [this] { SwitchPage(PageRestore); });
-    }
-    if (m_pNetworkPageButton != nullptr) {
-        connect(m_pNetworkPageButton, &QAbstractButton::clicked, this,
-                [this] { SwitchPage(PageNetwork); });
-    }
-    onClick(m_pBackupButton, &CMainDialog::OnBackup);
-    onClick(m_pChangeButton, &CMainDialog::OnChangeLocation);
-    onClick(m_pDeviceCheck, &CMainDialog::OnDeviceCheck);
-    onClick(m_pSimCheck, &CMainDialog::OnSimCheck);
-    if (m_pNameEdit != nullptr) {
-        connect(m_pNameEdit, &QLineEdit::textChanged, this, &CMainDialog::OnNameChanged);
-    }
-    onClick(m_pAddButton, &CMainDialog::OnAddFiles);
-    onClick(m_pRestoreButton, &CMainDialog::OnRestore);
-    if (m_pRestoreList != nullptr) {
-        connect(m_pRestoreList, &QListWidget::itemSelectionChanged, this,
-                &CMainDialog::OnRestoreSelectionChanged);
-    }
-    SetUpExportAction();
-    onClick(m_pSetButton, &CMainDialog::OnSet);
+    connect(m_pBackupPage.get(), &BackupPage::BackupWritten, m_pRestorePage.get(),
+            &RestorePage::AddBackup);
     // The list and the tree get their focus mark drawn round them on the skin.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
-        for (QWidget* control : {before, now}) {
-            if (control != nullptr && IsFramedOnFocus(control)) update(FocusFrameOf(*control));
-        }
-    });
-    if (m_pOperatorTree != nullptr) {
-        connect(m_pOperatorTree, &skin::CCheckTreeCtrl::TreeClicked, this,
-                &CMainDialog::OnTreeNotification);
-        connect(m_pOperatorTree, &skin::CCheckTreeCtrl::SelChanged, this,
-                &CMainDialog::OnTreeNotification);
-    }
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+            for (QWidget* control : {before, now}) {
+                if (control != nullptr && IsFramedOnFocus(control)) update(FocusFrameOf(*control));
+            }
+        });
 }
 
 QWidget* CMainDialog::Control(int id) const {
@@ -269,15 +228,10 @@ int CMainDialog::DoModal() { return exec(); }
 bool CMainDialog::OnInitDialog() {
     skin::CBDialog::OnInitDialog();
     m_bShown = true;
-    UpdateData(false);
     setWindowIcon(m_hIcon);
-    LoadCatalogue();
     m_strAppFolder = PrepareDataFolder();
-    m_strLocation = m_strAppFolder;
-    if (m_pLocationEdit != nullptr) {
-        m_pLocationEdit->setText(m_strLocation);
-        m_pLocationEdit->setCursorPosition(0);  // show where the path begins
-    }
+    m_pRestorePage->Start(m_strAppFolder);
+    m_pBackupPage->Start(m_strAppFolder);
     setWindowTitle(resources::LoadText(resources::kTextWindowCaption));
     LayoutControls();
     if (!m_strStartFile.isEmpty()) OfferBackupFile(m_strStartFile);
@@ -299,20 +253,6 @@ void CMainDialog::OnStartRequest(const StartRequest& request) {
     QApplication::alert(front);
 }
 
-void CMainDialog::UpdateData(bool saveAndValidate) {
-    if (saveAndValidate) {
-        if (m_pDeviceCheck != nullptr) m_bDevice = m_pDeviceCheck->isChecked();
-        if (m_pSimCheck != nullptr) m_bSim = m_pSimCheck->isChecked();
-        if (m_pNameEdit != nullptr) m_strName = m_pNameEdit->text();
-        if (m_pLocationEdit != nullptr) m_strLocation = m_pLocationEdit->text();
-        return;
-    }
-    if (m_pDeviceCheck != nullptr) m_pDeviceCheck->setChecked(m_bDevice);
-    if (m_pSimCheck != nullptr) m_pSimCheck->setChecked(m_bSim);
-    if (m_pNameEdit != nullptr) m_pNameEdit->setText(m_strName);
-    if (m_pLocationEdit != nullptr) m_pLocationEdit->setText(m_strLocation);
-}
-
 void CMainDialog::LayoutControls() {
     // Page buttons.
     const std::array pagePictures{kBackupPagePictures, kRestorePagePictures, kNetworkPagePictures};
@@ -322,7 +262,7 @@ void CMainDialog::LayoutControls() {
         const auto index = static_cast<std::size_t>(page);
         if (skin::CSkinButton* button = Button(kPageButtons.at(index))) {
             button->SetDrawStyle(skin::kPageButtonStyle);
-            SetPictures(button, pagePictures.at(index));
+            SetButtonPictures(*button, pagePictures.at(index));
             button->setText(resources::LoadText(pageTexts.at(index)));
             button->SetLatched(page == PageBackup);
         }
@@ -334,15 +274,15 @@ void CMainDialog::LayoutControls() {
     }
 
     // The three action buttons share one place; only the page's own shows.
-    const std::array actions{std::pair{m_pBackupButton, resources::kTextBackupButton},
-                             std::pair{m_pRestoreButton, resources::kTextRestoreButton},
-                             std::pair{m_pSetButton, resources::kTextSetButton}};
-    for (const auto& [button, textId] : actions) {
-        if (button != nullptr) {
+    const std::array actions{std::pair{MainId::Backup, resources::kTextBackupButton},
+                             std::pair{MainId::Restore, resources::kTextRestoreButton},
+                             std::pair{MainId::Set, resources::kTextSetButton}};
+    for (const auto& [id, textId] : actions) {
+        if (skin::CSkinButton* button = Button(id)) {
             SetActionLook(*button, textId);
         }
     }
-    for (skin::CSkinButton* button : {m_pRestoreButton, m_pSetButton}) {
+    for (skin::CSkinButton* button : {Button(MainId::Restore), Button(MainId::Set)}) {
         if (button != nullptr) {
             button->hide();
             button->setEnabled(false);
@@ -438,10 +378,9 @@ void CMainDialog::LayoutControls() {
         Place(Control(id), rect);
     }
 
-    LayoutBackupPage(layout);
-    LayoutRestorePage(layout);
-    LayoutNetworkPage(layout);
-    FillRestoreList();
+    m_pBackupPage->Layout();
+    m_pRestorePage->Layout();
+    m_pNetworkPage->Layout();
 }
 
 void CMainDialog::ApplyControlColours() {
@@ -460,11 +399,11 @@ void CMainDialog::ApplyControlColours() {
             SetTextColour(control, Qt::black);
         }
     }
-    if (m_pLocationEdit != nullptr) {
-        QPalette palette = m_pLocationEdit->palette();
+    if (QLineEdit* location = Edit(MainId::LocationEdit)) {
+        QPalette palette = location->palette();
         palette.setColor(QPalette::Base, kReadOnlyEditBackground);
         palette.setColor(QPalette::Text, Qt::black);
-        m_pLocationEdit->setPalette(palette);
+        location->setPalette(palette);
     }
 }
 
@@ -494,7 +433,8 @@ void CMainDialog::ShowPage() {
 }
 
 bool CMainDialog::IsFramedOnFocus(const QWidget* control) const {
-    return control != nullptr && (control == m_pRestoreList || control == m_pOperatorTree);
+    return control != nullptr &&
+           (control == Control(MainId::RestoreList) || control == Control(MainId::OperatorTree));
 }
 
 QRect CMainDialog::FocusFrameOf(const QWidget& control) {
@@ -589,8 +529,10 @@ bool CMainDialog::RunJob(resources::TextId titleId, kelvo::link::JobMode mode,
     if (result == base::IDOK) {
         return true;
     }
-    ShowJobFailure(outcome, mode == kelvo::link::JobMode::Restore ? kelvo::base::JobKind::Restore
-                                                                  : kelvo::base::JobKind::Backup);
+    ShowJobFailure(outcome,
+                   mode == kelvo::link::JobMode::Restore ? kelvo::base::JobKind::Restore
+                                                         : kelvo::base::JobKind::Backup,
+                   {});
     return false;
 }
 
@@ -619,10 +561,16 @@ void CMainDialog::ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::
                 kelvo::outcome::OutcomeSentence(outcome, job), undo, {}, resources::kTextOk, false);
 }
 
-void CMainDialog::SetActionLook(skin::CSkinButton& button, resources::TextId textId) {
-    button.SetDrawStyle(skin::kActionButtonStyle);
-    SetPictures(&button, kActionPictures);
-    button.setText(resources::LoadText(textId));
+bool CMainDialog::OfferBackupFile(const QString& path, bool showPage) {
+    if (!m_pRestorePage->OfferBackupFile(path)) return false;
+    if (showPage) SwitchPage(PageRestore);
+    return true;
+}
+
+QSettings& CMainDialog::Profile() {
+    // Written by `kelvo` too: read again when it changed on disk.
+    m_profile.sync();
+    return m_profile;
 }
 
 }  // namespace kelvo::app

@@ -7,8 +7,9 @@
 //   CMainDialog window(handheld);   // a jobs::IHandheldLink
 //   window.DoModal();   // the program's main loop
 //
-// The page sequences live in BackupPage.cpp, RestorePage.cpp and
-// NetworkPage.cpp; this file's class holds their state. They reach the
+// Each page is a class of its own (BackupPage, RestorePage, NetworkPage)
+// with its state; the window makes the controls, switches the pages, shows
+// their message boxes and runs their jobs (PageHost). They reach the
 // handheld only through the link the window is handed.
 
 #include <kelvo/jobs/handheld_link.h>
@@ -16,35 +17,34 @@
 #include <kelvo/link/job_progress.h>
 #include <kelvo/resources/TextIds.h>
 #include <kelvo/skin/CBDialog.h>
-#include <kelvo/skin/CTreeItemStore.h>
 
 #include <QFont>
 #include <QIcon>
+#include <QSettings>
 #include <QString>
 #include <map>
+#include <memory>
 #include <optional>
 
-#include "BackupCatalogue.h"
 #include "MainDialogLayout.h"
+#include "PageHost.h"
 #include "StartLine.h"
 
 namespace kelvo::skin {
-class CCheckTreeCtrl;
 class CSkinButton;
 }  // namespace kelvo::skin
-class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPaintEvent;
-class QPushButton;
 
 namespace kelvo::app {
 
-struct BackupTarget;
+class BackupPage;
+class NetworkPage;
+class RestorePage;
 
-class CMainDialog : public skin::CBDialog {
+class CMainDialog : public skin::CBDialog, public PageHost {
     Q_OBJECT
 
 public:
@@ -57,28 +57,23 @@ public:
     // Shows the window modally; IDCANCEL when it was closed.
     int DoModal();
 
-    void SwitchPage(int page);
+    void SwitchPage(int page) override;
     int CurrentPage() const { return m_nPage; }
 
     // The control with that id of dialog 102, or null.
-    QWidget* Control(int id) const;
+    QWidget* Control(int id) const override;
     skin::CSkinButton* Button(int id) const;
     QLabel* Label(int id) const;
     QCheckBox* CheckBox(int id) const;
     QLineEdit* Edit(int id) const;
-    QListWidget* RestoreList() const { return m_pRestoreList; }
-    skin::CCheckTreeCtrl* OperatorTree() const { return m_pOperatorTree; }
 
-    const kelvo::app::Catalogue& BackupCatalogue() const { return m_catalogue; }
+    const BackupPage& Backup() const { return *m_pBackupPage; }
+    const RestorePage& Restore() const { return *m_pRestorePage; }
+    const NetworkPage& Network() const { return *m_pNetworkPage; }
+
     const QString& AppFolder() const { return m_strAppFolder; }
     // The three fonts, once the layout made them.
     bool HasFonts() const { return m_fontTitle && m_fontText && m_fontVersion; }
-
-    // Backup page state, as exchanged with its controls.
-    bool m_bDevice = true;
-    bool m_bSim = false;
-    QString m_strName;
-    QString m_strLocation;
 
     // The backup file the program was started with: once the window is up,
     // the restore page shows it added to the list and chosen. Before DoModal.
@@ -99,11 +94,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class NetworkJobUi;
+    // PageHost
+    QWidget& Window() override { return *this; }
+    QSettings& Profile() override;
+    int ShowMessage(resources::TextId captionId, bool warning, const QString& line1,
+                    const QString& line2, const QString& line3, resources::TextId okTextId,
+                    bool showCancel) override;
+    void ShowNoDeviceBox() override;
+    bool AskSimWarning(bool allowCancel) override;
+    void ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job,
+                        const QString& safetyCopy) override;
+    bool RunJob(resources::TextId titleId, kelvo::link::JobMode mode, const QString& displayName,
+                const QString& path, bool device, bool sim) override;
+    int RunProgress(resources::TextId titleId, kelvo::link::JobMode mode,
+                    const QString& displayName, const QString& path, bool device, bool sim,
+                    const QString& safetyCopy, kelvo::link::SafetyCopyOutcome* outcome,
+                    kelvo::link::JobOutcome* jobOutcome) override;
 
     void CreateControls();
     void ConnectControls();
-    void UpdateData(bool saveAndValidate);
     void LayoutControls();
     void ShowPage();
     void ApplyControlColours();
@@ -114,102 +123,18 @@ private:
     static QRect FocusFrameOf(const QWidget& control);
     void OnDestroy();
 
-    // Message boxes, texts by string id; IDOK or IDCANCEL.
-    int ShowMessage(resources::TextId captionId, bool warning, const QString& line1,
-                    const QString& line2, const QString& line3, resources::TextId okTextId,
-                    bool showCancel);
-    void ShowNoDeviceBox();
-    // The warning of an unreadable SIM card: true when the user goes on,
-    // which only a box with Cancel (allowCancel) offers.
-    bool AskSimWarning(bool allowCancel);
-    // True when a restore must not go on: the backup has changed since the
-    // program wrote it, and the user did not answer Yes (No is the default).
-    bool RefuseChangedBackup(const QString& path);
-    // Why a job did not succeed, in a message box: the handheld busy, gone,
-    // or the step that failed. A job the user cancelled says nothing.
-    // A restore that made its safety copy names it (`safetyCopy`).
-    void ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job,
-                        const QString& safetyCopy = {});
-    // Runs a page's job in the progress dialog; true when it completed. One
-    // that did not says why (ShowJobFailure).
-    bool RunJob(resources::TextId titleId, kelvo::link::JobMode mode, const QString& displayName,
-                const QString& path, bool device, bool sim);
-    // The progress dialog alone: IDOK when the job completed. `safetyCopy`
-    // (restore only, may be empty) is where the job saves the handheld's
-    // contacts first; how that went is left in `outcome`.
-    int RunProgress(resources::TextId titleId, kelvo::link::JobMode mode,
-                    const QString& displayName, const QString& path, bool device, bool sim,
-                    const QString& safetyCopy = {},
-                    kelvo::link::SafetyCopyOutcome* outcome = nullptr,
-                    kelvo::link::JobOutcome* jobOutcome = nullptr);
-    // A page's skinned action button: capsule, its pictures and caption.
-    static void SetActionLook(skin::CSkinButton& button, resources::TextId textId);
-
-    // Backup page (BackupPage.cpp).
-    void LayoutBackupPage(const kelvo::app::MainLayout& layout);
-    void OnBackup();
-    void OnChangeLocation();
-    void OnDeviceCheck();
-    void OnSimCheck();
-    void OnNameChanged();
-    void ApplyBackupEnableRule();
-    void RepaintCheckBox(QWidget* checkBox);
-    void FocusNameEdit();
-
-    // Restore page and catalogue (RestorePage.cpp).
-    void LoadCatalogue();
-    void SaveCatalogue();
-    int AddToCatalogue(const QString& path);
-    void FillRestoreList();
-    void LayoutRestorePage(const kelvo::app::MainLayout& layout);
-    void OnAddFiles();
-    void OnRestore();
-    // After a restore's safety copy was made: it joins the catalogue (and
-    // the list) and the records; copies rotated out leave both.
-    void KeepSafetyCopy(const QString& path);
-    void ShowRestoreNotStarted(kelvo::link::SafetyCopyOutcome outcome);
-    void OnRestoreSelectionChanged();
-    // The list's contacts files (RestorePageContacts.cpp): "Export..." in
-    // its context menu, and the vCards "Add..." turns into backup files.
-    void SetUpExportAction();
-    void OnExportContacts();
-    // The backup file made of the vCards at `source` in the data folder;
-    // empty when the vCards were refused or it could not be written (the
-    // user was told).
-    QString ImportIntoDataFolder(const QString& source);
-
-    // Network page (NetworkPage.cpp).
-    void LayoutNetworkPage(const kelvo::app::MainLayout& layout);
-    void BuildOperatorTree();
-    void OnTreeNotification();
-    void OnSet();
-
     jobs::IHandheldLink& m_handheld;
-    std::map<int, QWidget*> m_controls;                 // every control of dialog 102, by id
-    skin::CSkinButton* m_pBackupPageButton = nullptr;   // 1000
-    skin::CSkinButton* m_pRestorePageButton = nullptr;  // 1001
-    skin::CSkinButton* m_pNetworkPageButton = nullptr;  // 1002
-    QLabel* m_pVersion = nullptr;                       // 1003
-    QCheckBox* m_pDeviceCheck = nullptr;                // 1010
-    QCheckBox* m_pSimCheck = nullptr;                   // 1011
-    QLineEdit* m_pNameEdit = nullptr;                   // 1016
-    QLineEdit* m_pLocationEdit = nullptr;               // 1017
-    skin::CSkinButton* m_pChangeButton = nullptr;       // 1018
-    skin::CSkinButton* m_pBackupButton = nullptr;       // 1019
-    QListWidget* m_pRestoreList = nullptr;              // 1021
-    skin::CSkinButton* m_pRestoreButton = nullptr;      // 1022
-    skin::CSkinButton* m_pSetButton = nullptr;          // 1023
-    skin::CSkinButton* m_pAddButton = nullptr;          // 1024
-    skin::CCheckTreeCtrl* m_pOperatorTree = nullptr;    // 1025
-    QAction* m_pExportAction = nullptr;                 // the restore list's "Export..."
-    QPushButton* m_pOk = nullptr;                       // 1
-    QPushButton* m_pCancel = nullptr;                   // 2
+    std::map<int, QWidget*> m_controls;  // every control of dialog 102, by id
+    QLabel* m_pVersion = nullptr;        // 1003
+    QMetaObject::Connection m_focusWatch;
+    QSettings m_profile;
+    std::unique_ptr<BackupPage> m_pBackupPage;
+    std::unique_ptr<RestorePage> m_pRestorePage;
+    std::unique_ptr<NetworkPage> m_pNetworkPage;
 
     int m_nPage = kelvo::app::PageBackup;
     QString m_strAppFolder;
     QString m_strStartFile;
-    kelvo::app::Catalogue m_catalogue;
-    skin::CTreeItemStore m_operatorItems;
     std::optional<QFont> m_fontTitle;
     std::optional<QFont> m_fontText;
     std::optional<QFont> m_fontVersion;

@@ -1,6 +1,7 @@
 #include "DialogControls.h"
 
 #include <kelvo/resources/DialogTemplates.h>
+#include <kelvo/resources/Texts.h>
 #include <kelvo/skin/ButtonLook.h>
 #include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/SkinBitmaps.h>
@@ -100,6 +101,20 @@ QProgressBar* DialogControls::ProgressBar(int id) const {
 
 void PlaceControl(QWidget* control, const PixelRect& rect) {
     control->setGeometry(rect.x, rect.y, std::max(rect.width, 0), std::max(rect.height, 0));
+}
+
+void SetButtonPictures(skin::CSkinButton& button, const ButtonPictures& pictures) {
+    button.m_nNormalId = pictures.normal;
+    button.m_nLatchedId = pictures.latched;
+    button.m_nHoverId = pictures.hover;
+    button.m_nPressedId = pictures.pressed;
+    button.m_nDisabledId = pictures.disabled;
+}
+
+void SetActionLook(skin::CSkinButton& button, resources::TextId text) {
+    button.SetDrawStyle(skin::kActionButtonStyle);
+    SetButtonPictures(button, kActionPictures);
+    button.setText(resources::LoadText(text));
 }
 
 }  // namespace kelvo::app

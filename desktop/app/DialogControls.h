@@ -3,8 +3,11 @@
 // as the message box and the progress dialog use them. Every control the
 // table lacks is still made, with defaults, so a window is always whole.
 
+#include <kelvo/resources/TextIds.h>
+
 #include <QString>
 
+#include "MainDialogLayout.h"  // ButtonPictures
 #include "MessageBoxLayout.h"  // PixelRect
 
 namespace kelvo::skin {
@@ -43,5 +46,10 @@ private:
 
 // Moves and sizes a control; heights shaved below zero become empty.
 void PlaceControl(QWidget* control, const PixelRect& rect);
+
+void SetButtonPictures(skin::CSkinButton& button, const ButtonPictures& pictures);
+// A page's skinned action button of the main window: capsule, its pictures
+// and caption.
+void SetActionLook(skin::CSkinButton& button, resources::TextId text);
 
 }  // namespace kelvo::app

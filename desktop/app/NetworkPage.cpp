@@ -1,5 +1,4 @@
-// The network page of the main window: the operator tree and "Set", which
-// puts the checked operator's network settings on the handheld.
+#include "NetworkPage.h"
 
 #include <kelvo/jobs/network_job.h>
 #include <kelvo/resources/OperatorNumbering.h>
@@ -10,23 +9,22 @@
 #include <QApplication>
 #include <QCursor>
 
-#include "CMainDialog.h"
+#include "MainDialogLayout.h"
 #include "OperatorCatalogue.h"
+#include "PageHost.h"
 
 namespace kelvo::app {
 
-namespace {}  // namespace
-
 // What the network job shows, shown by the main window. The wait cursor is
 // put back however the job ends.
-class CMainDialog::NetworkJobUi final : public kelvo::jobs::INetworkJobUi {
+class NetworkPage::JobUi final : public kelvo::jobs::INetworkJobUi {
 public:
-    explicit NetworkJobUi(CMainDialog& window) : m_window(window) {}
-    ~NetworkJobUi() override { EndWaitCursor(); }
-    NetworkJobUi(const NetworkJobUi&) = delete;
-    NetworkJobUi& operator=(const NetworkJobUi&) = delete;
+    explicit JobUi(PageHost& host) : m_host(host) {}
+    ~JobUi() override { EndWaitCursor(); }
+    JobUi(const JobUi&) = delete;
+    JobUi& operator=(const JobUi&) = delete;
 
-    void ShowNoDevice() override { m_window.ShowNoDeviceBox(); }
+    void ShowNoDevice() override { m_host.ShowNoDeviceBox(); }
     void BeginWaitCursor() override {
         if (!m_bWaitCursor) {
             QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -44,20 +42,20 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void ShowOperatorNote() override {
-        m_window.ShowMessage(resources::kTextSetCompleteCaption, true,
-                             resources::LoadText(resources::kTextTimNoteLine1),
-                             resources::LoadText(resources::kTextTimNoteLine2), {},
-                             resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextSetCompleteCaption, true,
+                           resources::LoadText(resources::kTextTimNoteLine1),
+                           resources::LoadText(resources::kTextTimNoteLine2), {},
+                           resources::kTextOk, false);
     }
     void ShowCompletion() override {
-        m_window.ShowMessage(resources::kTextSetCompleteCaption, false,
-                             resources::LoadText(resources::kTextSetCompleteLine), {}, {},
-                             resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextSetCompleteCaption, false,
+                           resources::LoadText(resources::kTextSetCompleteLine), {}, {},
+                           resources::kTextOk, false);
     }
     void ShowNoSettings(kelvo::jobs::OperatorChoice choice) override {
         const QString name =
             resources::LoadText(resources::OperatorTextId(choice.country, choice.op));
-        m_window.ShowMessage(
+        m_host.ShowMessage(
             resources::kTextNetworkPageButton, true,
             resources::LoadText(resources::kTextNoSettingsLine).replace(QStringLiteral("%s"), name),
             {}, {}, resources::kTextOk, false);
@@ -65,36 +63,52 @@ public:
 
     void ShowFailure(const kelvo::link::JobOutcome& outcome) override {
         EndWaitCursor();
-        m_window.ShowJobFailure(outcome, kelvo::base::JobKind::Network);
+        m_host.ShowJobFailure(outcome, kelvo::base::JobKind::Network, {});
     }
 
 private:
-    CMainDialog& m_window;
+    PageHost& m_host;
     bool m_bWaitCursor = false;
 };
 
-void CMainDialog::LayoutNetworkPage(const MainLayout& /*layout*/) {
+NetworkPage::NetworkPage(PageHost& host, jobs::IHandheldLink& handheld)
+    : m_host(host),
+      m_handheld(handheld),
+      m_pOperatorTree(qobject_cast<skin::CCheckTreeCtrl*>(host.Control(MainId::OperatorTree))),
+      m_pSetButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Set))) {
+    if (m_pSetButton != nullptr)
+        connect(m_pSetButton, &QAbstractButton::clicked, this, &NetworkPage::OnSet);
     if (m_pOperatorTree != nullptr) {
-        m_pOperatorTree->hide();
+        connect(m_pOperatorTree, &skin::CCheckTreeCtrl::TreeClicked, this,
+                &NetworkPage::OnTreeNotification);
+        connect(m_pOperatorTree, &skin::CCheckTreeCtrl::SelChanged, this,
+                &NetworkPage::OnTreeNotification);
     }
-    BuildOperatorTree();
 }
 
-void CMainDialog::BuildOperatorTree() {
+NetworkPage::~NetworkPage() {
+    // The tree outlives the page (the window owns it); it must not keep the
+    // page's store.
+    if (m_pOperatorTree != nullptr) m_pOperatorTree->SetStore(nullptr);
+}
+
+void NetworkPage::Layout() {
+    if (m_pOperatorTree == nullptr) {
+        return;
+    }
+    m_pOperatorTree->hide();
     FillOperatorStore(m_operatorItems, LoadOperatorCatalogue());
-    if (m_pOperatorTree != nullptr) {
-        m_pOperatorTree->SetStore(&m_operatorItems);
-        m_pOperatorTree->BuildTree();
-    }
+    m_pOperatorTree->SetStore(&m_operatorItems);
+    m_pOperatorTree->BuildTree();
 }
 
-void CMainDialog::OnTreeNotification() {
+void NetworkPage::OnTreeNotification() {
     if (m_pSetButton != nullptr && m_pOperatorTree != nullptr) {
         m_pSetButton->setEnabled(SetButtonEnabled(m_pOperatorTree->m_strCheckedKey));
     }
 }
 
-void CMainDialog::OnSet() {
+void NetworkPage::OnSet() {
     if (m_pOperatorTree == nullptr) {
         return;
     }
@@ -103,7 +117,7 @@ void CMainDialog::OnSet() {
     if (!selected) {
         return;
     }
-    NetworkJobUi ui(*this);
+    JobUi ui(m_host);
     m_handheld.RunNetworkJob(ui, kelvo::jobs::OperatorChoice{selected->country, selected->index});
 }
 

@@ -1,10 +1,8 @@
-// The restore page of the main window: the backup catalogue in its list,
-// "Add...", and the restore sequence with its questions and reports.
+#include "RestorePage.h"
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/profile/BackupRecords.h>
-#include <kelvo/profile/Profile.h>
 #include <kelvo/profile/SafetyCopies.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
@@ -17,27 +15,20 @@
 #include <QSettings>
 #include <QSignalBlocker>
 
-#include "CMainDialog.h"
 #include "CSkinMessageBox.h"
 #include "ContactsFileRules.h"
+#include "DialogControls.h"
 #include "MainDialogFileDialogs.h"
+#include "MainDialogLayout.h"
+#include "PageHost.h"
 #include "RestorePageRules.h"
 
 namespace kelvo::app {
 
 using kelvo::base::IDOK;
 using kelvo::link::SafetyCopyOutcome;
-using kelvo::profile::OpenProfile;
 
 namespace {
-
-int SelectedRow(const QListWidget* list) {
-    if (list == nullptr) {
-        return -1;
-    }
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.front());
-}
 
 // Shows the lines, each with its file's whole path as tooltip; selects
 // `row` when it is one of them.
@@ -58,8 +49,34 @@ void ShowRestoreLines(QListWidget* list, const QStringList& lines, const Catalog
 
 }  // namespace
 
-void CMainDialog::LoadCatalogue() {
-    QSettings profile = OpenProfile();
+RestorePage::RestorePage(PageHost& host, jobs::IHandheldLink& handheld)
+    : m_host(host),
+      m_handheld(handheld),
+      m_pRestoreList(qobject_cast<QListWidget*>(host.Control(MainId::RestoreList))),
+      m_pRestoreButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Restore))),
+      m_pAddButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Add))) {
+    if (m_pAddButton != nullptr)
+        connect(m_pAddButton, &QAbstractButton::clicked, this, &RestorePage::OnAddFiles);
+    if (m_pRestoreButton != nullptr)
+        connect(m_pRestoreButton, &QAbstractButton::clicked, this, &RestorePage::OnRestore);
+    if (m_pRestoreList != nullptr) {
+        connect(m_pRestoreList, &QListWidget::itemSelectionChanged, this,
+                &RestorePage::OnSelectionChanged);
+    }
+    SetUpExportAction();
+}
+
+int RestorePage::SelectedRow() const {
+    if (m_pRestoreList == nullptr) {
+        return -1;
+    }
+    const QList<QListWidgetItem*> selected = m_pRestoreList->selectedItems();
+    return selected.isEmpty() ? -1 : m_pRestoreList->row(selected.front());
+}
+
+void RestorePage::Start(const QString& dataFolder) {
+    m_strDataFolder = dataFolder;
+    QSettings& profile = m_host.Profile();
     m_catalogue = kelvo::app::LoadCatalogue(profile);
     // Safety copies `kelvo restore` made are offered here too.
     for (const QString& copy : kelvo::profile::RecordedSafetyCopies(profile)) {
@@ -67,12 +84,9 @@ void CMainDialog::LoadCatalogue() {
     }
 }
 
-void CMainDialog::SaveCatalogue() {
-    QSettings profile = OpenProfile();
-    kelvo::app::SaveCatalogue(profile, m_catalogue);
-}
+void RestorePage::SaveCatalogue() { kelvo::app::SaveCatalogue(m_host.Profile(), m_catalogue); }
 
-int CMainDialog::AddToCatalogue(const QString& path) {
+int RestorePage::AddToCatalogue(const QString& path) {
     const CatalogueAddResult added = kelvo::app::AddToCatalogue(m_catalogue, path);
     if (!added.refilled || m_pRestoreList == nullptr) {
         return added.index;
@@ -85,7 +99,12 @@ int CMainDialog::AddToCatalogue(const QString& path) {
     return added.index;
 }
 
-bool CMainDialog::OfferBackupFile(const QString& path, bool showPage) {
+void RestorePage::AddBackup(const QString& path) {
+    AddToCatalogue(path);
+    SaveCatalogue();
+}
+
+bool RestorePage::OfferBackupFile(const QString& path) {
     const int index = AddToCatalogue(path);
     if (index < 0) {
         return false;
@@ -96,14 +115,11 @@ bool CMainDialog::OfferBackupFile(const QString& path, bool showPage) {
         const QSignalBlocker blocker(m_pRestoreList);
         m_pRestoreList->setCurrentRow(index);
     }
-    OnRestoreSelectionChanged();
-    if (showPage) {
-        SwitchPage(PageRestore);
-    }
+    OnSelectionChanged();
     return true;
 }
 
-void CMainDialog::FillRestoreList() {
+void RestorePage::FillList() {
     if (m_pRestoreList == nullptr) {
         return;
     }
@@ -114,7 +130,7 @@ void CMainDialog::FillRestoreList() {
     }
 }
 
-void CMainDialog::LayoutRestorePage(const MainLayout& /*layout*/) {
+void RestorePage::Layout() {
     if (m_pRestoreList != nullptr) {
         m_pRestoreList->hide();
     }
@@ -122,22 +138,23 @@ void CMainDialog::LayoutRestorePage(const MainLayout& /*layout*/) {
         SetActionLook(*m_pAddButton, resources::kTextAddButton);
         m_pAddButton->hide();
     }
+    FillList();
 }
 
-void CMainDialog::OnRestoreSelectionChanged() {
+void RestorePage::OnSelectionChanged() {
     if (m_pRestoreButton != nullptr) {
-        m_pRestoreButton->setEnabled(SelectedRow(m_pRestoreList) >= 0);
+        m_pRestoreButton->setEnabled(SelectedRow() >= 0);
     }
 }
 
-void CMainDialog::OnAddFiles() {
+void RestorePage::OnAddFiles() {
     FileDialogRequest request;
     request.kind = FileDialogKind::OpenBackups;
     // The data folder, not the backup page's location.
-    request.initialFolder = m_strAppFolder;
+    request.initialFolder = m_strDataFolder;
     // vCards of other programs are taken too, as backup files made of them.
     request.filter = resources::LoadText(resources::kTextAddFilter);
-    const FileDialogResult chosen = RunFileDialog(this, request);
+    const FileDialogResult chosen = RunFileDialog(&m_host.Window(), request);
     if (!chosen) {
         return;
     }
@@ -148,15 +165,15 @@ void CMainDialog::OnAddFiles() {
         }
     }
     SaveCatalogue();
-    OnRestoreSelectionChanged();
+    OnSelectionChanged();
 }
 
-void CMainDialog::OnRestore() {
+void RestorePage::OnRestore() {
     if (!m_handheld.Connect()) {
-        ShowNoDeviceBox();
+        m_host.ShowNoDeviceBox();
         return;
     }
-    const int row = SelectedRow(m_pRestoreList);
+    const int row = SelectedRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_catalogue.size()) {
         return;
     }
@@ -165,27 +182,27 @@ void CMainDialog::OnRestore() {
     const RestoreFileVerdict file = CheckFileForRestore(path);
     if (file.simCount > 0 && !m_handheld.SimCardUsable()) {
         // Without device contacts there is nothing left to restore.
-        if (!AskSimWarning(file.deviceCount > 0)) {
+        if (!m_host.AskSimWarning(file.deviceCount > 0)) {
             return;
         }
     }
     // A restore empties the handheld's stores before it reads the file, so a
     // damaged file is refused like one without contacts: nothing is sent.
     if (file.invalid) {
-        ShowMessage(resources::kTextInvalidFileCaption, true,
-                    resources::LoadText(resources::kTextInvalidFileLine), {}, {},
-                    resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
+                           resources::LoadText(resources::kTextInvalidFileLine), {}, {},
+                           resources::kTextOk, false);
         return;
     }
     // A text changed inside a backup passes the whole-file check.
     if (RefuseChangedBackup(path)) {
         return;
     }
-    if (ShowMessage(resources::kTextRestoreConfirmCaption, true,
-                    resources::LoadText(resources::kTextRestoreDescription),
-                    resources::LoadText(resources::kTextRestoreCannotCancel),
-                    resources::LoadText(resources::kTextRestoreConfirmCaption),
-                    resources::kTextRestoreButton, true) != IDOK) {
+    if (m_host.ShowMessage(resources::kTextRestoreConfirmCaption, true,
+                           resources::LoadText(resources::kTextRestoreDescription),
+                           resources::LoadText(resources::kTextRestoreCannotCancel),
+                           resources::LoadText(resources::kTextRestoreConfirmCaption),
+                           resources::kTextRestoreButton, true) != IDOK) {
         return;
     }
 
@@ -193,33 +210,33 @@ void CMainDialog::OnRestore() {
     // entries are saved when the card can be read.
     const bool simReady = m_handheld.SimCardUsable();
     const QString safetyCopy = kelvo::profile::NewSafetyCopyPath(
-        m_strAppFolder, resources::LoadText(resources::kTextSafetyCopyPrefix),
+        m_strDataFolder, resources::LoadText(resources::kTextSafetyCopyPrefix),
         QDateTime::currentDateTime());
     SafetyCopyOutcome outcome = SafetyCopyOutcome::NotAsked;
     kelvo::link::JobOutcome jobOutcome;
     const int result =
-        RunProgress(resources::kTextRestoreProgressTitle, kelvo::link::JobMode::Restore, QString(),
-                    path, true, simReady, safetyCopy, &outcome, &jobOutcome);
+        m_host.RunProgress(resources::kTextRestoreProgressTitle, kelvo::link::JobMode::Restore,
+                           QString(), path, true, simReady, safetyCopy, &outcome, &jobOutcome);
     if (outcome == SafetyCopyOutcome::Made) {
         KeepSafetyCopy(safetyCopy);
     } else if (outcome != SafetyCopyOutcome::NotAsked) {
-        ShowRestoreNotStarted(outcome);
+        ShowNotStarted(outcome);
         return;
     }
 
     if (result == IDOK) {
-        ShowMessage(resources::kTextRestoreCompleteCaption, false,
-                    resources::LoadText(resources::kTextRestoreCompleteLine),
-                    resources::LoadText(resources::kTextResetDeviceLine),
-                    OddCountLine(m_handheld.ReadOddCount()), resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextRestoreCompleteCaption, false,
+                           resources::LoadText(resources::kTextRestoreCompleteLine),
+                           resources::LoadText(resources::kTextResetDeviceLine),
+                           OddCountLine(m_handheld.ReadOddCount()), resources::kTextOk, false);
     } else {
-        ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore,
-                       outcome == SafetyCopyOutcome::Made ? safetyCopy : QString());
+        m_host.ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore,
+                              outcome == SafetyCopyOutcome::Made ? safetyCopy : QString());
     }
 }
 
-bool CMainDialog::RefuseChangedBackup(const QString& path) {
-    QSettings profile = OpenProfile();
+bool RestorePage::RefuseChangedBackup(const QString& path) {
+    QSettings& profile = m_host.Profile();
     const kelvo::profile::BackupCheck record = kelvo::profile::CheckBackup(profile, path);
     if (record.state != kelvo::profile::BackupState::Changed) {
         return false;
@@ -229,7 +246,7 @@ bool CMainDialog::RefuseChangedBackup(const QString& path) {
                              ? resources::LoadText(resources::kTextChanged)
                                    .arg(name, kelvo::profile::WrittenDate(record.written))
                              : resources::LoadText(resources::kTextChangedUndated).arg(name);
-    CSkinMessageBox box(this);
+    CSkinMessageBox box(&m_host.Window());
     box.SetMessage(resources::LoadText(resources::kTextInvalidFileCaption), true, line,
                    resources::LoadText(resources::kTextRestoreAnyway), {},
                    resources::LoadText(resources::kTextYes), true);
@@ -237,13 +254,13 @@ bool CMainDialog::RefuseChangedBackup(const QString& path) {
     return box.DoModal() != IDOK;
 }
 
-void CMainDialog::KeepSafetyCopy(const QString& path) {
-    QSettings profile = OpenProfile();
+void RestorePage::KeepSafetyCopy(const QString& path) {
+    QSettings& profile = m_host.Profile();
     // The copies rotated out are gone from the disk, so the refill below
     // takes them out of the catalogue.
     kelvo::profile::KeepSafetyCopy(profile, path);
     // The list keeps the line the user chose selected.
-    const int row = SelectedRow(m_pRestoreList);
+    const int row = SelectedRow();
     const QString chosen = row >= 0 && static_cast<std::size_t>(row) < m_catalogue.size()
                                ? m_catalogue[static_cast<std::size_t>(row)].path
                                : QString();
@@ -259,16 +276,16 @@ void CMainDialog::KeepSafetyCopy(const QString& path) {
     }
 }
 
-void CMainDialog::ShowRestoreNotStarted(SafetyCopyOutcome outcome) {
+void RestorePage::ShowNotStarted(SafetyCopyOutcome outcome) {
     QString reason;
     switch (outcome) {
         case SafetyCopyOutcome::FolderNotWritable:
             reason = resources::LoadText(resources::kTextFolderNotWritable)
-                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder));
+                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strDataFolder));
             break;
         case SafetyCopyOutcome::NoRoom:
             reason = resources::LoadText(resources::kTextNoRoom)
-                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder));
+                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strDataFolder));
             break;
         case SafetyCopyOutcome::HandheldFailed:
             reason = resources::LoadText(resources::kTextHandheldStopped);
@@ -281,9 +298,9 @@ void CMainDialog::ShowRestoreNotStarted(SafetyCopyOutcome outcome) {
         case SafetyCopyOutcome::Made:
             return;  // a window that went away, or nothing that failed
     }
-    ShowMessage(resources::kTextNotStartedCaption, true,
-                resources::LoadText(resources::kTextNotStartedLine), reason, {}, resources::kTextOk,
-                false);
+    m_host.ShowMessage(resources::kTextNotStartedCaption, true,
+                       resources::LoadText(resources::kTextNotStartedLine), reason, {},
+                       resources::kTextOk, false);
 }
 
 }  // namespace kelvo::app

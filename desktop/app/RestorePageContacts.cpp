@@ -20,9 +20,10 @@
 #include <string>
 
 #include "BackupCatalogue.h"
-#include "CMainDialog.h"
 #include "ContactsFileRules.h"
 #include "MainDialogFileDialogs.h"
+#include "PageHost.h"
+#include "RestorePage.h"
 
 namespace kelvo::app {
 
@@ -49,7 +50,7 @@ public:
 
 }  // namespace
 
-void CMainDialog::SetUpExportAction() {
+void RestorePage::SetUpExportAction() {
     if (m_pRestoreList == nullptr) {
         return;
     }
@@ -57,13 +58,13 @@ void CMainDialog::SetUpExportAction() {
     m_pExportAction->setEnabled(false);
     m_pRestoreList->addAction(m_pExportAction);
     m_pRestoreList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(m_pExportAction, &QAction::triggered, this, &CMainDialog::OnExportContacts);
+    connect(m_pExportAction, &QAction::triggered, this, &RestorePage::OnExportContacts);
     // The selection model is not blocked while the page refills the list.
     connect(m_pRestoreList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_pExportAction->setEnabled(!m_pRestoreList->selectedItems().isEmpty()); });
 }
 
-void CMainDialog::OnExportContacts() {
+void RestorePage::OnExportContacts() {
     const QList<QListWidgetItem*> selected = m_pRestoreList->selectedItems();
     if (selected.isEmpty()) {
         return;
@@ -83,16 +84,16 @@ void CMainDialog::OnExportContacts() {
     request.initialName = DisplayName(backup) + QStringLiteral(".vcf");
     request.filter = ExportFilters().join(QStringLiteral(";;"));
     QString chosenFilter;
-    const FileDialogResult chosen = RunFileDialog(this, request, &chosenFilter);
+    const FileDialogResult chosen = RunFileDialog(&m_host.Window(), request, &chosenFilter);
     if (!chosen || chosen->isEmpty()) {
         return;
     }
     const ExportTarget target = ExportTargetOf(chosen->front(), chosenFilter);
     // The dialog asked about the name it was given, not the one with a suffix.
     if (target.suffixAdded && QFileInfo::exists(target.path) &&
-        ShowMessage(resources::kTextOverwriteCaption, true,
-                    resources::LoadText(resources::kTextOverwriteLine), {}, {},
-                    resources::kTextOverwriteButton, true) != kelvo::base::IDOK) {
+        m_host.ShowMessage(resources::kTextOverwriteCaption, true,
+                           resources::LoadText(resources::kTextOverwriteLine), {}, {},
+                           resources::kTextOverwriteButton, true) != kelvo::base::IDOK) {
         return;
     }
 
@@ -110,33 +111,35 @@ void CMainDialog::OnExportContacts() {
     }
     switch (exported.problem) {
         case files::ContactsFileProblem::CannotRead:
-            ShowMessage(resources::kTextInvalidFileCaption, true,
-                        CannotReadLine(backup, exported.why), {}, {}, resources::kTextOk, false);
+            m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
+                               CannotReadLine(backup, exported.why), {}, {}, resources::kTextOk,
+                               false);
             return;
         case files::ContactsFileProblem::NotABackup:
         case files::ContactsFileProblem::Refused:
-            ShowMessage(resources::kTextInvalidFileCaption, true,
-                        resources::LoadText(resources::kTextInvalidFileLine), {}, {},
-                        resources::kTextOk, false);
+            m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
+                               resources::LoadText(resources::kTextInvalidFileLine), {}, {},
+                               resources::kTextOk, false);
             return;
         case files::ContactsFileProblem::None:
             break;
     }
     if (!written) {
-        ShowMessage(resources::kTextCreateFailCaption, true,
-                    resources::LoadText(resources::kTextCreateFailLine),
-                    Shown(target.path) + QStringLiteral(": ") + QString::fromLocal8Bit(why), {},
-                    resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextCreateFailCaption, true,
+                           resources::LoadText(resources::kTextCreateFailLine),
+                           Shown(target.path) + QStringLiteral(": ") + QString::fromLocal8Bit(why),
+                           {}, resources::kTextOk, false);
         return;
     }
-    ShowMessage(resources::kTextExportComplete, false,
-                resources::FillText(resources::LoadText(resources::kTextExported),
-                                    {QString::number(exported.deviceCount),
-                                     QString::number(exported.simCount), Shown(target.path)}),
-                {}, {}, resources::kTextOk, false);
+    m_host.ShowMessage(
+        resources::kTextExportComplete, false,
+        resources::FillText(resources::LoadText(resources::kTextExported),
+                            {QString::number(exported.deviceCount),
+                             QString::number(exported.simCount), Shown(target.path)}),
+        {}, {}, resources::kTextOk, false);
 }
 
-QString CMainDialog::ImportIntoDataFolder(const QString& source) {
+QString RestorePage::ImportIntoDataFolder(const QString& source) {
     files::ContactsImport imported;
     QString target;
     bool written = false;
@@ -145,8 +148,8 @@ QString CMainDialog::ImportIntoDataFolder(const QString& source) {
         const BusyCursor busy;
         imported = files::ImportContacts(FsPath(source), false);
         if (imported.problem == files::ContactsFileProblem::None) {
-            QDir().mkpath(m_strAppFolder);
-            target = ImportedBackupPath(m_strAppFolder, source, [](const QString& path) {
+            QDir().mkpath(m_strDataFolder);
+            target = ImportedBackupPath(m_strDataFolder, source, [](const QString& path) {
                 return QFileInfo::exists(path);
             });
             written = files::ReplaceFile(FsPath(target), imported.backup, &why);
@@ -154,23 +157,24 @@ QString CMainDialog::ImportIntoDataFolder(const QString& source) {
     }
     switch (imported.problem) {
         case files::ContactsFileProblem::CannotRead:
-            ShowMessage(resources::kTextInvalidFileCaption, true,
-                        CannotReadLine(source, imported.why), {}, {}, resources::kTextOk, false);
+            m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
+                               CannotReadLine(source, imported.why), {}, {}, resources::kTextOk,
+                               false);
             return {};
         case files::ContactsFileProblem::Refused:
         case files::ContactsFileProblem::NotABackup:
-            ShowMessage(resources::kTextInvalidFileCaption, true,
-                        resources::ImportErrorText(*imported.report.error, Shown(source)), {}, {},
-                        resources::kTextOk, false);
+            m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
+                               resources::ImportErrorText(*imported.report.error, Shown(source)),
+                               {}, {}, resources::kTextOk, false);
             return {};
         case files::ContactsFileProblem::None:
             break;
     }
     if (!written) {
-        ShowMessage(resources::kTextInvalidFileCaption, true,
-                    resources::LoadText(resources::kTextFolderNotWritable)
-                        .replace(QStringLiteral("%s"), QDir::cleanPath(m_strAppFolder)),
-                    QString::fromLocal8Bit(why), {}, resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
+                           resources::LoadText(resources::kTextFolderNotWritable)
+                               .replace(QStringLiteral("%s"), QDir::cleanPath(m_strDataFolder)),
+                           QString::fromLocal8Bit(why), {}, resources::kTextOk, false);
         return {};
     }
     // What did not fit is told; the file is kept all the same.
@@ -180,8 +184,8 @@ QString CMainDialog::ImportIntoDataFolder(const QString& source) {
         if (!note.isEmpty()) notes << note;
     }
     if (!notes.isEmpty()) {
-        ShowMessage(resources::kTextInvalidFileCaption, true, notes.value(0), notes.value(1), {},
-                    resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextInvalidFileCaption, true, notes.value(0), notes.value(1),
+                           {}, resources::kTextOk, false);
     }
     return target;
 }

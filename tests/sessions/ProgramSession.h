@@ -11,9 +11,12 @@
 //   session.AnswerBoxes({IDOK});
 //   const ProgramRun run = session.Play([&](CMainDialog& window) { ... });
 
+#include <BackupPage.h>
 #include <CMainDialog.h>
 #include <MainDialogFileDialogs.h>
 #include <MessageBoxAnswerer.h>
+#include <NetworkPage.h>
+#include <RestorePage.h>
 #include <StartLine.h>
 
 #include <QStringList>

@@ -1,8 +1,11 @@
 #include "SessionSteps.h"
 
+#include <BackupPage.h>
 #include <CMainDialog.h>
 #include <CProgressDialog.h>
 #include <MainDialogLayout.h>
+#include <NetworkPage.h>
+#include <RestorePage.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CTreeItemStore.h>
 
@@ -76,7 +79,7 @@ bool BackUp(app::CMainDialog& window, const BackupChoice& choice, QString* path,
 
 bool Restore(app::CMainDialog& window, int row, QString* why) {
     if (!OpenPage(window, kRestorePageButton, app::PageRestore, why)) return false;
-    if (!ClickRow(window.RestoreList(), row))
+    if (!ClickRow(window.Restore().List(), row))
         return Fail(why, QStringLiteral("line %1 of the restore list cannot be selected").arg(row));
     if (!PressControl(window, kRestoreButton))
         return Fail(why, QStringLiteral("\"Restore\" cannot be pressed"));
@@ -85,7 +88,7 @@ bool Restore(app::CMainDialog& window, int row, QString* why) {
 
 bool SetOperator(app::CMainDialog& window, const QString& key, QString* why) {
     if (!OpenPage(window, kNetworkPageButton, app::PageNetwork, why)) return false;
-    skin::CCheckTreeCtrl* tree = window.OperatorTree();
+    skin::CCheckTreeCtrl* tree = window.Network().Tree();
     if (tree == nullptr) return Fail(why, QStringLiteral("no operator tree"));
     QTreeWidgetItem* item = ItemWithKey(*tree, key);
     if (item == nullptr) return Fail(why, QStringLiteral("no operator %1 in the tree").arg(key));

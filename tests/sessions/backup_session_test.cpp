@@ -58,11 +58,11 @@ TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue) {
         EXPECT_EQ(Captions(session.TakeNewBoxes()),
                   QStringList{Text(resources::kTextBackupCompleteCaption)});
         // The restore page lists the new file, chosen.
-        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
-        EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
+        ASSERT_EQ(window.Restore().Catalogue().size(), 1u);
+        EXPECT_EQ(QFileInfo(window.Restore().Catalogue().front().path).canonicalFilePath(),
                   QFileInfo(path).canonicalFilePath());
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
-        EXPECT_EQ(window.RestoreList()->count(), 1);
+        EXPECT_EQ(window.Restore().List()->count(), 1);
         EXPECT_TRUE(CanPressControl(window, kRestoreButton));
     });
     ASSERT_TRUE(first.windowShown);
@@ -85,11 +85,11 @@ TEST_P(BackupSession, FileHoldsWhatWasAskedForAndStaysInTheCatalogue) {
     QSettings profile;
     EXPECT_EQ(profile.value(QStringLiteral("RestoreFiles/Count")).toInt(), 1);
     const ProgramRun second = session.Play([&](app::CMainDialog& window) {
-        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
-        EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
+        ASSERT_EQ(window.Restore().Catalogue().size(), 1u);
+        EXPECT_EQ(QFileInfo(window.Restore().Catalogue().front().path).canonicalFilePath(),
                   QFileInfo(path).canonicalFilePath());
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
-        EXPECT_EQ(window.RestoreList()->count(), 1);
+        EXPECT_EQ(window.Restore().List()->count(), 1);
     });
     EXPECT_TRUE(second.windowShown);
 }
@@ -118,17 +118,17 @@ TEST(CatalogueSession, AFileThatWentAwayLeavesItAtTheNextStart) {
             << why.toStdString();
         ASSERT_TRUE(BackUp(window, {true, false, QStringLiteral("removed")}, &removed, &why))
             << why.toStdString();
-        EXPECT_EQ(window.BackupCatalogue().size(), 2u);
+        EXPECT_EQ(window.Restore().Catalogue().size(), 2u);
     });
     ASSERT_TRUE(first.windowShown);
     ASSERT_TRUE(QFile::remove(removed)) << removed.toStdString();
 
     const ProgramRun second = session.Play([&](app::CMainDialog& window) {
-        ASSERT_EQ(window.BackupCatalogue().size(), 1u);
-        EXPECT_EQ(QFileInfo(window.BackupCatalogue().front().path).canonicalFilePath(),
+        ASSERT_EQ(window.Restore().Catalogue().size(), 1u);
+        EXPECT_EQ(QFileInfo(window.Restore().Catalogue().front().path).canonicalFilePath(),
                   QFileInfo(kept).canonicalFilePath());
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
-        EXPECT_EQ(window.RestoreList()->count(), 1);
+        EXPECT_EQ(window.Restore().List()->count(), 1);
     });
     ASSERT_TRUE(second.windowShown);
 }
@@ -170,7 +170,7 @@ TEST_P(CardOutSession, TheUserIsWarnedAndOnlyTheHandheldsContactsCanBeSaved) {
         QStringList expected{Text(resources::kTextSimWarningCaption)};
         if (choice.backupMade) expected.append(Text(resources::kTextBackupCompleteCaption));
         EXPECT_EQ(Captions(boxes), expected);
-        EXPECT_EQ(window.BackupCatalogue().size(), choice.backupMade ? 1u : 0u);
+        EXPECT_EQ(window.Restore().Catalogue().size(), choice.backupMade ? 1u : 0u);
     });
     ASSERT_TRUE(run.windowShown);
 

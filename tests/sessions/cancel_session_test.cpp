@@ -39,7 +39,7 @@ TEST(CancelSession, ACancelledBackupLeavesNothingAndTheNextOneWorks) {
         ASSERT_TRUE(pressedCancel) << "Cancel could not be pressed while the agent was at work";
         EXPECT_TRUE(session.TakeNewBoxes().empty()) << "a cancelled backup ends quietly";
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-        EXPECT_TRUE(window.BackupCatalogue().empty());
+        EXPECT_TRUE(window.Restore().Catalogue().empty());
 
         ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("clear")}).Ok());
         ASSERT_TRUE(BackUp(window, {true, true, QStringLiteral("cancelled")}, &path, &why))

@@ -51,21 +51,21 @@ TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind) {
         // The restore page: an empty catalogue, nothing to restore.
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
         EXPECT_EQ(window.CurrentPage(), app::PageRestore);
-        ASSERT_NE(window.RestoreList(), nullptr);
-        EXPECT_TRUE(window.RestoreList()->isVisible());
-        EXPECT_EQ(window.RestoreList()->count(), 0);
+        ASSERT_NE(window.Restore().List(), nullptr);
+        EXPECT_TRUE(window.Restore().List()->isVisible());
+        EXPECT_EQ(window.Restore().List()->count(), 0);
         EXPECT_FALSE(CanPressControl(window, kRestoreButton));
         // "Add..." opens in the data folder; cancelling adds nothing.
         ASSERT_TRUE(PressControl(window, kAddButton));
         ASSERT_EQ(session.FileDialogs().size(), 1u);
         EXPECT_EQ(session.FileDialogs().front().initialFolder, dataFolder);
-        EXPECT_EQ(window.RestoreList()->count(), 0);
-        EXPECT_TRUE(window.BackupCatalogue().empty());
+        EXPECT_EQ(window.Restore().List()->count(), 0);
+        EXPECT_TRUE(window.Restore().Catalogue().empty());
 
         // The network page: operators to choose from, "Set" only once one is.
         ASSERT_TRUE(PressControl(window, kNetworkPageButton));
         EXPECT_EQ(window.CurrentPage(), app::PageNetwork);
-        kelvo::skin::CCheckTreeCtrl* tree = window.OperatorTree();
+        kelvo::skin::CCheckTreeCtrl* tree = window.Network().Tree();
         ASSERT_NE(tree, nullptr);
         EXPECT_TRUE(tree->isVisible());
         EXPECT_FALSE(CanPressControl(window, kSetButton));
@@ -81,7 +81,7 @@ TEST(FirstStart, EveryPageStartsEmptyAndNothingIsLeftBehind) {
         ASSERT_TRUE(PressControl(window, kBackupPageButton));
         EXPECT_EQ(window.CurrentPage(), app::PageBackup);
         EXPECT_TRUE(window.Edit(kNameEdit)->isVisible());
-        EXPECT_FALSE(window.RestoreList()->isVisible());
+        EXPECT_FALSE(window.Restore().List()->isVisible());
     });
     ASSERT_TRUE(run.windowShown);
     EXPECT_FALSE(run.secondCopy);

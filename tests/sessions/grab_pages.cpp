@@ -113,15 +113,15 @@ int Grab(const QDir& out, const QString& backupPageOnly) {
         ok = Save(session.Boxes().back().image, out, "restore-confirm.png") && ok;
 
         // The network page with an operator chosen.
-        if (!step(PressControl(window, kNetworkPageButton)) || window.OperatorTree() == nullptr)
+        if (!step(PressControl(window, kNetworkPageButton)) || window.Network().Tree() == nullptr)
             return;
-        const QString key = FirstOperator(*window.OperatorTree());
+        const QString key = FirstOperator(*window.Network().Tree());
         QTreeWidgetItem* chosen = nullptr;
-        for (QTreeWidgetItemIterator it(window.OperatorTree()); *it != nullptr; ++it) {
+        for (QTreeWidgetItemIterator it(window.Network().Tree()); *it != nullptr; ++it) {
             const kelvo::skin::CheckTreeItem* record = kelvo::skin::CCheckTreeCtrl::RecordOf(*it);
             if (record != nullptr && record->m_strKey == key) chosen = *it;
         }
-        if (!step(ClickCheckPicture(window.OperatorTree(), chosen))) return;
+        if (!step(ClickCheckPicture(window.Network().Tree(), chosen))) return;
         ok = Save(window.grab().toImage(), out, "network-page.png") && ok;
     });
     if (!run.windowShown) {

@@ -66,7 +66,7 @@ TEST(KeyboardSession, BackupRestoreAndNetworkSettingsWithKeysOnly) {
         // Restore: the new backup is the list's first line; choose it with
         // the arrows and confirm with Enter.
         OpenPageByKeys(window, kRestorePageButton);
-        QListWidget* list = window.RestoreList();
+        QListWidget* list = window.Restore().List();
         ASSERT_TRUE(TabTo(list));
         ASSERT_TRUE(PressKey(Qt::Key_End));
         ASSERT_TRUE(PressKey(Qt::Key_Home));
@@ -79,7 +79,7 @@ TEST(KeyboardSession, BackupRestoreAndNetworkSettingsWithKeysOnly) {
 
         // Network settings: down to the first operator, Space ticks it, "Set".
         OpenPageByKeys(window, kNetworkPageButton);
-        skin::CCheckTreeCtrl* tree = window.OperatorTree();
+        skin::CCheckTreeCtrl* tree = window.Network().Tree();
         ASSERT_TRUE(TabTo(tree));
         ASSERT_TRUE(PressKey(Qt::Key_Home));
         ASSERT_TRUE(PressKey(Qt::Key_Down));

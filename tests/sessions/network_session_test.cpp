@@ -51,8 +51,8 @@ TEST(NetworkSession, TwoOperatorsInARowLeaveOnlyTheSecond) {
     std::optional<QStringList> onlySecond;
     const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         ASSERT_TRUE(PressControl(window, kNetworkPageButton));
-        ASSERT_NE(window.OperatorTree(), nullptr);
-        const QStringList keys = CheckableKeys(*window.OperatorTree());
+        ASSERT_NE(window.Network().Tree(), nullptr);
+        const QStringList keys = CheckableKeys(*window.Network().Tree());
         ASSERT_GE(keys.size(), 2);
         const QString first = keys.front();
         const QString second = keys.back();

@@ -44,7 +44,7 @@ TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks) {
         EXPECT_EQ(Captions(session.TakeNewBoxes()),
                   QStringList{Text(resources::kTextNoDeviceCaption)});
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-        EXPECT_TRUE(window.BackupCatalogue().empty());
+        EXPECT_TRUE(window.Restore().Catalogue().empty());
 
         // Cradled again, without the busy file, the same backup works.
         ASSERT_TRUE(phone.Run(QStringLiteral("fault"), {QStringLiteral("clear")}).Ok());
@@ -54,7 +54,7 @@ TEST(PulledHandheld, DuringABackupNothingIsKeptAndTheNextBackupWorks) {
         EXPECT_EQ(Captions(session.TakeNewBoxes()),
                   QStringList{Text(resources::kTextBackupCompleteCaption)});
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-        EXPECT_EQ(window.BackupCatalogue().size(), 1u);
+        EXPECT_EQ(window.Restore().Catalogue().size(), 1u);
     });
     ASSERT_TRUE(run.windowShown);
     QSettings profile;

@@ -125,7 +125,7 @@ TEST(RestoreSession, ChangedContactsComeBackExactly) {
 // the list shows them.
 std::vector<int> SafetyCopyRows(const app::CMainDialog& window) {
     std::vector<int> rows;
-    const app::Catalogue& catalogue = window.BackupCatalogue();
+    const app::Catalogue& catalogue = window.Restore().Catalogue();
     for (std::size_t row = 0; row < catalogue.size(); ++row)
         if (app::DisplayName(catalogue[row].path).startsWith(QStringLiteral("Before restore ")))
             rows.push_back(static_cast<int>(row));
@@ -173,7 +173,8 @@ TEST(RestoreSession, TheSafetyCopyJoinsTheListAndRestoringItUndoesTheRestore) {
         // The safety copy is in the list at once; restoring it is the undo.
         const std::vector<int> copies = SafetyCopyRows(window);
         ASSERT_EQ(copies.size(), 1u);
-        ASSERT_EQ(window.RestoreList()->count(), static_cast<int>(window.BackupCatalogue().size()));
+        ASSERT_EQ(window.Restore().List()->count(),
+                  static_cast<int>(window.Restore().Catalogue().size()));
         ASSERT_TRUE(Restore(window, copies.front(), &why)) << why.toStdString();
         ASSERT_EQ(Captions(session.TakeNewBoxes()),
                   (QStringList{Text(resources::kTextRestoreConfirmCaption),
@@ -257,9 +258,9 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
     session.AnswerFileDialogs({QStringList{file}});
     const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
-        ASSERT_EQ(window.RestoreList()->count(), 0);
+        ASSERT_EQ(window.Restore().List()->count(), 0);
         ASSERT_TRUE(PressControl(window, kAddButton));
-        ASSERT_EQ(window.RestoreList()->count(), 1);
+        ASSERT_EQ(window.Restore().List()->count(), 1);
         QString why;
         ASSERT_TRUE(Restore(window, 0, &why)) << why.toStdString();
         EXPECT_EQ(Captions(session.TakeNewBoxes()),
@@ -272,8 +273,8 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
     // The added file stays in the catalogue, below the safety copy of what
     // the restore replaced.
     const ProgramRun again = session.Play([&](app::CMainDialog& window) {
-        ASSERT_EQ(window.BackupCatalogue().size(), 2u);
-        EXPECT_EQ(window.BackupCatalogue().back().path, file);
+        ASSERT_EQ(window.Restore().Catalogue().size(), 2u);
+        EXPECT_EQ(window.Restore().Catalogue().back().path, file);
     });
     EXPECT_TRUE(again.windowShown);
 }

@@ -52,7 +52,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 QString ChosenLine(const app::CMainDialog& window) {
-    const QList<QListWidgetItem*> chosen = window.RestoreList()->selectedItems();
+    const QList<QListWidgetItem*> chosen = window.Restore().List()->selectedItems();
     return chosen.size() == 1 ? chosen.front()->text() : QString();
 }
 
@@ -127,7 +127,7 @@ TEST(SecondStart, BringsTheWindowBackWithTheFileItWasStartedWith) {
             EXPECT_TRUE(CanPressControl(window, kRestoreButton));
             window.SwitchPage(app::PageBackup);
         }
-        EXPECT_EQ(window.RestoreList()->count(), 2);
+        EXPECT_EQ(window.Restore().List()->count(), 2);
         // A start with no file brings the window back as it was.
         window.showMinimized();
         ASSERT_TRUE(WaitFor([&] { return window.isMinimized(); }));

@@ -19,10 +19,13 @@
 #include <QTreeWidgetItemIterator>
 
 #include "AccessibleNames.h"
+#include "BackupPage.h"
 #include "CMainDialog.h"
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
 #include "MainDialogLayout.h"
+#include "NetworkPage.h"
+#include "RestorePage.h"
 #include "mainwindow_test_support.h"
 
 namespace kelvo::app {
@@ -96,22 +99,22 @@ TEST(MainWindowAccessibility, ControlsHaveTheirRolesNamesAndLabels) {
     EXPECT_FALSE(Accessible(window->Control(MainId::SimCheck))->state().checked);
 
     window->SwitchPage(PageRestore);
-    QAccessibleInterface* list = Accessible(window->RestoreList());
+    QAccessibleInterface* list = Accessible(window->Restore().List());
     EXPECT_EQ(list->role(), QAccessible::List);
     EXPECT_EQ(list->text(QAccessible::Name), LoadText(resources::kTextRestoreCaption));
     const auto listNamed =
         Accessible(window->Control(MainId::RestoreCaption))->relations(QAccessible::Labelled);
     ASSERT_EQ(listNamed.size(), 1);
-    EXPECT_EQ(listNamed.front().first->object(), window->RestoreList());
+    EXPECT_EQ(listNamed.front().first->object(), window->Restore().List());
 
     window->SwitchPage(PageNetwork);
-    QAccessibleInterface* tree = Accessible(window->OperatorTree());
+    QAccessibleInterface* tree = Accessible(window->Network().Tree());
     EXPECT_EQ(tree->role(), QAccessible::Tree);
     EXPECT_EQ(tree->text(QAccessible::Name), LoadText(resources::kTextOperatorCaption));
     const auto treeNamed =
         Accessible(window->Control(MainId::OperatorCaption))->relations(QAccessible::Labelled);
     ASSERT_EQ(treeNamed.size(), 1);
-    EXPECT_EQ(treeNamed.front().first->object(), window->OperatorTree());
+    EXPECT_EQ(treeNamed.front().first->object(), window->Network().Tree());
 }
 
 TEST(MainWindowAccessibility, TheCurrentPageButtonIsTheCheckedOne) {
@@ -135,7 +138,7 @@ TEST(MainWindowAccessibility, TheCurrentPageButtonIsTheCheckedOne) {
 TEST(MainWindowAccessibility, OperatorsAreCheckableItemsThatReportTheirCheck) {
     ShownMainWindow window;
     window->SwitchPage(PageNetwork);
-    skin::CCheckTreeCtrl* tree = window->OperatorTree();
+    skin::CCheckTreeCtrl* tree = window->Network().Tree();
     QTreeWidgetItem* first = nullptr;
     QTreeWidgetItem* country = tree->topLevelItem(0);
     ASSERT_NE(country, nullptr);

@@ -91,9 +91,9 @@ TEST_F(BackupPageTest, WholeBackupEndsInTheCatalogueAndTheRestoreList) {
     ASSERT_TRUE(QFileInfo(target).isFile());
     EXPECT_GT(QFileInfo(target).size(), 4);
 
-    ASSERT_EQ(w->BackupCatalogue().size(), 1u);
-    EXPECT_EQ(w->BackupCatalogue().front().path, target);
-    QListWidget* list = w->RestoreList();
+    ASSERT_EQ(w->Restore().Catalogue().size(), 1u);
+    EXPECT_EQ(w->Restore().Catalogue().front().path, target);
+    QListWidget* list = w->Restore().List();
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Weekly"));
     EXPECT_TRUE(list->item(0)->isSelected());
@@ -128,7 +128,7 @@ TEST_F(BackupPageTest, WholeBackupEndsInTheCatalogueAndTheRestoreList) {
         w.Click(MainId::Backup);
         ExpectBoxes(boxes.Shown(), {kOverwrite, kComplete});
     }
-    EXPECT_EQ(w->BackupCatalogue().size(), 1u);
+    EXPECT_EQ(w->Restore().Catalogue().size(), 1u);
     EXPECT_EQ(list->count(), 1);
 }
 
@@ -169,7 +169,7 @@ TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
     if (!row.fileMade) {
         EXPECT_EQ(FilesIn(w->AppFolder()), QStringList())
             << "the creation test leaves nothing behind";
-        EXPECT_TRUE(w->BackupCatalogue().empty());
+        EXPECT_TRUE(w->Restore().Catalogue().empty());
     }
     EXPECT_EQ(NameIsSelectedForRetyping(*w), row.nameSelected);
     const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
@@ -248,8 +248,8 @@ TEST_P(BackupJobFails, KeepsNothingAndSaysSoOnlyWhenTheHandheldWent) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].stepsDone, c.failAtStep - 1);
     EXPECT_EQ(jobs[0].result, IDCANCEL);
-    EXPECT_TRUE(w->BackupCatalogue().empty());
-    EXPECT_EQ(w->RestoreList()->count(), 0);
+    EXPECT_TRUE(w->Restore().Catalogue().empty());
+    EXPECT_EQ(w->Restore().List()->count(), 0);
     // Asked once before the job and once after it failed.
     EXPECT_EQ(handheld.asked.connects, 2);
 }
@@ -290,7 +290,7 @@ TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereSaysWhy) {
     EXPECT_EQ(shown[0].caption, resources::LoadText(resources::kTextNotCompletedCaption));
     EXPECT_EQ(shown[0].lines[0], QStringLiteral("The handheld did not carry out the job."));
     EXPECT_FALSE(shown[0].cancelShown);
-    EXPECT_TRUE(w->BackupCatalogue().empty());
+    EXPECT_TRUE(w->Restore().Catalogue().empty());
 }
 
 TEST_F(BackupPageTest, ChooserSplitsTheChosenFileIntoLocationAndName) {
@@ -313,8 +313,8 @@ TEST_F(BackupPageTest, ChooserSplitsTheChosenFileIntoLocationAndName) {
     EXPECT_EQ(asked.defaultSuffix, QStringLiteral("cvs"));
     EXPECT_EQ(w->Edit(MainId::LocationEdit)->text(), QStringLiteral("/srv/Backups/"));
     EXPECT_EQ(w->Edit(MainId::NameEdit)->text(), QStringLiteral("Mine"));
-    EXPECT_EQ(w->m_strLocation, QStringLiteral("/srv/Backups/"));
-    EXPECT_EQ(w->m_strName, QStringLiteral("Mine"));
+    EXPECT_EQ(w->Backup().Location(), QStringLiteral("/srv/Backups/"));
+    EXPECT_EQ(w->Backup().Name(), QStringLiteral("Mine"));
     EXPECT_TRUE(w->Button(MainId::Backup)->isEnabled());
 }
 

@@ -81,7 +81,7 @@ protected:
     }
 
     QAction* ExportAction() {
-        for (QAction* action : Window()->RestoreList()->actions())
+        for (QAction* action : Window()->Restore().List()->actions())
             if (action->text() == resources::LoadText(resources::kTextExportMenu)) return action;
         return nullptr;
     }
@@ -113,13 +113,13 @@ TEST_F(ContactsFilesTest, AddedVCardsBecomeABackupFileInTheDataFolderAndTheList)
 
     const QString made = Window()->AppFolder() + QStringLiteral("Friends.cvs");
     EXPECT_EQ(ReadAll(made), ExpectedBackup(kFriends, "Friends.vcf"));
-    QListWidget* list = Window()->RestoreList();
+    QListWidget* list = Window()->Restore().List();
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Friends"));
     EXPECT_TRUE(list->item(0)->isSelected());
     EXPECT_TRUE(Window()->Button(MainId::Restore)->isEnabled());
-    ASSERT_EQ(Window()->BackupCatalogue().size(), 1u);
-    EXPECT_EQ(Window()->BackupCatalogue().front().path, made);
+    ASSERT_EQ(Window()->Restore().Catalogue().size(), 1u);
+    EXPECT_EQ(Window()->Restore().Catalogue().front().path, made);
 
     // The same vCards again make a second file; the first is left alone.
     const QByteArray first = ReadAll(made);
@@ -150,7 +150,7 @@ TEST_F(ContactsFilesTest, RefusedVCardsSayWhyAndAddNothing) {
     EXPECT_TRUE(boxes[2].lines[0].endsWith(QStringLiteral("No such file or directory")))
         << boxes[2].lines[0].toStdString();
     EXPECT_TRUE(DataFolderFiles().isEmpty());
-    EXPECT_EQ(Window()->RestoreList()->count(), 0);
+    EXPECT_EQ(Window()->Restore().List()->count(), 0);
 }
 
 TEST_F(ContactsFilesTest, WhatAnImportLeftOutIsToldAndTheRestKept) {
@@ -163,13 +163,13 @@ TEST_F(ContactsFilesTest, WhatAnImportLeftOutIsToldAndTheRestKept) {
     EXPECT_EQ(boxes[0].lines[0],
               QStringLiteral("3 properties had no place and were left out: X-FOO (2), X-BAR (1)"));
     EXPECT_EQ(DataFolderFiles(), QStringList{QStringLiteral("Other.cvs")});
-    EXPECT_EQ(Window()->RestoreList()->count(), 1);
+    EXPECT_EQ(Window()->Restore().List()->count(), 1);
 }
 
 TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
     ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
     ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());
-    QListWidget* list = Window()->RestoreList();
+    QListWidget* list = Window()->Restore().List();
     EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
     ASSERT_NE(ExportAction(), nullptr);
     ASSERT_TRUE(ExportAction()->isEnabled());
@@ -232,7 +232,7 @@ TEST_F(ContactsFilesTest, ExportOfADamagedBackupWritesNothing) {
 }
 
 TEST_F(ContactsFilesTest, ExportNeedsASelectedLine) {
-    EXPECT_EQ(Window()->RestoreList()->count(), 0);
+    EXPECT_EQ(Window()->Restore().List()->count(), 0);
     ASSERT_NE(ExportAction(), nullptr);
     EXPECT_FALSE(ExportAction()->isEnabled());
 }

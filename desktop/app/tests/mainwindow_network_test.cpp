@@ -60,7 +60,7 @@ protected:
 TEST_F(NetworkPageTest, SetFollowsTheCheckedOperator) {
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
-    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CCheckTreeCtrl& tree = *w->Network().Tree();
     kelvo::skin::CSkinButton* set = w->Button(MainId::Set);
     const QString mtsSpb = QStringLiteral("Item_0_5");
 
@@ -95,7 +95,7 @@ TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
 
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
-    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CCheckTreeCtrl& tree = *w->Network().Tree();
     ClickBox(tree, Operator(tree, 0, 0));
     testing::SaveMainGrab(*w, QStringLiteral("page-network-beeline"));
     {
@@ -126,7 +126,7 @@ TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
     handheld.answers.present = false;
     ShownMainWindow w(handheld);
     w.Click(MainId::NetworkPageButton);
-    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CCheckTreeCtrl& tree = *w->Network().Tree();
     ClickBox(tree, Operator(tree, 0, 2));
     MessageBoxRecorder boxes;
     w.Click(MainId::Set);
@@ -158,7 +158,7 @@ TEST_F(NetworkPageTest, OperatorWithoutPackageSendsNothingAndSaysSo) {
     ASSERT_TRUE(handheld.Serve());
     ShownMainWindow w;
     w.Click(MainId::NetworkPageButton);
-    kelvo::skin::CCheckTreeCtrl& tree = *w->OperatorTree();
+    kelvo::skin::CCheckTreeCtrl& tree = *w->Network().Tree();
     ASSERT_GE(tree.topLevelItemCount(), 3);
     EXPECT_EQ(tree.topLevelItem(2)->text(0),
               kelvo::resources::LoadText(kelvo::resources::CountryTextId(2)));

@@ -113,7 +113,7 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     WriteCatalogue({s_all});
     ShownMainWindow w;
     w.Click(MainId::RestorePageButton);
-    ASSERT_EQ(w->RestoreList()->count(), 1);
+    ASSERT_EQ(w->Restore().List()->count(), 1);
     ASSERT_TRUE(w->Button(MainId::Restore)->isEnabled());
 
     MessageBoxRecorder boxes;
@@ -143,10 +143,10 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     ASSERT_EQ(handheld.Run(QStringLiteral("sim"), {QStringLiteral("list")}, &listing), 0);
     EXPECT_TRUE(listing.contains(QStringLiteral("%1 of %1 places used").arg(c.simPlaces)))
         << listing.toStdString();
-    ASSERT_EQ(w->RestoreList()->count(), 2);
-    EXPECT_TRUE(w->RestoreList()->item(0)->text().startsWith(
+    ASSERT_EQ(w->Restore().List()->count(), 2);
+    EXPECT_TRUE(w->Restore().List()->item(0)->text().startsWith(
         kelvo::resources::LoadText(resources::kTextSafetyCopyPrefix) + u' '));
-    EXPECT_TRUE(w->RestoreList()->item(1)->isSelected());
+    EXPECT_TRUE(w->Restore().List()->item(1)->isSelected());
 }
 
 // The demo backup holds 40 SIM entries.
@@ -397,7 +397,7 @@ TEST_F(RestorePageTest, AChangedBackupIsRestoredOnlyAfterYes) {
     const QStringList folder = QDir(w->AppFolder()).entryList(QDir::Files);
 
     w.Click(MainId::RestorePageButton);
-    ASSERT_EQ(w->RestoreList()->count(), 1);
+    ASSERT_EQ(w->Restore().List()->count(), 1);
     {
         MessageBoxRecorder boxes({IDCANCEL});
         w.Click(MainId::Restore);
@@ -466,7 +466,7 @@ TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {
     EXPECT_EQ(asked.filter, QStringLiteral("Backup files and vCards (*.cvs *.vcf)"));
     EXPECT_TRUE(asked.defaultSuffix.isEmpty());
 
-    QListWidget* list = w->RestoreList();
+    QListWidget* list = w->Restore().List();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("mine"));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("mine(1)"));
@@ -511,7 +511,7 @@ TEST_F(RestorePageTest, AddingACataloguedFileAgainMovesItOnlyWhenRewritten) {
     const ScopedFileDialogAnswerer answerer(
         [&](const FileDialogRequest&, QFileDialog&) { return FileDialogResult(answer); });
     w.Click(MainId::Add);
-    QListWidget* list = w->RestoreList();
+    QListWidget* list = w->Restore().List();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Newer"));
     EXPECT_TRUE(list->item(0)->isSelected());
@@ -535,8 +535,8 @@ TEST_F(RestorePageTest, AddingACataloguedFileAgainMovesItOnlyWhenRewritten) {
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Older"));
     EXPECT_TRUE(list->item(0)->isSelected());
-    ASSERT_EQ(w->BackupCatalogue().size(), 2u);
-    EXPECT_EQ(w->BackupCatalogue().front().path, older);
+    ASSERT_EQ(w->Restore().Catalogue().size(), 2u);
+    EXPECT_EQ(w->Restore().Catalogue().front().path, older);
     EXPECT_TRUE(w->Button(MainId::Restore)->isEnabled());
 }
 

@@ -27,9 +27,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BackupPage.h"
 #include "CMainDialog.h"
 #include "MessageBoxAnswerer.h"
+#include "NetworkPage.h"
 #include "ProgramResourceSource.h"
+#include "RestorePage.h"
 #include "dialog_test_support.h"
 
 namespace kelvo::app::testing {

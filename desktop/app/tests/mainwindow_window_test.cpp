@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, StartsOnTheBackupPageWithItsDefaults) {
     EXPECT_TRUE(w.HasFonts());
 
     // The program's own texts: one country, expanded, with its six operators.
-    kelvo::skin::CCheckTreeCtrl* tree = w.OperatorTree();
+    kelvo::skin::CCheckTreeCtrl* tree = w.Network().Tree();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(0),
               kelvo::resources::LoadText(resources::kTextCountryRussia));
@@ -287,11 +287,11 @@ TEST_F(MainWindowTest, BackupPageKeepsItsStateAcrossPages) {
     ClickPage(PageRestore);
     ClickPage(PageBackup);
     EXPECT_EQ(name->text(), QStringLiteral("Holiday"));
-    EXPECT_EQ(w.m_strName, QStringLiteral("Holiday"));
+    EXPECT_EQ(w.Backup().Name(), QStringLiteral("Holiday"));
     EXPECT_FALSE(w.CheckBox(MainId::DeviceCheck)->isChecked());
     EXPECT_TRUE(w.CheckBox(MainId::SimCheck)->isChecked());
-    EXPECT_FALSE(w.m_bDevice);
-    EXPECT_TRUE(w.m_bSim);
+    EXPECT_FALSE(w.Backup().DeviceChosen());
+    EXPECT_TRUE(w.Backup().SimChosen());
     EXPECT_EQ(w.Edit(MainId::LocationEdit)->text(), w.AppFolder());
 }
 

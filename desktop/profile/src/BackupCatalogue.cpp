@@ -1,5 +1,4 @@
 #include <kelvo/profile/BackupCatalogue.h>
-
 #include <kelvo/profile/FilePath.h>
 
 #include <QFile>
@@ -33,7 +32,7 @@ std::size_t PlaceFor(const Catalogue& catalogue, std::uint64_t time, const QStri
 
 }  // namespace
 
-QString CatalogueValueName(int index) { return QStringLiteral("File%1").arg(index); }
+QString CatalogueValueName(int index) { return profile::EntryKey(profile::kFileKey, index); }
 
 bool SamePcPath(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -52,14 +51,14 @@ std::optional<std::uint64_t> LastWriteTime(const QString& path) {
 
 Catalogue LoadCatalogue(QSettings& profile) {
     Catalogue catalogue;
-    profile.beginGroup(QLatin1String(kCatalogueSection));
+    profile.beginGroup(QLatin1String(profile::kCatalogueSection));
     bool countRead = false;
-    const int count = profile.value(QLatin1String(kCatalogueCountValue), 0).toInt(&countRead);
+    const int count = profile.value(QLatin1String(profile::kCountKey), 0).toInt(&countRead);
     for (int k = 0; countRead && k < count; ++k) {
         const QVariant stored =
-            profile.value(CatalogueValueName(k), QLatin1String(kCatalogueEndMark));
+            profile.value(CatalogueValueName(k), QLatin1String(profile::kCatalogueEndMark));
         const QString path = stored.canConvert<QString>() ? stored.toString() : QString();
-        if (path.isNull() || SamePcPath(path, QLatin1String(kCatalogueEndMark))) break;
+        if (path.isNull() || SamePcPath(path, QLatin1String(profile::kCatalogueEndMark))) break;
         const std::optional<std::uint64_t> time = LastWriteTime(path);
         if (!time) continue;
         const auto place = PlaceFor(catalogue, *time, nullptr);
@@ -70,8 +69,8 @@ Catalogue LoadCatalogue(QSettings& profile) {
 }
 
 bool SaveCatalogue(QSettings& profile, const Catalogue& catalogue) {
-    profile.beginGroup(QLatin1String(kCatalogueSection));
-    profile.setValue(QLatin1String(kCatalogueCountValue), static_cast<int>(catalogue.size()));
+    profile.beginGroup(QLatin1String(profile::kCatalogueSection));
+    profile.setValue(QLatin1String(profile::kCountKey), static_cast<int>(catalogue.size()));
     for (std::size_t k = 0; k < catalogue.size(); ++k)
         profile.setValue(CatalogueValueName(static_cast<int>(k)), catalogue[k].path);
     profile.endGroup();

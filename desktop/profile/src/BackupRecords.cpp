@@ -12,12 +12,6 @@
 namespace kelvo::profile {
 namespace {
 
-constexpr char kCountValue[] = "Count";
-
-QString ValueName(const char* kind, int index) {
-    return QLatin1String(kind) + QString::number(index);
-}
-
 // How a file is written down in its record.
 QString Key(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
@@ -35,19 +29,19 @@ bool SameFile(const QString& recorded, const QString& path) {
 }
 
 std::string Stored(QSettings& profile, const char* kind, int index) {
-    return profile.value(ValueName(kind, index)).toString().toStdString();
+    return profile.value(EntryKey(kind, index)).toString().toStdString();
 }
 
 std::vector<BackupRecord> LoadRecords(QSettings& profile) {
     std::vector<BackupRecord> records;
     profile.beginGroup(QLatin1String(kBackupRecordSection));
-    const int count = profile.value(QLatin1String(kCountValue), 0).toInt();
+    const int count = profile.value(QLatin1String(kCountKey), 0).toInt();
     // The records end at the first one missing, whatever the count claims.
-    for (int k = 0; k < count && profile.contains(ValueName("File", k)); ++k) {
-        const QString path = profile.value(ValueName("File", k)).toString();
+    for (int k = 0; k < count && profile.contains(EntryKey(kFileKey, k)); ++k) {
+        const QString path = profile.value(EntryKey(kFileKey, k)).toString();
         const std::optional<RecordedFile> parsed =
-            ParseRecord(Stored(profile, "Size", k), Stored(profile, "Sha256", k),
-                        Stored(profile, "Written", k));
+            ParseRecord(Stored(profile, kSizeKey, k), Stored(profile, kSha256Key, k),
+                        Stored(profile, kWrittenKey, k));
         // A record that cannot be read vouches for nothing.
         if (path.isEmpty() || !parsed) continue;
         BackupRecord record{path, parsed->size, QByteArray::fromStdString(parsed->sha256), {}};
@@ -62,15 +56,15 @@ std::vector<BackupRecord> LoadRecords(QSettings& profile) {
 bool SaveRecords(QSettings& profile, const std::vector<BackupRecord>& records) {
     profile.beginGroup(QLatin1String(kBackupRecordSection));
     profile.remove(QString());
-    profile.setValue(QLatin1String(kCountValue), static_cast<int>(records.size()));
+    profile.setValue(QLatin1String(kCountKey), static_cast<int>(records.size()));
     for (std::size_t k = 0; k < records.size(); ++k) {
         const int index = static_cast<int>(k);
-        profile.setValue(ValueName("File", index), records[k].path);
-        profile.setValue(ValueName("Size", index), records[k].size);
-        profile.setValue(ValueName("Sha256", index), QString::fromLatin1(records[k].sha256));
+        profile.setValue(EntryKey(kFileKey, index), records[k].path);
+        profile.setValue(EntryKey(kSizeKey, index), records[k].size);
+        profile.setValue(EntryKey(kSha256Key, index), QString::fromLatin1(records[k].sha256));
         // A record kept from before records had a time stays without one.
         if (records[k].written.isValid())
-            profile.setValue(ValueName("Written", index), records[k].written.toSecsSinceEpoch());
+            profile.setValue(EntryKey(kWrittenKey, index), records[k].written.toSecsSinceEpoch());
     }
     profile.endGroup();
     profile.sync();

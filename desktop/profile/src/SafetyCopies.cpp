@@ -6,15 +6,7 @@
 #include <system_error>
 
 namespace kelvo::profile {
-namespace {
-
-constexpr char kCountValue[] = "Count";
-
-QString ValueName(const char* kind, int index) {
-    return QLatin1String(kind) + QString::number(index);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<jobs::SafetyCopyRecord> LoadSafetyCopies(QSettings& profile) {
     return LoadMadeFiles(profile, kSafetyCopySection);
@@ -23,15 +15,15 @@ std::vector<jobs::SafetyCopyRecord> LoadSafetyCopies(QSettings& profile) {
 std::vector<jobs::SafetyCopyRecord> LoadMadeFiles(QSettings& profile, const char* section) {
     std::vector<jobs::SafetyCopyRecord> records;
     profile.beginGroup(QLatin1String(section));
-    const int count = profile.value(QLatin1String(kCountValue), 0).toInt();
+    const int count = profile.value(QLatin1String(kCountKey), 0).toInt();
     // The count is only what the section claims: the records end at the
     // first one missing, as a count of any size would otherwise be walked.
-    for (int k = 0; k < count && profile.contains(ValueName("File", k)); ++k) {
-        const QString path = profile.value(ValueName("File", k)).toString();
+    for (int k = 0; k < count && profile.contains(EntryKey(kFileKey, k)); ++k) {
+        const QString path = profile.value(EntryKey(kFileKey, k)).toString();
         bool timeRead = false;
         bool sizeRead = false;
-        const qint64 time = profile.value(ValueName("Time", k)).toLongLong(&timeRead);
-        const qulonglong size = profile.value(ValueName("Size", k)).toULongLong(&sizeRead);
+        const qint64 time = profile.value(EntryKey(kTimeKey, k)).toLongLong(&timeRead);
+        const qulonglong size = profile.value(EntryKey(kSizeKey, k)).toULongLong(&sizeRead);
         // A record that cannot be read whole names no file of ours.
         if (path.isEmpty() || !timeRead || !sizeRead) continue;
         records.push_back({FsPath(path), time, size});
@@ -48,12 +40,12 @@ bool SaveMadeFiles(QSettings& profile, const char* section,
                    const std::vector<jobs::SafetyCopyRecord>& records) {
     profile.beginGroup(QLatin1String(section));
     profile.remove(QString());  // no record of a longer list is left behind
-    profile.setValue(QLatin1String(kCountValue), static_cast<int>(records.size()));
+    profile.setValue(QLatin1String(kCountKey), static_cast<int>(records.size()));
     for (std::size_t k = 0; k < records.size(); ++k) {
         const int index = static_cast<int>(k);
-        profile.setValue(ValueName("File", index), PcPath(records[k].path));
-        profile.setValue(ValueName("Time", index), static_cast<qint64>(records[k].lastWrite));
-        profile.setValue(ValueName("Size", index), static_cast<qulonglong>(records[k].size));
+        profile.setValue(EntryKey(kFileKey, index), PcPath(records[k].path));
+        profile.setValue(EntryKey(kTimeKey, index), static_cast<qint64>(records[k].lastWrite));
+        profile.setValue(EntryKey(kSizeKey, index), static_cast<qulonglong>(records[k].size));
     }
     profile.endGroup();
     profile.sync();

@@ -79,7 +79,11 @@ std::vector<ProgramFile> Files() {
            2535.0,  // 1906-12-09
            11124.0},
           // An untyped number before a typed one: the typed one keeps its place.
-          {{{2, u"Kelvo Service"}, {11, u"+44 2"}, {12, u"+44 1"}, {25, u"Kelvo Service"}, {45, u""}}}},
+          {{{2, u"Kelvo Service"},
+            {11, u"+44 2"},
+            {12, u"+44 1"},
+            {25, u"Kelvo Service"},
+            {45, u""}}}},
          "Occupation (1)",
          ""},
         {"google_newer.csv",
@@ -251,7 +255,8 @@ TEST(OtherProgramsCharsets, TheCharsetNamedIsTheFilesAndNoWarningIsGiven) {
     EXPECT_EQ(latin2.book.device[0].texts[1], u"Łukasz");
     EXPECT_EQ(latin2.book.device[0].texts[3], u"Włodarczyk");
 
-    const ImportReport unknown = ReadContacts("First Name\r\nAda\r\n", "people.csv", false, "X-NO-SUCH");
+    const ImportReport unknown =
+        ReadContacts("First Name\r\nAda\r\n", "people.csv", false, "X-NO-SUCH");
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(ErrorText(*unknown.error), "the character set X-NO-SUCH is not known");
 

@@ -5,6 +5,8 @@
 // the newest N kept (the setting "AutomaticBackup/Keep", 10 unless set).
 // Only recorded files that are still as the program left them are removed.
 
+#include <kelvo/profile/Profile.h>
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -12,8 +14,6 @@
 
 namespace kelvo::profile {
 
-inline constexpr char kAutomaticBackupSection[] = "AutomaticBackups";
-inline constexpr char kAutomaticBackupsKeptSetting[] = "AutomaticBackup/Keep";
 inline constexpr int kAutomaticBackupsKeptByDefault = 10;
 
 // The setting, at least 1; the default where it is missing or not a number.

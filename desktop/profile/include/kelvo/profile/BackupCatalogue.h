@@ -5,6 +5,8 @@
 // in the restore list (a list index is a catalogue index), calls
 // AddToCatalogue after a backup or "Add..." and SaveCatalogue after that.
 
+#include <kelvo/profile/Profile.h>
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -13,10 +15,6 @@
 #include <vector>
 
 namespace kelvo::profile {
-
-inline constexpr char kCatalogueSection[] = "RestoreFiles";
-inline constexpr char kCatalogueCountValue[] = "Count";
-inline constexpr char kCatalogueEndMark[] = "End";  // default of a missing path value
 
 struct CatalogueEntry {
     QString path;

@@ -9,6 +9,8 @@
 //   RecordBackup(profile, target, QDateTime::currentDateTimeUtc());
 //   if (CheckBackup(profile, file).state == BackupState::Changed) ...
 
+#include <kelvo/profile/Profile.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QSettings>
@@ -16,8 +18,6 @@
 #include <optional>
 
 namespace kelvo::profile {
-
-inline constexpr char kBackupRecordSection[] = "BackupRecords";
 
 struct BackupRecord {
     QString path;

@@ -11,6 +11,7 @@
 //   for (const QString& removed : KeepSafetyCopy(profile, path)) ...
 
 #include <kelvo/jobs/safety_copy.h>
+#include <kelvo/profile/Profile.h>
 
 #include <QDateTime>
 #include <QSettings>
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace kelvo::profile {
-
-inline constexpr char kSafetyCopySection[] = "SafetyCopies";
 
 std::vector<jobs::SafetyCopyRecord> LoadSafetyCopies(QSettings& profile);
 // Flushes the profile; false when it could not be written.

@@ -1,0 +1,80 @@
+#pragma once
+// The restore page of the main window: the backup catalogue in its list,
+// "Add...", "Export..." of a listed file's contacts, and the restore with
+// its questions and reports.
+
+#include <kelvo/jobs/handheld_link.h>
+#include <kelvo/link/job_progress.h>
+
+#include <QObject>
+#include <QString>
+
+#include "BackupCatalogue.h"
+
+class QAction;
+class QListWidget;
+namespace kelvo::skin {
+class CSkinButton;
+}
+
+namespace kelvo::app {
+
+class PageHost;
+
+class RestorePage : public QObject {
+    Q_OBJECT
+
+public:
+    RestorePage(PageHost& host, jobs::IHandheldLink& handheld);
+
+    QListWidget* List() const { return m_pRestoreList; }
+    const kelvo::app::Catalogue& Catalogue() const { return m_catalogue; }
+
+    // At start-up: the catalogue from the profile, with the safety copies
+    // `kelvo restore` made; `dataFolder` takes what Add... imports.
+    void Start(const QString& dataFolder);
+    void Layout();
+    // Adds a backup file to the list and chooses it; false when the file is
+    // not there.
+    bool OfferBackupFile(const QString& path);
+
+public slots:
+    // A backup file written or made: it joins the catalogue and the list.
+    void AddBackup(const QString& path);
+
+private:
+    void SaveCatalogue();
+    int AddToCatalogue(const QString& path);
+    void FillList();
+    int SelectedRow() const;
+    void OnSelectionChanged();
+    void OnAddFiles();
+    void OnRestore();
+    // True when a restore must not go on: the backup has changed since the
+    // program wrote it, and the user did not answer Yes (No is the default).
+    bool RefuseChangedBackup(const QString& path);
+    // After a restore's safety copy was made: it joins the catalogue (and
+    // the list) and the records; copies rotated out leave both.
+    void KeepSafetyCopy(const QString& path);
+    void ShowNotStarted(link::SafetyCopyOutcome outcome);
+    // The list's contacts files (RestorePageContacts.cpp): "Export..." in
+    // its context menu, and the vCards "Add..." turns into backup files.
+    void SetUpExportAction();
+    void OnExportContacts();
+    // The backup file made of the vCards at `source` in the data folder;
+    // empty when the vCards were refused or it could not be written (the
+    // user was told).
+    QString ImportIntoDataFolder(const QString& source);
+
+    PageHost& m_host;
+    jobs::IHandheldLink& m_handheld;
+    QListWidget* m_pRestoreList = nullptr;          // 1021
+    skin::CSkinButton* m_pRestoreButton = nullptr;  // 1022
+    skin::CSkinButton* m_pAddButton = nullptr;      // 1024
+    QAction* m_pExportAction = nullptr;             // the list's "Export..."
+
+    QString m_strDataFolder;
+    kelvo::app::Catalogue m_catalogue;
+};
+
+}  // namespace kelvo::app
