@@ -382,6 +382,38 @@ TEST_P(CardDavServers, APulledBookPushedBackChangesNothingAndNetrcGivesThePasswo
     EXPECT_THAT(which.err, HasSubstr("more than one address book there"));
 }
 
+TEST_P(CardDavServers, PulledRestoredAndBackedUpAgainThePushChangesNothing) {
+    const std::string demo = File("demo.cvs", contacts_export::testing::DemoBackupFile());
+    ASSERT_EQ(Kelvo({"push", demo, server_->BookUrl()}).exitCode, 0);
+    const auto cards = server_->CardsOnServer();
+    const ProgramRun pull = Kelvo({"pull", server_->BookUrl(), Path("pulled.cvs")});
+    ASSERT_EQ(pull.exitCode, 0) << pull.err;
+    EXPECT_EQ(pull.out, "122 contacts and 40 SIM entries from 162 cards\n");
+
+    // Onto a new handheld, whose store gives the contacts item values of
+    // its own (in Radicale's order of the cards, other contacts get the
+    // values these had), and a backup of it.
+    link::testing::ServedHandheld handheld(folder_.path(), "phone", {});
+    ASSERT_TRUE(handheld.made());
+    ASSERT_TRUE(handheld.Serve());
+    auto onHandheld = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {KELVO_PATH, "--socket", handheld.socket().string()});
+        return testing::RunProgramIn(Environment(), args);
+    };
+    const ProgramRun restore = onHandheld({"restore", "--yes", Path("pulled.cvs")});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    const ProgramRun backup = onHandheld({"backup", "--device", "--sim", Path("again.cvs")});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+
+    const ProgramRun push = Kelvo({"push", "--delete", Path("again.cvs"), server_->BookUrl()});
+    ASSERT_EQ(push.exitCode, 0) << push.err;
+    EXPECT_EQ(push.out, "0 added, 0 changed, 0 removed, 0 left alone; 162 already there\n");
+    EXPECT_EQ(server_->CardsOnServer(), cards);
+    // The records now know the contacts by their new UIDs as well.
+    const ProgramRun again = Kelvo({"push", "--delete", Path("again.cvs"), server_->BookUrl()});
+    EXPECT_EQ(again.out, push.out);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CardDavServers,
                          ::testing::Values(ServerSetup{ServerKind::Radicale, false},
                                            ServerSetup{ServerKind::Radicale, true},

@@ -12,17 +12,20 @@ SyncPlan PlanPush(std::span<const LocalCard> cards, std::span<const SyncRecord> 
     std::vector<std::optional<std::size_t>> recordOf(cards.size());
     std::vector<bool> claimed(records.size(), false);
 
+    // Three passes, the surest first: the same UID saying the same; then
+    // what a card says, whatever its UID (a restore gives contacts new item
+    // values, and a new handheld hands out the old values to other
+    // contacts); then the UID alone, a contact that changed.
     std::unordered_map<std::string, std::size_t> byLocalUid;
     for (std::size_t r = 0; r < records.size(); ++r) byLocalUid.emplace(records[r].localUid, r);
     for (std::size_t c = 0; c < cards.size(); ++c) {
         const auto found = byLocalUid.find(cards[c].uid);
-        if (found != byLocalUid.end() && !claimed[found->second]) {
-            recordOf[c] = found->second;
-            claimed[found->second] = true;
-        }
+        if (found == byLocalUid.end() || claimed[found->second] ||
+            records[found->second].fingerprint != cards[c].fingerprint)
+            continue;
+        recordOf[c] = found->second;
+        claimed[found->second] = true;
     }
-    // A contact that came back with a new UID but says the same as a card
-    // we know of is that card.
     std::unordered_multimap<std::string, std::size_t> byFingerprint;
     for (std::size_t r = 0; r < records.size(); ++r)
         if (!claimed[r]) byFingerprint.emplace(records[r].fingerprint, r);
@@ -36,6 +39,13 @@ SyncPlan PlanPush(std::span<const LocalCard> cards, std::span<const SyncRecord> 
             plan.relinked.emplace_back(it->second, cards[c].uid);
             break;
         }
+    }
+    for (std::size_t c = 0; c < cards.size(); ++c) {
+        if (recordOf[c]) continue;
+        const auto found = byLocalUid.find(cards[c].uid);
+        if (found == byLocalUid.end() || claimed[found->second]) continue;
+        recordOf[c] = found->second;
+        claimed[found->second] = true;
     }
 
     for (std::size_t c = 0; c < cards.size(); ++c) {

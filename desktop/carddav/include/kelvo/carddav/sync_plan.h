@@ -81,8 +81,9 @@ struct SyncPlan {
     std::vector<std::size_t> forgotten;
 };
 
-// A contact matches a record by its UID, else (for records no UID claimed)
-// by its fingerprint. A matched card is changed only when its fingerprint
+// A contact matches the record of its UID when it says what the record
+// says, else a record that says the same under another UID, else the record
+// of its UID. A matched card is changed only when its fingerprint
 // moved and the server still has the etag we saw; new cards go to
 // CardPath(bookPath, uid). With `removeGone`, cards this program pushed
 // whose contact is gone are removed, never those it only read.
