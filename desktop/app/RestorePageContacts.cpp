@@ -136,7 +136,9 @@ void RestorePage::OnExportContacts() {
         resources::FillText(resources::LoadText(resources::kTextExported),
                             {QString::number(exported.deviceCount),
                              QString::number(exported.simCount), Shown(target.path)}),
-        {}, {}, resources::kTextOk, false);
+        resources::CsvExportNotes(exported.streamsLeftOut, exported.cellsCut)
+            .join(QLatin1Char('\n')),
+        {}, resources::kTextOk, false);
 }
 
 QString RestorePage::ImportIntoDataFolder(const QString& source) {
@@ -178,14 +180,10 @@ QString RestorePage::ImportIntoDataFolder(const QString& source) {
         return {};
     }
     // What did not fit is told; the file is kept all the same.
-    QStringList notes;
-    for (const QString& note : {resources::TextsCutText(imported.report.cutTexts),
-                                resources::LeftOutText(imported.report)}) {
-        if (!note.isEmpty()) notes << note;
-    }
+    const QStringList notes = resources::ImportNotes(imported.report, Shown(source));
     if (!notes.isEmpty()) {
-        m_host.ShowMessage(resources::kTextInvalidFileCaption, true, notes.value(0), notes.value(1),
-                           {}, resources::kTextOk, false);
+        m_host.ShowMessage(resources::kTextInvalidFileCaption, true, notes.value(0),
+                           notes.mid(1).join(QLatin1Char('\n')), {}, resources::kTextOk, false);
     }
     return target;
 }

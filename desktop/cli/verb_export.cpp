@@ -100,6 +100,9 @@ int RunExport(const ExportOptions& options, Session& session) {
         Note(done);
     else if (!toStandardOutput)
         Report(done);
+    for (const QString& note :
+         resources::CsvExportNotes(exported.streamsLeftOut, exported.cellsCut))
+        std::fprintf(stderr, "kelvo export: %s\n", Local(note).c_str());
     return kExitSuccess;
 }
 
@@ -107,7 +110,9 @@ const VerbRegistration kExport{
     {{"export", "FILE.cvs OUT [--vcard3|--csv] [--device] [--sim]",
       "a backup file's contacts as vCards or CSV for other programs",
       "Writes vCard 4.0 by default, vCard 3.0 with --vcard3 (for older programs), CSV with "
-      "--csv or when OUT ends in .csv. --device or --sim takes only that part of the backup. "
+      "--csv or when OUT ends in .csv (pictures and ring tone sounds stay out of CSV, and texts "
+      "longer than a spreadsheet cell holds are cut; both are told). --device or --sim takes "
+      "only that part of the backup. "
       "FILE.cvs - is standard input, OUT - standard output. An existing OUT is replaced only by a "
       "complete export."},
      [](verbs::VerbOptions& declared) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -25,6 +26,7 @@ struct ImportOptions {
     std::string in;
     std::string out;
     bool sim = false;
+    std::optional<std::string> charset;
 };
 
 bool EndsInCvs(const std::string& name) {
@@ -49,7 +51,10 @@ int RunImport(const ImportOptions& options, Session& session) {
                     out + " is " + FileName(options.in, false) + " itself; nothing was written",
                     kExitJobFailed);
 
-    const files::ContactsImport imported = files::ImportContacts(source, options.sim);
+    if (options.charset && options.charset->empty())
+        return session.UsageFault("--charset names no character set");
+    const files::ContactsImport imported =
+        files::ImportContacts(source, options.sim, options.charset.value_or(""));
     const QString name = QString::fromLocal8Bit(FileName(options.in, false));
     switch (imported.problem) {
         case files::ContactsFileProblem::CannotRead:
@@ -88,24 +93,28 @@ int RunImport(const ImportOptions& options, Session& session) {
         Note(done);
     else if (!toStandardOutput)
         Report(done);
-    for (const QString& note : {resources::TextsCutText(imported.report.cutTexts),
-                                resources::LeftOutText(imported.report)})
-        if (!note.isEmpty()) std::fprintf(stderr, "kelvo import: %s\n", Local(note).c_str());
+    for (const QString& note : resources::ImportNotes(imported.report, name))
+        std::fprintf(stderr, "kelvo import: %s\n", Local(note).c_str());
     return kExitSuccess;
 }
 
 const VerbRegistration kImport{
-    {{"import", "IN OUT.cvs [--sim]", "contacts of other programs (vCard, CSV) as a backup file",
+    {{"import", "IN OUT.cvs [--sim] [--charset NAME]",
+      "contacts of other programs (vCard, CSV) as a backup file",
       "Reads vCard 2.1, 3.0 and 4.0 and CSV (IN - is standard input) and writes a backup file "
       "that a restore takes (OUT.cvs - is standard output, not a terminal). Cards exported from a "
       "SIM card go back to the SIM part, the rest "
       "to the device part; --sim puts every contact on the SIM card (its name and first "
       "number). Texts longer than a backup file holds are cut, and properties with no place "
-      "are named. A file that cannot be read is refused with its line, and OUT.cvs is then "
-      "left as it was."},
+      "are named. A file without a byte order mark is UTF-8, or in the character set --charset "
+      "names; one that is not UTF-8 is read as Windows-1252, and kelvo says so. A file that "
+      "cannot be read is refused with its line, and OUT.cvs is then left as it was."},
      [](verbs::VerbOptions& declared) {
          auto options = std::make_shared<ImportOptions>();
          declared.Flag("--sim", options->sim, "put every contact on the SIM card");
+         declared.Value("--charset", options->charset, "NAME",
+                        "the character set of IN when it is not UTF-8 (as iconv names it: "
+                        "ISO-8859-2, CP1251, ...)");
          declared.Operand("IN", options->in, "a vCard or CSV file, or - for standard input");
          declared.Operand("OUT.cvs", options->out,
                           "the backup file to write, or - for standard output");

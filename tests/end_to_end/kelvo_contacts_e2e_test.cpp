@@ -53,6 +53,8 @@ TEST_F(KelvoContacts, DemoBackupThroughVCardAndCsvAndBackOntoTheHandheld) {
 
     const ProgramRun csv = Kelvo({"export", Path("phone.cvs"), Path("phone.csv")});
     ASSERT_EQ(csv.exitCode, 0);
+    EXPECT_THAT(csv.err, HasSubstr("pictures and ring tone sounds were left out of the CSV file; "
+                                   "vCard keeps them."));
     EXPECT_THAT(ReadText(Path("phone.csv")), HasSubstr("First Name,Middle Name,Last Name"));
     const ProgramRun fromCsv = Kelvo({"import", Path("phone.csv"), Path("csv.cvs")});
     ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.err;
@@ -186,6 +188,40 @@ TEST_F(KelvoContacts, ImportSaysWhatItCutAndLeftOut) {
     EXPECT_EQ(run.out, "1 contacts and 0 SIM entries written to " + Path("other") + ".cvs.\n");
     EXPECT_THAT(run.err, HasSubstr("1 texts were longer than a backup file holds and were cut."));
     EXPECT_THAT(run.err, HasSubstr("2 properties had no place and were left out: X-FOO (2)"));
+}
+
+TEST_F(KelvoContacts, ImportNamesTheContactsWhoseTextsItCut) {
+    WriteText(Path("long.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lovelace;Ada;;;\r\nNOTE:" +
+                                    std::string(7840, 'n') + "\r\nEND:VCARD\r\n");
+    const ProgramRun run = Kelvo({"import", Path("long.vcf"), Path("long.cvs")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("kelvo import: 1 texts were longer than a backup file holds and "
+                                   "were cut. Texts cut, by contact: Lovelace, Ada (1)\n"));
+}
+
+TEST_F(KelvoContacts, TextInAnotherCharacterSetIsReadAndSaidSo) {
+    // Outlook's CSV in the code page of a Western European Windows.
+    WriteText(Path("outlook.csv"),
+              "\"First Name\",\"Last Name\"\r\n\"J\xFCrgen\",\"M\xFCller\"\r\n");
+    const ProgramRun guessed = Kelvo({"import", Path("outlook.csv"), Path("guessed.cvs")});
+    ASSERT_EQ(guessed.exitCode, 0) << guessed.err;
+    EXPECT_THAT(guessed.err, HasSubstr("kelvo import: " + Path("outlook.csv") +
+                                       " is not UTF-8 and was read as Windows-1252.\n"));
+    const ProgramRun named =
+        Kelvo({"import", Path("outlook.csv"), Path("named.cvs"), "--charset", "ISO-8859-1"});
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.err, "");
+    EXPECT_TRUE(ReadText(Path("named.cvs")) == ReadText(Path("guessed.cvs")));
+    const ProgramRun unknown =
+        Kelvo({"import", Path("outlook.csv"), Path("x.cvs"), "--charset", "X-NO-SUCH"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("the character set X-NO-SUCH is not known"));
+    // 0x81 is no character of Windows-1252.
+    WriteText(Path("neither.csv"), "First Name\r\nA\x81\r\n");
+    const ProgramRun neither = Kelvo({"import", Path("neither.csv"), Path("x.cvs")});
+    EXPECT_EQ(neither.exitCode, 1);
+    EXPECT_THAT(neither.err, HasSubstr("line 2: the text is neither UTF-8 nor Windows-1252"));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.cvs")));
 }
 
 TEST_F(KelvoContacts, UsageFaultsExitTwo) {

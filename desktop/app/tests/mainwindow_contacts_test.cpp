@@ -166,6 +166,26 @@ TEST_F(ContactsFilesTest, WhatAnImportLeftOutIsToldAndTheRestKept) {
     EXPECT_EQ(Window()->Restore().List()->count(), 1);
 }
 
+TEST_F(ContactsFilesTest, AddSaysWhatCharacterSetItReadAndWhoseTextsItCut) {
+    // vCard 2.1 in 8-bit text without CHARSET=, and a note longer than a
+    // backup file holds.
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:M\xFCller;J\xFCrgen\r\nNOTE:" + std::string(7840, 'n') +
+        "\r\nEND:VCARD\r\n";
+    ASSERT_TRUE(WriteAll(Source("Old.vcf"), QByteArray::fromStdString(card)));
+    const std::vector<ShownMessageBox> boxes = Add({Source("Old.vcf")});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].picture, MessageBoxPicture::Warning);
+    ASSERT_GE(boxes[0].lines.size(), 2);
+    EXPECT_TRUE(boxes[0].lines[0].endsWith(
+        QStringLiteral("Old.vcf is not UTF-8 and was read as Windows-1252.")))
+        << boxes[0].lines[0].toStdString();
+    EXPECT_EQ(boxes[0].lines[1],
+              QStringLiteral("1 texts were longer than a backup file holds and were cut. Texts "
+                             "cut, by contact: Müller, Jürgen (1)"));
+    EXPECT_EQ(DataFolderFiles(), QStringList{QStringLiteral("Old.cvs")});
+}
+
 TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
     ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
     ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());

@@ -52,15 +52,19 @@ ContactsExport ExportContacts(const std::filesystem::path& backup, ContactsForma
     }
     result.deviceCount = sections.device ? book->device.size() : 0;
     result.simCount = sections.sim ? book->sim.size() : 0;
+    ce::CsvWriteReport csv;
     result.text = format == ContactsFormat::Csv
-                      ? ce::WriteCsv(*book, sections)
+                      ? ce::WriteCsv(*book, sections, &csv)
                       : ce::WriteVCards(*book, sections,
                                         format == ContactsFormat::VCard4 ? ce::VCardVersion::V4
                                                                          : ce::VCardVersion::V3);
+    result.streamsLeftOut = csv.streamsLeftOut;
+    result.cellsCut = csv.cellsCut;
     return result;
 }
 
-ContactsImport ImportContacts(const std::filesystem::path& source, bool allOnSim) {
+ContactsImport ImportContacts(const std::filesystem::path& source, bool allOnSim,
+                              std::string_view charset) {
     ContactsImport result;
     const auto bytes = ReadWhole(source, result.why);
     if (!bytes) {
@@ -69,7 +73,7 @@ ContactsImport ImportContacts(const std::filesystem::path& source, bool allOnSim
     }
     result.report = ce::ReadContacts(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-        source.filename().string(), allOnSim);
+        source.filename().string(), allOnSim, charset);
     if (!result.report.ok()) {
         result.problem = ContactsFileProblem::Refused;
         return result;

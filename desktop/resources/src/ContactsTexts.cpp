@@ -34,4 +34,26 @@ QString LeftOutText(const ce::ImportReport& report) {
                                              QString::fromStdString(report.LeftOutList())});
 }
 
+QStringList ImportNotes(const ce::ImportReport& report, const QString& file) {
+    QStringList notes;
+    if (!report.readAs.empty()) notes << FillText(LoadText(kTextReadAsWindows1252), {file});
+    if (report.cutTexts != 0) {
+        QString cut = TextsCutText(report.cutTexts);
+        if (!report.cutContacts.empty())
+            cut += QLatin1Char(' ') +
+                   FillText(LoadText(kTextTextsCutOf), {QString::fromStdString(report.CutList())});
+        notes << cut;
+    }
+    if (!report.leftOut.empty()) notes << LeftOutText(report);
+    return notes;
+}
+
+QStringList CsvExportNotes(std::size_t streamsLeftOut, std::size_t cellsCut) {
+    QStringList notes;
+    if (streamsLeftOut != 0)
+        notes << FillText(LoadText(kTextCsvStreamsLeftOut), {QString::number(streamsLeftOut)});
+    if (cellsCut != 0) notes << FillText(LoadText(kTextCsvCellsCut), {QString::number(cellsCut)});
+    return notes;
+}
+
 }  // namespace kelvo::resources

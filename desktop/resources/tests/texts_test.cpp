@@ -156,14 +156,14 @@ TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
     EXPECT_EQ(kelvo::resources::ProgramStrings().Text(kelvo::resources::CountryTextId(0)),
               QStringLiteral("Russia"));
     const auto& own = kelvo::resources::ProgramStrings();
-    // Ids of countries 11-19, 20-29 and 30-39, past those the language
-    // modules name, hold the job outcomes, the command line's texts and those
-    // of contacts export; none of them comes with a first operator, so none
-    // can make a country.
+    // Ids of countries 11-19, 20-29, 30-39 and 40-43, past those the
+    // language modules name, hold the job outcomes, the command line's texts
+    // and those of contacts export and import; none of them comes with a
+    // first operator, so none can make a country.
     const auto contactsText = [](int id) {
         return (id >= 651 && id <= 659) ||
                (id >= kelvo::resources::kTextExportMenu &&
-                id <= kelvo::resources::kTextExportComplete) ||
+                id <= kelvo::resources::kTextCsvCellsCut) ||
                (id >= 660 && id <= 669);
     };
     for (int country = 1; country < kelvo::resources::kMaxCountries; ++country) {

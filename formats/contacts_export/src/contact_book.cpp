@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "card_mapping.h"
 #include "kelvo/backupfile/check.h"
 #include "kelvo/backupfile/writer.h"
+#include "utf.h"
 
 namespace kelvo::contacts_export {
 namespace bf = backupfile;
@@ -158,38 +160,84 @@ std::vector<std::uint8_t> WriteBackupBook(const ContactBook& book) {
     return sink.bytes();
 }
 
-std::size_t FitToBackup(ContactBook& book) {
+std::size_t FitToBackup(bf::DeviceContactRecord& record) {
     std::size_t cut = 0;
-    for (auto& record : book.device) {
-        for (std::size_t k = 0; k < bf::kTextFieldCount; ++k) {
-            std::u16string& text = record.texts[k];
-            const std::u16string prepared(bf::PrepareTextField(text));
-            // Trimming is not cutting: only a text still too long counts.
-            std::size_t first = 0;
-            while (first < text.size() && bf::IsPlatformSpace(text[first])) ++first;
-            std::size_t last = text.size();
-            while (last > first && bf::IsPlatformSpace(text[last - 1])) --last;
-            if (last - first > prepared.size() && k + 1 != bf::kTextFieldCount) ++cut;
-            text = prepared;
-        }
-        for (std::size_t i = 0; i < bf::kExtendedPropertyCount; ++i) {
-            bf::ExtendedValue& value = record.extended[i];
-            if (bf::IsStreamProperty(bf::kExtendedProperties[i])) {
-                if (value.bytes.size() > bf::kMaxStreamBytes) {
-                    value.bytes.clear();
-                    value.present = false;
-                    ++cut;
-                }
-            } else if (Cut(value.text, kMaxExtendedTextUnits)) {
+    for (std::size_t k = 0; k < bf::kTextFieldCount; ++k) {
+        std::u16string& text = record.texts[k];
+        const std::u16string prepared(bf::PrepareTextField(text));
+        // Trimming is not cutting: only a text still too long counts.
+        std::size_t first = 0;
+        while (first < text.size() && bf::IsPlatformSpace(text[first])) ++first;
+        std::size_t last = text.size();
+        while (last > first && bf::IsPlatformSpace(text[last - 1])) --last;
+        if (last - first > prepared.size() && k + 1 != bf::kTextFieldCount) ++cut;
+        text = prepared;
+    }
+    for (std::size_t i = 0; i < bf::kExtendedPropertyCount; ++i) {
+        bf::ExtendedValue& value = record.extended[i];
+        if (bf::IsStreamProperty(bf::kExtendedProperties[i])) {
+            if (value.bytes.size() > bf::kMaxStreamBytes) {
+                value.bytes.clear();
+                value.present = false;
                 ++cut;
             }
+        } else if (Cut(value.text, kMaxExtendedTextUnits)) {
+            ++cut;
         }
     }
-    for (auto& entry : book.sim) {
-        if (Cut(entry.name, bf::kMaxSimTextUnits)) ++cut;
-        if (Cut(entry.number, bf::kMaxSimTextUnits)) ++cut;
-    }
     return cut;
+}
+
+std::size_t FitToBackup(bf::SimEntryRecord& entry) {
+    std::size_t cut = 0;
+    if (Cut(entry.name, bf::kMaxSimTextUnits)) ++cut;
+    if (Cut(entry.number, bf::kMaxSimTextUnits)) ++cut;
+    return cut;
+}
+
+std::size_t FitToBackup(ContactBook& book, ImportReport* report) {
+    std::size_t total = 0;
+    const auto note = [&](std::string name, std::size_t cut) {
+        total += cut;
+        if (report && cut != 0) {
+            report->cutTexts += cut;
+            report->NoteCut(std::move(name), cut);
+        }
+    };
+    for (auto& record : book.device) {
+        std::string name = report ? ReportName(record) : std::string();
+        note(std::move(name), FitToBackup(record));
+    }
+    for (auto& entry : book.sim) {
+        std::string name = report ? ReportName(entry) : std::string();
+        note(std::move(name), FitToBackup(entry));
+    }
+    return total;
+}
+
+namespace {
+
+constexpr std::size_t kReportNameUnits = 40;
+
+std::string Shortened(std::u16string name) {
+    if (name.size() > kReportNameUnits) {
+        std::size_t keep = kReportNameUnits;
+        if (name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) --keep;
+        name.resize(keep);
+        name += u"...";
+    }
+    return detail::Utf16ToUtf8(name);
+}
+
+}  // namespace
+
+std::string ReportName(const bf::DeviceContactRecord& record) {
+    const std::u16string& fileAs = record.texts[24];
+    return Shortened(fileAs.empty() ? detail::DisplayName(record) : fileAs);
+}
+
+std::string ReportName(const bf::SimEntryRecord& entry) {
+    return Shortened(entry.name.empty() ? entry.number : entry.name);
 }
 
 std::string ErrorText(const ImportError& error) {
@@ -303,6 +351,19 @@ std::size_t ImportReport::LeftOutTotal() const {
     std::size_t total = 0;
     for (const auto& entry : leftOut) total += entry.second;
     return total;
+}
+
+void ImportReport::NoteCut(std::string name, std::size_t count) {
+    cutContacts.emplace_back(std::move(name), count);
+}
+
+std::string ImportReport::CutList() const {
+    std::string list;
+    for (const auto& [name, count] : cutContacts) {
+        if (!list.empty()) list += ", ";
+        list += name + " (" + std::to_string(count) + ")";
+    }
+    return list;
 }
 
 std::string ImportReport::LeftOutList() const {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvo::files {
@@ -28,6 +29,9 @@ struct ContactsExport {
     std::string text;  // the vCards or the CSV file
     std::size_t deviceCount = 0;
     std::size_t simCount = 0;
+    // CSV only: pictures and sounds left out, texts cut to a cell.
+    std::size_t streamsLeftOut = 0;
+    std::size_t cellsCut = 0;
 };
 
 ContactsExport ExportContacts(const std::filesystem::path& backup, ContactsFormat format,
@@ -40,7 +44,10 @@ struct ContactsImport {
     std::vector<std::uint8_t> backup;  // the backup file to write
 };
 
-ContactsImport ImportContacts(const std::filesystem::path& source, bool allOnSim);
+// `charset`: the character set of a source without a byte order mark (see
+// contacts_export::ReadContacts).
+ContactsImport ImportContacts(const std::filesystem::path& source, bool allOnSim,
+                              std::string_view charset = {});
 
 // Writes `bytes` beside `target` and moves them over it once they are on
 // the disk, so the target is the old file or the whole new one. False (and

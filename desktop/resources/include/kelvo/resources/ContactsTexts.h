@@ -21,4 +21,12 @@ QString ImportErrorText(const contacts_export::ImportError& error, const QString
 QString TextsCutText(std::size_t count);
 QString LeftOutText(const contacts_export::ImportReport& report);
 
+// Everything an import of `file` has to say beside its count, in order: the
+// character set it read the file in, the texts it cut and whose, what had
+// no place. Empty when all went in as it was.
+QStringList ImportNotes(const contacts_export::ImportReport& report, const QString& file);
+
+// What a CSV export left out: pictures and sounds, texts cut to a cell.
+QStringList CsvExportNotes(std::size_t streamsLeftOut, std::size_t cellsCut);
+
 }  // namespace kelvo::resources

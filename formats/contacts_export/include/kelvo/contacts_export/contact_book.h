@@ -35,10 +35,21 @@ std::optional<ContactBook> ReadBackupBook(std::span<const std::uint8_t> file);
 // is what the agent would write: texts trimmed and cut as it cuts them.
 std::vector<std::uint8_t> WriteBackupBook(const ContactBook& book);
 
+struct ImportReport;
+
 // Cuts what a backup file cannot hold as the agent cuts it (text fields to
 // 5000 code units after trimming, SIM names and numbers to 100, extended
-// texts to what the contact store keeps) and says how many texts were cut.
-std::size_t FitToBackup(ContactBook& book);
+// texts to what the contact store keeps) and says how many texts were cut;
+// with `report`, adds them to its cutTexts and names their contacts there.
+std::size_t FitToBackup(ContactBook& book, ImportReport* report = nullptr);
+// The same for one contact.
+std::size_t FitToBackup(backupfile::DeviceContactRecord& record);
+std::size_t FitToBackup(backupfile::SimEntryRecord& entry);
+
+// The name a report gives a contact: its "file as" name, else the name a
+// person reads, else its first number or address; at most 40 characters.
+std::string ReportName(const backupfile::DeviceContactRecord& record);
+std::string ReportName(const backupfile::SimEntryRecord& entry);
 
 enum class ImportProblem {
     None,
@@ -78,6 +89,9 @@ struct ImportReport {
     ContactBook book;
     std::optional<ImportError> error;
     std::size_t cutTexts = 0;
+    // The contacts whose texts were cut (ReportName), in file order, with
+    // how many of their texts.
+    std::vector<std::pair<std::string, std::size_t>> cutContacts;
     // The code page the text was read in because the file is not UTF-8 and
     // names none ("Windows-1252"); empty when it is UTF-8 or says what it is.
     std::string readAs;
@@ -89,6 +103,10 @@ struct ImportReport {
     std::size_t LeftOutTotal() const;
     // "X-FOO (2), IMPP (1)"
     std::string LeftOutList() const;
+    // A contact's `count` texts were cut.
+    void NoteCut(std::string name, std::size_t count);
+    // "Ada Lovelace (2), Grace Hopper (1)"
+    std::string CutList() const;
     bool ok() const { return !error.has_value(); }
 };
 
