@@ -3,7 +3,9 @@
 # the agent doing the same job alone (handheld run of Tolvane) and beside the
 # plain-SQL limit of the same rows' work in the sqlite3 shell: reading every
 # row of the contact store and the SIM card, and writing the same rows anew
-# in one transaction. Then the targets as ratios of this one run.
+# in one transaction. Then every target of docs/performance.md as the figure
+# of this one run beside its limit, and the peak memory of kelvo, the agent
+# and the server at each size.
 #
 #   tests/end_to_end/bench/full_backup_restore.sh BUILD_BIN_DIR [RUNS] [SIZES...]
 #
@@ -12,7 +14,8 @@
 # with 250 SIM entries; a 100-contact handheld is always measured against a
 # bare `kelvo status`. 100,000 contacts take a few minutes. kelvo's restore
 # is measured without its safety copy (a whole backup beforehand, --no-safety-copy),
-# which the plain write does not do either, and once more with it.
+# which the plain write does not do either, and once more with it, against
+# the plain read and the plain write together. Needs sqlite3 and /usr/bin/time.
 set -eu
 bin=$(cd "${1:?usage: full_backup_restore.sh BUILD_BIN_DIR [RUNS] [SIZES...]}" && pwd)
 runs=${2:-5}
@@ -21,6 +24,9 @@ sizes=${*:-1000 10000 100000}
 # The agent image as kelvo carries it (stripped); AGENT_IMAGE names another.
 agent_image=${AGENT_IMAGE:-$bin/../desktop/resources/agent/Tolvane}
 [ -f "$agent_image" ] || { echo "no agent image at $agent_image (set AGENT_IMAGE)" >&2; exit 2; }
+for tool in sqlite3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/packages.txt)" >&2; exit 2; }
+done
 work=$(mktemp -d)
 # Safety copies go to a data folder of the run's own, not the user's.
 export XDG_DATA_HOME="$work/data"
@@ -46,6 +52,11 @@ run() {
   "$@" >/dev/null 2>&1 || echo "warning: failed: $*" >&2
   end=$(now_ns)
   echo "$(((end - start) / 1000000))" >>"$out"
+}
+# peak command...: the largest resident set of the command or its children, in MB.
+peak() {
+  /usr/bin/time -f '%M' -o "$work/peak.kb" "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.1f", $1 / 1024 }' "$work/peak.kb"
 }
 median() { sort -n "$1" | sed -n "$(((runs + 1) / 2))p"; }
 # ratio A B: A / B with two decimals.
@@ -83,6 +94,7 @@ serve() {
   "$bin/kelvo" backup --device --sim "$work/full.cvs" >/dev/null 2>&1
   cp "$work/full.cvs" "$work/restore.cvs"
 }
+server_peak() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$server/status"; }
 
 agent() { "$bin/handheld" run "$work/hh" '\Windows\Tolvane.exe' "$1"; }
 agent_restore() {
@@ -92,11 +104,14 @@ agent_restore() {
 
 cores=$(nproc)
 echo "$(date -u '+%Y-%m-%d %H:%M') UTC, $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg);" \
-  "medians of $runs alternating runs, ms"
-printf '%-9s %8s %8s %8s %8s %8s %8s\n' job contacts kelvo agent plain kelvo/pl agent/pl
+  "medians of $runs alternating runs, ms; peak memory MB"
+printf '%-9s %8s %8s %8s %8s %8s %8s %8s\n' job contacts kelvo agent plain kelvo/pl agent/pl \
+  'peak k/a'
 
 results=$work/results
+memory=$work/memory
 : >"$results"
+: >"$memory"
 for n in $sizes; do
   serve "$n"
   i=0
@@ -113,12 +128,20 @@ for n in $sizes; do
   kb=$(median "$work/kb.ms"); ab=$(median "$work/ab.ms"); pr=$(median "$work/pr.ms")
   kr=$(median "$work/kr.ms"); ar=$(median "$work/ar.ms"); pw=$(median "$work/pw.ms")
   kc=$(median "$work/kc.ms")
-  printf '%-9s %8d %8d %8d %8d %8s %8s\n' backup "$n" "$kb" "$ab" "$pr" "$(ratio "$kb" "$pr")" \
-    "$(ratio "$ab" "$pr")"
-  printf '%-9s %8d %8d %8d %8d %8s %8s\n' restore "$n" "$kr" "$ar" "$pw" "$(ratio "$kr" "$pw")" \
-    "$(ratio "$ar" "$pw")"
-  printf '%-9s %8d %8d %8s %8d %8s\n' +copy "$n" "$kc" - "$pw" "$(ratio "$kc" "$pw")"
-  echo "$n $kb $ab $pr $kr $ar $pw" >>"$results"
+  mkb=$(peak "$bin/kelvo" backup --device --sim "$work/full.cvs")
+  mab=$(peak "$bin/handheld" run "$work/hh" '\Windows\Tolvane.exe' BackupAll)
+  mkr=$(peak "$bin/kelvo" restore --yes --no-safety-copy "$work/restore.cvs")
+  cp "$work/restore.cvs" "$work/hh/fs/Windows/RestoreContacts.cvs"
+  mar=$(peak "$bin/handheld" run "$work/hh" '\Windows\Tolvane.exe' Restore)
+  ms=$(server_peak)
+  printf '%-9s %8d %8d %8d %8d %8s %8s %8s\n' backup "$n" "$kb" "$ab" "$pr" "$(ratio "$kb" "$pr")" \
+    "$(ratio "$ab" "$pr")" "$mkb/$mab"
+  printf '%-9s %8d %8d %8d %8d %8s %8s %8s\n' restore "$n" "$kr" "$ar" "$pw" "$(ratio "$kr" "$pw")" \
+    "$(ratio "$ar" "$pw")" "$mkr/$mar"
+  printf '%-9s %8d %8d %8s %8d %8s %8s %8s\n' +copy "$n" "$kc" - "$((pr + pw))" \
+    "$(ratio "$kc" "$((pr + pw))")" - "serve $ms"
+  echo "$n $kb $ab $pr $kr $ar $pw $kc" >>"$results"
+  echo "$n $mkb $mab $mkr $mar $ms" >>"$memory"
 done
 
 serve 100
@@ -138,18 +161,39 @@ printf '%-9s %8d %8d %8d\n' restore 100 "$kr100" "$ar100"
 printf '%-9s %8s %8d\n' status - "$st"
 
 field() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$results"; }
+# target TEXT FIGURE LIMIT: one line, the figure beside its limit.
+target() {
+  verdict=$(awk -v f="$2" -v l="$3" 'BEGIN { if (f == "-") print "-"; else if (f + 0 <= l + 0) print "met"; else print "over" }')
+  printf '  %-58s %6s  (at most %s)  %s\n' "$1" "$2" "$3" "$verdict"
+}
+# kelvo's whole job over the plain work, for one size and its limit.
+size_targets() {
+  n=$1; limit=$2
+  [ -n "$(field "$n" 1)" ] || return 0
+  target "backup $n + 250 SIM, kelvo / plain read" "$(ratio "$(field "$n" 2)" "$(field "$n" 4)")" "$limit"
+  target "restore $n (no safety copy), kelvo / plain replace" \
+    "$(ratio "$(field "$n" 5)" "$(field "$n" 7)")" "$limit"
+  target "restore $n with its safety copy / plain read + replace" \
+    "$(ratio "$(field "$n" 8)" "$(($(field "$n" 4) + $(field "$n" 7)))")" "$limit"
+}
 echo
 echo "kelvo over the agent alone (ms): backup 100 $((kb100 - ab100)), restore 100 $((kr100 - ar100))$(
   if [ -n "$(field 10000 1)" ]; then
     echo ", backup 10000 $(($(field 10000 2) - $(field 10000 3))), restore 10000 $(($(field 10000 5) - $(field 10000 6)))"
   fi)"
-echo "targets:"
-if [ -n "$(field 10000 1)" ]; then
-  echo "  backup 10000, kelvo / plain read        $(ratio "$(field 10000 2)" "$(field 10000 4)")  (at most 3)"
-  echo "  backup 10000, agent / plain read        $(ratio "$(field 10000 3)" "$(field 10000 4)")  (at most 2)"
-  echo "  restore 10000, kelvo / plain write      $(ratio "$(field 10000 5)" "$(field 10000 7)")  (at most 3)"
+echo "targets (figures of this run):"
+size_targets 10000 2
+size_targets 100000 2
+size_targets 1000 3
+for n in $sizes; do
+  case " 1000 10000 100000 " in *" $n "*) ;; *) size_targets "$n" 2 ;; esac
+done
+target "backup 100, kelvo / bare kelvo status" "$(ratio "$kb100" "$st")" 2.5
+first=$(head -n 1 "$memory")
+last=$(tail -n 1 "$memory")
+if [ "$first" != "$last" ]; then
+  echo "  peak memory, MB at $(echo "$first" | cut -d' ' -f1) and $(echo "$last" | cut -d' ' -f1) contacts (stays flat):"
+  echo "$first $last" | awk '{ n = 5; split("kelvo-backup agent-backup kelvo-restore agent-restore serve", what, " ");
+    for (k = 1; k <= n; ++k) printf "    %-14s %6s %6s  %s\n", what[k], $(k + 1), $(k + 7),
+      ($(k + 7) <= $(k + 1) * 1.25 + 1) ? "flat" : "grows" }'
 fi
-if [ -n "$(field 10000 1)" ] && [ -n "$(field 100000 1)" ]; then
-  echo "  growth 10000 -> 100000 (10 is linear): backup $(ratio "$(field 100000 2)" "$(field 10000 2)"), restore $(ratio "$(field 100000 5)" "$(field 10000 5)")"
-fi
-echo "  backup 100, kelvo / bare kelvo status   $(ratio "$kb100" "$st")  (at most 5)"
