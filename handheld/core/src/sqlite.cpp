@@ -174,7 +174,10 @@ bool Database::StartLogOver() {
     if (db_ == nullptr || sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE,
                                                     &logFrames, &copied) != SQLITE_OK)
         return false;
-    if (logFrames <= 0 || copied != logFrames) return true;  // empty, or still read by others
+    // A short log costs its next reader next to nothing, and starting it
+    // over costs a sync of its new header: only a long one is worth it.
+    constexpr int kFramesWorthStartingOver = 64;
+    if (logFrames < kFramesWorthStartingOver || copied != logFrames) return true;
     std::int64_t version = 0;
     {
         Statement read(*this, "PRAGMA user_version");

@@ -58,11 +58,11 @@ public:
     // reads the whole kept log again.
     bool KeepLogOnClose();
 
-    // Copies the log into the database and, when all of it is copied and no
-    // other connection still reads it, begins it anew with one small write
-    // (the schema version the file has, written again): the frames behind
-    // it belong to the old log and are never read again, not even by the
-    // next process's recovery. False when the checkpoint failed.
+    // Copies the log into the database and, when it is long, all of it is
+    // copied and no other connection still reads it, begins it anew with one
+    // small write (the schema version the file has, written again): the
+    // frames behind it belong to the old log and are never read again, not
+    // even by the next process's recovery. False when the checkpoint failed.
     bool StartLogOver();
 
     sqlite3* get() const { return db_; }
