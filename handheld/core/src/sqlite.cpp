@@ -168,6 +168,11 @@ bool Database::KeepLogOnClose() {
            sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep) == SQLITE_OK;
 }
 
+bool Database::SkipCheckpointOnClose() {
+    return db_ != nullptr &&
+           sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK;
+}
+
 bool Database::StartLogOver() {
     int logFrames = 0;
     int copied = 0;

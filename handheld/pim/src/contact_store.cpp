@@ -152,8 +152,16 @@ struct ContactStore::Impl {
     // on the row after the last contact it delivered, at `walkPosition`.
     std::unique_ptr<handheld::sql::TransactionGroup> group;
     // A grouped user writes in long runs: its commits do not wait for
-    // checkpoints.
+    // checkpoints. Started by its first write; a user that only reads
+    // needs no second connection.
     std::unique_ptr<handheld::sql::BackgroundCheckpoint> checkpoint;
+    bool wrote = false;  // this connection made the file or wrote to it
+
+    void BeforeWrite() {
+        wrote = true;
+        if (group && !checkpoint)
+            checkpoint = std::make_unique<handheld::sql::BackgroundCheckpoint>(db);
+    }
     bool walkOnRow = false;
     std::int64_t walkPosition = 0;
 
@@ -352,6 +360,7 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
         return fail("the contact store is damaged or newer than this program");
     }
     auto impl = std::make_unique<Impl>(std::move(*db));
+    impl->wrote = create;
     if (!impl->Prepared()) return fail("the contact store is not one this program knows");
     return std::unique_ptr<ContactStore>(new ContactStore(std::move(impl)));
 }
@@ -359,16 +368,20 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
 ContactStore::ContactStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ContactStore::~ContactStore() {
     Release();
-    // The log is kept when the store closes; started over, the next process
-    // to open the store has none of it to read.
+    // The log is kept when the store closes. A connection that wrote starts
+    // it over when it is long, so the next process has none of it to read;
+    // one that only read leaves it as it is, syncing nothing.
     impl_->checkpoint.reset();
-    impl_->db.StartLogOver();
+    if (impl_->wrote) {
+        impl_->db.StartLogOver();
+    } else {
+        impl_->db.SkipCheckpointOnClose();
+    }
 }
 
 void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
     if (impl_->group) return;
     impl_->group = std::make_unique<handheld::sql::TransactionGroup>(impl_->db, writesPerCommit);
-    impl_->checkpoint = std::make_unique<handheld::sql::BackgroundCheckpoint>(impl_->db);
 }
 
 bool ContactStore::CommitIfDue() {
@@ -452,6 +465,7 @@ bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts, std::int64
 }
 
 bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
+    impl_->BeforeWrite();
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     // The columns of a stored contact alone are one UPDATE, and a new
@@ -479,6 +493,7 @@ bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
 }
 
 bool ContactStore::Append(std::span<ContactRecord> records) {
+    impl_->BeforeWrite();
     impl_->nextPosition.reset();
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
@@ -498,6 +513,7 @@ bool ContactStore::Append(std::span<ContactRecord> records) {
 }
 
 bool ContactStore::RemoveAt(std::uint32_t position) {
+    impl_->BeforeWrite();
     impl_->nextPosition.reset();
     auto& group = impl_->group;
     if (impl_->tailHeld > 0 && position >= 1 && position == impl_->tailKept &&
@@ -542,6 +558,7 @@ bool ContactStore::RemoveAt(std::uint32_t position) {
 }
 
 bool ContactStore::Clear() {
+    impl_->BeforeWrite();
     impl_->nextPosition.reset();
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();

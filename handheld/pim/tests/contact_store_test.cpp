@@ -240,6 +240,26 @@ TEST_F(ContactStoreTest, AClosedStoreKeepsItsLogFileAndItsFileHoldsEveryContact)
     EXPECT_EQ(FirstNamesInOrder(), (std::vector<std::u16string>{u"Ana", u"Ben"}));
 }
 
+// A store that only read copies nothing into the database file as it
+// closes (and so syncs nothing): the log stays for the next writer.
+TEST_F(ContactStoreTest, AStoreThatOnlyReadLeavesTheDatabaseFileAsItWas) {
+    ContactRecord record = Named(u"Ana", u"");
+    ASSERT_TRUE(store_->Save(record));
+    store_.reset();
+    const auto file = ContactStore::FileIn(dir_);
+    const auto written = std::filesystem::last_write_time(file);
+    for (int reader = 0; reader < 2; ++reader) {
+        auto store = ContactStore::Open(file, false);
+        ASSERT_NE(store, nullptr);
+        store->GroupTransactions(256);
+        EXPECT_EQ(store->LoadAt(1), record);
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    store_ = ContactStore::Open(file, false);
+    ASSERT_NE(store_, nullptr);
+    EXPECT_EQ(store_->LoadAt(1), record);
+}
+
 TEST_F(ContactStoreTest, OpeningAMissingStoreWithoutCreateFails) {
     std::string error;
     EXPECT_EQ(ContactStore::Open(dir_ / "none.db", false, &error), nullptr);

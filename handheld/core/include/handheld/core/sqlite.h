@@ -58,6 +58,12 @@ public:
     // reads the whole kept log again.
     bool KeepLogOnClose();
 
+    // This connection does not checkpoint the log when it closes, so it
+    // syncs nothing then: for a connection that only read, whose closing
+    // checkpoint would copy (and sync) only what writers left, a kept log's
+    // frames again after its recovery. The log stays for the next writer.
+    bool SkipCheckpointOnClose();
+
     // Copies the log into the database and, when it is long, all of it is
     // copied and no other connection still reads it, begins it anew with one
     // small write (the schema version the file has, written again): the
