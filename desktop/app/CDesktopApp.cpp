@@ -1,8 +1,11 @@
 #include "CDesktopApp.h"
 
 #include <kelvo/jobs/remote_handheld_link.h>
+#include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/link/rapi.h>
+#include <kelvo/profile/FilePath.h>
 #include <kelvo/resources/CLanguageModule.h>
+#include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Fonts.h>
 #include <kelvo/resources/LanguageIds.h>
 #include <kelvo/resources/Texts.h>
@@ -13,9 +16,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStyleFactory>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
+#include "CEndingSignals.h"
 #include "CMainDialog.h"
+#include "CSkinMessageBox.h"
 #include "ProgramResourceSource.h"
 #include "RunningCopy.h"
 
@@ -25,6 +33,36 @@ namespace {
 
 void EndRemoteConnection() { kelvo::link::CeRapiUninit(); }
 
+// How often the window looks again whether what is in front of it has gone.
+constexpr int kCloseAgainMs = 100;
+
+// A signal ends the window as its close button does: what is in front of it
+// (a message box, a job's progress) is closed first, as its own close
+// button would close it, then the window itself.
+void CloseFromTheFront(QDialog& window) {
+    QWidget* front = QApplication::activeModalWidget();
+    if (window.isVisible() && (front == nullptr || front == &window)) {
+        window.close();
+        return;
+    }
+    if (front != nullptr && front != &window) front->close();
+    QTimer::singleShot(kCloseAgainMs, &window, [&window] { CloseFromTheFront(window); });
+}
+
+// What the restore page says of a file it cannot offer, for the file the
+// program was started with: one it cannot read, or no backup file; none for
+// a file it takes.
+std::optional<QString> StartFileRefusal(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(kelvo::profile::FsPath(path));
+    if (check.openError != 0 && !check.special)
+        return resources::FillText(resources::LoadText(resources::kTextCannotRead),
+                                   {path, QString::fromLocal8Bit(std::strerror(check.openError))});
+    if (check.special || check.invalid())
+        return resources::LoadText(resources::kTextInvalidFileLine);
+    return std::nullopt;
+}
+
 }  // namespace
 
 CDesktopApp::CDesktopApp(QString programPath)
@@ -32,10 +70,23 @@ CDesktopApp::CDesktopApp(QString programPath)
       m_handheld(std::make_unique<jobs::RemoteHandheldLink>(ProgramResources())),
       m_mainWindowRun([this] {
           CMainDialog window(*m_handheld);
-          window.SetStartFile(m_startRequest.file);
+          const std::optional<QString> refusal = StartFileRefusal(m_startRequest.file);
+          window.SetStartFile(refusal ? QString() : m_startRequest.file);
           if (m_runningCopyServer)
               QObject::connect(m_runningCopyServer.get(), &CRunningCopyServer::StartRequested,
                                &window, &CMainDialog::OnStartRequest);
+          const CEndingSignals ending;
+          QObject::connect(&ending, &CEndingSignals::EndRequested, &window,
+                           [&window](int) { CloseFromTheFront(window); });
+          if (refusal) {
+              // Once the window is up, in front of it.
+              QTimer::singleShot(0, &window, [&window, line = *refusal] {
+                  CSkinMessageBox box(&window);
+                  box.SetMessage(resources::LoadText(resources::kTextInvalidFileCaption), true,
+                                 line, {}, {}, resources::LoadText(resources::kTextOk), false);
+                  box.DoModal();
+              });
+          }
           window.DoModal();
       }),
       m_remoteShutdown(EndRemoteConnection) {}

@@ -35,11 +35,15 @@ void StartProgram(QProcess& program, const QStringList& arguments = {}) {
     program.start(QStringLiteral(KELVO_ASSISTANT_PATH), arguments);
 }
 
-// A file standing for a backup: the list takes any file that is there.
+// A backup file of one contact, as `kelvo import` writes it.
 QString MakeFile(const QString& name) {
     const QString path = Home().Scratch() + u'/' + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("backup") != 6) return {};
+    QProcess import;
+    import.start(QStringLiteral(KELVO_COMMAND_PROGRAM),
+                 {QStringLiteral("import"), QStringLiteral("-"), path});
+    import.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nN:;Ada;;;\r\nEND:VCARD\r\n");
+    import.closeWriteChannel();
+    if (!import.waitForFinished(kPatienceMs) || import.exitCode() != 0) return {};
     return path;
 }
 
@@ -154,6 +158,37 @@ TEST(SecondStart, AFirstStartWithAFileOpensOnItsRestorePage) {
         EXPECT_TRUE(CanPressControl(window, kRestoreButton));
     });
     EXPECT_TRUE(run.windowShown);
+}
+
+// A file it cannot offer: the restore page's box says why, in front of
+// the window, and the list stays without it.
+TEST(SecondStart, AFirstStartWithAFileItCannotOfferSaysWhy) {
+    const QString missing = Home().Scratch() + QStringLiteral("/Missing.cvs");
+    const QString notABackup = Home().Scratch() + QStringLiteral("/Notes.cvs");
+    {
+        QFile notes(notABackup);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("shopping list");
+    }
+    struct Case {
+        QString file;
+        QString line;
+    };
+    for (const Case& c :
+         {Case{missing, missing + QStringLiteral(" cannot be read: No such file or directory")},
+          Case{notABackup, QStringLiteral("Invalid file.")},
+          Case{Home().Scratch(),
+               Home().Scratch() + QStringLiteral(" cannot be read: Is a directory")}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        ProgramSession session;
+        session.StartWith({c.file});
+        const ProgramRun run = session.Play(
+            [&](app::CMainDialog& window) { EXPECT_EQ(window.Restore().List()->count(), 0); });
+        EXPECT_TRUE(run.windowShown);
+        ASSERT_EQ(session.Boxes().size(), 1u);
+        EXPECT_EQ(session.Boxes()[0].caption, QStringLiteral("Warning"));
+        EXPECT_EQ(session.Boxes()[0].lines[0], c.line);
+    }
 }
 
 TEST(SecondStart, WhileAnotherCopyRunsThisOneEndsAtOnceAndStartsOnceItIsGone) {

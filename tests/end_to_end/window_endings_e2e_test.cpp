@@ -1,0 +1,91 @@
+// The window's endings as the desktop session brings them: a signal from
+// outside ends the program as closing its window does (the socket of the
+// running copy gone, exit code 0; tests/sessions/ending_signal_session_test
+// sees the agent go too), and without a display it says so in one line.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace kelvo::e2e {
+namespace {
+
+using ::testing::MatchesRegex;
+
+// The environment without a display or a platform of Qt's choosing.
+std::vector<std::string> WithoutDisplay(std::vector<std::string> environment) {
+    std::erase_if(environment, [](const std::string& variable) {
+        return variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") ||
+               variable.starts_with("QT_QPA_PLATFORM=");
+    });
+    return environment;
+}
+
+class WindowEndings : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(handheld_.made());
+        ASSERT_TRUE(handheld_.Serve());
+        std::filesystem::create_directories(run_);
+        std::filesystem::permissions(run_, std::filesystem::perms::owner_all);
+    }
+    std::vector<std::string> Environment() const {
+        std::vector<std::string> environment =
+            WithOwnProfile(WithoutDisplay(LocaleEnvironment({"LC_ALL=C"})), base_);
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        environment.push_back("XDG_RUNTIME_DIR=" + run_.string());
+        environment.push_back("KELVO_HANDHELD_SOCKET=" + handheld_.socket().string());
+        return environment;
+    }
+
+    const TempFolder folder_{"window-endings-e2e"};
+    const std::filesystem::path base_ = folder_.path();
+    const std::filesystem::path run_ = base_ / "run";
+    ServedHandheld handheld_{base_, "hh", {"--contacts", "2"}};
+};
+
+TEST_P(WindowEndings, ASignalEndsTheProgramAsClosingItsWindowDoes) {
+    const auto socket = run_ / "KelvoAssistant_Tarvik.sock";
+
+    BackgroundProgram window(Environment(), {KELVO_ASSISTANT_PATH}, base_);
+    ASSERT_TRUE(window.started());
+    // Up once the running copy listens.
+    for (int tries = 0; tries < 300 && !std::filesystem::exists(socket); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    window.Signal(GetParam());
+    const ProgramRun ended = window.Wait();
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowEndings, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+
+TEST(WindowWithoutADisplay, SaysSoInOneLineAndExitsOne) {
+    const std::vector<std::string> none = WithoutDisplay(LocaleEnvironment({"LC_ALL=C"}));
+    struct Case {
+        std::vector<std::string> environment;
+        std::string said;
+    };
+    std::vector<std::string> unreachable = none;
+    unreachable.push_back("DISPLAY=:97");
+    for (const Case& c :
+         {Case{none,
+               "KelvoAssistant: cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY "
+               "is set\n"},
+          Case{unreachable, "KelvoAssistant: cannot open the display :97: [^\n]+\n"}}) {
+        const ProgramRun run = RunProgramIn(c.environment, {KELVO_ASSISTANT_PATH});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.err, MatchesRegex(c.said));
+    }
+}
+
+}  // namespace
+}  // namespace kelvo::e2e
