@@ -28,17 +28,51 @@ if(KELVO_FUZZ)
   target_link_options(kelvo_common INTERFACE -fsanitize=address,undefined)
 endif()
 
-# kelvo_add_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable run by CTest.
+# Every test carries one label saying what kind it is, and a test preset of
+# that name runs that kind alone:
+#   unit     a library's own tests (its tests/ folder): seconds in all
+#   e2e      real programs end to end: handheld serve, the agent, kelvo
+#   session  the real window played as a user plays it
+#   install  the installed tree and a packager's configuration
+#   soak     minutes of mixed jobs; left out of the default run
+# A folder names its kind once with set(KELVO_TEST_LABEL ...); unit when not.
+set(KELVO_TEST_LABELS unit e2e session install soak)
+
+function(kelvo_test_label out given)
+  if(given)
+    set(label ${given})
+  elseif(KELVO_TEST_LABEL)
+    set(label ${KELVO_TEST_LABEL})
+  else()
+    set(label unit)
+  endif()
+  if(NOT label IN_LIST KELVO_TEST_LABELS)
+    message(FATAL_ERROR "test label ${label} is none of ${KELVO_TEST_LABELS}")
+  endif()
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+# kelvo_add_gtest(NAME [LABEL kind] SOURCES... LIBS ...): a GoogleTest
+# executable whose tests CTest runs one by one.
 function(kelvo_add_gtest name)
   if(NOT BUILD_TESTING)
-    # -DBUILD_TESTING=OFF builds without GoogleTest: tests join under if(BUILD_TESTING).
-    message(FATAL_ERROR "kelvo_add_gtest(${name}) in a build without tests: add its folder under if(BUILD_TESTING)")
+    # -DBUILD_TESTING=OFF builds without GoogleTest: tests join through kelvo_add_checks(tests).
+    message(FATAL_ERROR "kelvo_add_gtest(${name}) in a build without tests: add its folder with kelvo_add_checks(tests)")
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  kelvo_test_label(label "${ARG_LABEL}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kelvo_common ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
+endfunction()
+
+# kelvo_add_test(NAME [LABEL kind] COMMAND...): any other test, labelled the same way.
+function(kelvo_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "COMMAND" ${ARGN})
+  kelvo_test_label(label "${ARG_LABEL}")
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS ${label})
 endfunction()
 
 # kelvo_add_fuzzer(NAME SOURCES... LIBS ...): a libFuzzer target, built only with KELVO_FUZZ.
@@ -51,19 +85,26 @@ function(kelvo_add_fuzzer name)
   endif()
 endfunction()
 
-# kelvo_add_checks(tests bench fuzz): the folders beside a library's code
-# that hold its unit tests, benchmarks and fuzz targets, each added when its
-# build option (BUILD_TESTING, KELVO_BENCHMARKS, KELVO_FUZZ) is on.
+# kelvo_add_checks(testing tests bench fuzz): the folders beside a library's
+# code that hold its test support, unit tests, benchmarks and fuzz targets,
+# each added when its build option (BUILD_TESTING, KELVO_BENCHMARKS,
+# KELVO_FUZZ) is on; test support when any of them is.
 function(kelvo_add_checks)
   foreach(folder IN LISTS ARGN)
-    if(folder STREQUAL "tests")
+    if(folder STREQUAL "testing")
+      if(BUILD_TESTING OR KELVO_BENCHMARKS OR KELVO_FUZZ)
+        set(wanted ON)
+      else()
+        set(wanted OFF)
+      endif()
+    elseif(folder STREQUAL "tests")
       set(wanted ${BUILD_TESTING})
     elseif(folder STREQUAL "bench")
       set(wanted ${KELVO_BENCHMARKS})
     elseif(folder STREQUAL "fuzz")
       set(wanted ${KELVO_FUZZ})
     else()
-      message(FATAL_ERROR "kelvo_add_checks: ${folder} is none of tests, bench, fuzz")
+      message(FATAL_ERROR "kelvo_add_checks: ${folder} is none of testing, tests, bench, fuzz")
     endif()
     if(wanted)
       add_subdirectory(${folder})

@@ -1,7 +1,7 @@
 // The `handheld` command's verbs and the setup steps of `handheld new`.
 //
-// Adding a verb: create handheld/cli/verb_<name>.cpp (picked up by the
-// build through a glob; re-run cmake) holding
+// Adding a verb: create handheld/cli/verb_<name>.cpp (and name it in
+// handheld/cli/CMakeLists.txt) holding
 //
 //   namespace {
 //   struct ServeWords { std::string dir; std::optional<std::string> socket; };
