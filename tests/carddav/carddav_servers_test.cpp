@@ -129,6 +129,24 @@ TEST_P(CardDavServers, ASecondPushOfTheSameBackupChangesNothing) {
     EXPECT_EQ(again.out, "0 added, 0 changed, 0 removed, 0 left alone; 162 already there\n");
     EXPECT_EQ(server_->CardsOnServer(), cards);  // the same etags: nothing was written
 
+    // The listing came by sync-collection; a token the server does not know
+    // sends the push to a full listing, with the same outcome.
+    const auto records = (folder_ / "state" / "kelvo" / "carddav.db").string();
+    auto syncToken = [&](const std::string& set) {
+        return testing::RunProgram(
+                   {"/usr/bin/python3", "-c",
+                    "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+                    "if sys.argv[2]: c.execute('UPDATE book SET sync_token = ?', (sys.argv[2],))\n"
+                    "c.commit()\nprint(c.execute('SELECT sync_token FROM book').fetchone()[0])",
+                    records, set})
+            .out;
+    };
+    EXPECT_NE(syncToken(""), "\n");
+    syncToken("http://example.invalid/sync/forgotten");
+    const ProgramRun forgotten = Kelvo({"push", demo, server_->BookUrl()});
+    ASSERT_EQ(forgotten.exitCode, 0) << forgotten.err;
+    EXPECT_EQ(forgotten.out, again.out);
+
     // The server's own address leads to the user's one book.
     const ProgramRun viaServer = Kelvo({"push", demo, server_->ServerUrl()});
     ASSERT_EQ(viaServer.exitCode, 0) << viaServer.err;
@@ -380,6 +398,24 @@ TEST_P(CardDavServers, APulledBookPushedBackChangesNothingAndNetrcGivesThePasswo
     const ProgramRun which = withNetrc({"push", v1, server_->ServerUrl()});
     EXPECT_EQ(which.exitCode, 1);
     EXPECT_THAT(which.err, HasSubstr("more than one address book there"));
+}
+
+TEST_P(CardDavServers, AServerThatSaysNoEtagForAPutIsAskedForItAfterwards) {
+    if (GetParam().kind != ServerKind::Xandikos) GTEST_SKIP() << "Radicale always says it";
+    server_->AnswerPutsWithoutEtag();
+    const std::string v1 =
+        File("v1.cvs", Backup({{1, u"Ada", u"Lovelace"}, {2, u"Grace", u"Hopper"}}));
+    const ProgramRun first = Kelvo({"push", v1, server_->BookUrl()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    // Without the etags asked for, these would look changed on the server.
+    const ProgramRun again = Kelvo({"push", v1, server_->BookUrl()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "0 added, 0 changed, 0 removed, 0 left alone; 2 already there\n");
+    const std::string v2 =
+        File("v2.cvs", Backup({{1, u"Ada", u"Byron"}, {2, u"Grace", u"Hopper"}}));
+    const ProgramRun later = Kelvo({"push", v2, server_->BookUrl()});
+    EXPECT_EQ(later.out, "0 added, 1 changed, 0 removed, 0 left alone; 1 already there\n");
+    EXPECT_THAT(Column(server_->CardsOnServer(), 3), ::testing::Contains("Ada Byron"));
 }
 
 TEST_P(CardDavServers, PulledRestoredAndBackedUpAgainThePushChangesNothing) {

@@ -130,6 +130,10 @@ void ServedBook::Kill() {
     started_ = false;
 }
 
+void ServedBook::AnswerPutsWithoutEtag() const {
+    WriteText(folder_ / "xandikos" / "no-put-etag", "");
+}
+
 std::string ServedBook::ServerUrl() const {
     return std::string(setup_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
            "/";

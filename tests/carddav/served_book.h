@@ -47,6 +47,8 @@ public:
 
     // The server goes away at once, in the middle of whatever it does.
     void Kill();
+    // Xandikos: answers to PUT carry no ETag from now on.
+    void AnswerPutsWithoutEtag() const;
     bool Start();
 
 private:

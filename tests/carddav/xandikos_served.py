@@ -5,11 +5,13 @@ password (HTTP Basic) and TLS. For the CardDAV tests only.
 
 Serves DIR on 127.0.0.1:PORT with an address book at /USER/contacts/addressbook/;
 a request body over 100,000 bytes is refused with 413, as a front server
-(nginx's client_max_body_size) would.
+(nginx's client_max_body_size) would. While a file DIR/no-put-etag is there,
+answers to PUT carry no ETag, as those of servers that change what they store.
 """
 import base64
 import hmac
 import logging
+import os
 import ssl
 import sys
 
@@ -34,7 +36,11 @@ def main(argv):
         given = request.headers.get("Authorization", "")
         if not hmac.compare_digest(given.encode(), expected.encode()):
             return web.Response(status=401, headers={"WWW-Authenticate": 'Basic realm="test"'})
-        return await handler(request)
+        response = await handler(request)
+        # As servers that change a card they store answer: no ETag.
+        if request.method == "PUT" and os.path.exists(os.path.join(directory, "no-put-etag")):
+            response.headers.pop("ETag", None)
+        return response
 
     async def handle(request):
         return await dav.aiohttp_handler(request, "/")

@@ -310,8 +310,7 @@ std::optional<DavError> CardDavClient::Refresh(const BookInfo& book, SyncRecords
             "REPORT", book.url.Text(), {Depth(0), kXmlType}, SyncCollectionReport(token), false};
         const HttpResponse response = session_.Send(request);
         auto parsed = response.status == 207 ? ParseMultistatus(response.body) : std::nullopt;
-        if (!response.answered()) return ErrorOf(response, book.url.Text());
-        if (response.status == 401 || response.status == 403)
+        if (!response.answered() || response.status == 401)
             return ErrorOf(response, book.url.Text());
         if (parsed && parsed->syncToken) {
             records.Begin();
@@ -329,8 +328,8 @@ std::optional<DavError> CardDavClient::Refresh(const BookInfo& book, SyncRecords
             listing = records.StoredListing();
             return std::nullopt;
         }
-        // Any failure of it (a token the server forgot, a report it does not
-        // know after all): the full listing below.
+        // Any failure of it (a token the server forgot, which is a 403 or a
+        // 409, a report it does not know after all): the full listing below.
     }
     std::vector<DavResponse> responses;
     HttpRequest request{"PROPFIND", book.url.Text(), {Depth(1), kXmlType}, EtagPropfind(), false};

@@ -88,9 +88,11 @@ void ReadProp(const xmlNode* prop, DavResponse& response) {
                 xmlFree(version);
             });
         } else if (Is(p, kDav, "supported-report-set")) {
+            // <report> around the report's name, or (Xandikos) the name alone.
             ForChildren(p, [&](const xmlNode* supported) {
                 const xmlNode* report = Child(supported, kDav, "report");
-                if (report != nullptr && Child(report, kDav, "sync-collection") != nullptr)
+                if (Child(report != nullptr ? report : supported, kDav, "sync-collection") !=
+                    nullptr)
                     response.supportsSyncCollection = true;
             });
         } else if (Is(p, kCardDav, "address-data")) {

@@ -68,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
   <status>HTTP/1.1 200 OK</status></propstat>
   <propstat><prop><displayname/></prop><status>HTTP/1.1 404 Not Found</status></propstat></response>
 </multistatus>)"},
-                      PrefixCase{"UpperCaseAndPrefixesRedefinedInside",
+                      PrefixCase{"UpperCaseRedefinedPrefixesAndBareReportNamesLikeXandikos",
                                  R"(<D:multistatus xmlns:D="DAV:">
  <D:response xmlns:C="urn:ietf:params:xml:ns:carddav"><D:href> /u/book/ </D:href><D:propstat><D:prop>
   <D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>
   <x:displayname xmlns:x="DAV:">Family &amp; friends</x:displayname><D:getetag>"7"</D:getetag>
   <C:supported-address-data><C:content-type content-type="text/vcard" version="3.0"/><C:content-type version="4.0"/></C:supported-address-data>
-  <D:supported-report-set><D:supported-report><D:report><D:sync-collection/></D:report></D:supported-report></D:supported-report-set>
+  <D:supported-report-set><D:supported-report><C:addressbook-multiget/></D:supported-report><D:supported-report><D:sync-collection/></D:supported-report></D:supported-report-set>
   <D:current-user-principal><D:href>/u/</D:href></D:current-user-principal>
   <C:addressbook-home-set><D:href>/u/</D:href></C:addressbook-home-set>
  </D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>
