@@ -6,6 +6,7 @@
 #include "card_mapping.h"
 #include "kelvo/backupfile/check.h"
 #include "kelvo/backupfile/writer.h"
+#include "kelvo/contacts_export/backup_stream.h"
 #include "utf.h"
 
 namespace kelvo::contacts_export {
@@ -111,25 +112,115 @@ std::optional<ContactBook> ReadBackupBook(std::span<const std::uint8_t> file) {
     if (!check.whole()) return std::nullopt;
 
     bf::MemorySource source(file);
-    bf::BackupFileReader reader(source);
-    std::uint32_t total = 0;
-    reader.ReadU32(total);
-    std::array<char16_t, 4> marker = reader.ReadMarker();
-    std::uint32_t count = 0;
-    if (bf::IsMarker(marker, bf::kDeviceMarker)) {
-        book.hasDeviceSection = true;
-        reader.ReadU32(count);
-        book.device.resize(count);
-        for (auto& record : book.device) bf::ReadDeviceContactRecord(reader, record);
-        marker = reader.ReadMarker();
+    BackupBookReader reader(source);
+    book.device.reserve(check.deviceCount);
+    book.sim.reserve(check.simCount);
+    for (auto found = reader.Next(); found != BackupBookReader::Found::End; found = reader.Next()) {
+        if (found == BackupBookReader::Found::Device)
+            book.device.push_back(reader.device());
+        else
+            book.sim.push_back(reader.sim());
     }
-    if (bf::IsMarker(marker, bf::kSimMarker)) {
-        book.hasSimSection = true;
-        reader.ReadU32(count);
-        book.sim.resize(count);
-        for (auto& record : book.sim) bf::ReadSimEntryRecord(reader, bf::SimLimits{}, record);
-    }
+    book.hasDeviceSection = reader.hasDeviceSection();
+    book.hasSimSection = reader.hasSimSection();
     return book;
+}
+
+bool BackupBookReader::Begin() {
+    begun_ = true;
+    if (file_.AtEnd()) return false;
+    std::uint32_t total = 0;
+    file_.ReadU32(total);
+    const std::array<char16_t, 4> marker = file_.ReadMarker();
+    if (bf::IsMarker(marker, bf::kDeviceMarker)) {
+        hasDevice_ = true;
+        file_.ReadU32(deviceLeft_);
+    } else if (bf::IsMarker(marker, bf::kSimMarker)) {
+        hasSim_ = true;
+        simMarkerRead_ = true;
+        file_.ReadU32(simLeft_);
+    }
+    return true;
+}
+
+BackupBookReader::Found BackupBookReader::Next() {
+    if (!begun_ && !Begin()) return Found::End;
+    if (deviceLeft_ != 0) {
+        --deviceLeft_;
+        bf::ReadDeviceContactRecord(file_, device_);
+        return Found::Device;
+    }
+    if (!simMarkerRead_) {
+        simMarkerRead_ = true;
+        if (hasDevice_ && !file_.AtEnd() && bf::IsMarker(file_.ReadMarker(), bf::kSimMarker)) {
+            hasSim_ = true;
+            file_.ReadU32(simLeft_);
+        }
+    }
+    if (simLeft_ != 0) {
+        --simLeft_;
+        bf::ReadSimEntryRecord(file_, bf::SimLimits{}, sim_);
+        return Found::Sim;
+    }
+    return Found::End;
+}
+
+bool MemoryAside::Write(std::span<const std::uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+bool MemoryAside::ReadBack(bf::ByteSink& into) { return into.Write(bytes_); }
+
+namespace {
+
+// Bytes handed to a writer's own buffer, so that it counts them.
+class WriterSink final : public bf::ByteSink {
+public:
+    explicit WriterSink(bf::BackupFileWriter& file) : file_(file) {}
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        file_.WriteBytes(bytes);
+        return true;
+    }
+    bool Overwrite(std::uint64_t, std::span<const std::uint8_t>) override { return false; }
+
+private:
+    bf::BackupFileWriter& file_;
+};
+
+}  // namespace
+
+BackupBookWriter::BackupBookWriter(bf::ByteSink& out, AsideBytes& simEntries)
+    : aside_(simEntries), asideSink_(simEntries), file_(out), simFile_(asideSink_) {
+    // Corrected by Finish, once the records are counted.
+    file_.WriteLeadingTotal(0);
+}
+
+void BackupBookWriter::Add(const bf::DeviceContactRecord& record) {
+    if (deviceCount_ == 0) file_.BeginSection(bf::Section::Device, 0);
+    RecordContact contact(record);
+    bf::WriteDeviceContactRecord(contact, file_);
+    ++deviceCount_;
+}
+
+void BackupBookWriter::Add(const bf::SimEntryRecord& entry) {
+    bf::WriteSimEntryRecord(
+        bf::SimEntryFields{entry.addressType, entry.numberingPlan, entry.name, entry.number},
+        simFile_);
+    ++simCount_;
+}
+
+bool BackupBookWriter::Finish() {
+    if (finished_) return false;
+    finished_ = true;
+    bool ok = simFile_.Finish();
+    if (simCount_ != 0) {
+        file_.BeginSection(bf::Section::Sim, static_cast<std::uint32_t>(simCount_));
+        WriterSink into(file_);
+        ok = aside_.ReadBack(into) && ok;
+        for (std::size_t i = 0; i < simCount_; ++i) file_.RecordWritten();
+    }
+    return file_.Finish() && ok;
 }
 
 std::vector<std::uint8_t> WriteBackupBook(const ContactBook& book) {

@@ -15,15 +15,6 @@ bool EndsWith(std::string_view name, std::string_view tail) {
            detail::EqualsIgnoringCase(name.substr(name.size() - tail.size()), tail);
 }
 
-// "4 GiB", "256 MiB", "1000 bytes": a limit as the messages name it.
-std::string Bytes(std::uint64_t count) {
-    if (count >= (std::uint64_t{1} << 30) && count % (std::uint64_t{1} << 30) == 0)
-        return std::to_string(count >> 30) + " GiB";
-    if (count >= (std::uint64_t{1} << 20) && count % (std::uint64_t{1} << 20) == 0)
-        return std::to_string(count >> 20) + " MiB";
-    return std::to_string(count) + " bytes";
-}
-
 // Whether the text, read on as far as needed, starts a card after blanks.
 bool StartsACard(detail::TextInput& input) {
     while (true) {
@@ -41,6 +32,16 @@ bool StartsACard(detail::TextInput& input) {
 }
 
 }  // namespace
+
+std::string ByteCount(std::uint64_t count) {
+    if (count >= (std::uint64_t{1} << 30) && count % (std::uint64_t{1} << 30) == 0)
+        return std::to_string(count >> 30) + " GiB";
+    if (count >= (std::uint64_t{1} << 20) && count % (std::uint64_t{1} << 20) == 0)
+        return std::to_string(count >> 20) + " MiB";
+    if (count >= (std::uint64_t{1} << 10) && count % (std::uint64_t{1} << 10) == 0)
+        return std::to_string(count >> 10) + " KiB";
+    return std::to_string(count) + " bytes";
+}
 
 struct ContactsReader::State {
     State(bf::ByteSource& source, const ImportLimits& bounds)
@@ -85,9 +86,9 @@ ContactsReader::Found ContactsReader::Next() {
     if (found == detail::Found::End && state.contacts == 0)
         state.report.error = ImportError{ImportProblem::NoContacts, 0, {}};
     if (state.report.error && state.report.error->problem == ImportProblem::FileTooLarge)
-        state.report.error->detail = Bytes(state.limits.fileBytes);
+        state.report.error->detail = ByteCount(state.limits.fileBytes);
     if (state.report.error && state.report.error->problem == ImportProblem::ContactTooLarge)
-        state.report.error->detail = Bytes(state.limits.contactBytes);
+        state.report.error->detail = ByteCount(state.limits.contactBytes);
     return state.report.error ? Found::Error : Found::End;
 }
 

@@ -11,7 +11,9 @@
 #include "charset.h"
 #include "contact_stream.h"
 #include "csv_columns.h"
+#include "export_rows.h"
 #include "kelvo/contacts_export/contacts_reader.h"
+#include "kelvo/contacts_export/contacts_writer.h"
 #include "kelvo/contacts_export/field_map.h"
 #include "ole_date.h"
 #include "text_input.h"
@@ -34,13 +36,6 @@ std::vector<std::string_view> Columns() {
             columns.push_back(row.csvColumn);
     columns.push_back(kSimColumn);
     return columns;
-}
-
-void Set(std::vector<std::string>& fields, const std::vector<std::string_view>& columns,
-         std::string_view column, std::string value) {
-    const auto at = std::find(columns.begin(), columns.end(), column);
-    if (at != columns.end())
-        fields[static_cast<std::size_t>(at - columns.begin())] = std::move(value);
 }
 
 void AppendField(std::string_view value, std::string& out) {
@@ -270,53 +265,70 @@ bool Blank(const CsvRecord& record) {
 
 }  // namespace
 
-std::string WriteCsv(const ContactBook& book, Sections sections, CsvWriteReport* report) {
-    CsvWriteReport counts;
-    const std::vector<std::string_view> columns = Columns();
-    std::string out(kByteOrderMark);
-    AppendRecord(std::vector<std::string>(columns.begin(), columns.end()), out);
-    std::vector<std::string> fields(columns.size());
-    const auto set = [&](std::string_view column, std::u16string_view text) {
-        Set(fields, columns, column, CellText(text, counts));
+namespace detail {
+
+CsvRows::CsvRows() {
+    columns_ = Columns();
+    fields_.resize(columns_.size());
+    const auto columnOf = [&](std::string_view column) {
+        return static_cast<std::size_t>(std::find(columns_.begin(), columns_.end(), column) -
+                                        columns_.begin());
     };
-    if (sections.device) {
-        for (const auto& record : book.device) {
-            std::fill(fields.begin(), fields.end(), std::string());
-            for (const FieldRow& row : FieldMap()) {
-                if (IsSimRow(row)) continue;
-                if (IsStreamRow(row)) {
-                    if (!record.extended[row.index].bytes.empty()) ++counts.streamsLeftOut;
-                    continue;
-                }
-                if (row.kind == FieldKind::Text)
-                    set(row.csvColumn, record.texts[row.index - 1]);
-                else if (row.kind == FieldKind::Extended)
-                    set(row.csvColumn, record.extended[row.index].text);
-                else
-                    Set(fields, columns, row.csvColumn, RowValue(row, record));
-            }
-            AppendRecord(fields, out);
+    for (const FieldRow& row : FieldMap())
+        rowColumns_.push_back(row.csvColumn.empty() ? columns_.size() : columnOf(row.csvColumn));
+    simColumn_ = columnOf(kSimColumn);
+}
+
+void CsvRows::Set(const FieldRow& row, std::string value) {
+    const std::size_t column = rowColumns_[static_cast<std::size_t>(&row - FieldMap().data())];
+    if (column < fields_.size()) fields_[column] = std::move(value);
+}
+
+void CsvRows::SetText(const FieldRow& row, std::u16string_view text) {
+    Set(row, CellText(text, counts_));
+}
+
+void CsvRows::AppendHeader(std::string& out) const {
+    out += kByteOrderMark;
+    AppendRecord(std::vector<std::string>(columns_.begin(), columns_.end()), out);
+}
+
+void CsvRows::AppendDevice(const bf::DeviceContactRecord& record, std::string& out) {
+    std::fill(fields_.begin(), fields_.end(), std::string());
+    for (const FieldRow& row : FieldMap()) {
+        if (IsSimRow(row)) continue;
+        if (IsStreamRow(row)) {
+            if (!record.extended[row.index].bytes.empty()) ++counts_.streamsLeftOut;
+            continue;
         }
+        if (row.kind == FieldKind::Text)
+            SetText(row, record.texts[row.index - 1]);
+        else if (row.kind == FieldKind::Extended)
+            SetText(row, record.extended[row.index].text);
+        else
+            Set(row, RowValue(row, record));
     }
-    if (sections.sim) {
-        for (const auto& entry : book.sim) {
-            std::fill(fields.begin(), fields.end(), std::string());
-            set(FindRow(FieldKind::SimName, 0)->csvColumn, entry.name);
-            // Programs that know no "Name" column show the first name and
-            // "file as" name.
-            set(FindRow(FieldKind::Text, 2)->csvColumn, entry.name);
-            set(FindRow(FieldKind::Text, 25)->csvColumn, entry.name);
-            set(FindRow(FieldKind::SimNumber, 0)->csvColumn, entry.number);
-            Set(fields, columns, FindRow(FieldKind::SimAddressType, 0)->csvColumn,
-                std::to_string(entry.addressType));
-            Set(fields, columns, FindRow(FieldKind::SimNumberingPlan, 0)->csvColumn,
-                std::to_string(entry.numberingPlan));
-            Set(fields, columns, kSimColumn, "1");
-            AppendRecord(fields, out);
-        }
-    }
-    if (report) *report = counts;
-    return out;
+    AppendRecord(fields_, out);
+}
+
+void CsvRows::AppendSim(const bf::SimEntryRecord& entry, std::string& out) {
+    std::fill(fields_.begin(), fields_.end(), std::string());
+    SetText(*FindRow(FieldKind::SimName, 0), entry.name);
+    // Programs that know no "Name" column show the first name and "file as"
+    // name.
+    SetText(*FindRow(FieldKind::Text, 2), entry.name);
+    SetText(*FindRow(FieldKind::Text, 25), entry.name);
+    SetText(*FindRow(FieldKind::SimNumber, 0), entry.number);
+    Set(*FindRow(FieldKind::SimAddressType, 0), std::to_string(entry.addressType));
+    Set(*FindRow(FieldKind::SimNumberingPlan, 0), std::to_string(entry.numberingPlan));
+    if (simColumn_ < fields_.size()) fields_[simColumn_].assign(1, '1');
+    AppendRecord(fields_, out);
+}
+
+}  // namespace detail
+
+std::string WriteCsv(const ContactBook& book, Sections sections, CsvWriteReport* report) {
+    return WriteContacts(book, sections, ExportFormat::Csv, report);
 }
 
 namespace detail {

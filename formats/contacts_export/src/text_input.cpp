@@ -2,6 +2,8 @@
 
 #include <kelvo/base/unicode.h>
 
+#include <cstring>
+
 namespace kelvo::contacts_export::detail {
 namespace {
 
@@ -19,6 +21,13 @@ bool TextInput::More() {
         begin_ = 0;
     }
     std::size_t got = source_.Read(block_);
+    // The byte order mark is judged on three bytes, however the first read
+    // ends.
+    while (encoding_ == Encoding::Unknown && got != 0 && got < 3) {
+        const std::size_t more = source_.Read(std::span(block_).subspan(got, 3 - got));
+        if (more == 0) break;
+        got += more;
+    }
     if (got == 0) {
         // A code unit or a surrogate pair cut off by the end is no text.
         stop_ = oddByte_ >= 0 || highSurrogate_ != 0 ? Stop::NotText : Stop::End;
@@ -40,11 +49,17 @@ bool TextInput::More() {
         bytes += mark;
         got -= mark;
     }
-    if (encoding_ == Encoding::Utf8)
-        text_.append(reinterpret_cast<const char*>(bytes), got);
-    else
+    if (encoding_ == Encoding::Utf8) {
+        // No text holds a zero byte: what follows one is not read on.
+        const auto* zero = static_cast<const std::uint8_t*>(std::memchr(bytes, 0, got));
+        text_.append(reinterpret_cast<const char*>(bytes),
+                     zero ? static_cast<std::size_t>(zero - bytes) : got);
+        if (zero) stop_ = Stop::NotText;
+    } else {
         AppendUtf16(bytes, got);
-    return stop_ == Stop::None;
+    }
+    // What was taken before a problem is read first; the next call says it.
+    return true;
 }
 
 void TextInput::AppendUtf16(const std::uint8_t* bytes, std::size_t count) {
@@ -82,7 +97,7 @@ void TextInput::AppendUtf16(const std::uint8_t* bytes, std::size_t count) {
             highSurrogate_ = unit;
             continue;
         }
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if ((unit >= 0xDC00 && unit <= 0xDFFF) || unit == 0) {
             stop_ = Stop::NotText;
             return;
         }

@@ -25,7 +25,8 @@ public:
     std::string_view Window() const { return std::string_view(text_).substr(begin_); }
     void Consume(std::size_t count) { begin_ += count; }
     // Reads on, keeping the window's text in front of the new; false once the
-    // input ended, went past its limit or held damaged UTF-16 (stop()).
+    // input ended, went past its limit or held what is no text (damaged
+    // UTF-16, a zero byte: stop()). The text before a problem comes first.
     bool More();
     Stop stop() const { return stop_; }
     // Bytes of the file read so far.

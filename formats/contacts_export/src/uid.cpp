@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <utility>
 
 namespace kelvo::contacts_export {
@@ -38,31 +37,56 @@ std::string Uuid(UidKind kind, std::uint64_t bits, std::uint32_t duplicate) {
 
 std::vector<std::string> ContactUids(const ContactBook& book, Sections sections) {
     std::vector<std::string> uids;
-    std::map<std::pair<UidKind, std::uint64_t>, std::uint32_t> seen;
-    auto add = [&](UidKind kind, std::uint64_t bits) {
-        const std::uint32_t duplicate = seen[{kind, bits}]++;
-        uids.push_back(Uuid(kind, bits, duplicate));
-    };
-    if (sections.device) {
-        for (const auto& record : book.device) {
-            if (record.itemValue != 0) {
-                add(UidKind::DeviceItem, record.itemValue);
-                continue;
-            }
-            Fnv fnv;
-            for (const std::u16string& text : record.texts) fnv.Add(text);
-            add(UidKind::DeviceContents, fnv.hash);
-        }
-    }
-    if (sections.sim) {
-        for (const auto& entry : book.sim) {
-            Fnv fnv;
-            fnv.Add(entry.name);
-            fnv.Add(entry.number);
-            add(UidKind::SimContents, fnv.hash);
-        }
-    }
+    UidMaker maker;
+    if (sections.device)
+        for (const auto& record : book.device) uids.push_back(maker.Next(record));
+    if (sections.sim)
+        for (const auto& entry : book.sim) uids.push_back(maker.Next(entry));
     return uids;
+}
+
+std::uint32_t UidMaker::Seen(std::uint64_t key) {
+    if (2 * (used_ + 1) > keys_.size()) {
+        std::vector<std::uint64_t> old(keys_.size() < 1024 ? 1024 : 2 * keys_.size());
+        old.swap(keys_);
+        for (const std::uint64_t each : old) {
+            if (each == 0) continue;
+            std::size_t at =
+                static_cast<std::size_t>(each * 0x9E3779B97F4A7C15ULL) & (keys_.size() - 1);
+            while (keys_[at] != 0) at = (at + 1) & (keys_.size() - 1);
+            keys_[at] = each;
+        }
+    }
+    std::size_t at = static_cast<std::size_t>(key * 0x9E3779B97F4A7C15ULL) & (keys_.size() - 1);
+    while (keys_[at] != 0 && keys_[at] != key) at = (at + 1) & (keys_.size() - 1);
+    if (keys_[at] == 0) {
+        keys_[at] = key;
+        ++used_;
+        return 0;
+    }
+    return ++again_[key];
+}
+
+std::string UidMaker::Next(const backupfile::DeviceContactRecord& record) {
+    UidKind kind = UidKind::DeviceItem;
+    std::uint64_t bits = record.itemValue;
+    if (record.itemValue == 0) {
+        Fnv fnv;
+        for (const std::u16string& text : record.texts) fnv.Add(text);
+        kind = UidKind::DeviceContents;
+        bits = fnv.hash;
+    }
+    bits &= 0xFFFFFFFFFFFFULL;
+    return Uuid(kind, bits, Seen(std::uint64_t{static_cast<unsigned>(kind)} << 48 | bits));
+}
+
+std::string UidMaker::Next(const backupfile::SimEntryRecord& entry) {
+    Fnv fnv;
+    fnv.Add(entry.name);
+    fnv.Add(entry.number);
+    const std::uint64_t bits = fnv.hash & 0xFFFFFFFFFFFFULL;
+    return Uuid(UidKind::SimContents, bits,
+                Seen(std::uint64_t{static_cast<unsigned>(UidKind::SimContents)} << 48 | bits));
 }
 
 }  // namespace kelvo::contacts_export

@@ -7,7 +7,9 @@
 #include "card_mapping.h"
 #include "charset.h"
 #include "contact_stream.h"
+#include "export_rows.h"
 #include "kelvo/contacts_export/contacts_reader.h"
+#include "kelvo/contacts_export/contacts_writer.h"
 #include "kelvo/contacts_export/uid.h"
 #include "vcard_syntax.h"
 
@@ -27,16 +29,18 @@ void WriteWithUid(detail::Card card, std::string_view uid, std::string& out) {
 }  // namespace
 
 std::string WriteVCards(const ContactBook& book, Sections sections, VCardVersion version) {
-    const std::vector<std::string> uids = ContactUids(book, sections);
-    std::string out;
-    std::size_t next = 0;
-    if (sections.device)
-        for (const auto& record : book.device)
-            WriteWithUid(detail::DeviceCard(record, version), uids[next++], out);
-    if (sections.sim)
-        for (const auto& entry : book.sim)
-            WriteWithUid(detail::SimCard(entry, version), uids[next++], out);
-    return out;
+    return WriteContacts(book, sections,
+                         version == VCardVersion::V4 ? ExportFormat::VCard4 : ExportFormat::VCard3);
+}
+
+void detail::AppendCard(const backupfile::DeviceContactRecord& record, VCardVersion version,
+                        std::string_view uid, std::string& out) {
+    WriteWithUid(detail::DeviceCard(record, version), uid, out);
+}
+
+void detail::AppendCard(const backupfile::SimEntryRecord& entry, VCardVersion version,
+                        std::string_view uid, std::string& out) {
+    WriteWithUid(detail::SimCard(entry, version), uid, out);
 }
 
 std::string WriteVCard(const backupfile::DeviceContactRecord& record, VCardVersion version,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kelvo::contacts_export {
 
@@ -17,5 +18,8 @@ struct ImportLimits {
     // (two 64 MiB streams in base64) and more.
     std::size_t contactBytes = std::size_t{256} << 20;  // 256 MiB
 };
+
+// A limit as the messages name it: "4 GiB", "256 MiB", "1000 bytes".
+std::string ByteCount(std::uint64_t bytes);
 
 }  // namespace kelvo::contacts_export
