@@ -102,13 +102,12 @@ void RestorePage::OnExportContacts() {
     std::string why;
     {
         const BusyCursor busy;
-        exported = files::ExportContacts(FsPath(backup), target.format, {});
-        if (exported.problem == files::ContactsFileProblem::None) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
-            written = files::ReplaceFile(FsPath(target.path),
-                                         std::span(bytes, exported.text.size()), &why);
-        }
+        exported = files::ExportContacts(FsPath(backup), target.format, {}, FsPath(target.path));
     }
+    written = exported.problem == files::ContactsFileProblem::None;
+    why = exported.problem == files::ContactsFileProblem::SameFile
+              ? std::string("it is the backup file itself")
+              : exported.why;
     switch (exported.problem) {
         case files::ContactsFileProblem::CannotRead:
             m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
@@ -121,6 +120,8 @@ void RestorePage::OnExportContacts() {
                                resources::LoadText(resources::kTextInvalidFileLine), {}, {},
                                resources::kTextOk, false);
             return;
+        case files::ContactsFileProblem::SameFile:
+        case files::ContactsFileProblem::CannotWrite:
         case files::ContactsFileProblem::None:
             break;
     }
@@ -148,15 +149,13 @@ QString RestorePage::ImportIntoDataFolder(const QString& source) {
     std::string why;
     {
         const BusyCursor busy;
-        imported = files::ImportContacts(FsPath(source), false);
-        if (imported.problem == files::ContactsFileProblem::None) {
-            QDir().mkpath(m_strDataFolder);
-            target = ImportedBackupPath(m_strDataFolder, source, [](const QString& path) {
-                return QFileInfo::exists(path);
-            });
-            written = files::ReplaceFile(FsPath(target), imported.backup, &why);
-        }
+        QDir().mkpath(m_strDataFolder);
+        target = ImportedBackupPath(m_strDataFolder, source,
+                                    [](const QString& path) { return QFileInfo::exists(path); });
+        imported = files::ImportContacts(FsPath(source), FsPath(target), false);
     }
+    written = imported.problem == files::ContactsFileProblem::None;
+    why = imported.why;
     switch (imported.problem) {
         case files::ContactsFileProblem::CannotRead:
             m_host.ShowMessage(resources::kTextInvalidFileCaption, true,
@@ -169,6 +168,8 @@ QString RestorePage::ImportIntoDataFolder(const QString& source) {
                                resources::ImportErrorText(*imported.report.error, Shown(source)),
                                {}, {}, resources::kTextOk, false);
             return {};
+        case files::ContactsFileProblem::SameFile:
+        case files::ContactsFileProblem::CannotWrite:
         case files::ContactsFileProblem::None:
             break;
     }

@@ -1,5 +1,6 @@
 #include "standard_streams.h"
 
+#include <kelvo/contacts_export/limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,12 +21,21 @@ std::optional<SpooledInput> SpooledInput::Read(std::string* why) {
     const std::filesystem::path path = folder->path() / "standard-input.cvs";
     std::ofstream out(path, std::ios::binary);
     char block[1 << 16];
+    // An endless input (a device, a runaway pipe) would fill the disk.
+    const std::uint64_t limit = contacts_export::ImportLimits{}.fileBytes;
+    std::uint64_t total = 0;
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, block, sizeof block);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
             *why = Text(resources::kTextStandardInput) + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        total += static_cast<std::uint64_t>(got);
+        if (total > limit) {
+            *why = Text(resources::kTextStandardInput) + ": larger than " +
+                   contacts_export::ByteCount(limit) + ", more than any address book";
             return std::nullopt;
         }
         out.write(block, got);
@@ -37,6 +47,10 @@ std::optional<SpooledInput> SpooledInput::Read(std::string* why) {
         return std::nullopt;
     }
     return SpooledInput(std::move(*folder), path);
+}
+
+bool StandardOutputSink::Write(std::span<const std::uint8_t> bytes) {
+    return WriteOut(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool CopyToStandardOutput(const std::filesystem::path& file, std::string* why) {

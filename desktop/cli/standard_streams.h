@@ -3,6 +3,7 @@
 // a private folder first, so that the readers of files take it as a file.
 #pragma once
 
+#include <kelvo/backupfile/byte_stream.h>
 #include <kelvo/link/private_temp_dir.h>
 
 #include <filesystem>
@@ -26,6 +27,14 @@ private:
         : folder_(std::move(folder)), path_(std::move(path)) {}
     link::PrivateTempDir folder_;
     std::filesystem::path path_;
+};
+
+// Bytes handed to standard output through WriteOut, for the writers of
+// files.
+class StandardOutputSink final : public backupfile::ByteSink {
+public:
+    bool Write(std::span<const std::uint8_t> bytes) override;
+    bool Overwrite(std::uint64_t, std::span<const std::uint8_t>) override { return false; }
 };
 
 // Copies `file` to standard output; false, with the reason in `why`, when

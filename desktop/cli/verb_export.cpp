@@ -4,6 +4,8 @@
 #include <kelvo/files/contacts_files.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QString>
 #include <cstdio>
@@ -48,13 +50,6 @@ int RunExport(const ExportOptions& options, Session& session) {
     const contacts_export::Sections sections{options.device || !options.sim,
                                              options.sim || !options.device};
 
-    // Writing the cards over the backup they come from would lose it.
-    std::error_code sameError;
-    if (options.out != "-" && options.backup != "-" &&
-        std::filesystem::equivalent(options.backup, options.out, sameError))
-        return Fail(kVerb, options.out + " is " + options.backup + " itself; nothing was written",
-                    kExitJobFailed);
-
     const bool toStandardOutput = options.out == "-";
     std::optional<SpooledInput> input;
     std::filesystem::path backup = options.backup;
@@ -66,29 +61,46 @@ int RunExport(const ExportOptions& options, Session& session) {
     }
     const std::string backupName = FileName(options.backup, false);
     const std::string outName = FileName(options.out, true);
-    const files::ContactsExport exported = files::ExportContacts(backup, format, sections);
+    // Writing the cards over the backup they come from would lose it; the
+    // same file on standard output (appended to) too.
+    struct stat read {};
+    struct stat written {};
+    if (toStandardOutput && stat(backup.c_str(), &read) == 0 &&
+        fstat(STDOUT_FILENO, &written) == 0 && read.st_dev == written.st_dev &&
+        read.st_ino == written.st_ino)
+        return Fail(kVerb, outName + " is " + backupName + " itself; nothing was written",
+                    kExitJobFailed);
+    StandardOutputSink standardOutput;
+    const files::ContactsExport exported =
+        toStandardOutput ? files::ExportContactsTo(backup, format, sections, standardOutput)
+                         : files::ExportContacts(backup, format, sections,
+                                                 std::filesystem::absolute(options.out));
     using files::ContactsFileProblem;
-    if (exported.problem == ContactsFileProblem::CannotRead)
-        return Fail(kVerb,
-                    Local(resources::FillText(resources::LoadText(resources::kTextCannotRead),
-                                              {QString::fromLocal8Bit(backupName),
-                                               QString::fromLocal8Bit(exported.why)})),
-                    kExitJobFailed);
-    if (exported.problem != ContactsFileProblem::None)
-        return Fail(kVerb, backupName + ": " + Text(resources::kTextInvalidFileLine),
-                    kExitJobFailed);
-
-    if (toStandardOutput) {
-        if (!WriteOut(exported.text))
+    switch (exported.problem) {
+        case ContactsFileProblem::None:
+            break;
+        case ContactsFileProblem::CannotRead:
+            if (exported.special)
+                return Fail(kVerb, backupName + ": " + Text(resources::kTextNotABackupFile),
+                            kExitJobFailed);
             return Fail(kVerb,
-                        Text(resources::kTextCannotWriteStandardOutput, StandardOutputError()),
+                        Local(resources::FillText(resources::LoadText(resources::kTextCannotRead),
+                                                  {QString::fromLocal8Bit(backupName),
+                                                   QString::fromLocal8Bit(exported.why)})),
                         kExitJobFailed);
-    } else {
-        std::string why;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
-        if (!files::ReplaceFile(std::filesystem::absolute(options.out),
-                                std::span(bytes, exported.text.size()), &why))
-            return Fail(kVerb, Text(resources::kTextCannotCreate, options.out, why),
+        case ContactsFileProblem::SameFile:
+            return Fail(kVerb, outName + " is " + backupName + " itself; nothing was written",
+                        kExitJobFailed);
+        case ContactsFileProblem::CannotWrite:
+            if (toStandardOutput)
+                return Fail(kVerb,
+                            Text(resources::kTextCannotWriteStandardOutput, StandardOutputError()),
+                            kExitJobFailed);
+            return Fail(kVerb, Text(resources::kTextCannotCreate, options.out, exported.why),
+                        kExitJobFailed);
+        case ContactsFileProblem::NotABackup:
+        case ContactsFileProblem::Refused:
+            return Fail(kVerb, backupName + ": " + Text(resources::kTextInvalidFileLine),
                         kExitJobFailed);
     }
     const std::string done = Local(

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "console.h"
 #include "exit_codes.h"
 #include "session.h"
+#include "standard_streams.h"
 
 namespace kelvo::cli {
 namespace {
@@ -42,20 +42,25 @@ int RunImport(const ImportOptions& options, Session& session) {
         return session.UsageFault(Text(resources::kTextOutputIsTerminal));
     std::string out = toStandardOutput ? FileName(options.out, true) : options.out;
     if (!toStandardOutput && !EndsInCvs(out)) out += ".cvs";
-    const std::filesystem::path source = options.in == "-" ? "/dev/stdin" : options.in;
-    // The backup written over the file it is made from would lose that file;
-    // a link or standard input redirected from it is the same file.
-    std::error_code sameError;
-    if (!toStandardOutput && std::filesystem::equivalent(source, out, sameError))
-        return Fail(kVerb,
-                    out + " is " + FileName(options.in, false) + " itself; nothing was written",
-                    kExitJobFailed);
-
     if (options.charset && options.charset->empty())
         return session.UsageFault("--charset names no character set");
+    const std::string charset = options.charset.value_or("");
+    const std::string inName = FileName(options.in, false);
+    // Standard output takes a backup written whole first: its counts are
+    // set only when its contacts are all read.
+    std::optional<link::PrivateTempDir> spool;
+    std::filesystem::path target;
+    if (toStandardOutput) {
+        spool = link::PrivateTempDir::Create();
+        if (!spool) return Fail(kVerb, CannotCreateTemporaryFolder(), kExitJobFailed);
+        target = spool->path() / "standard-output.cvs";
+    } else {
+        target = std::filesystem::absolute(out);
+    }
     const files::ContactsImport imported =
-        files::ImportContacts(source, options.sim, options.charset.value_or(""));
-    const QString name = QString::fromLocal8Bit(FileName(options.in, false));
+        options.in == "-" ? files::ImportContactsFrom(STDIN_FILENO, target, options.sim, charset)
+                          : files::ImportContacts(options.in, target, options.sim, charset);
+    const QString name = QString::fromLocal8Bit(inName);
     switch (imported.problem) {
         case files::ContactsFileProblem::CannotRead:
             return Fail(kVerb,
@@ -69,25 +74,29 @@ int RunImport(const ImportOptions& options, Session& session) {
                             Local(resources::ImportErrorText(*imported.report.error, name)) + "; " +
                             out + " was not written",
                         kExitJobFailed);
+        case files::ContactsFileProblem::SameFile:
+            // The backup written over the file it is made from would lose
+            // that file; a link or standard input redirected from it is the
+            // same file.
+            return Fail(kVerb, out + " is " + inName + " itself; nothing was written",
+                        kExitJobFailed);
+        case files::ContactsFileProblem::CannotWrite:
+            return Fail(kVerb, Text(resources::kTextCannotCreate, out, imported.why),
+                        kExitJobFailed);
         case files::ContactsFileProblem::None:
             break;
     }
-    std::string why;
     if (toStandardOutput) {
-        const auto* bytes = reinterpret_cast<const char*>(imported.backup.data());
-        if (!WriteOut(std::string_view(bytes, imported.backup.size())))
-            return Fail(kVerb,
-                        Text(resources::kTextCannotWriteStandardOutput, StandardOutputError()),
+        std::string why;
+        if (!CopyToStandardOutput(target, &why))
+            return Fail(kVerb, Text(resources::kTextCannotWriteStandardOutput, why),
                         kExitJobFailed);
-    } else if (!files::ReplaceFile(std::filesystem::absolute(out), imported.backup, &why)) {
-        return Fail(kVerb, Text(resources::kTextCannotCreate, out, why), kExitJobFailed);
     }
 
-    const auto& book = imported.report.book;
-    const std::string done =
-        Local(resources::FillText(resources::LoadText(resources::kTextExported),
-                                  {QString::number(book.device.size()),
-                                   QString::number(book.sim.size()), QString::fromLocal8Bit(out)}));
+    const std::string done = Local(
+        resources::FillText(resources::LoadText(resources::kTextExported),
+                            {QString::number(imported.deviceCount),
+                             QString::number(imported.simCount), QString::fromLocal8Bit(out)}));
     // Standard output may hold the backup; the report then goes to standard error.
     if (toStandardOutput && !Quiet())
         Note(done);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "e2e_support.h"
 
@@ -178,6 +179,87 @@ TEST_F(KelvoContacts, InAndOutTheSameFileAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(ReadText(Path(c.file)), c.bytes) << c.name;
         EXPECT_EQ(entries(), before) << c.name << ": nothing new beside the file";
     }
+}
+
+// Import and export read regular files (or standard input) and no more than
+// bounds no address book reaches, judged while reading and a file's size and
+// head first: devices, FIFOs, endless pipes and huge files are refused with
+// nothing written, without being read to their end.
+TEST_F(KelvoContacts, DevicesFifosEndlessAndHugeInputsAreRefusedWhileRead) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (const char* name : {"huge.vcf", "huge.cvs"}) {  // 5 GiB on no disk
+        WriteText(Path(name), "BEGIN:VCARD\r\n");
+        std::filesystem::resize_file(Path(name), std::uintmax_t{5} << 30);
+    }
+    const struct {
+        std::string name;
+        std::string command;  // after "kelvo", in the test's folder
+        std::string says;
+    } cases[] = {
+        {"a device", "import /dev/zero out.cvs", "/dev/zero cannot be read: not a regular file"},
+        {"a device of endless bytes", "import /dev/urandom out.cvs", "not a regular file"},
+        {"a FIFO without a writer", "import fifo out.cvs", "fifo cannot be read: not a regular"},
+        {"export of a device", "export /dev/zero out.vcf", "/dev/zero: not a contacts backup"},
+        {"export of a FIFO", "export fifo out.vcf", "fifo: not a contacts backup file"},
+        {"a file larger than any address book", "import huge.vcf out.cvs",
+         "the file is larger than 4 GiB, more than any address book"},
+        {"a backup larger than any address book", "export huge.cvs out.vcf",
+         "huge.cvs cannot be read: larger than 4 GiB"},
+        {"zeros on standard input", "import - out.cvs < /dev/zero", "not UTF-8"},
+        {"a card of endless notes on standard input",
+         "import - out.cvs < /dev/null; { printf 'BEGIN:VCARD\\r\\n'; yes \"NOTE:$(printf "
+         "%65536s '' | tr ' ' n)\"; } | timeout 60 \"$0\" --socket \"$1\" import - out.cvs",
+         "line 1: a contact larger than 256 MiB"},
+        {"a header of no contacts before endless bytes",
+         "import - out.cvs < /dev/null; { echo 'hello world'; cat /dev/zero; } | timeout 60 "
+         "\"$0\" --socket \"$1\" import - out.cvs",
+         "line 1: the header names no column of contacts"},
+    };
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(base_), {});
+    };
+    const auto before = entries();
+    for (const auto& c : cases) {
+        // A run that would read for ever is stopped after a minute.
+        const ProgramRun run = RunProgram(
+            {"/bin/sh", "-c", "cd \"$2\" && timeout 60 \"$0\" --socket \"$1\" " + c.command,
+             KELVO_PATH, handheld_->socket().string(), base_.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.says)) << c.name;
+        EXPECT_EQ(entries(), before) << c.name << ": nothing written";
+    }
+}
+
+// Thousands of contacts and SIM entries mixed stream through an import into
+// their sections (the entries kept aside past what memory holds of them),
+// and through an export and an import again to the same bytes.
+TEST_F(KelvoContacts, ManyContactsAndSimEntriesStreamThroughAndBack) {
+    std::string cards;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string n = std::to_string(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contact " + n + "\r\nTEL;TYPE=cell:+1 555 " + n;
+        if (i % 3 == 0) cards += "\r\nX-KELVO-SIM;X-ADDRESS-TYPE=1;X-NUMBERING-PLAN=1:1";
+        cards += "\r\nEND:VCARD\r\n";
+    }
+    WriteText(Path("many.vcf"), cards);
+    const ProgramRun first = Kelvo({"import", Path("many.vcf"), Path("many.cvs")});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out,
+              "20000 contacts and 10000 SIM entries written to " + Path("many.cvs") + ".\n");
+    for (const std::string& format : {std::string("--vcard3"), std::string("--csv")}) {
+        const ProgramRun out = Kelvo({"export", Path("many.cvs"), Path("back"), format});
+        ASSERT_EQ(out.exitCode, 0) << out.err;
+        const ProgramRun in = Kelvo({"import", Path("back"), Path("back.cvs")});
+        ASSERT_EQ(in.exitCode, 0) << in.err;
+        EXPECT_TRUE(ReadText(Path("back.cvs")) == ReadText(Path("many.cvs"))) << format;
+    }
+    const ProgramRun allOnSim = Kelvo({"import", "--sim", Path("many.vcf"), Path("sim.cvs")});
+    ASSERT_EQ(allOnSim.exitCode, 0) << allOnSim.err;
+    EXPECT_EQ(allOnSim.out,
+              "0 contacts and 30000 SIM entries written to " + Path("sim.cvs") + ".\n");
+    const ProgramRun simOut = Kelvo({"export", Path("sim.cvs"), "-", "--sim"});
+    ASSERT_EQ(simOut.exitCode, 0);
+    EXPECT_THAT(simOut.out, HasSubstr("FN:Contact 29999\r\nTEL;TYPE=cell:+1 555 29999\r\n"));
 }
 
 TEST_F(KelvoContacts, ImportSaysWhatItCutAndLeftOut) {

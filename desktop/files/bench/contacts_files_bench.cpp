@@ -99,18 +99,12 @@ std::vector<std::uint8_t> ReadWhole(const std::filesystem::path& path) {
 
 bool Export(const std::filesystem::path& backup, files::ContactsFormat format,
             const std::filesystem::path& out) {
-    const files::ContactsExport exported = files::ExportContacts(backup, format, {});
-    if (exported.problem != files::ContactsFileProblem::None) return false;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(exported.text.data());
-    std::string why;
-    return files::ReplaceFile(out, std::span(bytes, exported.text.size()), &why);
+    return files::ExportContacts(backup, format, {}, out).problem ==
+           files::ContactsFileProblem::None;
 }
 
 bool Import(const std::filesystem::path& in, const std::filesystem::path& out) {
-    const files::ContactsImport imported = files::ImportContacts(in, false);
-    if (imported.problem != files::ContactsFileProblem::None) return false;
-    std::string why;
-    return files::ReplaceFile(out, imported.backup, &why);
+    return files::ImportContacts(in, out, false).problem == files::ContactsFileProblem::None;
 }
 
 // The plain work: the input read whole, as many bytes as the job wrote
