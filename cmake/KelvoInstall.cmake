@@ -56,7 +56,11 @@ install(FILES ${kelvo_module_files} DESTINATION ${KELVO_INSTALL_DATADIR})
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 install(FILES ${dist}/${KELVO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${dist}/${KELVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The homepage and the screenshots' place come from project().
+configure_file(${dist}/${KELVO_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/${KELVO_APP_ID}.metainfo.xml
+               @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/${KELVO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${dist}/${KELVO_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME ${KELVO_APP_ID}.xml)
 
@@ -68,6 +72,9 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${KELVO_APP_ID}.png)
 endforeach()
+# And at any size: the same picture drawn as SVG.
+install(FILES ${dist}/icons/${KELVO_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # One completion script serves both commands; it reads their --help.
 # zsh and fish read --help the same way; zsh's one file names both

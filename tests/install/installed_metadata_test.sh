@@ -42,9 +42,29 @@ XDG_DATA_DIRS=$root update-mime-database "$root/mime" >"$root/mime.txt" 2>&1 || 
 [[ ! -s $root/mime.txt ]] || fail "update-mime-database warns: $(cat "$root/mime.txt")"
 grep -q ':application/x-kelvo-contacts-backup:\*\.cvs' "$root/mime/globs2" ||
   fail "*.cvs is not a contacts backup"
+# Without the suffix, by its head: backups as kelvo writes them (a device
+# part first, or only a SIM part), as GIO tells a file's type.
+card=$'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nN:;Ada;;;\r\nTEL:+44 20 7946 0000\r\nEND:VCARD\r\n'
+LC_ALL=C.UTF-8 "$prefix/bin/kelvo" -q import - - <<<"$card" >"$root/device-backup"
+LC_ALL=C.UTF-8 "$prefix/bin/kelvo" -q import --sim - - <<<"$card" >"$root/sim-backup"
+printf 'four bytes then no marker' >"$root/not-a-backup"
+content_type() {
+  XDG_DATA_DIRS=$root XDG_DATA_HOME=$root/nowhere gio info -a standard::content-type "$1" |
+    sed -n 's/^ *standard::content-type: //p'
+}
+for file in device-backup sim-backup; do
+  [[ $(content_type "$root/$file") == application/x-kelvo-contacts-backup ]] ||
+    fail "$file without .cvs is $(content_type "$root/$file")"
+done
+[[ $(content_type "$root/not-a-backup") != application/x-kelvo-contacts-backup ]] ||
+  fail "a text file is taken for a contacts backup"
 grep -q 'application/x-kelvo-contacts-backup' "$prefix/share/applications/$id.desktop" ||
   fail "the desktop entry does not take the backup file type"
 
+# The scalable icon renders (librsvg, as desktops draw it) at the largest size.
+svg=$prefix/share/icons/hicolor/scalable/apps/$id.svg
+rsvg-convert -w 256 -h 256 "$svg" -o "$root/icon.png" || fail "$svg does not render"
+file -b "$root/icon.png" | grep -q '^PNG image data, 256 x 256,' || fail "$svg rendered as $(file -b "$root/icon.png")"
 for icon in "$prefix"/share/icons/hicolor/*/apps/$id.png; do
   size=${icon#"$prefix/share/icons/hicolor/"}
   size=${size%%/*}
