@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <kelvo/carddav/netrc.h>
+#include <kelvo/resources/ContactsTexts.h>
+#include <kelvo/resources/Texts.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QString>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "console.h"
 #include "exit_codes.h"
@@ -17,12 +20,8 @@ namespace kelvo::cli {
 namespace {
 
 bool ReadWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return !in.bad();
+    std::string why;
+    return ReadWholeFile(path, text, why);
 }
 
 std::string FirstLine(const std::string& text) {
@@ -64,6 +63,38 @@ std::optional<std::string> AskPassword(const std::string& prompt) {
 
 }  // namespace
 
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& why) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char block[65536];
+    for (;;) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
+std::string CannotRead(std::string_view file, std::string_view why) {
+    return resources::FillText(
+               resources::LoadText(resources::kTextCannotRead),
+               {QString::fromLocal8Bit(file.data(), static_cast<qsizetype>(file.size())),
+                QString::fromLocal8Bit(why.data(), static_cast<qsizetype>(why.size()))})
+        .toLocal8Bit()
+        .toStdString();
+}
+
 void DeclareServerFlags(verbs::VerbOptions& declared, ServerFlags& flags) {
     declared.Value("--user", flags.user, "NAME", "the user name on the server");
     declared.Value("--password-file", flags.passwordFile, "FILE",
@@ -82,15 +113,17 @@ int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session
     url = *parsed;
     if (flags.ca) {
         std::string ignored;
-        if (!ReadWhole(*flags.ca, ignored))
-            return Fail(verb, *flags.ca + ": cannot be read", kExitJobFailed);
+        std::string why;
+        if (!ReadWholeFile(*flags.ca, ignored, why))
+            return Fail(verb, CannotRead(*flags.ca, why), kExitJobFailed);
         access.caFile = *flags.ca;
     }
     access.user = flags.user.value_or(std::string());
     if (flags.passwordFile) {
         std::string text;
-        if (!ReadWhole(*flags.passwordFile, text))
-            return Fail(verb, *flags.passwordFile + ": cannot be read", kExitJobFailed);
+        std::string why;
+        if (!ReadWholeFile(*flags.passwordFile, text, why))
+            return Fail(verb, CannotRead(*flags.passwordFile, why), kExitJobFailed);
         access.password = FirstLine(text);
         if (access.user.empty()) return session.UsageFault("--password-file needs --user");
         return 0;

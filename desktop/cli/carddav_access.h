@@ -30,6 +30,11 @@ void DeclareServerFlags(verbs::VerbOptions& declared, ServerFlags& flags);
 int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session, carddav::Url& url,
                carddav::ServerAccess& access);
 
+// The whole file, or false with the system's reason in `why`.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& why);
+// "FILE cannot be read: REASON", in the program's words.
+std::string CannotRead(std::string_view file, std::string_view why);
+
 // "kelvo VERB: URL: REASON (DETAIL)"; 1.
 int DavFailed(std::string_view verb, const carddav::DavError& error);
 

@@ -135,7 +135,12 @@ int RunPull(const PullFlags& flags, Session& session) {
                        std::to_string(book.sim.size()) + " SIM entries from " +
                        std::to_string(fetched.size()) + " cards";
     if (refused > 0) line += "; " + std::to_string(refused) + " cards left out";
-    Report(line);
+    // With the file on standard output, what was done goes to standard error.
+    if (flags.out == "-") {
+        if (!Quiet()) Note(line);
+    } else {
+        Report(line);
+    }
     if (all.LeftOutTotal() > 0)
         Note(std::to_string(all.LeftOutTotal()) +
              " properties had no place and were left out: " + all.LeftOutList());

@@ -5,11 +5,9 @@
 #include <kelvo/carddav/contact_cards.h>
 #include <kelvo/carddav/sync_records.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "carddav_access.h"
 #include "console.h"
@@ -77,12 +75,10 @@ int RunPush(const PushFlags& flags, Session& session) {
         if (!spooled) return Fail(kVerb, why, kExitJobFailed);
         path = spooled->path();
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    if (!in && !in.eof())
-        return Fail(kVerb, FileName(flags.backup, false) + ": cannot be read", kExitJobFailed);
-    const std::string bytes = whole.str();
+    std::string bytes;
+    std::string why;
+    if (!ReadWholeFile(path, bytes, why))
+        return Fail(kVerb, CannotRead(FileName(flags.backup, false), why), kExitJobFailed);
     const auto book = contacts_export::ReadBackupBook(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!book || bytes.empty())

@@ -378,13 +378,29 @@ TEST_P(CardDavServers, APulledBookPushedBackChangesNothingAndNetrcGivesThePasswo
     ASSERT_EQ(withNetrc({"push", v1, server_->BookUrl()}).exitCode, 0);
     const auto cards = server_->CardsOnServer();
 
+    const ProgramRun dry = withNetrc({"pull", "--dry-run", server_->BookUrl(), Path("dry.cvs")});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.out, "Dry run, nothing written: 3 contacts and 0 SIM entries from 3 cards\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("dry.cvs")));
     const ProgramRun pull = withNetrc({"pull", server_->BookUrl(), Path("pulled.cvs")});
     ASSERT_EQ(pull.exitCode, 0) << pull.err;
     EXPECT_EQ(pull.out, "3 contacts and 0 SIM entries from 3 cards\n");
-    const ProgramRun back = withNetrc({"push", Path("pulled.cvs"), server_->BookUrl()});
+    // The same file on standard output; and pushed back from standard input.
+    const ProgramRun piped = withNetrc({"pull", server_->BookUrl(), "-"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_THAT(piped.err, HasSubstr("3 contacts and 0 SIM entries from 3 cards\n"));
+    EXPECT_TRUE(piped.out == ReadText(Path("pulled.cvs")));
+    std::vector<std::string> fromInput{KELVO_PATH, "push"};
+    if (GetParam().tls) fromInput.insert(fromInput.end(), {"--ca", server_->caFile().string()});
+    fromInput.insert(fromInput.end(), {"-", server_->BookUrl()});
+    const ProgramRun back = testing::RunProgramIn(Environment(), fromInput, piped.out);
     ASSERT_EQ(back.exitCode, 0) << back.err;
     EXPECT_EQ(back.out, "0 added, 0 changed, 0 removed, 0 left alone; 3 already there\n");
     EXPECT_EQ(server_->CardsOnServer(), cards);
+    const ProgramRun missing = withNetrc({"push", Path("no-such.cvs"), server_->BookUrl()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "kelvo push: " + Path("no-such.cvs") +
+                               " cannot be read: No such file or directory\n");
 
     // A new book, made when asked, for another handheld's contacts.
     const ProgramRun made = withNetrc({"books", "--create", "Second phone", server_->ServerUrl()});
