@@ -306,6 +306,52 @@ TEST_F(KelvoContacts, TextInAnotherCharacterSetIsReadAndSaidSo) {
     EXPECT_FALSE(std::filesystem::exists(Path("x.cvs")));
 }
 
+// What an import says of the odd spots of other programs' files: in few
+// words, with the right line, and nothing taken silently.
+TEST_F(KelvoContacts, ImportReportsOddValuesInFewWordsAndAtTheirLine) {
+    const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\n";
+    const struct {
+        std::string name;
+        std::string file;
+        std::string text;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"a property name of ten million characters", "long.vcf",
+         card + "X-" + std::string(10'000'000, 'N') + ":v\r\nEND:VCARD\r\n", 0,
+         "1 properties had no place and were left out: X-NNNNNNNN"},
+        {"a CSV header naming First Name three times", "names.csv",
+         "First Name,Last Name,First Name,First Name\r\nAda,Lovelace,Augusta,Byron\r\n", 0,
+         "2 properties had no place and were left out: First Name (2)"},
+        {"SIM parameters that are no number a SIM entry holds", "sim.vcf",
+         card + "TEL:+1\r\nX-KELVO-SIM;X-ADDRESS-TYPE=99999999999;X-NUMBERING-PLAN=-1:1\r\n"
+                "END:VCARD\r\n",
+         0, "X-KELVO-SIM;X-ADDRESS-TYPE (1), X-KELVO-SIM;X-NUMBERING-PLAN (1)"},
+        {"an exact text of UTF-16 code units with a zero", "zero.vcf",
+         card + "X-KELVO-BODY;X-KELVO-UTF16=1:YQAAAGIA\r\nEND:VCARD\r\n", 0,
+         "left out: X-KELVO-BODY (1)"},
+        {"a quoted-printable soft break before the card's end", "soft.vcf",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ada\r\nNOTE;ENCODING=QUOTED-PRINTABLE:one=\r\n"
+         "END:VCARD\r\n",
+         1, "line 4: a quoted-printable soft line break runs into END:VCARD"},
+    };
+    for (const auto& c : cases) {
+        WriteText(Path(c.file), c.text);
+        const ProgramRun run = Kelvo({"import", Path(c.file), Path(c.file + ".cvs")});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.says)) << c.name;
+        EXPECT_LT(run.err.size(), 1000u) << c.name;
+    }
+    // The first of the columns of one name is the one kept.
+    const ProgramRun names = Kelvo({"export", Path("names.csv.cvs"), "-"});
+    EXPECT_THAT(names.out, HasSubstr("\r\nN:Lovelace;Ada;;;\r\n"));
+    // The SIM entry kept its defaults, the text its standard place.
+    EXPECT_THAT(Kelvo({"export", Path("sim.vcf.cvs"), "-"}).out,
+                HasSubstr("X-KELVO-SIM;X-ADDRESS-TYPE=2;X-NUMBERING-PLAN=4:1\r\n"));
+    EXPECT_THAT(Kelvo({"export", Path("zero.vcf.cvs"), "-"}).out,
+                ::testing::Not(HasSubstr("NOTE")));
+}
+
 TEST_F(KelvoContacts, UsageFaultsExitTwo) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"export"},
                                                  {"export", "a.cvs"},

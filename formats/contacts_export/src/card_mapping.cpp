@@ -399,6 +399,8 @@ std::optional<std::u16string> ExactText(const Property& property) {
     std::u16string text;
     for (std::size_t i = 0; i < bytes->size(); i += 2)
         text.push_back(static_cast<char16_t>((*bytes)[i] | (*bytes)[i + 1] << 8));
+    // The store keeps texts up to their first zero: no text holds one.
+    if (text.find(u'\0') != std::u16string::npos) return std::nullopt;
     return text;
 }
 
@@ -793,12 +795,17 @@ CardContents ReadCard(const Card& card, ImportReport& report) {
     for (const Property& property : card.properties) {
         if (property.name == kSimMark && UnescapeText(property.value) == "1") {
             contents.sim = true;
-            const auto type = property.Values(kAddressTypeParam);
-            const auto plan = property.Values(kNumberingPlanParam);
-            contents.simEntry.addressType =
-                type.empty() ? 2 : ParseNumber<std::uint32_t>(type[0]).value_or(2);
-            contents.simEntry.numberingPlan =
-                plan.empty() ? 4 : ParseNumber<std::uint32_t>(plan[0]).value_or(4);
+            // A value that is no number a SIM entry holds keeps the default,
+            // and is named.
+            const auto number = [&](std::string_view param, std::uint32_t fallback) {
+                const auto values = property.Values(param);
+                if (values.empty()) return fallback;
+                const auto parsed = ParseNumber<std::uint32_t>(values[0]);
+                if (!parsed) report.LeaveOut(std::string(kSimMark) + ";" + std::string(param));
+                return parsed.value_or(fallback);
+            };
+            contents.simEntry.addressType = number(kAddressTypeParam, 2);
+            contents.simEntry.numberingPlan = number(kNumberingPlanParam, 4);
         }
     }
 

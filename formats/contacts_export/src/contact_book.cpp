@@ -331,6 +331,21 @@ std::string ReportName(const bf::SimEntryRecord& entry) {
     return Shortened(entry.name.empty() ? entry.number : entry.name);
 }
 
+namespace {
+
+constexpr std::size_t kShownBytes = 60;
+// Names a report lists; one more entry counts the others.
+constexpr std::size_t kNamesListed = 40;
+
+// The file's own words in a message: a name or value cut to kShownBytes,
+// never inside a character.
+std::string Shown(std::string_view text) {
+    if (text.size() <= kShownBytes) return std::string(text);
+    return std::string(text.substr(0, detail::Utf8Boundary(text, kShownBytes))) + "...";
+}
+
+}  // namespace
+
 std::string ErrorText(const ImportError& error) {
     std::string reason;
     switch (error.problem) {
@@ -343,10 +358,10 @@ std::string ErrorText(const ImportError& error) {
                          : "the text is neither UTF-8 nor " + error.detail;
             break;
         case ImportProblem::NotInCharset:
-            reason = "the text is not in the character set " + error.detail;
+            reason = "the text is not in the character set " + Shown(error.detail);
             break;
         case ImportProblem::UnknownCharset:
-            reason = "the character set " + error.detail + " is not known";
+            reason = "the character set " + Shown(error.detail) + " is not known";
             break;
         case ImportProblem::BeginWithoutEnd:
             reason = "BEGIN:VCARD without END:VCARD";
@@ -361,7 +376,7 @@ std::string ErrorText(const ImportError& error) {
             reason = "not a vCard line (it has no colon)";
             break;
         case ImportProblem::UnknownVersion:
-            reason = "vCard version " + error.detail + " is not known";
+            reason = "vCard version " + Shown(error.detail) + " is not known";
             break;
         case ImportProblem::UnclosedQuote:
             reason = "a quoted field without its closing quote";
@@ -429,13 +444,21 @@ std::string_view ProblemName(ImportProblem problem) {
 }
 
 void ImportReport::LeaveOut(std::string_view name) {
+    // A file's own words, of any length and any number: the list names a
+    // few dozen, each shortened, and counts the others as one ("...").
+    const std::string shown = Shown(name);
     for (auto& [seen, count] : leftOut) {
-        if (seen == name) {
+        if (seen == shown) {
             ++count;
             return;
         }
     }
-    leftOut.emplace_back(std::string(name), 1);
+    if (leftOut.size() < kNamesListed) {
+        leftOut.emplace_back(shown, 1);
+        return;
+    }
+    if (leftOut.size() == kNamesListed) leftOut.emplace_back("...", 0);
+    ++leftOut.back().second;
 }
 
 std::size_t ImportReport::LeftOutTotal() const {
