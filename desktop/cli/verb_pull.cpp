@@ -2,7 +2,6 @@
 // contacts backup file that a restore takes, through the import's mapping.
 #include <kelvo/carddav/contact_cards.h>
 #include <kelvo/carddav/sync_records.h>
-#include <kelvo/contacts_export/uid.h>
 #include <kelvo/files/contacts_files.h>
 #include <unistd.h>
 
@@ -25,15 +24,6 @@ struct PullFlags {
     ServerFlags server;
     std::string out;
     bool dryRun = false;
-};
-
-// Where each pulled card went in the book, to give its record the UID a
-// push of that contact will carry.
-struct Placed {
-    const carddav::FetchedCard* card = nullptr;
-    carddav::ServerContact contact;
-    bool sim = false;
-    std::size_t index = 0;
 };
 
 int RunPull(const PullFlags& flags, Session& session) {
@@ -67,36 +57,11 @@ int RunPull(const PullFlags& flags, Session& session) {
             return DavFailed(kVerb, *error);
     }
 
-    const auto version = carddav::PushVersion(source.vcardVersions);
-    contacts_export::ContactBook book;
-    std::vector<Placed> placed;
-    contacts_export::ImportReport all;
-    std::size_t refused = 0;
-    for (const carddav::FetchedCard& card : fetched) {
-        Placed each{&card, carddav::ContactOfCard(card.text, version)};
-        const auto& report = each.contact.report;
-        if (!report.ok()) {
-            ++refused;
-            Note("left out: " + card.href + ": " + contacts_export::ErrorText(*report.error));
-            continue;
-        }
-        for (const auto& [name, count] : report.leftOut)
-            for (std::size_t i = 0; i < count; ++i) all.LeaveOut(name);
-        all.cutTexts += report.cutTexts;
-        if (!report.book.device.empty()) {
-            each.index = book.device.size();
-            book.device.push_back(report.book.device.front());
-        } else if (!report.book.sim.empty()) {
-            each.sim = true;
-            each.index = book.sim.size();
-            book.sim.push_back(report.book.sim.front());
-        } else {
-            continue;
-        }
-        placed.push_back(std::move(each));
-    }
-    book.hasDeviceSection = !book.device.empty();
-    book.hasSimSection = !book.sim.empty();
+    const carddav::PulledBook pulled =
+        carddav::BookOfCards(fetched, carddav::PushVersion(source.vcardVersions), records->Cards());
+    for (const auto& [href, why] : pulled.unreadable) Note("left out: " + href + ": " + why);
+    const contacts_export::ContactBook& book = pulled.contacts;
+    const std::size_t refused = pulled.unreadable.size();
 
     const std::vector<std::uint8_t> bytes = contacts_export::WriteBackupBook(book);
     // The whole-file check every writer makes before the file goes out.
@@ -116,17 +81,8 @@ int RunPull(const PullFlags& flags, Session& session) {
         }
         // Each card's record, so that a push of these contacts (straight
         // away, or after a restore and a backup) updates them in place.
-        const auto uids = contacts_export::ContactUids(book, {});
-        std::map<std::string, carddav::CardOrigin> origins;
-        for (const auto& record : records->Cards()) origins[record.href] = record.origin;
         records->Begin();
-        for (const Placed& each : placed) {
-            const std::size_t at = each.sim ? book.device.size() + each.index : each.index;
-            const auto known = origins.find(each.card->href);
-            records->Put({each.card->href, each.contact.uid, uids[at], each.card->etag,
-                          each.contact.fingerprint,
-                          known != origins.end() ? known->second : carddav::CardOrigin::Pulled});
-        }
+        for (const carddav::SyncRecord& record : pulled.records) records->Put(record);
         records->Commit();
     }
 
@@ -141,11 +97,13 @@ int RunPull(const PullFlags& flags, Session& session) {
     } else {
         Report(line);
     }
-    if (all.LeftOutTotal() > 0)
-        Note(std::to_string(all.LeftOutTotal()) +
-             " properties had no place and were left out: " + all.LeftOutList());
-    if (all.cutTexts > 0)
-        Note(std::to_string(all.cutTexts) + " texts were cut to what a backup file holds");
+    contacts_export::ImportReport notes;
+    notes.leftOut = pulled.leftOut;
+    if (notes.LeftOutTotal() > 0)
+        Note(std::to_string(notes.LeftOutTotal()) +
+             " properties had no place and were left out: " + notes.LeftOutList());
+    if (pulled.cutTexts > 0)
+        Note(std::to_string(pulled.cutTexts) + " texts were cut to what a backup file holds");
     return refused > 0 ? kExitNotAllTaken : kExitSuccess;
 }
 

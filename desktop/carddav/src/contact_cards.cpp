@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "kelvo/carddav/card_text.h"
@@ -109,6 +110,54 @@ ServerContact ContactOfCard(std::string_view card, ce::VCardVersion version) {
     else if (!book.sim.empty())
         contact.fingerprint = Fingerprint(book.sim.front(), version);
     return contact;
+}
+
+PulledBook BookOfCards(std::span<const FetchedCard> cards, ce::VCardVersion version,
+                       std::span<const SyncRecord> known) {
+    PulledBook pulled;
+    ce::ImportReport notes;
+    struct Placed {
+        const FetchedCard* card;
+        ServerContact contact;
+        bool sim;
+        std::size_t index;
+    };
+    std::vector<Placed> placed;
+    for (const FetchedCard& card : cards) {
+        ServerContact contact = ContactOfCard(card.text, version);
+        const ce::ImportReport& report = contact.report;
+        if (!report.ok()) {
+            pulled.unreadable.emplace_back(card.href, ce::ErrorText(*report.error));
+            continue;
+        }
+        for (const auto& [name, count] : report.leftOut)
+            for (std::size_t i = 0; i < count; ++i) notes.LeaveOut(name);
+        pulled.cutTexts += report.cutTexts;
+        ce::ContactBook& book = pulled.contacts;
+        if (!report.book.device.empty()) {
+            placed.push_back({&card, std::move(contact), false, book.device.size()});
+            book.device.push_back(placed.back().contact.report.book.device.front());
+        } else if (!report.book.sim.empty()) {
+            placed.push_back({&card, std::move(contact), true, book.sim.size()});
+            book.sim.push_back(placed.back().contact.report.book.sim.front());
+        }
+    }
+    ce::ContactBook& book = pulled.contacts;
+    book.hasDeviceSection = !book.device.empty();
+    book.hasSimSection = !book.sim.empty();
+    pulled.leftOut = std::move(notes.leftOut);
+
+    const std::vector<std::string> uids = ce::ContactUids(book, {});
+    std::map<std::string, CardOrigin> origins;
+    for (const SyncRecord& record : known) origins[record.href] = record.origin;
+    for (const Placed& each : placed) {
+        const std::size_t at = each.sim ? book.device.size() + each.index : each.index;
+        const auto found = origins.find(each.card->href);
+        pulled.records.push_back({each.card->href, each.contact.uid, uids[at], each.card->etag,
+                                  each.contact.fingerprint,
+                                  found != origins.end() ? found->second : CardOrigin::Pulled});
+    }
+    return pulled;
 }
 
 }  // namespace kelvo::carddav

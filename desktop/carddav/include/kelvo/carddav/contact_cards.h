@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvo/carddav/address_book.h"
 #include "kelvo/carddav/sync_plan.h"
 #include "kelvo/contacts_export/contact_book.h"
 #include "kelvo/contacts_export/vcard.h"
@@ -38,5 +39,19 @@ struct ServerContact {
     contacts_export::ImportReport report;
 };
 ServerContact ContactOfCard(std::string_view card, contacts_export::VCardVersion version);
+
+// The cards of a pull as a backup's contacts (device contacts, then SIM
+// entries, in the cards' order) and the record of each card, holding the
+// UID a push of that contact will carry; a card that does not read is named
+// with the reason and left out. `known` keeps the origin of cards a push made.
+struct PulledBook {
+    contacts_export::ContactBook contacts;
+    std::vector<std::pair<std::string, std::string>> unreadable;  // href, why
+    std::vector<std::pair<std::string, std::size_t>> leftOut;     // as the import counts them
+    std::size_t cutTexts = 0;
+    std::vector<SyncRecord> records;
+};
+PulledBook BookOfCards(std::span<const FetchedCard> cards, contacts_export::VCardVersion version,
+                       std::span<const SyncRecord> known);
 
 }  // namespace kelvo::carddav
