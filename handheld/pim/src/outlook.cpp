@@ -1,10 +1,12 @@
 #include "handheld/pim/outlook.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,29 +71,55 @@ struct Session {
     // saves the properties, then the texts) joins it in one INSERT. Nothing
     // outside the session can tell: other connections see only what a
     // grouped commit made visible, and every call that reaches the store
-    // writes the held save first. `heldAsSaved` is the contact as it was
-    // saved, kept once it changes before its next save.
+    // writes the held save first. `heldAsSaved` keeps the parts of the
+    // contact as they were saved once they change before its next save;
+    // only the part a change touches is copied (a restore sets the texts
+    // after the first save: the properties, pictures and all, are never
+    // copied).
     std::shared_ptr<ItemState> held;
-    std::optional<ContactRecord> heldAsSaved;
+    struct AsSaved {
+        std::optional<std::array<double, kDateCount>> dates;  // with the texts: the columns
+        std::optional<std::array<std::optional<std::u16string>, kTextCount>> texts;
+        std::optional<std::map<std::uint32_t, PropertyData>> properties;
+    };
+    AsSaved heldAsSaved;
 
     // Writes the held save; false (the contact still new) when that failed.
     bool WriteHeld() {
         if (!held) return true;
         const std::shared_ptr<ItemState> item = std::move(held);
         held.reset();
-        ContactRecord& saved = heldAsSaved ? *heldAsSaved : item->record;
-        const bool written = store->Save(saved, {});
+        AsSaved asSaved = std::exchange(heldAsSaved, {});
+        bool written = false;
+        if (!asSaved.texts && !asSaved.properties) {
+            written = store->Save(item->record, {});
+            if (written) item->stored = true;
+            return written;
+        }
+        ContactRecord saved;
+        saved.dates = asSaved.dates ? *asSaved.dates : item->record.dates;
+        saved.texts = asSaved.texts ? std::move(*asSaved.texts) : item->record.texts;
+        saved.properties =
+            asSaved.properties ? std::move(*asSaved.properties) : item->record.properties;
+        written = store->Save(saved, {});
         if (written) {
             item->record.oid = saved.oid;
             item->stored = true;
         }
-        heldAsSaved.reset();
         return written;
     }
 
-    // Before a held contact changes: what was saved is kept as it was.
-    void BeforeChange(const ItemState& item) {
-        if (held.get() == &item && !heldAsSaved) heldAsSaved = item.record;
+    // Before a held contact changes: what was saved of the part that
+    // changes is kept as it was.
+    enum class Part { Columns, Properties };
+    void BeforeChange(const ItemState& item, Part part) {
+        if (held.get() != &item) return;
+        if (part == Part::Columns && !heldAsSaved.texts) {
+            heldAsSaved.dates = item.record.dates;
+            heldAsSaved.texts = item.record.texts;
+        } else if (part == Part::Properties && !heldAsSaved.properties) {
+            heldAsSaved.properties = item.record.properties;
+        }
     }
 
     // A count begins a walk, and so does an item at or before the last one:
@@ -200,7 +228,7 @@ public:
     HRESULT Commit(std::uint32_t /*flags*/) override {
         if (!writable_) return S_OK;  // nothing to hand over
         if (session_->Fails(faults::WriteStream, id_)) return STG_E_WRITEFAULT;
-        session_->BeforeChange(*item_);
+        session_->BeforeChange(*item_, Session::Part::Properties);
         item_->record.properties[id_] = data_;
         item_->propertiesChanged = true;
         return S_OK;
@@ -224,7 +252,7 @@ HRESULT SaveItem(Session& session, const std::shared_ptr<ItemState>& item) {
     if (session.held == item) {
         // Saved again before it reached the store: the new state is what
         // the held save writes.
-        session.heldAsSaved.reset();
+        session.heldAsSaved = {};
     } else {
         if (!session.WriteHeld()) return E_FAIL;
         if (!item->stored) {
@@ -307,7 +335,7 @@ public:
             if (length > kMaxPropertyText) return E_INVALIDARG;
             changes.emplace_back(value.propId, std::u16string(value.text, length));
         }
-        session_->BeforeChange(*item_);
+        session_->BeforeChange(*item_, Session::Part::Properties);
         for (auto& [id, text] : changes) {
             if (text) {
                 item_->record.properties[id] = std::move(*text);
@@ -361,7 +389,7 @@ public:
 
     HRESULT SetDate(std::size_t which, double date) override {
         if (which < 1 || which > kDateCount) return E_INVALIDARG;
-        session_->BeforeChange(*item_);
+        session_->BeforeChange(*item_, Session::Part::Columns);
         item_->record.dates[which - 1] = date;
         item_->columnsChanged = true;
         return S_OK;
@@ -377,7 +405,7 @@ public:
     HRESULT SetText(std::size_t field, std::u16string_view text) override {
         if (field < 1 || field > kTextCount) return E_INVALIDARG;
         if (session_->Fails(faults::SetText, field)) return E_FAIL;
-        session_->BeforeChange(*item_);
+        session_->BeforeChange(*item_, Session::Part::Columns);
         if (text.empty()) {
             item_->record.text(field).reset();
         } else {

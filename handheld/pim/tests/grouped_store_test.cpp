@@ -6,6 +6,8 @@
 // save waits for the session's next call to the store.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "handheld/core/sqlite.h"
 #include "handheld/core/text.h"
 #include "handheld/pim/contact_store.h"
@@ -261,24 +263,82 @@ TEST_F(GroupedApplicationTest, ANewContactSavedTwiceIsStoredAsLastSaved) {
     EXPECT_EQ(stored, expected);
 }
 
+// Whatever part of a new contact changes after its first save (a text, a
+// date, a property text, a stream), the store gets the contact as first
+// saved until the next save, then as saved last.
 TEST_F(GroupedApplicationTest, ChangesAfterASaveReachTheStoreOnlyWithTheNextSave) {
-    std::unique_ptr<ContactItem> item;
-    ASSERT_EQ(items_->Add(item), S_OK);
-    ASSERT_EQ(item->SetText(kFirstName, u"Ann"), S_OK);
-    ASSERT_EQ(item->Save(), S_OK);
-    ASSERT_EQ(item->SetText(kFirstName, u"Bea"), S_OK);
-    std::int32_t count = 0;
-    ASSERT_EQ(items_->GetCount(count), S_OK);  // commits what the session holds
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(store_->LoadAt(1)->text(kFirstName), u"Ann");
-    SysString text;
-    ASSERT_EQ(item->GetText(kFirstName, text), S_OK);
-    EXPECT_EQ(text.view(), u"Bea") << "the item keeps its own change";
+    const auto props = [](ContactItem& item) {
+        std::unique_ptr<ItemProperties> properties;
+        EXPECT_EQ(item.QueryInterface(IID_ItemProperties, properties), S_OK);
+        return properties;
+    };
+    const auto setRingtone = [&](ContactItem& item, const std::u16string& name) {
+        const PropertyValue value{kRingtone, 0, 0, name.c_str()};
+        return props(item)->SetProps(0, {&value, 1});
+    };
+    const auto setPicture = [&](ContactItem& item, std::vector<std::uint8_t> bytes) {
+        std::unique_ptr<Stream> stream;
+        auto properties = props(item);
+        if (properties->OpenProperty(kPropPicture, kAccessReadWrite, stream) != S_OK) return E_FAIL;
+        std::uint32_t written = 0;
+        if (stream->SetSize(bytes.size()) != S_OK || stream->Write(bytes, &written) != S_OK)
+            return E_FAIL;
+        return stream->Commit(0);
+    };
+    struct Case {
+        const char* what;
+        std::function<HRESULT(ContactItem&)> change;
+        std::function<void(ContactRecord&)> changed;  // the same change, to the record
+    };
+    const Case cases[] = {
+        {"a text", [](ContactItem& item) { return item.SetText(kFirstName, u"Bea"); },
+         [](ContactRecord& r) { r.text(kFirstName) = u"Bea"; }},
+        {"a date", [](ContactItem& item) { return item.SetDate(2, 31000.5); },
+         [](ContactRecord& r) { r.dates[1] = 31000.5; }},
+        {"a property text", [&](ContactItem& item) { return setRingtone(item, u"Ring.wav"); },
+         [](ContactRecord& r) { r.properties[kRingtone] = std::u16string(u"Ring.wav"); }},
+        {"a stream",
+         [&](ContactItem& item) {
+             return setPicture(item, {9, 8});
+         },
+         [](ContactRecord& r) {
+             r.properties[kPropPicture] = std::vector<std::uint8_t>{9, 8};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Release();
+        ASSERT_TRUE(store_->Clear());
+        Open(IID_Application);
+        ContactRecord first = Named(u"Ann", u"Lee");
+        first.dates[1] = 30000.0;
+        first.properties[kRingtone] = std::u16string(u"Beep.wav");
+        first.properties[kPropPicture] = std::vector<std::uint8_t>{1, 2, 3};
+        NormaliseForSave(first);
 
-    ASSERT_EQ(item->Save(), S_OK);
-    ASSERT_EQ(app_->Logoff(), S_OK);
-    ASSERT_EQ(Stored(), 1u);
-    EXPECT_EQ(store_->LoadAt(1)->text(kFirstName), u"Bea");
+        std::unique_ptr<ContactItem> item;
+        ASSERT_EQ(items_->Add(item), S_OK);
+        ASSERT_EQ(setRingtone(*item, u"Beep.wav"), S_OK);
+        ASSERT_EQ(setPicture(*item, {1, 2, 3}), S_OK);
+        ASSERT_EQ(item->SetText(kFirstName, u"Ann"), S_OK);
+        ASSERT_EQ(item->SetText(kLastName, u"Lee"), S_OK);
+        ASSERT_EQ(item->SetDate(2, 30000.0), S_OK);
+        ASSERT_EQ(item->Save(), S_OK);
+        ASSERT_EQ(c.change(*item), S_OK);
+        std::int32_t count = 0;
+        ASSERT_EQ(items_->GetCount(count), S_OK);  // commits what the session holds
+        EXPECT_EQ(count, 1);
+        auto stored = store_->LoadAt(1);
+        ASSERT_TRUE(stored.has_value());
+        first.oid = stored->oid;
+        EXPECT_EQ(*stored, first) << "as first saved";
+
+        ASSERT_EQ(item->Save(), S_OK);
+        ASSERT_EQ(app_->Logoff(), S_OK);
+        ASSERT_EQ(Stored(), 1u);
+        c.changed(first);
+        EXPECT_EQ(store_->LoadAt(1), first) << "as saved last";
+    }
 }
 
 TEST_F(GroupedApplicationTest, ASavedNewContactHasTheOidTheStoreGaveIt) {
