@@ -75,7 +75,9 @@ std::optional<Database> OpenDatabase(const std::filesystem::path& file, bool cre
     };
     if (!create && !std::filesystem::exists(file)) return fail("there is no SIM card file");
     auto db = Database::Open(file, create);
-    if (!db) return fail("the SIM card file cannot be opened");
+    // Its log is kept when it closes: removing even a short one costs a
+    // few milliseconds.
+    if (!db || !db->KeepLogOnClose()) return fail("the SIM card file cannot be opened");
     if (!handheld::sql::Migrate(*db, {CreateVersion1})) {
         return fail("the SIM card file is damaged or newer than this program");
     }
@@ -123,6 +125,7 @@ struct SimCard::Impl {
     bool shareReads = false;  // once asked for
     bool readHeld = false;    // the shared snapshot's transaction is open
     bool writeHeld = false;   // one call's own write transaction
+    bool wrote = false;       // this connection made the card or wrote to it
 
     // Grouped writes, once asked for (groupLimit > 0).
     std::uint32_t groupLimit = 0;
@@ -274,6 +277,7 @@ struct SimCard::Impl {
             if (!ok_) return false;
             ok_ = false;
             const bool opened = std::exchange(opened_, false);
+            impl_.wrote = true;
             if (impl_.groupLimit > 0) {
                 if (++impl_.groupWrites >= impl_.groupLimit) return impl_.CommitGroup();
                 // A group that opens sets the idle commit going; while it is
@@ -336,7 +340,9 @@ std::unique_ptr<SimCard> SimCard::Create(const std::filesystem::path& dbFile, Ca
             return nullptr;
         }
     }
-    return std::unique_ptr<SimCard>(new SimCard(std::make_unique<Impl>(std::move(*db))));
+    auto card = std::unique_ptr<SimCard>(new SimCard(std::make_unique<Impl>(std::move(*db))));
+    card->impl_->wrote = true;
+    return card;
 }
 
 std::unique_ptr<SimCard> SimCard::Open(const std::filesystem::path& dbFile, std::string* error) {
@@ -354,6 +360,14 @@ SimCard::SimCard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SimCard::~SimCard() {
     const Impl::Call call(*impl_);
     impl_->Release();
+    // A connection that wrote starts a long kept log over, so the next
+    // process has none of it to read; one that only read leaves the log as
+    // it is and syncs nothing.
+    if (impl_->wrote) {
+        impl_->db.StartLogOver();
+    } else {
+        impl_->db.SkipCheckpointOnClose();
+    }
 }
 
 void SimCard::ShareReads() {

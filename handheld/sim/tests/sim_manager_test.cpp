@@ -280,6 +280,29 @@ TEST_F(SimTest, ASessionsWritesAreCommittedByItsStatusAndItsEnd) {
     }
 }
 
+// A session that only read copies nothing into the card's file as it ends
+// (and so syncs nothing); the log the writers left stays for the next one.
+TEST_F(SimTest, ASessionThatOnlyReadLeavesTheCardFileAsItWas) {
+    ASSERT_EQ(Write(u"A", u"1"), S_OK);
+    ASSERT_EQ(sim_->Deinitialize(), S_OK);
+    card_.reset();
+    const auto file = SimCard::FileIn(dir_);
+    const auto written = std::filesystem::last_write_time(file);
+    for (int reader = 0; reader < 2; ++reader) {
+        std::unique_ptr<Sim> sim;
+        ASSERT_EQ(SimInitialize(*handheld_, 0, nullptr, 0, sim), S_OK);
+        std::uint32_t used = 0;
+        ASSERT_EQ(sim->GetPhonebookStatus(kStorageSim, &used, nullptr), S_OK);
+        EXPECT_EQ(used, 1u);
+        SimPhonebookEntry entry = EmptyEntry();
+        EXPECT_EQ(sim->ReadPhonebookEntry(kStorageSim, 1, entry), S_OK);
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    card_ = SimCard::Open(file);
+    ASSERT_NE(card_, nullptr);
+    EXPECT_EQ(card_->UsedCount(), 1u);
+}
+
 // A grouped card commits once it holds its limit of writes, at Release and
 // once it has not been called for a while; before that another connection
 // sees none of the group, and its own writes wait.
