@@ -191,7 +191,10 @@ bool Database::StartLogOver() {
     }
     // PRAGMA takes no parameters; the number is the file's own.
     const std::string rewrite = "PRAGMA user_version=" + std::to_string(version);
-    return Exec(rewrite.c_str());
+    if (!Exec(rewrite.c_str())) return false;
+    // The one page now in the log says what the database file says: the
+    // closing checkpoint, with its syncs, would copy nothing new.
+    return SkipCheckpointOnClose();
 }
 
 std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }

@@ -68,7 +68,10 @@ public:
     // copied and no other connection still reads it, begins it anew with one
     // small write (the schema version the file has, written again): the
     // frames behind it belong to the old log and are never read again, not
-    // even by the next process's recovery. False when the checkpoint failed.
+    // even by the next process's recovery. For the moment before the
+    // connection closes: a log started over holds only that page, which the
+    // database file says already, so the closing checkpoint (and its syncs)
+    // is skipped. False when the checkpoint failed.
     bool StartLogOver();
 
     sqlite3* get() const { return db_; }
