@@ -1,14 +1,13 @@
-#include "kelvo/carddav/address_book.h"
+#include <kelvo/carddav/address_book.h>
+#include <kelvo/carddav/card_text.h>
+#include <kelvo/carddav/contact_cards.h>
+#include <kelvo/carddav/dav_requests.h>
+#include <kelvo/carddav/multistatus.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
-
-#include "kelvo/carddav/card_text.h"
-#include "kelvo/carddav/contact_cards.h"
-#include "kelvo/carddav/dav_requests.h"
-#include "kelvo/carddav/multistatus.h"
 
 namespace kelvo::carddav {
 namespace {

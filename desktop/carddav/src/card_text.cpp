@@ -1,4 +1,4 @@
-#include "kelvo/carddav/card_text.h"
+#include <kelvo/carddav/card_text.h>
 
 #include <cctype>
 #include <vector>

@@ -1,14 +1,12 @@
-#include "kelvo/carddav/contact_cards.h"
-
 #include <kelvo/base/unicode.h>
+#include <kelvo/carddav/card_text.h>
+#include <kelvo/carddav/contact_cards.h>
+#include <kelvo/contacts_export/uid.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <map>
 #include <stdexcept>
-
-#include "kelvo/carddav/card_text.h"
-#include "kelvo/contacts_export/uid.h"
 
 namespace kelvo::carddav {
 namespace {

@@ -1,4 +1,4 @@
-#include "kelvo/carddav/dav_requests.h"
+#include <kelvo/carddav/dav_requests.h>
 
 namespace kelvo::carddav {
 namespace {

@@ -1,6 +1,5 @@
-#include "kelvo/carddav/http_session.h"
-
 #include <curl/curl.h>
+#include <kelvo/carddav/http_session.h>
 
 #include <algorithm>
 #include <cctype>

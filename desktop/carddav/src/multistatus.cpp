@@ -1,5 +1,4 @@
-#include "kelvo/carddav/multistatus.h"
-
+#include <kelvo/carddav/multistatus.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 

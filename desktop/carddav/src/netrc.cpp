@@ -1,4 +1,4 @@
-#include "kelvo/carddav/netrc.h"
+#include <kelvo/carddav/netrc.h>
 
 #include <vector>
 

@@ -1,8 +1,7 @@
-#include "kelvo/carddav/sync_plan.h"
+#include <kelvo/carddav/sync_plan.h>
+#include <kelvo/carddav/url.h>
 
 #include <unordered_map>
-
-#include "kelvo/carddav/url.h"
 
 namespace kelvo::carddav {
 

@@ -1,12 +1,10 @@
-#include "kelvo/carddav/sync_records.h"
-
+#include <kelvo/carddav/sync_records.h>
+#include <kelvo/carddav/url.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
-
-#include "kelvo/carddav/url.h"
 
 namespace kelvo::carddav {
 namespace {

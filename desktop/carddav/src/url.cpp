@@ -1,4 +1,4 @@
-#include "kelvo/carddav/url.h"
+#include <kelvo/carddav/url.h>
 
 #include <algorithm>
 #include <cctype>

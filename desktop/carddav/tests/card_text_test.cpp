@@ -1,6 +1,5 @@
-#include "kelvo/carddav/card_text.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/carddav/card_text.h>
 
 namespace kelvo::carddav {
 namespace {

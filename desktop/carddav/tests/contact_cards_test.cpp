@@ -1,13 +1,12 @@
 // A backup's contacts as the cards a push writes, and the cards of a pull
 // back as contacts whose records let a push of them change nothing.
-#include "kelvo/carddav/contact_cards.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/carddav/card_text.h>
+#include <kelvo/carddav/contact_cards.h>
+#include <kelvo/carddav/url.h>
+#include <kelvo/contacts_export/uid.h>
 
 #include "demo_backup.h"
-#include "kelvo/carddav/card_text.h"
-#include "kelvo/carddav/url.h"
-#include "kelvo/contacts_export/uid.h"
 
 namespace kelvo::carddav {
 namespace {

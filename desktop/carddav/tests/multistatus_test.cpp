@@ -1,10 +1,8 @@
 // Answers as different servers write them: the same names under different
 // prefixes, or none.
-#include "kelvo/carddav/multistatus.h"
-
 #include <gtest/gtest.h>
-
-#include "kelvo/carddav/dav_requests.h"
+#include <kelvo/carddav/dav_requests.h>
+#include <kelvo/carddav/multistatus.h>
 
 namespace kelvo::carddav {
 namespace {

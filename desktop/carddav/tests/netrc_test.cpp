@@ -1,6 +1,5 @@
-#include "kelvo/carddav/netrc.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/carddav/netrc.h>
 
 namespace kelvo::carddav {
 namespace {

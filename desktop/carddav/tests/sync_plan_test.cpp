@@ -1,13 +1,11 @@
 // What a push does, from the backup's cards, the records and the server's
 // listing: a table of situations and the plan each must give.
-#include "kelvo/carddav/sync_plan.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/carddav/sync_plan.h>
+#include <kelvo/carddav/url.h>
 
 #include <string>
 #include <vector>
-
-#include "kelvo/carddav/url.h"
 
 namespace kelvo::carddav {
 namespace {

@@ -1,6 +1,5 @@
-#include "kelvo/carddav/sync_records.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/carddav/sync_records.h>
 #include <kelvo/testing/scoped_variable.h>
 #include <kelvo/testing/temp_folder.h>
 #include <sys/stat.h>

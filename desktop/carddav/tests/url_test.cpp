@@ -1,6 +1,5 @@
-#include "kelvo/carddav/url.h"
-
 #include <gtest/gtest.h>
+#include <kelvo/carddav/url.h>
 
 namespace kelvo::carddav {
 namespace {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <kelvo/base/unique_fd.h>
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/link/private_temp_dir.h>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include "kelvo/base/unique_fd.h"
 
 namespace kelvo::link {
 

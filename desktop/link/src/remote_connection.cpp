@@ -1,5 +1,8 @@
 #include "remote_connection.h"
 
+#include <kelvo/base/unique_fd.h>
+#include <kelvo/wire/frame_io.h>
+#include <kelvo/wire/socket_path.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,10 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-
-#include "kelvo/base/unique_fd.h"
-#include "kelvo/wire/frame_io.h"
-#include "kelvo/wire/socket_path.h"
 
 namespace kelvo::link {
 

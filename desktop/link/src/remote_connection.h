@@ -2,6 +2,7 @@
 #pragma once
 
 #include <kelvo/link/rapi.h>
+#include <kelvo/wire/messages.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-#include "kelvo/wire/messages.h"
 
 namespace kelvo::link {
 

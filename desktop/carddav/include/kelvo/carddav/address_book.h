@@ -2,18 +2,18 @@
 // to, a new book, and the push and the fetch of cards, over one HttpSession.
 #pragma once
 
+#include <kelvo/carddav/http_session.h>
+#include <kelvo/carddav/multistatus.h>
+#include <kelvo/carddav/sync_plan.h>
+#include <kelvo/carddav/sync_records.h>
+#include <kelvo/carddav/url.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "kelvo/carddav/http_session.h"
-#include "kelvo/carddav/multistatus.h"
-#include "kelvo/carddav/sync_plan.h"
-#include "kelvo/carddav/sync_records.h"
-#include "kelvo/carddav/url.h"
 
 namespace kelvo::carddav {
 

@@ -2,14 +2,14 @@
 // as a backup's contacts, through the vCard mapping of docs/vcard.md.
 #pragma once
 
+#include <kelvo/carddav/address_book.h>
+#include <kelvo/carddav/sync_plan.h>
+#include <kelvo/contacts_export/contact_book.h>
+#include <kelvo/contacts_export/vcard.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kelvo/carddav/address_book.h"
-#include "kelvo/carddav/sync_plan.h"
-#include "kelvo/contacts_export/contact_book.h"
-#include "kelvo/contacts_export/vcard.h"
 
 namespace kelvo::carddav {
 

@@ -3,12 +3,12 @@
 // SQLite file for all books, keyed by the book's URL and the user.
 #pragma once
 
+#include <kelvo/carddav/sync_plan.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "kelvo/carddav/sync_plan.h"
 
 namespace kelvo::carddav {
 

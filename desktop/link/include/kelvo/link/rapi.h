@@ -11,14 +11,14 @@
 // a new CeRapiInitEx the old ones are refused, never mistaken for new ones.
 #pragma once
 
+#include <kelvo/base/win32.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kelvo/base/win32.h"
 
 namespace kelvo::link {
 
