@@ -116,7 +116,6 @@ install(FILES ${dist}/lintian/kelvo-handheld DESTINATION ${CMAKE_INSTALL_DATADIR
         COMPONENT handheld)
 
 include(${CMAKE_CURRENT_LIST_DIR}/KelvoManPages.cmake)
-kelvo_add_man_page(KelvoAssistant "back up and restore a handheld's contacts, set up its network")
-kelvo_add_man_page(kelvo "back up, restore and set up a handheld from the command line")
-kelvo_add_man_page(handheld "the emulated Windows Mobile handheld" NAME kelvo-handheld
-                   COMPONENT handheld)
+kelvo_add_man_page(KelvoAssistant)
+kelvo_add_man_page(kelvo)
+kelvo_add_man_page(handheld NAME kelvo-handheld COMPONENT handheld)

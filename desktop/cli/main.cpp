@@ -17,14 +17,18 @@
 namespace {
 
 kelvo::verbs::ProgramText Program() {
-    return {"kelvo", KELVO_VERSION, "[--socket PATH] [-q] VERB ...",
-            "Back up, restore and set up a handheld from the command line.",
-            "A progress bar is drawn on standard error on a terminal, plain lines "
-            "otherwise; Ctrl+C cancels a backup.\n\n"
-            "Exit codes: 0 success, 1 the job failed, 2 bad usage, 3 no handheld "
-            "connected (or the link was lost during the job), 4 the handheld is busy "
-            "with another job (nothing was changed), 130 a backup cancelled by Ctrl+C "
-            "(143 by SIGTERM)."};
+    kelvo::verbs::ProgramText program{
+        "kelvo", KELVO_VERSION, "[--socket PATH] [-q] VERB ...",
+        "Back up, restore and set up a handheld from the command line.",
+        "A progress bar is drawn on standard error on a terminal, plain lines "
+        "otherwise; Ctrl+C cancels a backup."};
+    program.exitStatus = {{"0", "success"},
+                          {"1", "the job failed (or standard output could not be written)"},
+                          {"2", "bad usage"},
+                          {"3", "no handheld connected (or the link was lost during the job)"},
+                          {"4", "the handheld is busy with another job (nothing was changed)"},
+                          {"130", "a backup cancelled by Ctrl+C (143 by SIGTERM)"}};
+    return program;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its own verb_<name>.cpp and registers itself (see verb_registry.h).
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "verb_registry.h"
@@ -19,11 +20,13 @@ std::string ProgramName(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kelvo::verbs::CommandLine line({ProgramName(argv[0]), KELVO_VERSION, "VERB DIR ...",
-                                    "The emulated handheld's tool: make a handheld folder, "
-                                    "look into it and change it, and serve its remote API.",
-                                    "Exit codes: 0 success, 1 failure, 2 bad usage; run passes "
-                                    "on the exit code of the device process."});
+    kelvo::verbs::ProgramText program{ProgramName(argv[0]), KELVO_VERSION, "VERB DIR ...",
+                                      "The emulated handheld's tool: make a handheld folder, "
+                                      "look into it and change it, and serve its remote API.",
+                                      "The verb run passes on the exit code of the device "
+                                      "process."};
+    program.exitStatus = {{"0", "success"}, {"1", "failure"}, {"2", "bad usage"}};
+    kelvo::verbs::CommandLine line(std::move(program));
     const auto runners = kelvo::verbs::DeclareVerbs<handheld::cli::Session>(line);
     if (const std::optional<int> code = line.Read(std::vector<std::string>(argv + 1, argv + argc)))
         return *code;

@@ -75,10 +75,20 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
   zcat "$page" >"$root/page.1"
   warnings=$(groff -man -ww -z -t "$root/page.1" 2>&1) || fail "groff cannot render $page"
   [[ -z $warnings ]] || fail "groff warns on $page: $warnings"
-  # The page's text is the program's --help.
+  # The page is the program's command line: its sections, every verb and
+  # every option of each verb's --help.
   program=$(basename "$page" .1.gz)
-  first=$(LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help | grep -m1 '^[A-Z]')
-  sed 's/\\-/-/g' "$root/page.1" | grep -qF -- "${first:0:40}" || fail "$page does not hold $program --help"
+  help() { LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" "$@"; }
+  text=$(sed -e 's/\\-/-/g' -e 's/\\f[BIR]//g' "$root/page.1")
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES; do
+    grep -qx "\.SH $section" <<<"$text" || fail "$page has no $section"
+  done
+  for verb in $(help --help | sed -nE "s/^  $program ([a-z][a-z0-9-]*).*/\1/p"); do
+    grep -q "^\.SS $program $verb" <<<"$text" || fail "$page lacks the verb $verb"
+    for flag in $(help "$verb" --help | sed -n '/^options:/,/^$/p' | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
+      grep -qF -- "$flag" <<<"$text" || fail "$page lacks $program $verb $flag"
+    done
+  done
 done
 
 # The Debian changelog, written from CHANGELOG.md, as dpkg reads it.

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "kelvo/verbs/manual_page.h"
+
 namespace kelvo::verbs {
 namespace {
 
@@ -15,6 +17,27 @@ struct VerbEntry {
 };
 
 bool IsOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+// "Exit codes: 0 success, 1 failure." after the footer's own paragraphs.
+std::string FooterWithExitStatus(const ProgramText& program) {
+    std::string footer = program.footer;
+    if (program.exitStatus.empty()) return footer;
+    if (!footer.empty()) footer += "\n\n";
+    footer += "Exit codes:";
+    for (std::size_t k = 0; k < program.exitStatus.size(); ++k)
+        footer +=
+            (k == 0 ? " " : ", ") + program.exitStatus[k].term + " " + program.exitStatus[k].text;
+    return footer + ".";
+}
+
+// The NAME line's words: the summary's first sentence, as man pages write it.
+std::string ManualSummary(const std::string& summary) {
+    std::string first = summary.substr(0, summary.find(". "));
+    if (!first.empty() && first.back() == '.') first.pop_back();
+    if (!first.empty() && first[0] >= 'A' && first[0] <= 'Z')
+        first[0] = static_cast<char>(first[0] - 'A' + 'a');
+    return first;
+}
 
 // CLI11's own messages, reworded in the shape of the programs' other
 // failure lines.
@@ -136,6 +159,10 @@ std::optional<int> CommandLine::Read(const std::vector<std::string>& words) {
             marked.push_back(operandsOnly ? kOperandMark + word : word);
         }
     }
+    if (words == std::vector<std::string>{"--manual"}) {
+        std::fputs(Manual().c_str(), stdout);
+        return 0;
+    }
     std::vector<std::string> reversed(marked.rbegin(), marked.rend());
     const auto chosenVerb = [&s]() -> const VerbEntry* {
         const std::vector<CLI::App*> selected = s.app.get_subcommands();
@@ -207,7 +234,7 @@ std::string CommandLine::Help(std::string_view verb) const {
     if (found == nullptr) {
         const std::string& name = s.program.name;
         page.summary = s.program.summary;
-        page.footer = s.program.footer;
+        page.footer = FooterWithExitStatus(s.program);
         HelpSection options{"options", s.global->optionHelp(), false};
         options.entries.insert(options.entries.end(), standard.begin(), standard.end());
         options.entries.push_back({"--version", "show the version and exit"});
@@ -234,6 +261,34 @@ std::string CommandLine::Help(std::string_view verb) const {
                      std::move(options),
                      HelpSection{"options of " + s.program.name, s.global->optionHelp(), false}};
     return FormatHelp(page);
+}
+
+std::string CommandLine::Manual() const {
+    const State& s = *state_;
+    const std::string& name = s.program.name;
+    ManualPage page{name, s.program.version, ManualSummary(s.program.summary)};
+    page.synopsis = {UsageLine("")};
+    page.description = s.program.summary;
+    if (!s.program.footer.empty()) page.description += "\n\n" + s.program.footer;
+    page.operands = s.global->operandHelp();
+    page.options = s.global->optionHelp();
+    page.options.push_back({"-h, --help", kHelpText});
+    page.options.push_back({"--version", "show the version and exit"});
+    if (s.program.verbs) {
+        for (const VerbEntry* listed : s.Listed()) {
+            page.synopsis.push_back(UsageLine(listed->text.name));
+            std::string description = listed->text.summary;
+            if (!listed->text.description.empty()) description += "\n\n" + listed->text.description;
+            page.verbs.push_back({UsageLine(listed->text.name), description,
+                                  listed->options->operandHelp(), listed->options->optionHelp()});
+        }
+        page.synopsis.push_back(name + " VERB --help");
+    } else {
+        page.synopsis.push_back(name + " --help");
+    }
+    page.synopsis.push_back(name + " --version");
+    page.exitStatus = s.program.exitStatus;
+    return FormatManual(page);
 }
 
 }  // namespace kelvo::verbs

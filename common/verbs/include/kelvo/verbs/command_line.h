@@ -2,6 +2,7 @@
 //
 //   PROGRAM [global options] VERB [operands and options]
 //   PROGRAM help [VERB] | PROGRAM VERB --help | PROGRAM --help | PROGRAM --version
+//   PROGRAM --manual (the manual page, for the build)
 //
 // Adding a verb: one file that registers it, for example
 //
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvo/verbs/help_text.h"
 #include "kelvo/verbs/verb_options.h"
 
 namespace kelvo::verbs {
@@ -43,6 +45,9 @@ struct ProgramText {
     // False for a program without verbs (`KelvoAssistant [FILE.cvs]`): its
     // operands and options are Global()'s, and Verb() stays empty.
     bool verbs = true;
+    // What each exit code says ({"0", "success"}, ...): the last paragraph
+    // of --help ("Exit codes: 0 success, ...") and the manual's EXIT STATUS.
+    std::vector<HelpEntry> exitStatus = {};
 };
 
 struct VerbText {
@@ -75,6 +80,9 @@ public:
     int UsageFault(std::string_view verb, std::string_view problem) const;
     // The --help page of the verb, or of the program for "".
     std::string Help(std::string_view verb) const;
+    // The program's manual page (roff) from the same texts: `PROGRAM
+    // --manual` prints it, for the build to install (no word of it in --help).
+    std::string Manual() const;
 
 private:
     struct State;
