@@ -714,6 +714,94 @@ std::u16string DefaultFileAs(const bf::DeviceContactRecord& record) {
     return record.texts[6];
 }
 
+namespace {
+
+// Whether a text comes back whole through EscapeText and UnescapeText: no
+// control character but a tab and CR LF, no lone surrogate.
+bool PlainText(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if ((unit >= 0xDC00 && unit <= 0xDFFF) || unit == 0x7F) {
+            return false;
+        } else if (unit < 0x20 && unit != u'\t') {
+            if (unit != u'\r' || i + 1 == text.size() || text[i + 1] != u'\n') return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool StartsWithTelScheme(std::u16string_view text) {
+    return text.size() > 4 && (text[0] == u't' || text[0] == u'T') &&
+           (text[1] == u'e' || text[1] == u'E') && (text[2] == u'l' || text[2] == u'L') &&
+           text[3] == u':';
+}
+
+// Whether every value of the record comes back from its standard place, so
+// that its card needs no X-KELVO-<NAME> copy: decided value by value, by the
+// rules the reader places properties with. False says nothing more than
+// "look closer" (DeviceCard then reads the card back).
+bool ComesBackWhole(const bf::DeviceContactRecord& record, VCardVersion version) {
+    for (std::size_t k = 0; k < bf::kStoreTextCount; ++k)
+        if (!PlainText(record.texts[k])) return false;
+    const std::u16string& categories = record.texts[44];
+    if (categories.find(u',') != std::u16string::npos ||
+        (!categories.empty() && (categories.front() == u' ' || categories.back() == u' ')))
+        return false;
+    // The "file as" name comes back from FN as the reader takes it.
+    const std::u16string& fileAs = record.texts[24];
+    const std::u16string defaultFileAs = DefaultFileAs(record);
+    if (fileAs.empty() ? !defaultFileAs.empty()
+                       : fileAs != defaultFileAs && fileAs == DisplayName(record))
+        return false;
+    for (const std::size_t date : {std::size_t{1}, std::size_t{2}}) {
+        const double value = date == 1 ? record.firstDate : record.secondDate;
+        if (value == bf::kNoDate) continue;
+        const auto text = FormatOleDate(
+            value, version == VCardVersion::V4 ? DateStyle::Basic : DateStyle::Extended);
+        const auto back = text ? ParseCalendarDate(*text) : std::nullopt;
+        if (!back || std::bit_cast<std::uint64_t>(*back) != std::bit_cast<std::uint64_t>(value))
+            return false;
+    }
+    // Rows of one property and types take its properties in table order:
+    // those written are the first of them. Numbers keep no "tel:" in front.
+    const auto rows = FieldMap();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const FieldRow& row = rows[r];
+        const bool text = row.kind == FieldKind::Text;
+        const bool extendedText = row.kind == FieldKind::Extended && !IsStreamRow(row);
+        if (!text && !extendedText) continue;
+        const VCardPlace& place = PlaceOf(row, version);
+        if (place.component >= 0 || place.property.starts_with("X-KELVO-")) continue;
+        const bf::ExtendedValue* value = extendedText ? &record.extended[row.index] : nullptr;
+        if (value && !PlainText(value->text)) return false;
+        const bool written = value ? value->present : !record.texts[row.index - 1].empty();
+        if (!written) continue;
+        if (place.property == "TEL" &&
+            StartsWithTelScheme(value ? std::u16string_view(value->text)
+                                      : std::u16string_view(record.texts[row.index - 1])))
+            return false;
+        for (std::size_t before = 0; before < r; ++before) {
+            const FieldRow& other = rows[before];
+            const VCardPlace& otherPlace = PlaceOf(other, version);
+            if (otherPlace.property != place.property || otherPlace.types != place.types ||
+                otherPlace.component >= 0)
+                continue;
+            const bool otherWritten =
+                other.kind == FieldKind::Text
+                    ? !record.texts[other.index - 1].empty()
+                    : other.kind == FieldKind::Extended && record.extended[other.index].present;
+            if (!otherWritten) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
     Card card;
     card.version = version == VCardVersion::V4 ? "4.0" : "3.0";
@@ -743,6 +831,7 @@ Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
     }
 
     // Whatever would not come back from its standard place is carried whole.
+    if (ComesBackWhole(record, version)) return card;
     ImportReport scratch;
     const CardContents back = ReadCard(card, scratch);
     for (const FieldRow& row : FieldMap()) {

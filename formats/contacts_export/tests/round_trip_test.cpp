@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 
 #include "demo_backup.h"
 #include "fixture_records.h"
@@ -20,8 +22,58 @@ struct FileCase {
 
 std::vector<std::uint8_t> FixtureFile() { return WriteBackupBook(FixtureBook()); }
 
+// Records drawn from values that are hard to carry, in every field and
+// every mix: escapes, line breaks of each kind, control characters,
+// surrogates, "tel:", lists, numbers of one kind with gaps, dates without a
+// calendar form, "file as" names of each kind. The same records every run.
+std::vector<std::uint8_t> MixedFile() {
+    static const std::u16string kTexts[] = {
+        u"Ada",        u"Lovelace", u"semi;colon",    u"back\\slash",       u"\u00E9 \u65E5\u672C",
+        u"a,b",        u"a, b",     u"line\r\nbreak", u"lone\nfeed",        u"lone\rreturn",
+        u"tab\there",  u"bell\x07", u"del\x7F",       u"face \xD83D\xDE00", u"lone \xD83D",
+        u"tel:+1 555", u"TEL:+2",   u"+44 20 7946",   u"colon:x",           u"quote\"",
+        u"\\n",        u"x-radio"};
+    std::mt19937 random(20270104);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    // The first five are plain: most records hold nothing else, so that
+    // each of the others is seen alone too.
+    bool plain = false;
+    const auto text = [&] { return kTexts[pick(plain ? 5 : std::size(kTexts))]; };
+    ContactBook book;
+    book.hasDeviceSection = true;
+    for (int i = 0; i < 900; ++i) {
+        plain = i % 3 != 0;
+        backupfile::DeviceContactRecord r;
+        for (std::size_t k = 0; k < backupfile::kStoreTextCount; ++k)
+            if (pick(4) == 0) r.texts[k] = text();
+        const std::u16string fileAs[] = {u"", r.texts[3] + u", " + r.texts[1], r.texts[1], text()};
+        r.texts[24] = fileAs[pick(4)];
+        const double dates[] = {backupfile::kNoDate, 31000.0,  31000.75, 1e-300,
+                                -700000.0,           2958466.0};
+        r.firstDate = dates[pick(6)];
+        r.secondDate = dates[pick(6)];
+        r.itemValue = pick(3) == 0 ? static_cast<std::uint32_t>(random()) : 0;
+        for (std::size_t e = 0; e < backupfile::kExtendedPropertyCount; ++e) {
+            if (pick(4) != 0) continue;
+            auto& value = r.extended[e];
+            if (backupfile::IsStreamProperty(backupfile::kExtendedProperties[e])) {
+                value.bytes =
+                    pick(2) == 0 ? std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1}
+                                 : std::vector<std::uint8_t>{1, 2, 3};
+                value.present = true;
+            } else {
+                value.present = true;
+                value.text = pick(3) == 0 ? std::u16string() : text();
+            }
+        }
+        book.device.push_back(std::move(r));
+    }
+    return WriteBackupBook(book);
+}
+
 const std::vector<FileCase>& Files() {
-    static const std::vector<FileCase> files = {{"Demo", DemoBackupFile}, {"Fixture", FixtureFile}};
+    static const std::vector<FileCase> files = {
+        {"Demo", DemoBackupFile}, {"Fixture", FixtureFile}, {"Mixed", MixedFile}};
     return files;
 }
 
