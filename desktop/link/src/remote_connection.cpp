@@ -65,8 +65,9 @@ void LeaveAndWait(int fd) {
     }
 }
 
-std::optional<wire::Greeting> ExchangeHello(int fd, wire::Purpose purpose,
-                                            wire::Clock::time_point deadline) {
+// The greeting in the version this side speaks; none when there was none.
+std::optional<wire::Greeting> GreetingOf(int fd, wire::Purpose purpose,
+                                         wire::Clock::time_point deadline) {
     wire::OutFrame frame;
     wire::EncodeHello(wire::Hello{wire::kProtocolVersion, purpose}, frame);
     if (wire::SendFrame(fd, frame, deadline) != wire::IoResult::Ok) return std::nullopt;
@@ -74,9 +75,14 @@ std::optional<wire::Greeting> ExchangeHello(int fd, wire::Purpose purpose,
     if (wire::ReceiveFrame(fd, payload, wire::kMaxFramePayload, deadline) != wire::IoResult::Ok)
         return std::nullopt;
     std::optional<wire::Greeting> greeting = wire::DecodeGreeting(payload);
-    if (!greeting || greeting->version != wire::kProtocolVersion ||
-        greeting->result != wire::kGreetingOk)
-        return std::nullopt;
+    if (!greeting || greeting->version != wire::kProtocolVersion) return std::nullopt;
+    return greeting;
+}
+
+std::optional<wire::Greeting> ExchangeHello(int fd, wire::Purpose purpose,
+                                            wire::Clock::time_point deadline) {
+    std::optional<wire::Greeting> greeting = GreetingOf(fd, purpose, deadline);
+    if (!greeting || greeting->result != wire::kGreetingOk) return std::nullopt;
     return greeting;
 }
 
@@ -97,12 +103,12 @@ struct RemoteConnection::Attempt {
 
     std::uint32_t nextSequence = 1;  // under the call mutex
 
-    void Finish(bool ok) {
+    void Finish(std::int32_t outcome) {
         {
             std::lock_guard lock(mutex);
             finished = true;
-            connected = ok;
-            result = ok ? S_OK : E_FAIL;
+            connected = outcome == S_OK;
+            result = outcome;
         }
         ended.notify_all();
     }
@@ -154,7 +160,7 @@ std::int32_t RemoteConnection::StartInit(RapiInit* init) {
     std::optional<std::filesystem::path> path = SocketPath();
     if (path) attempt->fd = ConnectTo(*path);
     if (!attempt->fd.valid()) {
-        attempt->Finish(false);  // the start-up has ended: nobody answers
+        attempt->Finish(E_FAIL);  // the start-up has ended: nobody answers
         return S_OK;
     }
     initThread_ = std::thread([this, attempt] { Handshake(attempt); });
@@ -162,10 +168,12 @@ std::int32_t RemoteConnection::StartInit(RapiInit* init) {
 }
 
 void RemoteConnection::Handshake(const std::shared_ptr<Attempt>& attempt) {
-    const bool ok =
-        ExchangeHello(attempt->fd.get(), wire::Purpose::Session, wire::Clock::now() + kStartupLimit)
-            .has_value();
-    attempt->Finish(ok);
+    const std::optional<wire::Greeting> greeting =
+        GreetingOf(attempt->fd.get(), wire::Purpose::Session, wire::Clock::now() + kStartupLimit);
+    std::int32_t outcome = E_FAIL;
+    if (greeting && greeting->result == wire::kGreetingOk) outcome = S_OK;
+    if (greeting && greeting->result == wire::kGreetingBusy) outcome = CERAPI_E_BUSY;
+    attempt->Finish(outcome);
 }
 
 std::uint32_t RemoteConnection::WaitForInit(RapiEvent event, std::uint32_t timeoutMs) {

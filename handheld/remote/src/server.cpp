@@ -24,6 +24,8 @@ using kelvo::base::UniqueFd;
 namespace {
 
 constexpr std::size_t kMaxSessions = 32;
+// Connections told that every session is taken, at once; more are closed.
+constexpr std::size_t kMaxRefusals = 16;
 
 bool Fail(std::string* error, std::string reason) {
     if (error != nullptr) *error = std::move(reason);
@@ -75,6 +77,7 @@ public:
         UniqueFd fd;
         std::thread thread;
         std::atomic<bool> done{false};
+        bool refusal = false;  // told the handheld is busy, and closed
     };
     std::list<Slot> sessions;  // guarded by mutex
 
@@ -168,11 +171,18 @@ void Server::Impl::AcceptLoop() {
             return;
         }
         ReapFinished();
-        if (sessions.size() >= kMaxSessions) continue;  // closes the connection
+        std::size_t refusals = 0;
+        for (const Slot& slot : sessions) refusals += slot.refusal ? 1 : 0;
+        const bool full = sessions.size() - refusals >= kMaxSessions;
+        if (full && refusals >= kMaxRefusals) continue;  // closes the connection
         Slot& slot = sessions.emplace_back();
         slot.fd = std::move(client);
-        slot.thread = std::thread([&slot, settings] {
-            RunSession(slot.fd.get(), settings);
+        slot.refusal = full;
+        slot.thread = std::thread([&slot, settings, full] {
+            if (full)
+                RefuseSession(slot.fd.get(), settings);
+            else
+                RunSession(slot.fd.get(), settings);
             shutdown(slot.fd.get(), SHUT_RDWR);
             slot.done = true;
         });

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,29 +60,56 @@ void Serve(int fd, Handheld& device, const SessionSettings& settings) {
     }
 }
 
-}  // namespace
-
-void RunSession(int fd, const SessionSettings& settings) {
-    if (!PeerIsSameUser(fd)) return;
+// The client's hello, answered at once when it is a probe or speaks a
+// version this server does not; none when the connection ends there.
+std::optional<wire::Hello> SessionHello(int fd, const SessionSettings& settings,
+                                        std::chrono::milliseconds limit) {
+    if (!PeerIsSameUser(fd)) return std::nullopt;
     std::vector<std::uint8_t> payload;
-    if (wire::ReceiveFrame(fd, payload, wire::kMaxFramePayload, wire::Clock::now() + kHelloLimit) !=
+    if (wire::ReceiveFrame(fd, payload, wire::kMaxFramePayload, wire::Clock::now() + limit) !=
         wire::IoResult::Ok)
-        return;
+        return std::nullopt;
     std::optional<wire::Hello> hello = wire::DecodeHello(payload);
-    if (!hello) return;
+    if (!hello) return std::nullopt;
     if (hello->version < wire::kOldestProtocolVersion || hello->version > wire::kProtocolVersion) {
         Greet(fd, wire::kGreetingVersionMismatch, 0, wire::kProtocolVersion);
-        return;
+        return std::nullopt;
     }
     // The client's own version is the session's: an older one never asks
     // for what came later.
-    const std::uint16_t version = hello->version;
     if (hello->purpose == wire::Purpose::Probe) {
-        Greet(fd, wire::kGreetingOk, settings.deviceId, version);
-        return;
+        Greet(fd, wire::kGreetingOk, settings.deviceId, hello->version);
+        return std::nullopt;
     }
-    if (settings.startupDelay.count() > 0 && !settings.waitUnlessStopping(settings.startupDelay))
-        return;
+    return hello;
+}
+
+// True once the client has hung up (or shut its sending side): a client
+// never sends while it waits for a reply.
+bool PeerHungUp(int fd) {
+    pollfd entry{fd, POLLRDHUP, 0};
+    return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
+void RefuseSession(int fd, const SessionSettings& settings) {
+    // Little time for the hello: a refusal holds a place of its own.
+    constexpr std::chrono::seconds kRefusalHelloLimit{1};
+    const std::optional<wire::Hello> hello = SessionHello(fd, settings, kRefusalHelloLimit);
+    if (hello) Greet(fd, wire::kGreetingBusy, settings.deviceId, hello->version);
+}
+
+void RunSession(int fd, const SessionSettings& settings) {
+    const std::optional<wire::Hello> hello = SessionHello(fd, settings, kHelloLimit);
+    if (!hello) return;
+    const std::uint16_t version = hello->version;
+    // A client that hangs up while it waits frees its session at once.
+    SessionSettings own = settings;
+    own.waitUnlessStopping = [fd, wait = settings.waitUnlessStopping](std::chrono::milliseconds t) {
+        return !PeerHungUp(fd) && wait(t) && !PeerHungUp(fd);
+    };
+    if (own.startupDelay.count() > 0 && !own.waitUnlessStopping(own.startupDelay)) return;
     // Every session has its own connections to the handheld's stores, so
     // sessions never share a database handle across threads.
     std::unique_ptr<Handheld> device = Handheld::Open(settings.handheldDir);
@@ -89,9 +117,9 @@ void RunSession(int fd, const SessionSettings& settings) {
         Greet(fd, wire::kGreetingDeviceUnavailable, 0, version);
         return;
     }
-    if (settings.onGreeted) settings.onGreeted();
-    if (!Greet(fd, wire::kGreetingOk, settings.deviceId, version)) return;
-    Serve(fd, *device, settings);
+    if (own.onGreeted) own.onGreeted();
+    if (!Greet(fd, wire::kGreetingOk, own.deviceId, version)) return;
+    Serve(fd, *device, own);
 }
 
 }  // namespace handheld::remote

@@ -22,4 +22,8 @@ struct SessionSettings {
 // or the socket is shut down. Does not close `fd`.
 void RunSession(int fd, const SessionSettings& settings);
 
+// The answer when every session is taken: a probe is answered as ever, a
+// session's hello with "busy". Does not close `fd`.
+void RefuseSession(int fd, const SessionSettings& settings);
+
 }  // namespace handheld::remote

@@ -13,4 +13,8 @@ inline constexpr std::uint32_t kConnectLimitMs = 500;
 // when the remote API is up and a handheld answers within the limit.
 bool ConnectDevice();
 
+// True when the last ConnectDevice of this process failed only because the
+// handheld serves as many sessions as it can: it is there, and busy.
+bool LastConnectFoundHandheldBusy();
+
 }  // namespace kelvo::link

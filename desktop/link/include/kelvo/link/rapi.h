@@ -38,6 +38,7 @@ using base::win32::CREATE_NEW;
 using base::win32::FILE_ATTRIBUTE_NORMAL;
 using base::win32::GENERIC_READ;
 using base::win32::GENERIC_WRITE;
+using base::win32::OPEN_ALWAYS;
 using base::win32::OPEN_EXISTING;
 
 using base::win32::REG_DWORD;
@@ -52,6 +53,8 @@ inline constexpr std::int32_t S_OK = 0;
 inline constexpr std::int32_t E_FAIL = static_cast<std::int32_t>(0x80004005u);
 inline constexpr std::int32_t E_INVALIDARG = static_cast<std::int32_t>(0x80070057u);
 inline constexpr std::int32_t CERAPI_E_ALREADYINITIALIZED = static_cast<std::int32_t>(0x80041001u);
+// The handheld answered but serves as many sessions as it can (ERROR_BUSY).
+inline constexpr std::int32_t CERAPI_E_BUSY = static_cast<std::int32_t>(0x800700AAu);
 
 // The completion event of one start-up.
 struct RapiEvent {

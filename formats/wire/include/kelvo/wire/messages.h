@@ -53,6 +53,9 @@ inline constexpr std::uint8_t kReplyBit = 0x80;
 inline constexpr std::uint32_t kGreetingOk = 0;
 inline constexpr std::uint32_t kGreetingVersionMismatch = 1;
 inline constexpr std::uint32_t kGreetingDeviceUnavailable = 2;
+// Every session the server serves at once is taken; a client of any version
+// may be told so (one that knows no result 3 takes it as any other refusal).
+inline constexpr std::uint32_t kGreetingBusy = 3;
 
 struct Hello {
     std::uint16_t version = kProtocolVersion;
