@@ -101,8 +101,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
             return Fail(kVerb, Text(resources::kTextCannotCreate, name, *why), kExitJobFailed);
     }
 
-    if (!device.ConnectDevice())
-        return Fail(kVerb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
+    if (!device.ConnectDevice()) return NotConnected(kVerb, device);
     if (wantSim && !link::IsSimReady()) {
         if (!wantDevice) return Fail(kVerb, Text(resources::kTextSimWarningLine), kExitJobFailed);
         std::fprintf(stderr, "kelvo backup: %s\n", Text(resources::kTextSimWarningLine).c_str());

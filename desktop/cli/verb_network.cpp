@@ -67,7 +67,7 @@ int RunNetwork(const NetworkOptions& options, Session& session) {
     jobs::IDeviceLink& device = session.device();
     switch (jobs::RunNetworkJob(device, session.resources(), ui, {*country, *op})) {
         case jobs::NetworkJobResult::NoDevice:
-            return Fail(kVerb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
+            return NotConnected(kVerb, device);
         case jobs::NetworkJobResult::Failed:
             return JobFailed(kVerb, device, ui.failure, base::JobKind::Network,
                              Text(resources::kTextJobFailed));

@@ -153,8 +153,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     }
     jobs::IDeviceLink& device = session.device();
 
-    if (!device.ConnectDevice())
-        return Fail(kVerb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
+    if (!device.ConnectDevice()) return NotConnected(kVerb, device);
 
     // A damaged file is refused like an empty one: the restore empties the
     // handheld's stores before it reads the file.

@@ -19,10 +19,20 @@ int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobO
         job != base::JobKind::Backup)
         return Fail(verb, line, kExitNoDevice);
     if (outcome.failure == link::JobFailure::LinkLost ||
-        outcome.failure == link::JobFailure::NoDevice || !device.ConnectDevice())
+        outcome.failure == link::JobFailure::NoDevice)
         return Fail(verb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
+    if (!device.ConnectDevice()) return NotConnected(verb, device);
     if (!outcome.failed()) return Fail(verb, failure, kExitJobFailed);
     return Fail(verb, line + "; " + std::string(failure), kExitJobFailed);
+}
+
+int NotConnected(std::string_view verb, jobs::IDeviceLink& device) {
+    if (device.HandheldBusy()) {
+        const QString line =
+            outcome::OutcomeLine(link::JobOutcome::BusyWith({}), base::JobKind::Backup);
+        return Fail(verb, line.toLocal8Bit().toStdString(), kExitBusy);
+    }
+    return Fail(verb, Text(resources::kTextNoDeviceLine), kExitNoDevice);
 }
 
 std::optional<std::string> FileRefusal(const jobs::RestoreFileCheck& check,

@@ -19,6 +19,10 @@ namespace kelvo::cli {
 int JobFailed(std::string_view verb, jobs::IDeviceLink& device, const link::JobOutcome& outcome,
               base::JobKind job, std::string_view failure);
 
+// After a ConnectDevice that failed: the handheld is missing (exit 3), or
+// there but serving as many sessions as it can (busy, exit 4).
+int NotConnected(std::string_view verb, jobs::IDeviceLink& device);
+
 // Why restore and counts refuse the file checked, in the same words for
 // both, after its `name`: "FILE: Is a directory", "FILE: not a contacts
 // backup file", "FILE: Invalid file." for one without contacts or damaged;

@@ -27,7 +27,7 @@ TEST(OutcomeText, BusyNamesTheRunningJobAndItsStart) {
     EXPECT_TRUE(OutcomeLine(JobOutcome::BusyWith({JobKind::Network, std::nullopt}), JobKind::Backup)
                     .contains("(started ?)"));
     EXPECT_EQ(OutcomeLine(JobOutcome::BusyWith({}), JobKind::Backup),
-              "the handheld is busy with another job; try again when it has finished");
+              "the handheld is busy with another job; nothing was changed");
     EXPECT_EQ(OutcomeCaption(JobOutcome::BusyWith({}), JobKind::Restore),
               resources::kTextNotCompletedCaption);
 }

@@ -10,12 +10,9 @@ namespace {
 
 bool Backup(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     const link::JobInputs& inputs = progress.Inputs();
-    if (!device.ConnectDevice()) {
-        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::NoDevice));
-        return false;
-    }
-    if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing)) {
-        progress.SetOutcome(link::JobOutcome::BusyWith(*running));
+    const JobClaimRelease release(device);
+    if (const std::optional<link::JobOutcome> refused = BeginJob(device, timing)) {
+        progress.SetOutcome(*refused);
         return false;
     }
 

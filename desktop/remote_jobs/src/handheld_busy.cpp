@@ -38,4 +38,29 @@ std::optional<link::RunningJob> FindRunningJob(IDeviceLink& device, const JobTim
     }
 }
 
+std::optional<link::JobOutcome> BeginJob(IDeviceLink& device, const JobTiming& timing) {
+    if (!device.ConnectDevice()) {
+        if (device.HandheldBusy()) return link::JobOutcome::BusyWith({});
+        return link::JobOutcome::Of(link::JobFailure::NoDevice);
+    }
+    switch (device.ClaimHandheld()) {
+        case HandheldClaim::Taken:
+            break;
+        case HandheldClaim::Busy: {
+            // The job that has it may not have started its agent yet; it is
+            // named when it has, without waiting for it.
+            JobTiming quick = timing;
+            quick.busyGrace = std::chrono::milliseconds::zero();
+            return link::JobOutcome::BusyWith(
+                FindRunningJob(device, quick).value_or(link::RunningJob{}));
+        }
+        case HandheldClaim::Failed:
+            return link::JobOutcome::Of(device.ConnectionLost() ? link::JobFailure::NoDevice
+                                                                : link::JobFailure::HandheldFile);
+    }
+    if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing))
+        return link::JobOutcome::BusyWith(*running);
+    return std::nullopt;
+}
+
 }  // namespace kelvo::jobs

@@ -114,7 +114,9 @@ int PackageIdFor(OperatorChoice choice) { return 1728 + 16 * choice.country + ch
 
 NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource& resources,
                                INetworkJobUi& ui, OperatorChoice choice, const JobTiming& timing) {
-    if (!device.ConnectDevice()) {
+    const JobClaimRelease release(device);
+    std::optional<link::JobOutcome> refused = BeginJob(device, timing);
+    if (refused && refused->failure == link::JobFailure::NoDevice) {
         ui.ShowNoDevice();
         return NetworkJobResult::NoDevice;
     }
@@ -130,8 +132,7 @@ NetworkJobResult RunNetworkJob(IDeviceLink& device, const link::IResourceSource&
     {
         WaitCursor cursor(ui);
         // The running job's own package would be replaced under it.
-        if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing))
-            outcome = link::JobOutcome::BusyWith(*running);
+        if (refused) outcome = *refused;
         if (!outcome.failed()) outcome = SendPackage(device, resources, packageId);
         if (!outcome.failed()) outcome = ApplyPackage(device, ui, timing);
     }

@@ -7,7 +7,27 @@
 #include <thread>
 
 namespace kelvo::jobs {
-bool RapiDeviceLink::ConnectDevice() { return link::ConnectDevice(); }
+bool RapiDeviceLink::ConnectDevice() {
+    claim_ = link::INVALID_HANDLE_VALUE;  // went with the old connection
+    return link::ConnectDevice();
+}
+
+bool RapiDeviceLink::HandheldBusy() { return link::LastConnectFoundHandheldBusy(); }
+
+HandheldClaim RapiDeviceLink::ClaimHandheld() {
+    if (claim_ != link::INVALID_HANDLE_VALUE) return HandheldClaim::Taken;
+    claim_ = link::CeCreateFile(kJobClaimPath, link::GENERIC_WRITE, 0, link::OPEN_ALWAYS,
+                                link::FILE_ATTRIBUTE_NORMAL);
+    if (claim_ != link::INVALID_HANDLE_VALUE) return HandheldClaim::Taken;
+    return link::CeGetLastError() == base::win32::ERROR_SHARING_VIOLATION ? HandheldClaim::Busy
+                                                                          : HandheldClaim::Failed;
+}
+
+void RapiDeviceLink::ReleaseHandheld() {
+    if (claim_ == link::INVALID_HANDLE_VALUE) return;
+    link::CeCloseHandle(claim_);
+    claim_ = link::INVALID_HANDLE_VALUE;
+}
 
 bool RapiDeviceLink::EnsureAgent(const std::atomic<bool>* cancel) {
     if (link::IsAgentPresent(resources_)) return true;

@@ -74,10 +74,10 @@ bool HandheldFailure(link::JobProgress& progress, IDeviceLink& device) {
 
 bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     const std::filesystem::path& file = progress.Inputs().targetPath;
-    if (!device.ConnectDevice()) return Fail(progress, link::JobFailure::NoDevice);
     // A running job reads the restore file this job would overwrite.
-    if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing)) {
-        progress.SetOutcome(link::JobOutcome::BusyWith(*running));
+    const JobClaimRelease release(device);
+    if (const std::optional<link::JobOutcome> refused = BeginJob(device, timing)) {
+        progress.SetOutcome(*refused);
         return false;
     }
 
@@ -126,11 +126,10 @@ void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTi
 
 void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     bool done = false;
-    if (!device.ConnectDevice()) {
-        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::NoDevice));
-    } else if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing)) {
-        // The running job's own backup file would be taken from under it.
-        progress.SetOutcome(link::JobOutcome::BusyWith(*running));
+    const JobClaimRelease release(device);
+    // The running job's own backup file would be taken from under it.
+    if (const std::optional<link::JobOutcome> refused = BeginJob(device, timing)) {
+        progress.SetOutcome(*refused);
     } else {
         progress.SetItems(0, 0);
         const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();

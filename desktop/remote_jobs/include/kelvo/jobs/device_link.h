@@ -17,12 +17,29 @@ namespace kelvo::jobs {
 using link::CeHandle;
 using link::HKey;
 
+// The file a job holds open for writing on the handheld from its start to
+// its end: the handheld's file system lets one session at a time have it,
+// so of two jobs at once exactly one goes on. The handheld closes it with
+// the session, however that ends (a killed program's too).
+inline constexpr std::u16string_view kJobClaimPath = u"\\Windows\\KelvoAssistant.job";
+
+enum class HandheldClaim { Taken, Busy, Failed };
+
 class IDeviceLink {
 public:
     virtual ~IDeviceLink() = default;
 
     // Tears the old connection down and connects again.
     virtual bool ConnectDevice() = 0;
+    // True when the last ConnectDevice failed only because the handheld
+    // serves as many sessions as it can: it is there, and busy.
+    virtual bool HandheldBusy() { return false; }
+    // The handheld for this job alone (kJobClaimPath), until ReleaseHandheld
+    // or the next ConnectDevice: Busy while another job holds it, Failed
+    // when the handheld did not answer. The default, for links without
+    // other users, always takes it.
+    virtual HandheldClaim ClaimHandheld() { return HandheldClaim::Taken; }
+    virtual void ReleaseHandheld() {}
     // The presence test, then the deployment when the agent is absent.
     // `cancel` is the running job's cancel flag, or null.
     virtual bool EnsureAgent(const std::atomic<bool>* cancel) = 0;

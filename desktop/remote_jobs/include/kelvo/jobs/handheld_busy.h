@@ -17,4 +17,22 @@ namespace kelvo::jobs {
 // ending gets timing.busyGrace to go.
 std::optional<link::RunningJob> FindRunningJob(IDeviceLink& device, const JobTiming& timing = {});
 
+// The start of every job: connects, claims the handheld for this job and
+// looks for a job still running there (an agent a killed program left).
+// None when the job may go on, the claim held; else why not: no handheld,
+// the link's failure, or Busy (naming the running job when it can).
+std::optional<link::JobOutcome> BeginJob(IDeviceLink& device, const JobTiming& timing = {});
+
+// Gives the claim up when the job ends, however it ends.
+class JobClaimRelease {
+public:
+    explicit JobClaimRelease(IDeviceLink& device) : device_(device) {}
+    JobClaimRelease(const JobClaimRelease&) = delete;
+    JobClaimRelease& operator=(const JobClaimRelease&) = delete;
+    ~JobClaimRelease() { device_.ReleaseHandheld(); }
+
+private:
+    IDeviceLink& device_;
+};
+
 }  // namespace kelvo::jobs

@@ -14,6 +14,9 @@ public:
     explicit RapiDeviceLink(const link::IResourceSource& resources) : resources_(resources) {}
 
     bool ConnectDevice() override;
+    bool HandheldBusy() override;
+    HandheldClaim ClaimHandheld() override;
+    void ReleaseHandheld() override;
     bool EnsureAgent(const std::atomic<bool>* cancel) override;
     CeHandle CreateFile(std::u16string_view path, std::uint32_t access,
                         std::uint32_t disposition) override;
@@ -43,6 +46,7 @@ public:
 private:
     const link::IResourceSource& resources_;
     std::atomic<bool> deployedAgent_{false};
+    CeHandle claim_ = link::INVALID_HANDLE_VALUE;  // of the current connection
 };
 
 }  // namespace kelvo::jobs
