@@ -1,8 +1,11 @@
 #include "BackupPage.h"
 
 #include <kelvo/base/dialog_result.h>
+#include <kelvo/files/contacts_files.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/profile/BackupRecords.h>
+#include <kelvo/profile/FilePath.h>
+#include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CSkinButton.h>
 
@@ -149,8 +152,14 @@ void BackupPage::OnBackup() {
     // A failed or cancelled backup with the handheld still there ends silently.
     if (m_host.RunJob(resources::kTextBackupProgressTitle, kelvo::link::JobMode::Backup,
                       target.displayName, target.path, m_bDevice, m_bSim)) {
+        // Texts the file could not hold were cut by the handheld; whose is
+        // read from the file.
+        const std::uint32_t cut = m_handheld.ReadCutTexts();
+        const QString cutLine = resources::CutTextsText(
+            cut,
+            cut == 0 ? std::string() : files::ContactsAtTheLimit(profile::FsPath(target.path)));
         m_host.ShowMessage(resources::kTextBackupCompleteCaption, false,
-                           resources::LoadText(resources::kTextBackupCompleteLine), {}, {},
+                           resources::LoadText(resources::kTextBackupCompleteLine), cutLine, {},
                            resources::kTextOk, false);
         emit BackupWritten(target.path);
         // Its size and digest, so that a later change to it can be told.

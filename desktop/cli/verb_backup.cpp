@@ -2,11 +2,13 @@
 // the answers a script would give: an existing file is replaced (only by a
 // complete backup), and a SIM that cannot be read is warned about and
 // skipped over when the device's contacts are wanted too.
+#include <kelvo/files/contacts_files.h>
 #include <kelvo/jobs/backup_job.h>
 #include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/Profile.h>
+#include <kelvo/resources/ContactsTexts.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -58,6 +60,15 @@ std::optional<std::string> WhyNotCreatable(const std::filesystem::path& target) 
     close(fd);
     unlink(probe.c_str());
     return std::nullopt;
+}
+
+// Texts the file could not hold were cut by the handheld: how many it says,
+// whose the file tells.
+void ReportCutTexts(jobs::IDeviceLink& device, const std::filesystem::path& backup) {
+    const std::uint32_t cut = jobs::ReadCutTexts(device);
+    if (cut == 0) return;
+    const QString note = resources::CutTextsText(cut, files::ContactsAtTheLimit(backup));
+    std::fprintf(stderr, "kelvo backup: %s\n", note.toLocal8Bit().constData());
 }
 
 struct BackupOptions {
@@ -124,6 +135,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
             return Fail(kVerb, Text(resources::kTextCannotWriteOutput, why), kExitJobFailed);
         // Standard output holds the backup; the report goes with the bar.
         if (!Quiet()) Note(Text(resources::kTextBackupCompleteLine));
+        ReportCutTexts(device, target);
         return kExitSuccess;
     }
     // Its size and digest, so that a later change to it can be told.
@@ -131,6 +143,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
     profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
                           QDateTime::currentDateTimeUtc());
     Report(Text(resources::kTextBackupCompleteLine));
+    ReportCutTexts(device, target);
     return kExitSuccess;
 }
 

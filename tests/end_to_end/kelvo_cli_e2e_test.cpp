@@ -199,6 +199,26 @@ TEST_F(KelvoCommand, KeepsTheHabitsOfACommand) {
     EXPECT_EQ(KelvoAlone({"status", "--socket", socket}).exitCode, 0);
 }
 
+TEST_F(KelvoCommand, BackupSaysWhoseTextsItCut) {
+    ASSERT_TRUE(handheld_->Serve());
+    ASSERT_EQ(handheld_
+                  ->Handheld({"contacts", "add", "FirstName=Zed", "LastName=Long",
+                              "Body=" + std::string(7840, 'n')})
+                  .exitCode,
+              0);
+    const ProgramRun backup = Kelvo({"backup", (base_ / "long.cvs").string()});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    EXPECT_EQ(backup.out, "Backup operation completed successfully.\n");
+    EXPECT_THAT(backup.err, HasSubstr("kelvo backup: 1 texts were longer than a backup file "
+                                      "holds and were cut. Texts cut, by contact: "));
+    EXPECT_THAT(backup.err, HasSubstr("Long, Zed (1)\n"));
+    // A backup with nothing cut says nothing of it.
+    ASSERT_EQ(handheld_->Handheld({"contacts", "clear"}).exitCode, 0);
+    const ProgramRun plain = Kelvo({"backup", (base_ / "plain.cvs").string()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_THAT(plain.err, ::testing::Not(HasSubstr("were cut")));
+}
+
 TEST_F(KelvoCommand, BacksUpCountsAndRestores) {
     ASSERT_TRUE(handheld_->Serve());
     EXPECT_EQ(Kelvo({"status"}).out, "handheld: connected\nSIM card: ready\n");

@@ -86,6 +86,7 @@ void RunCommand(const Command& command, Device& device, StatusKey& key, const Jo
     }
     key.Write(base::kJobResult, static_cast<std::uint32_t>(device.result));
     if (command.job == Job::Restore) key.Write(base::kOddCount, oddCount);
+    if (command.jobFlag == base::kBackupFlag) key.Write(base::kCutTexts, device.cutTexts);
     key.Write(command.jobFlag, command.finalFlag);
 }
 

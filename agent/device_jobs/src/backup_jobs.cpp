@@ -11,6 +11,7 @@ using backupfile::Section;
 // A file whose bytes could not all be written would be fetched as a good
 // backup; it is removed instead, as when it could not be made at all.
 void CloseBackupFile(Device& device, BackupFileWriter& writer, handheld::File& file) {
+    device.cutTexts = writer.cutTexts();
     const bool written = writer.Finish();
     file.Close();
     if (written) return;
@@ -109,6 +110,7 @@ void BackupSimContacts(Device& device, StatusKey& key, bool replaceOldFile) {
     writer.WriteLeadingTotal(status->used);
     Progress progress(key);
     WriteSimSection(*sim, *status, writer, progress);
+    device.cutTexts = writer.cutTexts();
     const bool written = writer.Finish();
     sim.reset();
     file->Close();

@@ -141,6 +141,27 @@ TEST_F(JobTest, SimWalkStopsAfterTheLastUsedEntry) {
     EXPECT_FALSE(back.deviceCount.has_value());
 }
 
+TEST_F(JobTest, TextsLongerThanTheFileHoldsAreCutAndCounted) {
+    AddContacts(3);
+    stores.contacts.contacts[0].texts[47] = std::u16string(7840, u'n');  // the note
+    // Trimmed to the limit: not cut.
+    stores.contacts.contacts[1].texts[47] = std::u16string(5000, u'n') + u"   \r\n";
+    // A long "file as" name is counted once, not again in the field that repeats it.
+    stores.contacts.contacts[2].texts[24] = std::u16string(5001, u'f');
+    stores.sim.Put(1, std::u16string(120, u's'), u"1");
+    EXPECT_EQ(BackupAllContacts(device, key), 3u);
+    EXPECT_EQ(device.cutTexts, 3u);
+    const ReadBack back = Parse(*File(base::kBackupFilePath));
+    EXPECT_EQ(back.contacts[0].texts[47].size(), backupfile::kMaxTextFieldUnits);
+    EXPECT_EQ(back.contacts[1].texts[47].size(), backupfile::kMaxTextFieldUnits);
+    EXPECT_EQ(back.sim[0].name.size(), backupfile::kMaxSimTextUnits);
+
+    device.cutTexts = 0;
+    stores.sim.Put(1, u"Ann", u"1");
+    BackupSimContacts(device, key, true);
+    EXPECT_EQ(device.cutTexts, 0u);
+}
+
 TEST_F(JobTest, Item4Of10MissingKeepsTheCountsInAgreement) {
     AddContacts(10);
     stores.contacts.undeliverable = {4};

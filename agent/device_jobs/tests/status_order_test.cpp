@@ -32,11 +32,13 @@ std::vector<std::string> Start(const std::string& flag) {
     return {"AgentProcess=4242", "JobStarted=1700000000", flag + "=0"};
 }
 
-// "JobResult" (and for a restore "OddCount" = 0), then the final flag.
+// "JobResult" (and for a restore "OddCount" = 0, for a backup "CutTexts" =
+// 0), then the final flag.
 std::vector<std::string> End(const std::string& flag, base::JobResult result) {
     std::vector<std::string> writes{"JobResult=" +
                                     std::to_string(static_cast<std::uint32_t>(result))};
     if (flag == "RestoreFlag") writes.push_back("OddCount=0");
+    if (flag == "BackupFlag") writes.push_back("CutTexts=0");
     writes.push_back(flag + (flag == "NetworkFlag" ? "=1" : "=2"));
     return writes;
 }

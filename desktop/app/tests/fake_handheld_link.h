@@ -48,6 +48,7 @@ public:
         // What a completed backup writes to its target.
         std::string backupBytes = std::string(4, '\0');
         std::int32_t oddCount = 0;
+        std::uint32_t cutTexts = 0;  // "CutTexts" after a backup
         jobs::NetworkJobResult networkResult = jobs::NetworkJobResult::Applied;
     };
 
@@ -91,6 +92,7 @@ public:
     }
 
     std::int32_t ReadOddCount() override { return Present() ? answers.oddCount : 0; }
+    std::uint32_t ReadCutTexts() override { return Present() ? answers.cutTexts : 0; }
 
     // Ends as answers.networkResult says, showing what that result shows;
     // with no handheld, NoDevice whatever the answer.

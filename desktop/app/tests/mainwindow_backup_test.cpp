@@ -76,6 +76,28 @@ protected:
     }
 };
 
+TEST_F(BackupPageTest, TheCompleteBoxSaysWhoseTextsTheBackupCut) {
+    ServedHandheld handheld(QStringList{});  // no demo contacts: ours alone
+    ASSERT_TRUE(handheld.Serve());
+    ASSERT_EQ(handheld.Run(QStringLiteral("contacts"),
+                           {QStringLiteral("add"), QStringLiteral("FirstName=Zed"),
+                            QStringLiteral("LastName=Long"),
+                            QStringLiteral("Body=") + QString(7840, QLatin1Char('n'))}),
+              0);
+    ShownMainWindow w;
+    SetName(*w, QStringLiteral("Long"));
+    SetChecks(*w, true, false);
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Backup);
+    const auto shown = boxes.Shown();
+    ExpectBoxes(shown, {kComplete});
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_GE(shown[0].lines.size(), 2);
+    EXPECT_EQ(shown[0].lines[1],
+              QStringLiteral("1 texts were longer than a backup file holds and were cut. Texts "
+                             "cut, by contact: Long, Zed (1)"));
+}
+
 TEST_F(BackupPageTest, WholeBackupEndsInTheCatalogueAndTheRestoreList) {
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());

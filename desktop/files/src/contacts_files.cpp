@@ -346,6 +346,24 @@ ContactsImport ImportContactsFrom(int in, const std::filesystem::path& target, b
     return ImportFrom(in, {}, target, allOnSim, charset);
 }
 
+std::string ContactsAtTheLimit(const std::filesystem::path& backup) {
+    LocalFile file = LocalFile::OpenForReading(backup);
+    if (!file.valid()) return {};
+    DescriptorSource source(file.get());
+    ce::BackupBookReader reader(source);
+    ce::ImportReport full;
+    for (auto found = reader.Next(); found != ce::BackupBookReader::Found::End;
+         found = reader.Next()) {
+        if (found == ce::BackupBookReader::Found::Device) {
+            if (const std::size_t count = ce::TextsAtTheLimit(reader.device()))
+                full.NoteCut(ce::ReportName(reader.device()), count);
+        } else if (const std::size_t count = ce::TextsAtTheLimit(reader.sim())) {
+            full.NoteCut(ce::ReportName(reader.sim()), count);
+        }
+    }
+    return source.error() != 0 ? std::string() : full.CutList();
+}
+
 bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                  std::string* why) {
     std::optional<PendingFile> pending = PendingFile::CreateBeside(target);

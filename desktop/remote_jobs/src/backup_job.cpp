@@ -3,6 +3,7 @@
 #include <kelvo/jobs/handheld_busy.h>
 
 #include "backup_fetch.h"
+#include "link_handles.h"
 #include "transfer.h"
 
 namespace kelvo::jobs {
@@ -33,6 +34,12 @@ bool Backup(link::JobProgress& progress, IDeviceLink& device, const JobTiming& t
 std::u16string_view BackupCommandWord(bool device, bool sim) {
     if (device) return sim ? base::kBackupAll : base::kBackupDevice;
     return base::kBackupSim;
+}
+
+std::uint32_t ReadCutTexts(IDeviceLink& device) {
+    LinkKey key(device, device.OpenKey(link::HKEY_LOCAL_MACHINE, base::kStatusKeyPath));
+    if (!key.valid()) return 0;
+    return device.ReadDword(key.get(), base::kCutTexts).value_or(0);
 }
 
 void RunBackupJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {

@@ -27,6 +27,8 @@ link::JobFunction RemoteHandheldLink::ProgressJob(link::JobMode mode) {
 
 std::int32_t RemoteHandheldLink::ReadOddCount() { return jobs::ReadOddCount(*device_); }
 
+std::uint32_t RemoteHandheldLink::ReadCutTexts() { return jobs::ReadCutTexts(*device_); }
+
 NetworkJobResult RemoteHandheldLink::RunNetworkJob(INetworkJobUi& ui, OperatorChoice choice) {
     return jobs::RunNetworkJob(*device_, resources_, ui, choice);
 }

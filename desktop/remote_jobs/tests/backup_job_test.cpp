@@ -185,5 +185,22 @@ TEST_F(BackupJobTest, ATargetInAMissingFolderFails) {
     EXPECT_THAT(Run(true, false).results, ElementsAre(kelvo::base::IDCANCEL));
 }
 
+TEST(ReadCutTexts, ReadsTheValueOrZero) {
+    struct Case {
+        bool keyExists;
+        std::optional<std::uint32_t> value;
+        std::uint32_t expected;
+    };
+    // An agent that does not write the value cut nothing it could tell.
+    for (const Case& c :
+         {Case{false, 5u, 0}, Case{true, std::nullopt, 0}, Case{true, 0u, 0}, Case{true, 3u, 3}}) {
+        FakeDevice device;
+        device.statusKeyExists = c.keyExists;
+        if (c.value) device.status[u"CutTexts"] = *c.value;
+        EXPECT_EQ(ReadCutTexts(device), c.expected);
+        EXPECT_EQ(device.openKeys, 0);
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::jobs::testing

@@ -34,16 +34,18 @@ QString LeftOutText(const ce::ImportReport& report) {
                                              QString::fromStdString(report.LeftOutList())});
 }
 
+QString CutTextsText(std::size_t count, const std::string& contacts) {
+    QString cut = TextsCutText(count);
+    if (!cut.isEmpty() && !contacts.empty())
+        cut += QLatin1Char(' ') +
+               FillText(LoadText(kTextTextsCutOf), {QString::fromStdString(contacts)});
+    return cut;
+}
+
 QStringList ImportNotes(const ce::ImportReport& report, const QString& file) {
     QStringList notes;
     if (!report.readAs.empty()) notes << FillText(LoadText(kTextReadAsWindows1252), {file});
-    if (report.cutTexts != 0) {
-        QString cut = TextsCutText(report.cutTexts);
-        if (!report.cutContacts.empty())
-            cut += QLatin1Char(' ') +
-                   FillText(LoadText(kTextTextsCutOf), {QString::fromStdString(report.CutList())});
-        notes << cut;
-    }
+    if (report.cutTexts != 0) notes << CutTextsText(report.cutTexts, report.CutList());
     if (!report.leftOut.empty()) notes << LeftOutText(report);
     return notes;
 }

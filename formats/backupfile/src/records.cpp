@@ -41,10 +41,16 @@ std::u16string_view PrepareTextField(std::u16string_view text) {
     return text.substr(first, std::min(last - first, kMaxTextFieldUnits));
 }
 
-void WriteTextField(BackupFileWriter& file, std::u16string_view text) {
+bool WriteTextField(BackupFileWriter& file, std::u16string_view text) {
     const std::u16string_view kept = PrepareTextField(text);
     file.WriteU32(static_cast<std::uint32_t>(2 * kept.size()));
     file.WriteUnits(kept);
+    // Trimming is not cutting: only a text still longer than what was kept.
+    if (kept.size() < kMaxTextFieldUnits) return false;
+    const std::size_t end = static_cast<std::size_t>(kept.data() - text.data()) + kept.size();
+    for (std::size_t i = end; i < text.size(); ++i)
+        if (!IsPlatformSpace(text[i])) return true;
+    return false;
 }
 
 void WriteTextProperty(ItemProperties& properties, std::uint32_t id, BackupFileWriter& file) {
@@ -117,8 +123,12 @@ void WriteDeviceContactRecord(ContactItem& contact, BackupFileWriter& file) {
     file.WriteDate(firstDate);
     file.WriteDate(secondDate);
     file.WriteU32(itemValue);
-    for (const auto& text : texts)
-        WriteTextField(file, text ? std::u16string_view(*text) : std::u16string_view());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const bool cut =
+            WriteTextField(file, texts[k] ? std::u16string_view(*texts[k]) : std::u16string_view());
+        // The last field repeats the 25th, which was counted already.
+        if (cut && k + 1 != texts.size()) file.TextCut();
+    }
     file.RecordWritten();
 }
 
@@ -127,6 +137,7 @@ namespace {
 void WriteSimText(std::span<const char16_t> field, BackupFileWriter& file) {
     std::size_t units = 0;
     while (units < field.size() && field[units] != 0) ++units;
+    if (units > kMaxSimTextUnits) file.TextCut();
     units = std::min(units, kMaxSimTextUnits);
     file.WriteU32(static_cast<std::uint32_t>(2 * units));
     file.WriteUnits(std::u16string_view(field.data(), units));

@@ -346,6 +346,19 @@ std::string Shown(std::string_view text) {
 
 }  // namespace
 
+std::size_t TextsAtTheLimit(const bf::DeviceContactRecord& record) {
+    std::size_t full = 0;
+    // The last field repeats the 25th.
+    for (std::size_t k = 0; k + 1 < bf::kTextFieldCount; ++k)
+        full += record.texts[k].size() == bf::kMaxTextFieldUnits ? 1u : 0u;
+    return full;
+}
+
+std::size_t TextsAtTheLimit(const bf::SimEntryRecord& entry) {
+    return (entry.name.size() == bf::kMaxSimTextUnits ? 1u : 0u) +
+           (entry.number.size() == bf::kMaxSimTextUnits ? 1u : 0u);
+}
+
 std::string ErrorText(const ImportError& error) {
     std::string reason;
     switch (error.problem) {
@@ -468,7 +481,13 @@ std::size_t ImportReport::LeftOutTotal() const {
 }
 
 void ImportReport::NoteCut(std::string name, std::size_t count) {
-    cutContacts.emplace_back(std::move(name), count);
+    // As many names as LeaveOut lists; the texts of the others count as one.
+    if (cutContacts.size() < kNamesListed) {
+        cutContacts.emplace_back(std::move(name), count);
+        return;
+    }
+    if (cutContacts.size() == kNamesListed) cutContacts.emplace_back("...", 0);
+    cutContacts.back().second += count;
 }
 
 std::string ImportReport::CutList() const {

@@ -19,6 +19,9 @@ inline constexpr std::u16string_view kNetworkFlag = u"NetworkFlag";
 inline constexpr std::u16string_view kTotalItem = u"TotalItem";
 inline constexpr std::u16string_view kCurItem = u"CurItem";
 inline constexpr std::u16string_view kOddCount = u"OddCount";
+// After a backup, before its final flag: how many texts the agent cut to
+// what a backup file holds (0 when none).
+inline constexpr std::u16string_view kCutTexts = u"CutTexts";
 
 // A job flag's values: not started, running (the agent sets it as it
 // begins), finished.

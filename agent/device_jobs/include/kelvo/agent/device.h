@@ -21,6 +21,8 @@ struct Device {
     std::function<void(std::uint32_t milliseconds)> pause;
     // What the job reports in "JobResult": the first step that did not happen.
     base::JobResult result = base::JobResult::Done;
+    // Texts a backup cut to what the file holds, reported in "CutTexts".
+    std::uint32_t cutTexts = 0;
 
     void NoteFailure(base::JobResult failure) {
         if (result == base::JobResult::Done) result = failure;

@@ -69,6 +69,12 @@ ContactsImport ImportContacts(const std::filesystem::path& source,
 ContactsImport ImportContactsFrom(int in, const std::filesystem::path& target, bool allOnSim,
                                   std::string_view charset = {});
 
+// The contacts of a backup file whose texts fill what the file holds
+// (contacts_export::TextsAtTheLimit), read record by record, as
+// "Lovelace, Ada (1), Gym (1)";
+// empty when there are none or the file cannot be read.
+std::string ContactsAtTheLimit(const std::filesystem::path& backup);
+
 // Writes `bytes` beside `target` and moves them over it once they are on
 // the disk, so the target is the old file or the whole new one. False (and
 // `why` the system's reason) when that fails; the target is then as it was.

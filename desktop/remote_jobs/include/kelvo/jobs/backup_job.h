@@ -20,4 +20,8 @@ std::u16string_view BackupCommandWord(bool device, bool sim);
 
 void RunBackupJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing = {});
 
+// "CutTexts" after a backup: how many texts the agent cut to what a backup
+// file holds; 0 when it cannot be read (an agent that does not say).
+std::uint32_t ReadCutTexts(IDeviceLink& device);
+
 }  // namespace kelvo::jobs

@@ -34,6 +34,9 @@ public:
     // "OddCount" after a restore: SIM entries that did not fit on the card;
     // 0 when it cannot be read. Over the connection the restore left.
     virtual std::int32_t ReadOddCount() = 0;
+    // "CutTexts" after a backup: texts the agent cut to what the file holds;
+    // 0 when it cannot be read. Over the connection the backup left.
+    virtual std::uint32_t ReadCutTexts() = 0;
     // The network settings job, on the window thread.
     virtual NetworkJobResult RunNetworkJob(INetworkJobUi& ui, OperatorChoice choice) = 0;
 };

@@ -25,6 +25,7 @@ public:
     void DeleteAgent() override;
     link::JobFunction ProgressJob(link::JobMode mode) override;
     std::int32_t ReadOddCount() override;
+    std::uint32_t ReadCutTexts() override;
     NetworkJobResult RunNetworkJob(INetworkJobUi& ui, OperatorChoice choice) override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <string>
 
 namespace kelvo::resources {
 
@@ -20,6 +21,14 @@ QString ImportErrorText(const contacts_export::ImportError& error, const QString
 // What an import left behind; empty when it cut nothing / left nothing out.
 QString TextsCutText(std::size_t count);
 QString LeftOutText(const contacts_export::ImportReport& report);
+
+// `count` texts cut to what a backup file holds, and whose: `contacts` as
+// "Lovelace, Ada (1), Gym (1)" (may be empty); empty when none was cut.
+QString CutTextsText(std::size_t count, const std::string& contacts);
+
+// `count` texts cut to what a backup file holds, and whose: `contacts` as
+// "Lovelace, Ada (1), Gym (1)" (may be empty); empty when none was cut.
+QString CutTextsText(std::size_t count, const std::string& contacts);
 
 // Everything an import of `file` has to say beside its count, in order: the
 // character set it read the file in, the texts it cut and whose, what had

@@ -31,6 +31,10 @@ public:
     void BeginSection(Section section, std::uint32_t announced);
     // Called once per record written into the open section.
     void RecordWritten() { ++written_; }
+    // Called once per text cut to what the file holds (a text field past
+    // 5000 code units, a SIM name or number past 100).
+    void TextCut() { ++cutTexts_; }
+    std::uint32_t cutTexts() const { return cutTexts_; }
 
     // Corrects the counts that disagree with the records written, then
     // flushes. False when any write failed.
@@ -63,6 +67,7 @@ private:
     std::uint32_t sectionTotals_ = 0;  // records of the sections already ended
     bool failed_ = false;
     bool finished_ = false;
+    std::uint32_t cutTexts_ = 0;
 };
 
 // White space at both ends removed (the characters the platform classes as
@@ -70,8 +75,9 @@ private:
 std::u16string_view PrepareTextField(std::u16string_view text);
 bool IsPlatformSpace(char16_t unit);
 
-// One text field: u32 L and L bytes, after PrepareTextField.
-void WriteTextField(BackupFileWriter& file, std::u16string_view text);
+// One text field: u32 L and L bytes, after PrepareTextField. True when
+// the text was cut (more than trimmed).
+bool WriteTextField(BackupFileWriter& file, std::u16string_view text);
 
 // One value of the extended property block from the contact's properties.
 void WriteTextProperty(ItemProperties& properties, std::uint32_t id, BackupFileWriter& file);

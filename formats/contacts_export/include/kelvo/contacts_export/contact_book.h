@@ -51,6 +51,12 @@ std::size_t FitToBackup(backupfile::SimEntryRecord& entry);
 std::string ReportName(const backupfile::DeviceContactRecord& record);
 std::string ReportName(const backupfile::SimEntryRecord& entry);
 
+// How many texts of a backup file's record fill what the file holds (a text
+// field of 5000 code units, a SIM name or number of 100): where a backup cut
+// texts, the contacts with such texts are those it cut them from.
+std::size_t TextsAtTheLimit(const backupfile::DeviceContactRecord& record);
+std::size_t TextsAtTheLimit(const backupfile::SimEntryRecord& entry);
+
 enum class ImportProblem {
     None,
     NoContacts,       // nothing in the file is a contact
