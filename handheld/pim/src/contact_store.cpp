@@ -16,6 +16,7 @@ namespace handheld::pim {
 namespace {
 
 using handheld::sql::Database;
+using handheld::sql::LazyStatement;
 using handheld::sql::Statement;
 using handheld::sql::Transaction;
 
@@ -54,6 +55,7 @@ bool CreateVersion1(Database& db) {
 class Use {
 public:
     explicit Use(Statement& statement) : statement_(statement) { statement_.Reset(); }
+    explicit Use(LazyStatement& statement) : Use(*statement) {}
     ~Use() { statement_.Reset(); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
@@ -126,27 +128,31 @@ struct ContactStore::Impl {
     explicit Impl(Database database) : db(std::move(database)) {}
 
     Database db;
+    // The count and the walk are prepared at once: every user counts, and
+    // the two (the walk names every column of both tables) tell whether the
+    // file holds the tables this program knows. The rest wait for their
+    // first use: a backup never prepares a write.
     Statement count{db, "SELECT COUNT(*) FROM contact"};
-    Statement byPos{db, (kSelectWithProperties + " WHERE contact.pos = ?").c_str()};
-    Statement byOid{db, (kSelectWithProperties + " WHERE contact.oid = ?").c_str()};
-    Statement all{db, (kSelectColumns + " ORDER BY pos").c_str()};
-    Statement props{db, "SELECT id, value FROM property WHERE oid = ? ORDER BY id"};
-    Statement nextPos{db, "SELECT COALESCE(MAX(pos), 0) + 1 FROM contact"};
-    Statement insert{db, InsertSql().c_str()};
-    Statement update{db, UpdateSql().c_str()};
-    Statement deleteProps{db, "DELETE FROM property WHERE oid = ?"};
-    Statement insertProp{db, "INSERT INTO property (oid, id, value) VALUES (?, ?, ?)"};
-    Statement removePropsAt{
-        db, "DELETE FROM property WHERE oid = (SELECT oid FROM contact WHERE pos = ?)"};
-    Statement removeAt{db, "DELETE FROM contact WHERE pos = ?"};
-    Statement closeGap{db, "UPDATE contact SET pos = pos - 1 WHERE pos > ?"};
-    Statement removePropsFrom{
-        db, "DELETE FROM property WHERE oid IN (SELECT oid FROM contact WHERE pos > ?)"};
-    Statement removeFrom{db, "DELETE FROM contact WHERE pos > ?"};
-    Statement clearProps{db, "DELETE FROM property"};
-    Statement clearContacts{db, "DELETE FROM contact"};
     Statement walk{db, kSelectWalk.c_str()};
-    Statement exists{db, "SELECT 1 FROM contact WHERE oid = ?"};
+    LazyStatement byPos{db, kSelectWithProperties + " WHERE contact.pos = ?"};
+    LazyStatement byOid{db, kSelectWithProperties + " WHERE contact.oid = ?"};
+    LazyStatement all{db, kSelectColumns + " ORDER BY pos"};
+    LazyStatement props{db, "SELECT id, value FROM property WHERE oid = ? ORDER BY id"};
+    LazyStatement nextPos{db, "SELECT COALESCE(MAX(pos), 0) + 1 FROM contact"};
+    LazyStatement insert{db, InsertSql()};
+    LazyStatement update{db, UpdateSql()};
+    LazyStatement deleteProps{db, "DELETE FROM property WHERE oid = ?"};
+    LazyStatement insertProp{db, "INSERT INTO property (oid, id, value) VALUES (?, ?, ?)"};
+    LazyStatement removePropsAt{
+        db, "DELETE FROM property WHERE oid = (SELECT oid FROM contact WHERE pos = ?)"};
+    LazyStatement removeAt{db, "DELETE FROM contact WHERE pos = ?"};
+    LazyStatement closeGap{db, "UPDATE contact SET pos = pos - 1 WHERE pos > ?"};
+    LazyStatement removePropsFrom{
+        db, "DELETE FROM property WHERE oid IN (SELECT oid FROM contact WHERE pos > ?)"};
+    LazyStatement removeFrom{db, "DELETE FROM contact WHERE pos > ?"};
+    LazyStatement clearProps{db, "DELETE FROM property"};
+    LazyStatement clearContacts{db, "DELETE FROM contact"};
+    LazyStatement exists{db, "SELECT 1 FROM contact WHERE oid = ?"};
 
     // Grouped transactions, once asked for; the walk statement then stays
     // on the row after the last contact it delivered, at `walkPosition`.
@@ -181,15 +187,7 @@ struct ContactStore::Impl {
         return std::nullopt;
     }
 
-    bool Prepared() const {
-        for (const Statement* s :
-             {&count, &byPos, &byOid, &all, &props, &nextPos, &insert, &update, &deleteProps,
-              &insertProp, &removePropsAt, &removeAt, &closeGap, &removePropsFrom, &removeFrom,
-              &clearProps, &clearContacts, &walk, &exists}) {
-            if (!s->ok()) return false;
-        }
-        return true;
-    }
+    bool Prepared() const { return count.ok() && walk.ok(); }
 
     // The contact's own columns from the row the statement stands on.
     static ContactRecord ReadColumns(Statement& row) {

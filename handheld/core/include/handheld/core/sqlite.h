@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -134,6 +135,29 @@ private:
     bool stepped_ = false;  // stepped since the last reset
     // Set when stmt_ is borrowed from this cache rather than owned.
     StatementCache* lender_ = nullptr;
+};
+
+// A statement of a connection's own, prepared when first used: a store
+// keeps many ready for its users, of which one job uses a few. The SQL is
+// copied. When it cannot be prepared, the Statement says so (ok() false)
+// and every use of it fails. Never outlives its Database.
+class LazyStatement {
+public:
+    LazyStatement(Database& db, std::string sql) : db_(db), sql_(std::move(sql)) {}
+    LazyStatement(const LazyStatement&) = delete;
+    LazyStatement& operator=(const LazyStatement&) = delete;
+
+    Statement& operator*() {
+        if (!statement_) statement_.emplace(db_, sql_.c_str());
+        return *statement_;
+    }
+    Statement* operator->() { return &**this; }
+    bool prepared() const { return statement_.has_value(); }
+
+private:
+    Database& db_;
+    std::string sql_;
+    std::optional<Statement> statement_;
 };
 
 // BEGIN IMMEDIATE on construction; rolls back on destruction unless
