@@ -207,9 +207,14 @@ std::uint32_t ProcessHandle::Terminate(std::uint32_t exitCode) {
 }
 
 Processes::Processes(std::filesystem::path handheldDir, FileSystem& fs, Faults* faults)
-    : dir_(std::move(handheldDir)), fs_(fs), faults_(faults) {
-    if (auto state = StateDb::Open(dir_ / "state.db", false))
-        table_ = std::make_shared<ProcessTable>(std::move(state));
+    : dir_(std::move(handheldDir)), fs_(fs), faults_(faults) {}
+
+const std::shared_ptr<ProcessTable>& Processes::Table() {
+    std::call_once(tableOpened_, [this] {
+        if (auto state = StateDb::Open(dir_ / "state.db", false))
+            table_ = std::make_shared<ProcessTable>(std::move(state));
+    });
+    return table_;
 }
 
 Processes::~Processes() = default;
@@ -250,7 +255,8 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
                                                std::uint32_t* error) {
     std::uint32_t& err = *error;
     ReapOrphans();
-    if (!table_) {
+    const std::shared_ptr<ProcessTable>& table = Table();
+    if (!table) {
         err = ERROR_GEN_FAILURE;
         return std::nullopt;
     }
@@ -334,7 +340,7 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
 
     const auto upid = static_cast<std::uint32_t>(pid);
     ProcessHandle handle;
-    handle.table_ = table_;
+    handle.table_ = table;
     handle.pid_ = upid;
     handle.child_ = true;
     handle.pidfd_ = PidfdOpen(upid);
@@ -347,9 +353,9 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
         return std::nullopt;
     }
     handle.startTime_ = stat->startTime;
-    table_->Insert(ProcessRow{0, upid, stat->startTime, FileNameOf(imagePath),
-                              std::u16string(imagePath), std::u16string(commandLine)});
-    table_->Prune(500);
+    table->Insert(ProcessRow{0, upid, stat->startTime, FileNameOf(imagePath),
+                             std::u16string(imagePath), std::u16string(commandLine)});
+    table->Prune(500);
     err = ERROR_SUCCESS;
     return handle;
 }
@@ -357,8 +363,9 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
 std::vector<ProcessEntry> Processes::Snapshot() {
     ReapOrphans();
     std::vector<ProcessEntry> live;
-    if (!table_) return live;
-    for (const auto& row : table_->Running()) {
+    const std::shared_ptr<ProcessTable>& table = Table();
+    if (!table) return live;
+    for (const auto& row : table->Running()) {
         if (IsAlive(row.pid, row.startTime)) {
             live.push_back(ProcessEntry{row.pid, row.imageName, row.imagePath, row.commandLine});
         }
@@ -370,8 +377,9 @@ std::optional<ProcessHandle> Processes::Open(std::uint32_t processId, std::uint3
     std::uint32_t ignored = 0;
     std::uint32_t& err = error != nullptr ? *error : ignored;
     err = ERROR_ACCESS_DENIED;
-    if (!table_) return std::nullopt;
-    const auto row = table_->FindRunning(processId);
+    const std::shared_ptr<ProcessTable>& table = Table();
+    if (!table) return std::nullopt;
+    const auto row = table->FindRunning(processId);
     if (!row) return std::nullopt;
     UniqueFd pidfd(PidfdOpen(processId));
     if (!pidfd.valid()) return std::nullopt;
@@ -382,7 +390,7 @@ std::optional<ProcessHandle> Processes::Open(std::uint32_t processId, std::uint3
         return std::nullopt;
     }
     ProcessHandle handle;
-    handle.table_ = table_;
+    handle.table_ = table;
     handle.pid_ = processId;
     handle.startTime_ = row->startTime;
     handle.child_ = stat->parent == CurrentProcessId();

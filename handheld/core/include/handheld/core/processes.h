@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,9 +113,14 @@ public:
 private:
     std::optional<ProcessHandle> Launch(int imageFd, std::u16string_view imagePath,
                                         std::u16string_view commandLine, std::uint32_t* error);
+    // The process table, opened at its first use: a process that starts
+    // and looks up no other (the agent, most of the time) never opens it.
+    // Null when it cannot be opened.
+    const std::shared_ptr<ProcessTable>& Table();
     std::filesystem::path dir_;
     FileSystem& fs_;
     Faults* faults_;
+    std::once_flag tableOpened_;
     std::shared_ptr<ProcessTable> table_;
 };
 
