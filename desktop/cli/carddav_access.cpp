@@ -140,19 +140,60 @@ int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session
         }
     }
     if (access.user.empty()) return 0;
-    const auto password = AskPassword("Password for " + access.user + " at " + url.host + ": ");
+    const auto password =
+        AskPassword(TextWith(resources::kTextPasswordPrompt, {access.user, url.host}));
     if (!password)
-        return Fail(verb,
-                    "no password for " + access.user + " at " + url.host +
-                        ": give --password-file FILE, a line in ~/.netrc, or run this on a "
-                        "terminal",
+        return Fail(verb, TextWith(resources::kTextNoPassword, {access.user, url.host}),
                     kExitJobFailed);
     access.password = *password;
     return 0;
 }
 
+std::string TextWith(resources::TextId id, std::initializer_list<std::string_view> words) {
+    QString text = resources::LoadText(id);
+    for (const std::string_view word : words)
+        text = text.arg(QString::fromLocal8Bit(word.data(), static_cast<qsizetype>(word.size())));
+    return text.toLocal8Bit().toStdString();
+}
+
+std::string DavErrorText(const carddav::DavError& error) {
+    using carddav::DavProblem;
+    resources::TextId reason = resources::kTextDavRefused;
+    switch (error.problem) {
+        case DavProblem::Unreachable:
+            reason = resources::kTextDavUnreachable;
+            break;
+        case DavProblem::Certificate:
+            reason = resources::kTextDavCertificate;
+            break;
+        case DavProblem::Unauthorized:
+            reason = resources::kTextDavUnauthorized;
+            break;
+        case DavProblem::Forbidden:
+            reason = resources::kTextDavForbidden;
+            break;
+        case DavProblem::NotFound:
+            reason = resources::kTextDavNotFound;
+            break;
+        case DavProblem::SeveralBooks:
+            reason = resources::kTextDavSeveralBooks;
+            break;
+        case DavProblem::PlainPassword:
+            reason = resources::kTextDavPlainPassword;
+            break;
+        case DavProblem::Refused:
+            reason = resources::kTextDavRefused;
+            break;
+        case DavProblem::BadAnswer:
+            reason = resources::kTextDavBadAnswer;
+            break;
+    }
+    return error.url + ": " + Text(reason) +
+           (error.detail.empty() ? "" : " (" + error.detail + ")");
+}
+
 int DavFailed(std::string_view verb, const carddav::DavError& error) {
-    return Fail(verb, error.Text(), kExitJobFailed);
+    return Fail(verb, DavErrorText(error), kExitJobFailed);
 }
 
 CardProgress::~CardProgress() {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <kelvo/carddav/address_book.h>
+#include <kelvo/resources/TextIds.h>
 #include <kelvo/verbs/verb_options.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,11 @@ int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& why);
 // "FILE cannot be read: REASON", in the program's words.
 std::string CannotRead(std::string_view file, std::string_view why);
+
+// Text `id` with `words` for %1, %2, ...
+std::string TextWith(resources::TextId id, std::initializer_list<std::string_view> words);
+// "URL: REASON (DETAIL)" in the program's words.
+std::string DavErrorText(const carddav::DavError& error);
 
 // "kelvo VERB: URL: REASON (DETAIL)"; 1.
 int DavFailed(std::string_view verb, const carddav::DavError& error);

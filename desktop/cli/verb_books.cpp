@@ -34,7 +34,8 @@ int RunBooks(const BooksOptions& options, Session& session) {
     } else if (auto error = client.FindBooks(url, books)) {
         return DavFailed(kVerb, *error);
     }
-    if (books.empty()) return Fail(kVerb, url.Text() + ": no address books there", kExitJobFailed);
+    if (books.empty())
+        return Fail(kVerb, TextWith(resources::kTextNoAddressBooks, {url.Text()}), kExitJobFailed);
     for (const carddav::BookInfo& book : books) Say(book.url.Text() + "\t" + book.displayName);
     return kExitSuccess;
 }

@@ -3,8 +3,11 @@
 #include <kelvo/carddav/contact_cards.h>
 #include <kelvo/carddav/sync_records.h>
 #include <kelvo/files/contacts_files.h>
+#include <kelvo/resources/ContactsTexts.h>
+#include <kelvo/resources/Texts.h>
 #include <unistd.h>
 
+#include <QString>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -50,7 +53,7 @@ int RunPull(const PullFlags& flags, Session& session) {
 
     std::vector<carddav::FetchedCard> fetched;
     {
-        CardProgress progress("cards");
+        CardProgress progress(Text(resources::kTextCardsUnit));
         if (auto error = client.Fetch(
                 source, hrefs, fetched,
                 [&](std::size_t done, std::size_t total) { progress.Show(done, total); }))
@@ -59,7 +62,8 @@ int RunPull(const PullFlags& flags, Session& session) {
 
     const carddav::PulledBook pulled =
         carddav::BookOfCards(fetched, carddav::PushVersion(source.vcardVersions), records->Cards());
-    for (const auto& [href, why] : pulled.unreadable) Note("left out: " + href + ": " + why);
+    for (const auto& [href, why] : pulled.unreadable)
+        Note(TextWith(resources::kTextCardLeftOut, {href, why}));
     const contacts_export::ContactBook& book = pulled.contacts;
     const std::size_t refused = pulled.unreadable.size();
 
@@ -86,11 +90,12 @@ int RunPull(const PullFlags& flags, Session& session) {
         records->Commit();
     }
 
-    std::string line = (flags.dryRun ? "Dry run, nothing written: " : "") +
-                       std::to_string(book.device.size()) + " contacts and " +
-                       std::to_string(book.sim.size()) + " SIM entries from " +
-                       std::to_string(fetched.size()) + " cards";
-    if (refused > 0) line += "; " + std::to_string(refused) + " cards left out";
+    std::string line = TextWith(resources::kTextPulledCards,
+                                {std::to_string(book.device.size()),
+                                 std::to_string(book.sim.size()), std::to_string(fetched.size())});
+    if (refused > 0)
+        line += "; " + TextWith(resources::kTextCardsLeftOut, {std::to_string(refused)});
+    if (flags.dryRun) line = TextWith(resources::kTextDryRunNothingWritten, {line});
     // With the file on standard output, what was done goes to standard error.
     if (flags.out == "-") {
         if (!Quiet()) Note(line);
@@ -100,10 +105,16 @@ int RunPull(const PullFlags& flags, Session& session) {
     contacts_export::ImportReport notes;
     notes.leftOut = pulled.leftOut;
     if (notes.LeftOutTotal() > 0)
-        Note(std::to_string(notes.LeftOutTotal()) +
-             " properties had no place and were left out: " + notes.LeftOutList());
+        Note(resources::FillText(resources::LoadText(resources::kTextLeftOut),
+                                 {QString::number(notes.LeftOutTotal()),
+                                  QString::fromStdString(notes.LeftOutList())})
+                 .toLocal8Bit()
+                 .toStdString());
     if (pulled.cutTexts > 0)
-        Note(std::to_string(pulled.cutTexts) + " texts were cut to what a backup file holds");
+        Note(resources::FillText(resources::LoadText(resources::kTextTextsCut),
+                                 {QString::number(pulled.cutTexts)})
+                 .toLocal8Bit()
+                 .toStdString());
     return refused > 0 ? kExitNotAllTaken : kExitSuccess;
 }
 

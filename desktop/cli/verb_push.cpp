@@ -4,6 +4,7 @@
 // with --delete are the cards it put there of contacts now gone removed.
 #include <kelvo/carddav/contact_cards.h>
 #include <kelvo/carddav/sync_records.h>
+#include <kelvo/resources/TextIds.h>
 
 #include <map>
 #include <memory>
@@ -28,41 +29,46 @@ struct PushFlags {
     bool remove = false;
 };
 
-std::string_view ReasonText(carddav::LeftAloneReason reason) {
+std::string ReasonText(carddav::LeftAloneReason reason) {
     switch (reason) {
         case carddav::LeftAloneReason::ChangedOnServer:
-            return "changed on the server since the last push";
+            return Text(resources::kTextChangedOnServer);
         case carddav::LeftAloneReason::RemovedOnServer:
-            return "removed on the server since the last push";
+            return Text(resources::kTextRemovedOnServer);
         case carddav::LeftAloneReason::NotOurs:
-            return "another card has its place on the server";
+            return Text(resources::kTextPlaceTaken);
     }
     return {};
 }
 
+std::string Count(std::size_t count) { return std::to_string(count); }
+
 // "12 added, 3 changed, 0 removed, 1 left alone: changed on the server since
-// the last push"
+// the last push; 40 already there"
 std::string SummaryLine(const carddav::PushSummary& summary) {
-    std::string line = std::to_string(summary.added) + " added, " +
-                       std::to_string(summary.changed) + " changed, " +
-                       std::to_string(summary.removed) + " removed, " +
-                       std::to_string(summary.leftAlone.size()) + " left alone";
+    std::string line = TextWith(resources::kTextPushSummary,
+                                {Count(summary.added), Count(summary.changed),
+                                 Count(summary.removed), Count(summary.leftAlone.size())});
     std::map<carddav::LeftAloneReason, std::size_t> reasons;
     for (const auto& left : summary.leftAlone) ++reasons[left.reason];
     std::string why;
     for (const auto& [reason, count] : reasons) {
         why += why.empty() ? ": " : ", ";
         why += ReasonText(reason);
-        if (reasons.size() > 1) why += " (" + std::to_string(count) + ")";
+        if (reasons.size() > 1) why += " (" + Count(count) + ")";
     }
     line += why;
     if (!summary.refused.empty())
-        line += "; " + std::to_string(summary.refused.size()) + " refused by the server";
-    line += "; " + std::to_string(summary.unchanged) + " already there";
+        line += "; " + TextWith(resources::kTextRefusedByServer, {Count(summary.refused.size())});
+    line += "; " + TextWith(resources::kTextAlreadyThere, {Count(summary.unchanged)});
     if (summary.kept > 0)
-        line +=
-            ", " + std::to_string(summary.kept) + " not in the backup kept (--delete removes them)";
+        line += ", " + TextWith(resources::kTextKeptNotInBackup, {Count(summary.kept)});
     return line;
+}
+
+// "Ada Lovelace (/book/x.vcf)", or the path alone.
+std::string CardName(const std::string& name, const std::string& href) {
+    return name.empty() ? href : name + " (" + href + ")";
 }
 
 int RunPush(const PushFlags& flags, Session& session) {
@@ -82,7 +88,8 @@ int RunPush(const PushFlags& flags, Session& session) {
     const auto book = contacts_export::ReadBackupBook(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!book || bytes.empty())
-        return Fail(kVerb, FileName(flags.backup, false) + ": not a whole contacts backup file",
+        return Fail(kVerb,
+                    TextWith(resources::kTextNotAWholeBackup, {FileName(flags.backup, false)}),
                     kExitJobFailed);
 
     carddav::Url url;
@@ -100,12 +107,13 @@ int RunPush(const PushFlags& flags, Session& session) {
     }
     const auto cards = carddav::CardsOfBook(*book, carddav::PushVersion(target.vcardVersions));
     if (!Quiet())
-        Note("Pushing " + std::to_string(cards.size()) + " contacts to " + target.url.Text() +
-             (target.displayName.empty() ? "" : " (" + target.displayName + ")") +
-             (flags.dryRun ? ", dry run" : ""));
+        Note(TextWith(resources::kTextPushingContacts,
+                      {Count(cards.size()),
+                       target.url.Text() +
+                           (target.displayName.empty() ? "" : " (" + target.displayName + ")")}));
 
     InterruptWatch interrupt;
-    std::optional<CardProgress> progress(std::in_place, "cards");
+    std::optional<CardProgress> progress(std::in_place, Text(resources::kTextCardsUnit));
     carddav::PushOptions options;
     options.dryRun = flags.dryRun;
     options.removeGone = flags.remove;
@@ -120,18 +128,15 @@ int RunPush(const PushFlags& flags, Session& session) {
     progress.reset();
 
     for (const auto& left : summary.leftAlone)
-        Note("left alone: " + (left.name.empty() ? left.href : left.name + " (" + left.href + ")") +
-             ": " + std::string(ReasonText(left.reason)));
+        Note(TextWith(resources::kTextLeftAloneCard,
+                      {CardName(left.name, left.href), ReasonText(left.reason)}));
     for (const auto& refused : summary.refused)
-        Note("refused: " +
-             (refused.name.empty() ? refused.href : refused.name + " (" + refused.href + ")") +
-             ": " + refused.reason);
-    Report((flags.dryRun ? "Dry run, nothing changed: " : "") + SummaryLine(summary));
+        Note(TextWith(resources::kTextRefusedCard,
+                      {CardName(refused.name, refused.href), refused.reason}));
+    const std::string line = SummaryLine(summary);
+    Report(flags.dryRun ? TextWith(resources::kTextDryRunNothingChanged, {line}) : line);
     if (summary.error) {
-        return Fail(kVerb,
-                    summary.error->Text() +
-                        "; what reached the server is recorded, and the next push goes on from "
-                        "there",
+        return Fail(kVerb, TextWith(resources::kTextPushBrokenOff, {DavErrorText(*summary.error)}),
                     kExitJobFailed);
     }
     if (summary.stopped) return kExitSignalBase + interrupt.Signal();

@@ -92,7 +92,11 @@ protected:
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string_view variable(*entry);
-            if (variable.starts_with("HOME=") || variable.starts_with("XDG_")) continue;
+            // What kelvo says never depends on the machine's locale here.
+            if (variable.starts_with("HOME=") || variable.starts_with("XDG_") ||
+                variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
+                variable.starts_with("LC_"))
+                continue;
             environment.emplace_back(variable);
         }
         // Records, ~/.netrc and everything else of the test's own.
@@ -335,6 +339,15 @@ TEST_P(CardDavServers, FailuresNameTheServerAndTheReasonAndChangeNothing) {
     EXPECT_THAT(unknown.err,
                 HasSubstr(server_->ServerUrl() + "ada/nothing/: no address book there"));
     EXPECT_TRUE(server_->CardsOnServer().empty());
+    // In the windows' language.
+    std::vector<std::string> german = Environment();
+    german.push_back("LANG=de_DE.UTF-8");
+    std::vector<std::string> unknownArgs{
+        KELVO_PATH, "books", "--user", "ada", "--password-file", server_->passwordFile().string()};
+    unknownArgs.insert(unknownArgs.end(), ca.begin(), ca.end());
+    unknownArgs.push_back(server_->ServerUrl() + "ada/nothing/");
+    EXPECT_THAT(testing::RunProgramIn(german, unknownArgs).err,
+                HasSubstr("ada/nothing/: dort gibt es kein Adressbuch"));
 
     if (GetParam().tls) {
         const ProgramRun untrusted = run({"books", "--user", "ada", "--password-file",
