@@ -89,6 +89,7 @@ int RunAutomaticBackup(Session& session, bool untilRemoved) {
     };
     if (const auto failed = RunShownBackup(device, made, shown, true, wantSim, leftAlone))
         return *failed;
+    ReportCutTexts(device, made);
 
     // The same contacts make the same file: nothing new to keep.
     const QString last = profile::LastAutomaticBackup(settings);

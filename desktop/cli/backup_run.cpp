@@ -1,8 +1,11 @@
 #include "backup_run.h"
 
+#include <kelvo/files/contacts_files.h>
 #include <kelvo/jobs/backup_job.h>
+#include <kelvo/resources/ContactsTexts.h>
 
 #include <QString>
+#include <cstdio>
 
 #include "console.h"
 #include "console_progress.h"
@@ -30,6 +33,14 @@ std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesyst
                     kExitSignalBase + progress.CancelSignal());
     return JobFailed("backup", device, progress.Outcome(), base::JobKind::Backup,
                      leftAlone(resources::kTextJobFailed));
+}
+
+void ReportCutTexts(jobs::IDeviceLink& device, const std::filesystem::path& backup) {
+    // How many the handheld says; whose the file tells.
+    const std::uint32_t cut = jobs::ReadCutTexts(device);
+    if (cut == 0) return;
+    const QString note = resources::CutTextsText(cut, files::ContactsAtTheLimit(backup));
+    std::fprintf(stderr, "kelvo backup: %s\n", note.toLocal8Bit().constData());
 }
 
 }  // namespace kelvo::cli

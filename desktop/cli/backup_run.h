@@ -23,4 +23,9 @@ std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesyst
                                   const std::string& shownName, bool wantDevice, bool wantSim,
                                   const LeftAloneLine& leftAlone);
 
+// After a backup into `backup`: the texts the handheld cut to what the file
+// holds, and whose, on standard error ("kelvo backup: ..."); nothing when
+// none was cut.
+void ReportCutTexts(jobs::IDeviceLink& device, const std::filesystem::path& backup);
+
 }  // namespace kelvo::cli

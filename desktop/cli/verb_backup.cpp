@@ -2,13 +2,11 @@
 // the answers a script would give: an existing file is replaced (only by a
 // complete backup), and a SIM that cannot be read is warned about and
 // skipped over when the device's contacts are wanted too.
-#include <kelvo/files/contacts_files.h>
 #include <kelvo/jobs/backup_job.h>
 #include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/Profile.h>
-#include <kelvo/resources/ContactsTexts.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -60,15 +58,6 @@ std::optional<std::string> WhyNotCreatable(const std::filesystem::path& target) 
     close(fd);
     unlink(probe.c_str());
     return std::nullopt;
-}
-
-// Texts the file could not hold were cut by the handheld: how many it says,
-// whose the file tells.
-void ReportCutTexts(jobs::IDeviceLink& device, const std::filesystem::path& backup) {
-    const std::uint32_t cut = jobs::ReadCutTexts(device);
-    if (cut == 0) return;
-    const QString note = resources::CutTextsText(cut, files::ContactsAtTheLimit(backup));
-    std::fprintf(stderr, "kelvo backup: %s\n", note.toLocal8Bit().constData());
 }
 
 struct BackupOptions {
