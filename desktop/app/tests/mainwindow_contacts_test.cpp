@@ -237,6 +237,23 @@ TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
     EXPECT_EQ(Text(ReadAll(vcards)), ce::WriteVCards(*book, {}, ce::VCardVersion::V4));
 }
 
+TEST_F(ContactsFilesTest, ExportToCsvSaysThePicturesStayedOut) {
+    ASSERT_TRUE(WriteAll(Source("Pictured.vcf"),
+                         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ada\r\n"
+                         "PHOTO:data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB\r\n"
+                         "END:VCARD\r\n"));
+    ASSERT_TRUE(Add({Source("Pictured.vcf")}).empty());
+    const std::vector<ShownMessageBox> boxes =
+        Export(Source("pictured.csv"), resources::kTextCsvFilter);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Export Complete"));
+    ASSERT_GE(boxes[0].lines.size(), 2);
+    EXPECT_EQ(boxes[0].lines[1],
+              QStringLiteral("1 pictures and ring tone sounds were left out of the CSV file; "
+                             "vCard keeps them."));
+    EXPECT_FALSE(ReadAll(Source("pictured.csv")).contains("iVBORw0KGgo"));
+}
+
 TEST_F(ContactsFilesTest, ExportOfADamagedBackupWritesNothing) {
     ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
     ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());
