@@ -37,8 +37,11 @@ std::vector<std::string_view> Property::Values(std::string_view paramName) const
 }
 
 bool Property::HasType(std::string_view type) const {
-    for (const std::string_view each : Values("TYPE"))
-        if (EqualsIgnoringCase(each, type)) return true;
+    for (const Parameter& param : params) {
+        if (param.name != "TYPE") continue;
+        for (const std::string& each : param.values)
+            if (EqualsIgnoringCase(each, type)) return true;
+    }
     return false;
 }
 

@@ -315,35 +315,60 @@ using Reading = Placing;
 
 bool Free(const Reading& reading, const FieldRow& row) { return reading.Free(row); }
 
-bool PlaceMatches(const VCardPlace& place, const Property& property) {
-    if (place.property != property.name) return false;
-    for (const std::string_view type : Types(place.types))
+// A place of the table with its TYPE values taken apart, found by its
+// property: resolved once for all cards.
+struct IndexedPlace {
+    const FieldRow* row;
+    std::vector<std::string_view> types;
+    std::array<bool, kNumberKinds.size()> kinds{};  // which number kinds its types name
+};
+
+const std::vector<IndexedPlace>& PlacesOf(std::string_view property) {
+    static const std::vector<std::pair<std::string_view, std::vector<IndexedPlace>>> index = [] {
+        std::vector<std::pair<std::string_view, std::vector<IndexedPlace>>> all;
+        // In table order, each row's 4.0 place before its 3.0 one.
+        for (const FieldRow& row : FieldMap()) {
+            if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber) continue;
+            for (const VCardPlace* place : {&row.vcard4, &row.vcard3}) {
+                if (place->component >= 0) continue;
+                IndexedPlace indexed{&row, Types(place->types), {}};
+                for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
+                    indexed.kinds[k] = place->types.find(kNumberKinds[k]) != std::string_view::npos;
+                auto at = std::find_if(all.begin(), all.end(), [&](const auto& entry) {
+                    return entry.first == place->property;
+                });
+                if (at == all.end()) at = all.insert(all.end(), {place->property, {}});
+                at->second.push_back(std::move(indexed));
+            }
+        }
+        return all;
+    }();
+    static const std::vector<IndexedPlace> none;
+    for (const auto& [name, places] : index)
+        if (name == property) return places;
+    return none;
+}
+
+bool PlaceMatches(const IndexedPlace& place, const Property& property) {
+    for (const std::string_view type : place.types)
         if (!property.HasType(type)) return false;
-    for (const std::string_view kind : kNumberKinds) {
-        if (property.name == "TEL" && property.HasType(kind) &&
-            place.types.find(kind) == std::string_view::npos)
-            return false;
+    if (property.name == "TEL") {
+        for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
+            if (!place.kinds[k] && property.HasType(kNumberKinds[k])) return false;
     }
     return true;
 }
-
-std::size_t TypeCount(const VCardPlace& place) { return Types(place.types).size(); }
 
 // The free row a non-structured property lands in, or null: the rows it
 // matches, those with the most types first, then in table order.
 const FieldRow* ChooseRow(const Reading& reading, const Property& property) {
     const FieldRow* best = nullptr;
     std::size_t bestTypes = 0;
-    for (const FieldRow& row : FieldMap()) {
-        if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber) continue;
-        for (const VCardPlace* place : {&row.vcard4, &row.vcard3}) {
-            if (place->component >= 0 || !PlaceMatches(*place, property) || !Free(reading, row))
-                continue;
-            const std::size_t types = TypeCount(*place);
-            if (!best || types > bestTypes) {
-                best = &row;
-                bestTypes = types;
-            }
+    for (const IndexedPlace& place : PlacesOf(property.name)) {
+        if (!Free(reading, *place.row) || !PlaceMatches(place, property)) continue;
+        if (!best || place.types.size() > bestTypes) {
+            best = place.row;
+            bestTypes = place.types.size();
         }
     }
     return best;
@@ -480,30 +505,61 @@ bool IsExactName(std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The text rows that the components of a structured property fill, by
+// property and types, in table order: resolved once for all cards.
+struct ComponentRow {
+    const FieldRow* row;
+    std::size_t component;
+};
+
+const std::vector<ComponentRow>& ComponentsOf(std::string_view property, std::string_view types) {
+    struct Entry {
+        std::string_view property;
+        std::string_view types;
+        std::vector<ComponentRow> rows;
+    };
+    static const std::vector<Entry> index = [] {
+        std::vector<Entry> all;
+        for (const FieldRow& row : FieldMap()) {
+            if (row.kind != FieldKind::Text) continue;
+            // A row whose two places are the same fills its component once,
+            // from the first that matches.
+            for (const VCardPlace* place : {&row.vcard4, &row.vcard3}) {
+                if (place->component < 0) continue;
+                auto at = std::find_if(all.begin(), all.end(), [&](const Entry& entry) {
+                    return entry.property == place->property && entry.types == place->types;
+                });
+                if (at == all.end())
+                    at = all.insert(all.end(), {place->property, place->types, {}});
+                if (at->rows.empty() || at->rows.back().row != &row)
+                    at->rows.push_back({&row, static_cast<std::size_t>(place->component)});
+            }
+        }
+        return all;
+    }();
+    static const std::vector<ComponentRow> none;
+    for (const Entry& entry : index)
+        if (entry.property == property && entry.types == types) return entry.rows;
+    return none;
+}
+
 void ReadStructured(Reading& reading, const Property& property, std::string_view types) {
     const std::vector<std::string_view> parts = SplitEscaped(property.value, ';');
-    for (const FieldRow& row : FieldMap()) {
-        for (const VCardPlace* place : {&row.vcard4, &row.vcard3}) {
-            if (row.kind != FieldKind::Text || place->property != property.name ||
-                place->types != types || place->component < 0)
-                continue;
-            const auto component = static_cast<std::size_t>(place->component);
-            std::string text = component < parts.size() ? UnescapeText(parts[component]) : "";
-            // An address's extended part and post office box join its street.
-            if (property.name == "ADR" && component == 2) {
-                for (const std::size_t extra : {std::size_t{1}, std::size_t{0}}) {
-                    if (extra >= parts.size() || parts[extra].empty()) continue;
-                    if (!text.empty()) text += "\r\n";
-                    text += UnescapeText(parts[extra]);
-                }
+    for (const auto& [row, component] : ComponentsOf(property.name, types)) {
+        std::string text = component < parts.size() ? UnescapeText(parts[component]) : "";
+        // An address's extended part and post office box join its street.
+        if (property.name == "ADR" && component == 2) {
+            for (const std::size_t extra : {std::size_t{1}, std::size_t{0}}) {
+                if (extra >= parts.size() || parts[extra].empty()) continue;
+                if (!text.empty()) text += "\r\n";
+                text += UnescapeText(parts[extra]);
             }
-            if (property.name == "ORG" && component == 1) {
-                for (std::size_t extra = 2; extra < parts.size(); ++extra)
-                    text += "; " + UnescapeText(parts[extra]);
-            }
-            SetRowText(reading, row, text);
-            break;
         }
+        if (property.name == "ORG" && component == 1) {
+            for (std::size_t extra = 2; extra < parts.size(); ++extra)
+                text += "; " + UnescapeText(parts[extra]);
+        }
+        SetRowText(reading, *row, text);
     }
 }
 
@@ -511,12 +567,9 @@ void ReadStructured(Reading& reading, const Property& property, std::string_view
 // first free of other, home, work.
 std::optional<std::string_view> AddressKind(const Reading& reading, const Property& property) {
     const auto freeKind = [&](std::string_view kind) {
-        const FieldRow* street = nullptr;
-        for (const FieldRow& row : FieldMap())
-            if (row.vcard4.property == "ADR" && row.vcard4.types == kind &&
-                row.vcard4.component == 2)
-                street = &row;
-        return street && Free(reading, *street);
+        for (const auto& [row, component] : ComponentsOf("ADR", kind))
+            if (component == 2) return Free(reading, *row);
+        return false;
     };
     for (const std::string_view kind : {"home", "work", "other"})
         if (property.HasType(kind) && freeKind(kind)) return kind;
