@@ -98,9 +98,13 @@ void BackupFileWriter::WriteUnits(std::u16string_view units) {
             WriteUnits(units.substr(at, kBufferBytes / 2));
         return;
     }
+    // Sized once: a record writes some fifty texts.
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + 2 * units.size());
+    std::uint8_t* out = buffer_.data() + at;
     for (const char16_t unit : units) {
-        buffer_.push_back(static_cast<std::uint8_t>(unit));
-        buffer_.push_back(static_cast<std::uint8_t>(unit >> 8));
+        *out++ = static_cast<std::uint8_t>(unit);
+        *out++ = static_cast<std::uint8_t>(unit >> 8);
     }
 }
 

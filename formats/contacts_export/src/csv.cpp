@@ -229,12 +229,19 @@ bool CsvStream::Next(CsvRecord& record) {
             }
         }
         // Unquoted text (or what follows a closing quote) up to the separator.
-        for (int c = Peek(); c >= 0 && c != separator_ && c != '\r' && c != '\n'; c = Peek()) {
-            field += Take();
-            if (++bytes > recordBytes_) {
+        // Taken a run at a time from what was read.
+        while (Peek() >= 0) {
+            const std::size_t start = at_;
+            while (at_ < window_.size() && window_[at_] != separator_ && window_[at_] != '\r' &&
+                   window_[at_] != '\n')
+                ++at_;
+            field.append(window_.substr(start, at_ - start));
+            bytes += at_ - start;
+            if (bytes > recordBytes_) {
                 error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
                 return false;
             }
+            if (at_ < window_.size()) break;
         }
         if (error) return false;
         record.fields.push_back(std::move(field));
