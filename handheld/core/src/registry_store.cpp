@@ -317,9 +317,9 @@ std::uint32_t RegistryStore::Flush() {
     std::lock_guard lock(mutex_);
     // Nothing written inside an open transaction can be made durable yet.
     if (inTransaction_) return ERROR_CANTWRITE;
-    sql::Statement checkpoint(db_, "PRAGMA wal_checkpoint(PASSIVE)", sql::kReuse);
-    checkpoint.Step();
-    return checkpoint.failed() ? ERROR_CANTWRITE : ERROR_SUCCESS;
+    // Durable once the log is on disk: copying it into the database file
+    // (a checkpoint, with a second sync) is left to SQLite's own.
+    return db_.SyncLog() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 std::u16string RegistryStore::PathOf(std::int64_t key) {

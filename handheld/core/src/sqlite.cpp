@@ -168,6 +168,15 @@ bool Database::KeepLogOnClose() {
            sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep) == SQLITE_OK;
 }
 
+bool Database::SyncLog() {
+    sqlite3_file* log = nullptr;
+    if (db_ == nullptr ||
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return false;
+    if (log == nullptr || log->pMethods == nullptr) return true;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
 bool Database::SkipCheckpointOnClose() {
     return db_ != nullptr &&
            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK;

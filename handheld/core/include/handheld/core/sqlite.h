@@ -59,6 +59,11 @@ public:
     // reads the whole kept log again.
     bool KeepLogOnClose();
 
+    // Makes every transaction committed so far durable by syncing the log
+    // alone, where a checkpoint would also copy it into the database and
+    // sync that. True when there is no log open (nothing was written).
+    bool SyncLog();
+
     // This connection does not checkpoint the log when it closes, so it
     // syncs nothing then: for a connection that only read, whose closing
     // checkpoint would copy (and sync) only what writers left, a kept log's
