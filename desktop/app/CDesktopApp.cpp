@@ -25,6 +25,7 @@
 #include "CMainDialog.h"
 #include "CSkinMessageBox.h"
 #include "ProgramResourceSource.h"
+#include "RestorePageRules.h"
 #include "RunningCopy.h"
 
 namespace kelvo::app {
@@ -49,20 +50,6 @@ void CloseFromTheFront(QDialog& window) {
     QTimer::singleShot(kCloseAgainMs, &window, [&window] { CloseFromTheFront(window); });
 }
 
-// What the restore page says of a file it cannot offer, for the file the
-// program was started with: one it cannot read, or no backup file; none for
-// a file it takes.
-std::optional<QString> StartFileRefusal(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
-    const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(kelvo::profile::FsPath(path));
-    if (check.openError != 0 && !check.special)
-        return resources::FillText(resources::LoadText(resources::kTextCannotRead),
-                                   {path, QString::fromLocal8Bit(std::strerror(check.openError))});
-    if (check.special || check.invalid())
-        return resources::LoadText(resources::kTextInvalidFileLine);
-    return std::nullopt;
-}
-
 }  // namespace
 
 CDesktopApp::CDesktopApp(QString programPath)
@@ -70,7 +57,7 @@ CDesktopApp::CDesktopApp(QString programPath)
       m_handheld(std::make_unique<jobs::RemoteHandheldLink>(ProgramResources())),
       m_mainWindowRun([this] {
           CMainDialog window(*m_handheld);
-          const std::optional<QString> refusal = StartFileRefusal(m_startRequest.file);
+          const std::optional<QString> refusal = BackupFileRefusal(m_startRequest.file);
           window.SetStartFile(refusal ? QString() : m_startRequest.file);
           if (m_runningCopyServer)
               QObject::connect(m_runningCopyServer.get(), &CRunningCopyServer::StartRequested,

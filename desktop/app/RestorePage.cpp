@@ -105,7 +105,19 @@ void RestorePage::AddBackup(const QString& path) {
 }
 
 bool RestorePage::OfferBackupFile(const QString& path) {
-    const int index = AddToCatalogue(path);
+    // A path handed over by a second start is a file the user opened, taken
+    // as Add... takes one: a vCard is imported, anything else is checked
+    // first, and what is no backup file is refused with the reason.
+    QString backup = path;
+    if (IsVCardPath(path)) {
+        backup = ImportIntoDataFolder(path);
+        if (backup.isEmpty()) return false;
+    } else if (const std::optional<QString> refusal = BackupFileRefusal(path)) {
+        m_host.ShowMessage(resources::kTextInvalidFileCaption, true, *refusal, {}, {},
+                           resources::kTextOk, false);
+        return false;
+    }
+    const int index = AddToCatalogue(backup);
     if (index < 0) {
         return false;
     }

@@ -1,7 +1,11 @@
 #include "RestorePageRules.h"
 
 #include <kelvo/jobs/restore_file_check.h>
+#include <kelvo/profile/FilePath.h>
+#include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
+
+#include <cstring>
 
 namespace kelvo::app {
 
@@ -14,6 +18,17 @@ RestoreFileVerdict CheckFileForRestore(const QString& path) {
     verdict.simCount = check.simCount;
     verdict.invalid = check.invalid();
     return verdict;
+}
+
+std::optional<QString> BackupFileRefusal(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    const jobs::RestoreFileCheck check = jobs::CheckRestoreFile(kelvo::profile::FsPath(path));
+    if (check.openError != 0 && !check.special)
+        return resources::FillText(resources::LoadText(resources::kTextCannotRead),
+                                   {path, QString::fromLocal8Bit(std::strerror(check.openError))});
+    if (check.special || check.invalid())
+        return resources::LoadText(resources::kTextInvalidFileLine);
+    return std::nullopt;
 }
 
 QString OddCountLine(std::int32_t count) {

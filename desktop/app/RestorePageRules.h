@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace kelvo::app {
 
@@ -17,6 +18,12 @@ struct RestoreFileVerdict {
 
 // Reads the head counts and checks the whole file.
 RestoreFileVerdict CheckFileForRestore(const QString& path);
+
+// What the restore page says of a file it cannot offer (the program was
+// started with it, or a second start handed it over): one it cannot read,
+// or no backup file (a folder, a FIFO, a device, a damaged file); none for
+// a file it takes. Nothing is waited on.
+std::optional<QString> BackupFileRefusal(const QString& path);
 
 // Third line of the completion report: empty for 0, the singular text for
 // 1, otherwise the plural text with the count.

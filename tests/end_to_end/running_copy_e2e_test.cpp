@@ -37,8 +37,8 @@ protected:
         }
     }
     std::vector<std::string> Environment() const {
-        std::vector<std::string> environment = WithOwnProfile(
-            LocaleEnvironment({"LC_ALL=C", "QT_QPA_PLATFORM=offscreen"}), base_);
+        std::vector<std::string> environment =
+            WithOwnProfile(LocaleEnvironment({"LC_ALL=C", "QT_QPA_PLATFORM=offscreen"}), base_);
         environment.push_back("XDG_RUNTIME_DIR=" + run_.string());
         environment.push_back("KELVO_HANDHELD_SOCKET=" + handheld_.socket().string());
         return environment;
@@ -82,9 +82,9 @@ protected:
     }
     std::filesystem::path Backup(const std::string& name) const {
         const auto file = base_ / name;
-        const ProgramRun made = RunProgramIn(
-            Environment(), {KELVO_PATH, "--socket", handheld_.socket().string(), "backup",
-                            "--device", file.string()});
+        const ProgramRun made =
+            RunProgramIn(Environment(), {KELVO_PATH, "--socket", handheld_.socket().string(),
+                                         "backup", "--device", file.string()});
         EXPECT_EQ(made.exitCode, 0) << made.err;
         return file;
     }
@@ -117,6 +117,33 @@ TEST_F(RunningCopySocket, IdleConnectionsNeverTakeItAway) {
     const ProgramRun after = SecondStart(second);
     EXPECT_EQ(after.exitCode, 0) << after.err;
     EXPECT_TRUE(CatalogueNames("=" + second.string() + "\n"));
+}
+
+// What a second start hands over is checked as Add... checks a file: a
+// device, a FIFO or a folder is refused and never catalogued, and a vCard
+// file is imported into the data folder, its backup catalogued instead.
+TEST_F(RunningCopySocket, AHandedOverPathIsTakenAsAddTakesIt) {
+    const auto fifo = base_ / "pipe.cvs";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = base_ / "folder.cvs";
+    std::filesystem::create_directory(folder);
+    const auto vcard = base_ / "Friends.vcf";
+    WriteText(vcard, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nN:;Ada;;;\r\nEND:VCARD\r\n");
+    const auto marker = Backup("Marker.cvs");
+    StartWindow();
+
+    for (const std::filesystem::path& refused : {std::filesystem::path("/dev/zero"), fifo, folder})
+        EXPECT_EQ(SecondStart(refused).exitCode, 0) << refused;
+    EXPECT_EQ(SecondStart(vcard).exitCode, 0);
+    // Handed over last: once it is listed, the others have been taken too.
+    EXPECT_EQ(SecondStart(marker).exitCode, 0);
+    ASSERT_TRUE(CatalogueNames("=" + marker.string() + "\n"));
+
+    const std::string profile = Profile();
+    for (const std::filesystem::path& refused :
+         {std::filesystem::path("/dev/zero"), fifo, folder, vcard})
+        EXPECT_THAT(profile, Not(HasSubstr("=" + refused.string() + "\n"))) << refused;
+    EXPECT_THAT(profile, HasSubstr("/Kelvo Assistant/Friends"));
 }
 
 }  // namespace
