@@ -18,11 +18,14 @@ namespace {
 
 using ::testing::MatchesRegex;
 
-// The environment without a display or a platform of Qt's choosing.
+// The environment without a display or a platform of Qt's choosing (nor a
+// session that would let Qt find one by itself).
 std::vector<std::string> WithoutDisplay(std::vector<std::string> environment) {
     std::erase_if(environment, [](const std::string& variable) {
         return variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") ||
-               variable.starts_with("QT_QPA_PLATFORM=");
+               variable.starts_with("QT_QPA_PLATFORM=") ||
+               variable.starts_with("XDG_SESSION_TYPE=") ||
+               variable.starts_with("XDG_RUNTIME_DIR=");
     });
     return environment;
 }
@@ -69,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, WindowEndings, ::testing::Values(SIGTERM, SIGH
                          [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
 
 TEST(WindowWithoutADisplay, SaysSoInOneLineAndExitsOne) {
-    const std::vector<std::string> none = WithoutDisplay(LocaleEnvironment({"LC_ALL=C"}));
+    const TempFolder runtime("window-no-display");
+    std::vector<std::string> none = WithoutDisplay(LocaleEnvironment({"LC_ALL=C"}));
+    none.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
     struct Case {
         std::vector<std::string> environment;
         std::string said;
