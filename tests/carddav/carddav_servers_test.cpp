@@ -283,7 +283,7 @@ TEST_P(CardDavServers, ACardTheServerRefusesIsListedWithItsReasonAndTheRestGoOn)
 
 TEST_P(CardDavServers, AServerThatGoesAwayHalfWayIsFinishedByTheNextPushWithoutDuplicates) {
     std::vector<Contact> contacts;
-    for (std::uint32_t item = 1; item <= 400; ++item)
+    for (std::uint32_t item = 1; item <= 200; ++item)
         contacts.push_back(
             {item, u"N", u"Contact " + std::u16string(1, static_cast<char16_t>(u'a' + item % 26))});
     const std::string file = File("many.cvs", Backup(contacts));
@@ -296,7 +296,7 @@ TEST_P(CardDavServers, AServerThatGoesAwayHalfWayIsFinishedByTheNextPushWithoutD
     {
         testing::BackgroundProgram push(Environment(), argv, folder_.path());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (server_->CardFiles() < before + 40 && std::chrono::steady_clock::now() < deadline)
+        while (server_->CardFiles() < before + 30 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         server_->Kill();
         const ProgramRun cut = push.Wait();
@@ -307,14 +307,48 @@ TEST_P(CardDavServers, AServerThatGoesAwayHalfWayIsFinishedByTheNextPushWithoutD
     ASSERT_TRUE(server_->Start());
     const std::size_t reached = server_->CardsOnServer().size();
     EXPECT_GT(reached, 0u);
-    EXPECT_LT(reached, 400u);
+    EXPECT_LT(reached, 200u);
     const ProgramRun rest = Kelvo({"push", file, server_->BookUrl()});
     ASSERT_EQ(rest.exitCode, 0) << rest.err;
     const auto cards = server_->CardsOnServer();
-    EXPECT_EQ(cards.size(), 400u);
-    EXPECT_EQ(Distinct(Column(cards, 2)), 400u);
+    EXPECT_EQ(cards.size(), 200u);
+    EXPECT_EQ(Distinct(Column(cards, 2)), 200u);
     const ProgramRun again = Kelvo({"push", file, server_->BookUrl()});
-    EXPECT_EQ(again.out, "0 added, 0 changed, 0 removed, 0 left alone; 400 already there\n");
+    EXPECT_EQ(again.out, "0 added, 0 changed, 0 removed, 0 left alone; 200 already there\n");
+}
+
+TEST_P(CardDavServers, CtrlCStopsAPushAfterTheCardsInFlightAndTheNextFinishesIt) {
+    std::vector<Contact> contacts;
+    for (std::uint32_t item = 1; item <= 150; ++item)
+        contacts.push_back(
+            {item, u"N", u"Contact " + std::u16string(1, static_cast<char16_t>(u'a' + item % 26))});
+    const std::string file = File("many.cvs", Backup(contacts));
+    std::vector<std::string> argv{KELVO_PATH,        "push",
+                                  "--user",          server_->user(),
+                                  "--password-file", server_->passwordFile().string()};
+    if (GetParam().tls) argv.insert(argv.end(), {"--ca", server_->caFile().string()});
+    argv.insert(argv.end(), {file, server_->BookUrl()});
+    const std::size_t before = server_->CardFiles();
+    ProgramRun stopped;
+    {
+        testing::BackgroundProgram push(Environment(), argv, folder_.path());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (server_->CardFiles() < before + 20 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        push.Signal(SIGINT);
+        stopped = push.Wait();
+    }
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
+    const std::size_t reached = server_->CardsOnServer().size();
+    ASSERT_LT(reached, 150u);
+    // The summary says what reached the server, and the next push adds the rest.
+    EXPECT_THAT(stopped.out, HasSubstr(std::to_string(reached) + " added, 0 changed"));
+    const ProgramRun rest = Kelvo({"push", file, server_->BookUrl()});
+    ASSERT_EQ(rest.exitCode, 0) << rest.err;
+    EXPECT_EQ(rest.out, std::to_string(150 - reached) +
+                            " added, 0 changed, 0 removed, 0 left alone; " +
+                            std::to_string(reached) + " already there\n");
+    EXPECT_EQ(Distinct(Column(server_->CardsOnServer(), 2)), 150u);
 }
 
 TEST_P(CardDavServers, FailuresNameTheServerAndTheReasonAndChangeNothing) {

@@ -367,6 +367,7 @@ std::optional<DavError> CardDavClient::Fetch(
     std::optional<DavError> error;
     std::size_t fetched = 0;
     session_.SendAll(requests, [&](std::size_t, HttpResponse&& response) {
+        if (error) return false;
         if (response.status != 207) {
             error = ErrorOf(response, book.url.Text());
             return false;
@@ -485,12 +486,8 @@ PushSummary CardDavClient::Push(const BookInfo& book, SyncRecords& records,
     session_.SendAll(requests, [&](std::size_t index, HttpResponse&& response) {
         const PlannedWrite& write = plan.writes[index];
         const std::string name = write.card ? cards[*write.card].name : write.uid;
-        if (!response.answered()) {
-            summary.error = ErrorOf(response, book.url.Text());
-            return false;
-        }
-        if (response.status == 401 || response.status == 403) {
-            summary.error = ErrorOf(response, book.url.Text());
+        if (!response.answered() || response.status == 401 || response.status == 403) {
+            if (!summary.error) summary.error = ErrorOf(response, book.url.Text());
             return false;
         }
         ++answered;

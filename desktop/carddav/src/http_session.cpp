@@ -216,7 +216,9 @@ void HttpSession::SendAll(std::span<const HttpRequest> requests,
             std::unique_ptr<Transfer> transfer = std::move(*found);
             running.erase(found);
             Impl::Finish(*transfer, result);
-            if (!stopped && !done(transfer->index, std::move(transfer->response))) stopped = true;
+            // Answers of requests already sent are handed on even after a stop:
+            // they happened.
+            if (!done(transfer->index, std::move(transfer->response))) stopped = true;
         }
         start();
         if (running.empty()) break;

@@ -54,8 +54,8 @@ public:
 
     // Sends every request, `access.inFlight` at a time, and hands each
     // answer to `done` (on this thread) as it comes, with the request's
-    // index. `done` answers false to send no more requests; those not sent
-    // are then not handed on.
+    // index. `done` answers false to send no more requests; the answers of
+    // those already sent are still handed on.
     void SendAll(std::span<const HttpRequest> requests,
                  const std::function<bool(std::size_t, HttpResponse&&)>& done);
 
