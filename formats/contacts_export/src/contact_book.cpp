@@ -255,14 +255,17 @@ std::size_t FitToBackup(bf::DeviceContactRecord& record) {
     std::size_t cut = 0;
     for (std::size_t k = 0; k < bf::kTextFieldCount; ++k) {
         std::u16string& text = record.texts[k];
-        const std::u16string prepared(bf::PrepareTextField(text));
+        const std::u16string_view prepared = bf::PrepareTextField(text);
+        if (prepared.size() == text.size()) continue;
         // Trimming is not cutting: only a text still too long counts.
         std::size_t first = 0;
         while (first < text.size() && bf::IsPlatformSpace(text[first])) ++first;
         std::size_t last = text.size();
         while (last > first && bf::IsPlatformSpace(text[last - 1])) --last;
         if (last - first > prepared.size() && k + 1 != bf::kTextFieldCount) ++cut;
-        text = prepared;
+        const std::size_t kept = prepared.size();
+        text.erase(0, static_cast<std::size_t>(prepared.data() - text.data()));
+        text.resize(kept);
     }
     for (std::size_t i = 0; i < bf::kExtendedPropertyCount; ++i) {
         bf::ExtendedValue& value = record.extended[i];
