@@ -191,6 +191,12 @@ void HttpSession::SendAll(std::span<const HttpRequest> requests,
     CURLM* multi = impl_->multi;
     const std::size_t inFlight = static_cast<std::size_t>(std::max(1, impl_->access.inFlight));
     std::deque<std::unique_ptr<Transfer>> running;
+    // Every handle leaves the multi handle before its transfer goes, also
+    // when `done` throws.
+    const auto detach = [&] {
+        for (auto& transfer : running) curl_multi_remove_handle(multi, transfer->easy);
+        running.clear();
+    };
     std::size_t next = 0;
     bool stopped = false;
     auto start = [&] {
@@ -200,31 +206,47 @@ void HttpSession::SendAll(std::span<const HttpRequest> requests,
             ++next;
         }
     };
-    start();
-    while (!running.empty()) {
-        int active = 0;
-        if (curl_multi_perform(multi, &active) != CURLM_OK) break;
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            CURL* easy = message->easy_handle;
-            const CURLcode result = message->data.result;
-            curl_multi_remove_handle(multi, easy);
-            const auto found = std::find_if(running.begin(), running.end(),
-                                            [&](const auto& t) { return t->easy == easy; });
-            if (found == running.end()) continue;
-            std::unique_ptr<Transfer> transfer = std::move(*found);
-            running.erase(found);
-            Impl::Finish(*transfer, result);
-            // Answers of requests already sent are handed on even after a stop:
-            // they happened.
-            if (!done(transfer->index, std::move(transfer->response))) stopped = true;
-        }
+    try {
         start();
-        if (running.empty()) break;
-        curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+        while (!running.empty()) {
+            int active = 0;
+            const CURLMcode performed = curl_multi_perform(multi, &active);
+            if (performed != CURLM_OK) {
+                // The transfers cannot go on: each is answered with why.
+                std::deque<std::unique_ptr<Transfer>> failed;
+                failed.swap(running);
+                for (auto& transfer : failed) {
+                    curl_multi_remove_handle(multi, transfer->easy);
+                    transfer->response.failure = curl_multi_strerror(performed);
+                    done(transfer->index, std::move(transfer->response));
+                }
+                return;
+            }
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                CURL* easy = message->easy_handle;
+                const CURLcode result = message->data.result;
+                curl_multi_remove_handle(multi, easy);
+                const auto found = std::find_if(running.begin(), running.end(),
+                                                [&](const auto& t) { return t->easy == easy; });
+                if (found == running.end()) continue;
+                std::unique_ptr<Transfer> transfer = std::move(*found);
+                running.erase(found);
+                Impl::Finish(*transfer, result);
+                // Answers of requests already sent are handed on even after a
+                // stop: they happened.
+                if (!done(transfer->index, std::move(transfer->response))) stopped = true;
+            }
+            start();
+            if (running.empty()) break;
+            curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+        }
+    } catch (...) {
+        detach();
+        throw;
     }
-    for (auto& transfer : running) curl_multi_remove_handle(multi, transfer->easy);
+    detach();
 }
 
 }  // namespace kelvo::carddav
