@@ -481,6 +481,27 @@ TEST_P(CardDavServers, AServerThatSaysNoEtagForAPutIsAskedForItAfterwards) {
     EXPECT_THAT(Column(server_->CardsOnServer(), 3), ::testing::Contains("Ada Byron"));
 }
 
+TEST_P(CardDavServers, AServerThatTakesOnlyDigestGetsDigest) {
+    if (GetParam().kind != ServerKind::Xandikos) GTEST_SKIP() << "Radicale takes Basic";
+    server_->TakeDigestOnly();
+    const std::string v1 =
+        File("v1.cvs", Backup({{1, u"Ada", u"Lovelace"}, {2, u"Grace", u"Hopper"}}));
+    const ProgramRun first = Kelvo({"push", v1, server_->BookUrl()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "2 added, 0 changed, 0 removed, 0 left alone; 0 already there\n");
+    const ProgramRun pull = Kelvo({"pull", server_->BookUrl(), Path("pulled.cvs")});
+    EXPECT_EQ(pull.exitCode, 0) << pull.err;
+    EXPECT_EQ(pull.out, "2 contacts and 0 SIM entries from 2 cards\n");
+    WriteText(folder_ / "wrong", "not the password\n");
+    std::vector<std::string> wrong{KELVO_PATH, "books",           "--user",
+                                   "ada",      "--password-file", Path("wrong")};
+    if (GetParam().tls) wrong.insert(wrong.end(), {"--ca", server_->caFile().string()});
+    wrong.push_back(server_->BookUrl());
+    const ProgramRun refused = testing::RunProgramIn(Environment(), wrong);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("the server refused the user name or password (401"));
+}
+
 TEST_P(CardDavServers, PulledRestoredAndBackedUpAgainThePushChangesNothing) {
     const std::string demo = File("demo.cvs", contacts_export::testing::DemoBackupFile());
     ASSERT_EQ(Kelvo({"push", demo, server_->BookUrl()}).exitCode, 0);

@@ -134,6 +134,8 @@ void ServedBook::AnswerPutsWithoutEtag() const {
     WriteText(folder_ / "xandikos" / "no-put-etag", "");
 }
 
+void ServedBook::TakeDigestOnly() const { WriteText(folder_ / "xandikos" / "digest-only", ""); }
+
 std::string ServedBook::ServerUrl() const {
     return std::string(setup_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
            "/";

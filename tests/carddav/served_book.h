@@ -49,6 +49,8 @@ public:
     void Kill();
     // Xandikos: answers to PUT carry no ETag from now on.
     void AnswerPutsWithoutEtag() const;
+    // Xandikos: only HTTP Digest from now on, as Baikal asks for it.
+    void TakeDigestOnly() const;
     bool Start();
 
 private:

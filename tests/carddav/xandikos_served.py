@@ -6,17 +6,22 @@ password (HTTP Basic) and TLS. For the CardDAV tests only.
 Serves DIR on 127.0.0.1:PORT with an address book at /USER/contacts/addressbook/;
 a request body over 100,000 bytes is refused with 413, as a front server
 (nginx's client_max_body_size) would. While a file DIR/no-put-etag is there,
-answers to PUT carry no ETag, as those of servers that change what they store.
+answers to PUT carry no ETag, as those of servers that change what they store;
+while DIR/digest-only is there, only HTTP Digest is taken.
 """
 import base64
+import hashlib
 import hmac
 import logging
 import os
+import re
 import ssl
 import sys
 
 from aiohttp import web
 from xandikos import web as xweb
+
+NONCE = base64.b64encode(os.urandom(12)).decode()
 
 
 def main(argv):
@@ -28,13 +33,32 @@ def main(argv):
     dav = xweb.XandikosApp(backend, current_user_principal=principal)
     expected = "Basic " + base64.b64encode(("%s:%s" % (user, password)).encode()).decode()
 
+    def digest_ok(method, given):
+        # RFC 7616 with MD5 and qop=auth, as Baikal asks for it.
+        if not given.startswith("Digest "):
+            return False
+        pairs = re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]*))', given[7:])
+        fields = {name: quoted or bare for name, quoted, bare in pairs}
+        if fields.get("username") != user or fields.get("nonce") != NONCE:
+            return False
+        md5 = lambda text: hashlib.md5(text.encode()).hexdigest()
+        ha1 = md5("%s:%s:%s" % (user, fields.get("realm", ""), password))
+        ha2 = md5("%s:%s" % (method, fields.get("uri", "")))
+        answer = md5(":".join([ha1, NONCE, fields.get("nc", ""), fields.get("cnonce", ""),
+                               fields.get("qop", ""), ha2]))
+        return hmac.compare_digest(answer, fields.get("response", ""))
+
     @web.middleware
     async def front(request, handler):
         # What a front server does before Xandikos sees the request.
         if (request.content_length or 0) > 100_000:
             return web.Response(status=413, text="Request body too large")
         given = request.headers.get("Authorization", "")
-        if not hmac.compare_digest(given.encode(), expected.encode()):
+        if os.path.exists(os.path.join(directory, "digest-only")):
+            if not digest_ok(request.method, given):
+                challenge = 'Digest realm="test", qop="auth", nonce="%s"' % NONCE
+                return web.Response(status=401, headers={"WWW-Authenticate": challenge})
+        elif not hmac.compare_digest(given.encode(), expected.encode()):
             return web.Response(status=401, headers={"WWW-Authenticate": 'Basic realm="test"'})
         response = await handler(request)
         # As servers that change a card they store answer: no ETag.

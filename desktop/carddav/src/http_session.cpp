@@ -44,6 +44,9 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::size_t index = 0;
+    bool usedDigest = false;
+    bool digestOffered = false;  // a 401 asked for Digest
+    bool basicOffered = false;
     HttpResponse response;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -54,7 +57,8 @@ struct Transfer {
 };
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* target) {
-    auto& response = static_cast<Transfer*>(target)->response;
+    Transfer& transfer = *static_cast<Transfer*>(target);
+    auto& response = transfer.response;
     const std::string_view line(data, size * count);
     // A new status line (after a redirect or a 100 Continue) starts over.
     if (line.substr(0, 5) == "HTTP/") {
@@ -67,6 +71,12 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* targ
         response.contentType = HeaderValue(line, 12);
     } else if (StartsWithName(line, "location")) {
         response.location = HeaderValue(line, 8);
+    } else if (StartsWithName(line, "www-authenticate")) {
+        const std::string scheme = HeaderValue(line, 16).substr(0, 6);
+        if (scheme.size() >= 6 && (scheme[0] | 0x20) == 'd' && (scheme[1] | 0x20) == 'i')
+            transfer.digestOffered = true;
+        if (scheme.size() >= 5 && (scheme[0] | 0x20) == 'b' && (scheme[1] | 0x20) == 'a')
+            transfer.basicOffered = true;
     }
     return size * count;
 }
@@ -77,6 +87,9 @@ struct HttpSession::Impl {
     ServerAccess access;
     CURLM* multi = nullptr;
     CURLSH* share = nullptr;
+    // Basic goes with the first request; a server that asks for Digest alone
+    // gets Digest from then on (a challenge and an answer per request).
+    bool digest = false;
 
     explicit Impl(ServerAccess given) : access(std::move(given)) {
         GlobalInit();
@@ -116,7 +129,8 @@ struct HttpSession::Impl {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "kelvo/" KELVO_VERSION);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         if (!access.user.empty()) {
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, digest ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
+            transfer->usedDigest = digest;
             curl_easy_setopt(easy, CURLOPT_USERNAME, access.user.c_str());
             curl_easy_setopt(easy, CURLOPT_PASSWORD, access.password.c_str());
         }
@@ -234,6 +248,14 @@ void HttpSession::SendAll(std::span<const HttpRequest> requests,
                 std::unique_ptr<Transfer> transfer = std::move(*found);
                 running.erase(found);
                 Impl::Finish(*transfer, result);
+                if (transfer->response.status == 401 && transfer->digestOffered &&
+                    !transfer->basicOffered && !transfer->usedDigest &&
+                    !impl_->access.user.empty()) {
+                    impl_->digest = true;
+                    running.push_back(impl_->Make(requests[transfer->index], transfer->index));
+                    curl_multi_add_handle(multi, running.back()->easy);
+                    continue;
+                }
                 // Answers of requests already sent are handed on even after a
                 // stop: they happened.
                 if (!done(transfer->index, std::move(transfer->response))) stopped = true;
