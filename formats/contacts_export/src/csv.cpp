@@ -195,17 +195,35 @@ bool CsvStream::Next(CsvRecord& record) {
         if (error) return false;
         separator_ = DetectSeparator(window_);
     }
-    record.fields.clear();
     record.line = line_;
-    if (Peek() < 0) return false;
+    if (Peek() < 0) {
+        record.fields.clear();
+        return false;
+    }
     std::size_t bytes = 0;
-    std::string field;
+    // The fields' strings are kept from record to record.
+    std::size_t count = 0;
     while (true) {
+        if (count == record.fields.size()) record.fields.emplace_back();
+        std::string& field = record.fields[count++];
+        field.clear();
         if (Peek() == '"') {
             const std::size_t opened = line_;
             Take();
             bool closed = false;
             while (Peek() >= 0) {
+                // A run of plain characters at a time.
+                const std::size_t start = at_;
+                while (at_ < window_.size() && window_[at_] != '"' && window_[at_] != '\r' &&
+                       window_[at_] != '\n')
+                    ++at_;
+                field.append(window_.substr(start, at_ - start));
+                bytes += at_ - start;
+                if (bytes > recordBytes_) {
+                    error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
+                    return false;
+                }
+                if (Peek() < 0) break;
                 const char c = Take();
                 if (c == '"') {
                     if (Peek() == '"') {
@@ -244,8 +262,6 @@ bool CsvStream::Next(CsvRecord& record) {
             if (at_ < window_.size()) break;
         }
         if (error) return false;
-        record.fields.push_back(std::move(field));
-        field.clear();
         if (Peek() == separator_) {
             Take();
             continue;
@@ -255,6 +271,7 @@ bool CsvStream::Next(CsvRecord& record) {
         ++line_;
         break;
     }
+    record.fields.resize(count);
     if (error) return false;
     // A byte order mark says what the text is, whatever was named.
     const std::string_view named = input_.marked() ? std::string_view() : charset_;

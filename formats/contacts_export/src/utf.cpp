@@ -68,14 +68,30 @@ std::string Utf16ToUtf8(std::u16string_view text, bool* exact) {
 }
 
 bool Utf8ToUtf16(std::string_view text, std::u16string& out) {
-    out.clear();
-    out.reserve(text.size());
+    // Never more code units than the text has bytes.
+    out.resize(text.size());
+    char16_t* to = out.data();
     std::size_t i = 0;
     while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            *to++ = byte;
+            ++i;
+            continue;
+        }
         char32_t c = 0;
-        if (!NextUtf8(text, i, c)) return false;
-        base::AppendUtf16(out, c);
+        if (!NextUtf8(text, i, c)) {
+            out.clear();
+            return false;
+        }
+        if (c >= 0x10000) {
+            *to++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            *to++ = static_cast<char16_t>(c);
+        }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return true;
 }
 
