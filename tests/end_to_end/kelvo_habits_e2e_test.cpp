@@ -48,6 +48,9 @@ protected:
         WriteText(folder_->path() / "damaged.cvs", std::string("\xFF\xFF\xFF\xFF", 4));
     }
     static void TearDownTestSuite() {
+        // The network case leaves the provisioning process running for a
+        // moment; its folder goes only once it has ended.
+        if (handheld_) handheld_->WaitUntilQuiet();
         handheld_.reset();
         folder_.reset();
     }
