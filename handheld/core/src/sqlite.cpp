@@ -274,6 +274,17 @@ Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
     return *this;
 }
 
+Statement& Statement::BindBlobKept(int index, std::span<const std::uint8_t> bytes) {
+    bound_ = true;
+    static const std::uint8_t kEmpty = 0;
+    const void* data = bytes.empty() ? &kEmpty : bytes.data();
+    if (stmt_ == nullptr ||
+        sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_STATIC) != SQLITE_OK) {
+        failed_ = true;
+    }
+    return *this;
+}
+
 Statement& Statement::BindNull(int index) {
     bound_ = true;
     if (stmt_ == nullptr || sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;

@@ -1,6 +1,7 @@
 #include "handheld/pim/contact_store.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <string>
 #include <utility>
@@ -112,13 +113,25 @@ double DateFromText(const std::string& text) {
     return (ec == std::errc() && end == text.data() + text.size()) ? date : kNoDate;
 }
 
+// Binds a text as the bytes the store keeps. On a little-endian host they
+// are the text's own memory, bound without a copy: every record bound
+// outlives the run of its statement, which a Use resets before it ends.
+void BindText(Statement& statement, int index, const std::u16string& text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        statement.BindBlobKept(index, {reinterpret_cast<const std::uint8_t*>(text.data()),
+                                       text.size() * sizeof(char16_t)});
+    } else {
+        WithUtf16Bytes(
+            text, [&](std::span<const std::uint8_t> bytes) { statement.BindBlob(index, bytes); });
+    }
+}
+
 // Binds a property's value as the bytes the store keeps, without a copy.
 void BindPropertyValue(Statement& statement, int index, const PropertyData& data) {
     if (const auto* text = std::get_if<std::u16string>(&data)) {
-        WithUtf16Bytes(
-            *text, [&](std::span<const std::uint8_t> bytes) { statement.BindBlob(index, bytes); });
+        BindText(statement, index, *text);
     } else {
-        statement.BindBlob(index, std::get<std::vector<std::uint8_t>>(data));
+        statement.BindBlobKept(index, std::get<std::vector<std::uint8_t>>(data));
     }
 }
 
@@ -325,9 +338,7 @@ void BindRecordColumns(Statement& statement, int first, const ContactRecord& rec
     for (std::size_t k = 1; k <= kTextCount; ++k) {
         const auto& text = record.text(k);
         if (!text) continue;
-        WithUtf16Bytes(*text, [&](std::span<const std::uint8_t> bytes) {
-            statement.BindBlob(first + static_cast<int>(kDateCount + k - 1), bytes);
-        });
+        BindText(statement, first + static_cast<int>(kDateCount + k - 1), *text);
     }
 }
 

@@ -119,6 +119,9 @@ public:
     Statement& Bind(int index, std::int64_t value);
     Statement& Bind(int index, std::string_view text);
     Statement& BindBlob(int index, std::span<const std::uint8_t> bytes);
+    // The same without SQLite's copy of the bytes, which must then stay as
+    // they are until the statement is next reset.
+    Statement& BindBlobKept(int index, std::span<const std::uint8_t> bytes);
     Statement& BindNull(int index);
 
     // Step(): true while a row is available. Run(): steps to the end, true when
