@@ -46,9 +46,16 @@ void AppendField(std::string_view value, std::string& out) {
         return;
     }
     out += '"';
-    for (const char c : value) {
-        if (c == '"') out += '"';
-        out += c;
+    // Each quote doubled; the text between quotes taken whole.
+    for (std::size_t at = 0;;) {
+        const std::size_t quoteAt = value.find('"', at);
+        if (quoteAt == std::string_view::npos) {
+            out += value.substr(at);
+            break;
+        }
+        out += value.substr(at, quoteAt + 1 - at);
+        out += '"';
+        at = quoteAt + 1;
     }
     out += '"';
 }

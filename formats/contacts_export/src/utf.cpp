@@ -49,9 +49,18 @@ bool NextUtf8(std::string_view text, std::size_t& i, char32_t& c) {
 
 std::string Utf16ToUtf8(std::u16string_view text, bool* exact) {
     std::string out;
-    out.reserve(text.size());
+    // Plain ASCII, the most of what contacts hold, is copied as it is.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+    out.resize(ascii);
+    for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+    if (ascii == text.size()) {
+        if (exact) *exact = true;
+        return out;
+    }
+    out.reserve(ascii + 3 * (text.size() - ascii));
     bool whole = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = ascii; i < text.size(); ++i) {
         const char16_t u = text[i];
         if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
             AppendUtf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
