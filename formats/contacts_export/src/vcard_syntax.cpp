@@ -186,7 +186,10 @@ std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
     } else if (auto error = DecodeValue(value, named, number, usedFallback)) {
         return error;
     }
-    if (!IsUtf8(property.name)) return ImportError{ImportProblem::NotText, number, {}};
+    // No text holds a zero (the store ends its texts there): a decoded one
+    // ("=00") is no text either.
+    if (!IsUtf8(property.name) || value.find('\0') != std::string::npos)
+        return ImportError{ImportProblem::NotText, number, {}};
     for (Parameter& param : property.params)
         for (std::string& paramValue : param.values)
             if (auto error = DecodeValue(paramValue, named, number, usedFallback)) return error;

@@ -115,6 +115,11 @@ std::vector<ReaderCase> Cases() {
 
         Refuses("EmptyFile", "", ImportProblem::NoContacts),
         Refuses("OnlyBlankLines", "\r\n\r\n  \r\n", ImportProblem::NotAContentLine, 3),
+        // A zero no text holds, decoded from quoted-printable, 8-bit or not.
+        Refuses("ZeroInQuotedPrintable",
+                "BEGIN:VCARD\r\nVERSION:2.1\r\nN:A\r\nNOTE;ENCODING=QUOTED-PRINTABLE:K=F6ln "
+                "=00\r\nEND:VCARD\r\n",
+                ImportProblem::NotText, 4),
         Refuses("BinaryFile", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
                 ImportProblem::NotText, 1),
         Refuses("BeginWithoutEnd",
