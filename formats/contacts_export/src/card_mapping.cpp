@@ -223,12 +223,39 @@ std::string JoinComponents(const std::vector<std::string>& parts) {
 void AddStructured(Card& card, const bf::DeviceContactRecord& record, VCardVersion version,
                    std::string_view property, std::string_view types, std::size_t components,
                    bool always) {
+    // The text rows of each property and types, by version, found once.
+    struct Filled {
+        VCardVersion version;
+        std::string_view property;
+        std::string_view types;
+        std::vector<const FieldRow*> rows;
+    };
+    static const std::vector<Filled> index = [] {
+        std::vector<Filled> all;
+        for (const VCardVersion each : {VCardVersion::V4, VCardVersion::V3}) {
+            for (const FieldRow& row : FieldMap()) {
+                const VCardPlace& place = PlaceOf(row, each);
+                if (row.kind != FieldKind::Text) continue;
+                auto at = std::find_if(all.begin(), all.end(), [&](const Filled& entry) {
+                    return entry.version == each && entry.property == place.property &&
+                           entry.types == place.types;
+                });
+                if (at == all.end())
+                    at = all.insert(all.end(), Filled{each, place.property, place.types, {}});
+                at->rows.push_back(&row);
+            }
+        }
+        return all;
+    }();
+    static const std::vector<const FieldRow*> none;
+    const auto found = std::find_if(index.begin(), index.end(), [&](const Filled& entry) {
+        return entry.version == version && entry.property == property && entry.types == types;
+    });
     std::vector<std::string> parts(components);
     bool any = false;
-    for (const FieldRow& row : FieldMap()) {
+    for (const FieldRow* each : found == index.end() ? none : found->rows) {
+        const FieldRow& row = *each;
         const VCardPlace& place = PlaceOf(row, version);
-        if (row.kind != FieldKind::Text || place.property != property || place.types != types)
-            continue;
         const std::u16string& text = record.texts[row.index - 1];
         parts[static_cast<std::size_t>(place.component)] = EscapeText(Utf8(text));
         any = any || !text.empty();

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -401,6 +402,12 @@ void WriteCard(const Card& card, std::string& out) {
 }
 
 std::string EscapeText(std::string_view text) {
+    // Most texts hold nothing to escape: a copy.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c != '\\' && c != ',' && c != ';' && c != 0x7F &&
+               (static_cast<unsigned char>(c) >= 0x20 || c == '\t');
+    });
+    if (plain) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
