@@ -45,8 +45,9 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
+    // Sized for the most the text can hold, cut to what it held.
+    std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
+    std::uint8_t* to = out.data();
     std::uint32_t n = 0;
     int bits = 0;
     std::size_t padding = 0;
@@ -65,9 +66,10 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out.push_back(static_cast<std::uint8_t>(n >> bits));
+            *to++ = static_cast<std::uint8_t>(n >> bits);
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     // Unpadded input is taken as it comes; padding must complete a quantum.
     if (padding > 2 || (padding != 0 && symbols % 4 != 0) || bits >= 6) return std::nullopt;
     return out;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "charset.h"
@@ -236,8 +237,14 @@ void VCardStream::FailInput(std::size_t line) {
 bool VCardStream::NextPhysical(std::string_view& text, std::size_t& number) {
     while (true) {
         const std::string_view window = input_.Window();
-        std::size_t i = scanned_;
-        while (i < window.size() && window[i] != '\r' && window[i] != '\n') ++i;
+        // The first CR or LF from where the last look ended.
+        std::size_t i = window.size();
+        const char* from = window.data() + scanned_;
+        const std::size_t left = window.size() - scanned_;
+        if (const auto* lf = static_cast<const char*>(std::memchr(from, '\n', left)))
+            i = static_cast<std::size_t>(lf - window.data());
+        if (const auto* cr = static_cast<const char*>(std::memchr(from, '\r', i - scanned_)))
+            i = static_cast<std::size_t>(cr - window.data());
         // A CR at the end of what was read may be the first half of CR LF.
         const bool open = i == window.size() || (window[i] == '\r' && i + 1 == window.size());
         if (!open || inputEnded_) {
