@@ -67,7 +67,9 @@ SyncPlan PlanPush(std::span<const LocalCard> cards, std::span<const SyncRecord> 
         } else if (card.fingerprint == record.fingerprint) {
             ++plan.unchanged;
         } else {
-            plan.writes.push_back({WriteKind::Change, c, r, record.href, record.uid, record.etag});
+            // A card that had no UID on the server gets the contact's.
+            plan.writes.push_back({WriteKind::Change, c, r, record.href,
+                                   record.uid.empty() ? card.uid : record.uid, record.etag});
         }
     }
 
