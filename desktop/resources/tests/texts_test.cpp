@@ -156,14 +156,15 @@ TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
     EXPECT_EQ(kelvo::resources::ProgramStrings().Text(kelvo::resources::CountryTextId(0)),
               QStringLiteral("Russia"));
     const auto& own = kelvo::resources::ProgramStrings();
-    // Ids of countries 11-19, 20-29, 30-39 and 40-43, past those the
-    // language modules name, hold the job outcomes, the command line's texts
-    // and those of contacts export and import; none of them comes with a
-    // first operator, so none can make a country.
+    // Ids of countries 11-19 and 20-63, past those the language modules
+    // name and up to the first operator, hold the job outcomes, the command
+    // line's texts, those of contacts export and import and of the
+    // address-book server; none of them comes with a first operator, so none
+    // can make a country.
     const auto contactsText = [](int id) {
         return (id >= 651 && id <= 659) ||
                (id >= kelvo::resources::kTextExportMenu &&
-                id <= kelvo::resources::kTextCsvCellsCut) ||
+                id < kelvo::resources::kTextOperatorBeeLine) ||
                (id >= 660 && id <= 669);
     };
     for (int country = 1; country < kelvo::resources::kMaxCountries; ++country) {
