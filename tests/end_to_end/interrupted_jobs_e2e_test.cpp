@@ -147,5 +147,73 @@ TEST_F(InterruptedJobs, APullDuringTheSafetyCopyIsAMissingHandheld) {
     EXPECT_EQ(handheld_->Holdings(), before);
 }
 
+// The agent of a job killed with kill -9, round after round: its job ends
+// at once saying so, not at the stall limit a minute later, and the next
+// job goes as soon as it is asked for.
+struct KilledAgent {
+    const char* name;
+    std::vector<std::string> args;  // "FILE" stands for a backup of the test's
+    const char* agentCommand;
+    const char* slowFault;  // keeps the agent at work for a few seconds
+};
+
+void PrintTo(const KilledAgent& c, std::ostream* out) { *out << c.name; }
+
+class AKilledAgent : public InterruptedJobs, public ::testing::WithParamInterface<KilledAgent> {
+protected:
+    // The live agent's process id on the host: the handheld's processes are
+    // the host's.
+    pid_t AgentPid(const std::string& command) const {
+        for (int tries = 0; tries < 3000; ++tries) {
+            const std::string ps = handheld_->Handheld({"ps"}).out;
+            for (std::string_view rest = ps; !rest.empty();) {
+                const std::string_view line = rest.substr(0, rest.find('\n'));
+                rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+                if (line.find("Tolvane.exe " + command) != std::string_view::npos)
+                    return static_cast<pid_t>(
+                        std::stol(std::string(line.substr(0, line.find(' ')))));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+};
+
+TEST_P(AKilledAgent, EndsItsJobAtOnceAndTheNextJobGoes) {
+    const auto file = base_ / "out.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", file.string()}).exitCode, 0);
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args)
+        if (arg == "FILE") arg = file.string();
+    std::vector<std::string> bounded{"/usr/bin/timeout", "30", KELVO_PATH, "--socket",
+                                     handheld_->socket().string()};
+    bounded.insert(bounded.end(), args.begin(), args.end());
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SetFault(GetParam().slowFault, "3000");
+        BackgroundProgram killed(environment_, bounded, base_);
+        ASSERT_TRUE(killed.started());
+        const pid_t agent = AgentPid(GetParam().agentCommand);
+        ASSERT_GT(agent, 0);
+        ASSERT_EQ(kill(agent, SIGKILL), 0);
+        const ProgramRun ended = killed.Wait();
+        EXPECT_EQ(ended.exitCode, 1) << ended.err;  // 124 when it waited out the limit
+        EXPECT_THAT(ended.err, HasSubstr("the program on the handheld stopped answering"));
+
+        ClearFault(GetParam().slowFault);
+        const ProgramRun next = RunProgramIn(environment_, bounded);
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        ASSERT_TRUE(handheld_->WaitUntilQuiet());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, AKilledAgent,
+    ::testing::Values(
+        KilledAgent{"Network", {"network", "0", "0"}, "NetWork", "connmgr.provision.delay"},
+        KilledAgent{"Backup", {"backup", "--device", "--sim", "FILE"}, "BackupAll", "pim.delay"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace kelvo::e2e

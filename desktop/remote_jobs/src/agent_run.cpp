@@ -89,8 +89,16 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
     // two of the first, short pauses. Each pause ends early when the job
     // flag moves, so the job ends as the agent does.
     PollSchedule schedule(timing.poll);
-    StallWatch watch(timing.stallLimit);
+    AgentWatch watch(device, agent, timing.stallLimit);
     std::uint32_t flagValue = base::kFlagNotStarted;
+    // Once more before a stopped agent's job is given up: it may have
+    // written its last value just before it ended.
+    const auto flagMoved = [&] {
+        const std::optional<std::uint32_t> again = device.ReadDword(key.get(), flag);
+        if (!again || *again == flagValue) return false;
+        flagValue = *again;
+        return true;
+    };
     const auto pauseOnFlag = [&] {
         return device.AwaitChange(key.get(), flag, flagValue, schedule.Next());
     };
@@ -102,7 +110,10 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
         flagValue = *value;
         if (refused()) return AgentRunResult::Failed;
         if (flagValue != base::kFlagNotStarted) break;
-        if (watch.Stalled({flagValue, 0, 0}, pause)) return stalled();
+        if (watch.Stopped({flagValue, 0, 0}, pause)) {
+            if (flagMoved()) break;
+            return refused() ? AgentRunResult::Failed : stalled();
+        }
     }
 
     // Follow its progress.
@@ -125,7 +136,10 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
             flagValue = *value;
             if (flagValue == base::kFlagFinished) break;
             if (refused()) return AgentRunResult::Failed;
-            if (watch.Stalled({flagValue, total, current}, pause)) return stalled();
+            if (watch.Stopped({flagValue, total, current}, pause)) {
+                if (flagMoved() && flagValue == base::kFlagFinished) break;
+                return stalled();
+            }
         }
     }
 

@@ -87,7 +87,7 @@ link::JobOutcome ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobT
     if (!StartAgent(device, base::kNetworkCommand, &agent, nullptr)) return HandheldFailure(device);
 
     PollSchedule schedule(timing.poll);
-    StallWatch watch(timing.stallLimit);
+    AgentWatch watch(device, agent, timing.stallLimit);
     for (;;) {
         const std::chrono::milliseconds pause = schedule.Next();
         PauseRepainting(device, ui, pause);
@@ -95,7 +95,13 @@ link::JobOutcome ApplyPackage(IDeviceLink& device, INetworkJobUi& ui, const JobT
         if (!flag) return HandheldFailure(device, true);
         if (*flag != base::kFlagNotStarted) break;
         if (auto refusal = RefusalOf(device, key.get(), agent, timing)) return *refusal;
-        if (watch.Stalled({*flag, 0, 0}, pause)) return Failure(link::JobFailure::AgentStopped);
+        if (watch.Stopped({*flag, 0, 0}, pause)) {
+            // Once more: it may have written its flag just before it ended.
+            const std::optional<std::uint32_t> again =
+                device.ReadDword(key.get(), base::kNetworkFlag);
+            if (again && *again != base::kFlagNotStarted) break;
+            return Failure(link::JobFailure::AgentStopped);
+        }
     }
     const link::JobOutcome outcome = FinishedJobOutcome(device, key.get(), agent, timing);
     if (!outcome.failed()) device.WriteDword(key.get(), base::kNetworkFlag, base::kFlagNotStarted);

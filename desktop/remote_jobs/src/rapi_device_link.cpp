@@ -1,3 +1,4 @@
+#include <kelvo/base/agent_exchange.h>
 #include <kelvo/jobs/rapi_device_link.h>
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/connect_device.h>
@@ -70,6 +71,14 @@ std::optional<std::vector<link::CeProcess>> RapiDeviceLink::FindProcesses(
     std::vector<link::CeProcess> found;
     if (!link::CeFindProcesses(imageName, &found)) return std::nullopt;
     return found;
+}
+
+std::optional<bool> RapiDeviceLink::AgentAlive(std::uint32_t processId) {
+    const std::optional<std::vector<link::CeProcess>> agents = FindProcesses(base::kAgentImageName);
+    if (!agents) return std::nullopt;
+    return std::any_of(agents->begin(), agents->end(), [processId](const link::CeProcess& agent) {
+        return agent.processId == processId;
+    });
 }
 
 HKey RapiDeviceLink::CreateKey(HKey parent, std::u16string_view subkey) {

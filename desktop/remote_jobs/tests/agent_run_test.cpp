@@ -251,6 +251,31 @@ TEST(RunAgentAndWait, StallLimitCountsOnlyPausesWithoutChange) {
     EXPECT_LT(still - device.pauses.back(), kTiming.stallLimit);
 }
 
+// An agent that died (kill -9) writes nothing again: its job ends about a
+// second after its values stopped, not at the stall limit; one that still
+// runs is left to the limit.
+TEST(RunAgentAndWait, AnAgentThatIsGoneEndsItsJobWithinASecond) {
+    for (const bool alive : {false, true}) {
+        SCOPED_TRACE(alive);
+        FakeDevice device;
+        device.agentScript = {Running(5, 1)};
+        device.agentAlive = alive;
+        FakeProgress progress;
+        EXPECT_EQ(RunAgentAndWait(progress, device, base::kBackupFlag, base::kBackupAll, kTiming),
+                  AgentRunResult::Failed);
+        EXPECT_EQ(progress.Outcome().failure, link::JobFailure::AgentStopped);
+        ASSERT_GT(device.pauses.size(), 2u);
+        const auto still = std::accumulate(device.pauses.begin() + 2, device.pauses.end(),
+                                           std::chrono::milliseconds::zero());
+        if (alive) {
+            EXPECT_GE(still, kTiming.stallLimit);
+        } else {
+            EXPECT_GE(still, std::chrono::seconds(1));
+            EXPECT_LT(still, std::chrono::seconds(2));
+        }
+    }
+}
+
 TEST(RunAgentAndWait, AnAgentDoneAtOnceIsSeenAtTheFirstShortPause) {
     FakeDevice device;
     device.agentScript = {kDone};

@@ -41,6 +41,8 @@ public:
     // Live agents on the handheld (FindProcesses of "Tolvane.exe").
     std::vector<link::CeProcess> agents;
     bool processListFails = false;
+    // What AgentAlive says of the started agent; none: it cannot be told.
+    std::optional<bool> agentAlive;
 
     // State.
     std::map<std::u16string, std::vector<std::uint8_t>> files;
@@ -85,6 +87,10 @@ public:
                        std::uint32_t* processId) override;
     std::optional<std::vector<link::CeProcess>> FindProcesses(
         std::u16string_view imageName) override;
+    std::optional<bool> AgentAlive(std::uint32_t processId) override {
+        log.push_back("alive " + std::to_string(processId));
+        return agentAlive;
+    }
     HKey CreateKey(HKey parent, std::u16string_view subkey) override;
     HKey OpenKey(HKey parent, std::u16string_view subkey) override;
     std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;

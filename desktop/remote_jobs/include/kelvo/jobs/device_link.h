@@ -56,6 +56,12 @@ public:
     // trying again cannot help.
     virtual bool ConnectionLost() = 0;
 
+    // Whether the agent process `processId` still runs on the handheld;
+    // none when that cannot be told (the default).
+    virtual std::optional<bool> AgentAlive(std::uint32_t processId) {
+        (void)processId;
+        return std::nullopt;
+    }
     // `processId` (may be null) receives the new process's id.
     virtual bool CreateProcess(std::u16string_view image, std::u16string_view commandLine,
                                std::uint32_t* processId) = 0;

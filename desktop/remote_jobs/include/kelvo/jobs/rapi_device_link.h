@@ -29,6 +29,7 @@ public:
                        std::uint32_t* processId) override;
     std::optional<std::vector<link::CeProcess>> FindProcesses(
         std::u16string_view imageName) override;
+    std::optional<bool> AgentAlive(std::uint32_t processId) override;
     HKey CreateKey(HKey parent, std::u16string_view subkey) override;
     HKey OpenKey(HKey parent, std::u16string_view subkey) override;
     std::optional<std::uint32_t> ReadDword(HKey key, std::u16string_view name) override;
