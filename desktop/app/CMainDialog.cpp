@@ -14,12 +14,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 
 #include "AccessibleNames.h"
 #include "BackupPage.h"
@@ -36,6 +41,20 @@
 namespace kelvo::app {
 
 namespace {
+
+// The local files of a drop that Add... would take: backup files, vCards
+// and CSV files.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == u"cvs" || suffix == u"vcf" || suffix == u"csv") files << path;
+    }
+    return files;
+}
 
 constexpr char kVersionSuffix[] = " V1.007";
 
@@ -141,6 +160,9 @@ CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
                 QString::fromLatin1(profile::kProfileName)),
       m_hIcon(resources::LoadAppIcon()) {
     m_bMinimize = true;
+    // Backup files, vCards and CSV files dropped anywhere on it are added
+    // as Add... adds them.
+    setAcceptDrops(true);
     SetDialogSize(kMainWidth, kMainHeight);
     SetCaptionButtonPos(612, 3);
     SetBackgroundBitmap(207);
@@ -181,6 +203,31 @@ void CMainDialog::CreateControls() {
         widget->setEnabled((control.style & resources::ControlStyle::Disabled) == 0);
         widget->setVisible((control.style & resources::ControlStyle::Hidden) == 0);
         m_controls[control.id] = widget;
+    }
+    // What the template lacks: the restore page's view of the chosen backup.
+    auto* details = new QLabel(this);
+    details->setTextFormat(Qt::PlainText);
+    details->setWordWrap(true);
+    details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont plain = details->font();
+    plain.setBold(false);  // facts, not a heading
+    details->setFont(plain);
+    m_controls[MainId::RestoreDetails] = details;
+    auto* showContacts = new QPushButton(resources::LoadText(resources::kTextShowContacts), this);
+    showContacts->setFlat(true);
+    // A link under the list rather than a capsule: the skin's capsules are
+    // too narrow for its text.
+    showContacts->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; text-align: left; color: #0b4f9c; "
+                       "text-decoration: underline; }"
+                       "QPushButton:disabled { color: #8c8c8c; text-decoration: none; }"
+                       "QPushButton:focus { color: #062e5c; }"));
+    showContacts->setCursor(Qt::PointingHandCursor);
+    showContacts->setAutoDefault(false);
+    m_controls[MainId::ShowContacts] = showContacts;
+    for (const int id : {MainId::RestoreDetails, MainId::ShowContacts}) {
+        m_controls[id]->setObjectName(QString::number(id));
+        m_controls[id]->hide();
     }
     m_pVersion = Label(MainId::Version);
     for (const int id : {base::IDOK, base::IDCANCEL}) {
@@ -559,6 +606,25 @@ void CMainDialog::ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::
                                                     .replace(QLatin1String("%s"), safetyCopy);
     ShowMessage(kelvo::outcome::OutcomeCaption(outcome, job), true,
                 kelvo::outcome::OutcomeSentence(outcome, job), undo, {}, resources::kTextOk, false);
+}
+
+void CMainDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainDialog::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainDialog::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    SwitchPage(PageRestore);
+    // The drag's source waits for the drop to end: the files are taken once
+    // it has.
+    QMetaObject::invokeMethod(
+        this, [this, files] { m_pRestorePage->AddFiles(files); }, Qt::QueuedConnection);
 }
 
 bool CMainDialog::OfferBackupFile(const QString& path, bool showPage) {

@@ -36,6 +36,9 @@ class CSkinButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QPaintEvent;
 
 namespace kelvo::app {
@@ -92,6 +95,9 @@ public slots:
 protected:
     bool OnInitDialog() override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // PageHost

@@ -23,7 +23,12 @@ constexpr std::array kBackupControls{
 constexpr std::array kRestoreControls{MainId::Restore,       MainId::Add,
                                       MainId::RestoreTitle,  MainId::RestoreDescription,
                                       MainId::RestoreNotice, MainId::RestoreCaption,
-                                      MainId::RestoreList};
+                                      MainId::RestoreList,   MainId::RestoreDetails,
+                                      MainId::ShowContacts};
+// Under the restore list: two lines of what the chosen backup holds, then
+// "Show Contacts...".
+constexpr int kDetailsHeight = 34;
+constexpr int kShowContactsHeight = 20;
 constexpr std::array kNetworkControls{MainId::Set, MainId::NetworkTitle, MainId::NetworkDescription,
                                       MainId::OperatorCaption, MainId::OperatorTree};
 
@@ -64,7 +69,12 @@ void LayoutRestorePage(const MainLayoutInput& in, MainLayout& out) {
     h = in.restoreCaption.cy;
     out[MainId::RestoreCaption] = {kPageX, y, kPageTextWidth, h};
     const int b = y + h;
-    out[MainId::RestoreList] = {kPageX, b + 5, 285, kListBottom - 5 - b};
+    const int detailsTop = kListBottom - kShowContactsHeight - kDetailsHeight;
+    out[MainId::RestoreList] = {kPageX, b + 5, 285, detailsTop - 4 - (b + 5)};
+    // As wide as the page's texts: nothing stands right of it.
+    out[MainId::RestoreDetails] = {kPageX, detailsTop, kPageTextWidth, kDetailsHeight};
+    out[MainId::ShowContacts] = {kPageX, kListBottom - kShowContactsHeight, 285,
+                                 kShowContactsHeight};
     out[MainId::Add] = {536, b + 5, kActionWidth, kActionHeight};
 }
 

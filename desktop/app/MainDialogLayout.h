@@ -48,6 +48,9 @@ inline constexpr int NetworkDescription = 1027;
 inline constexpr int OperatorCaption = 1028;
 inline constexpr int RestoreTitle = 1029;
 inline constexpr int NetworkTitle = 1030;
+// Not in the dialog template: the window makes them.
+inline constexpr int RestoreDetails = 1031;  // what the chosen backup holds
+inline constexpr int ShowContacts = 1032;
 }  // namespace MainId
 
 inline constexpr int kMainWidth = 640;
@@ -113,7 +116,7 @@ inline constexpr std::array<std::pair<int, int>, 4> kControlLabels{{
 // Tab order of the window: the page buttons, then each page's controls as
 // they are read, top to bottom and left to right, the page's action button
 // last. Hidden controls are passed over, so one chain serves every page.
-inline constexpr std::array<int, 14> kFocusOrder{MainId::BackupPageButton,
+inline constexpr std::array<int, 15> kFocusOrder{MainId::BackupPageButton,
                                                  MainId::RestorePageButton,
                                                  MainId::NetworkPageButton,
                                                  MainId::DeviceCheck,
@@ -124,6 +127,7 @@ inline constexpr std::array<int, 14> kFocusOrder{MainId::BackupPageButton,
                                                  MainId::Backup,
                                                  MainId::RestoreList,
                                                  MainId::Add,
+                                                 MainId::ShowContacts,
                                                  MainId::Restore,
                                                  MainId::OperatorTree,
                                                  MainId::Set};

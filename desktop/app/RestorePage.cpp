@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 
@@ -54,7 +56,9 @@ RestorePage::RestorePage(PageHost& host, jobs::IHandheldLink& handheld)
       m_handheld(handheld),
       m_pRestoreList(qobject_cast<QListWidget*>(host.Control(MainId::RestoreList))),
       m_pRestoreButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Restore))),
-      m_pAddButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Add))) {
+      m_pAddButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Add))),
+      m_pDetails(qobject_cast<QLabel*>(host.Control(MainId::RestoreDetails))),
+      m_pShowContacts(qobject_cast<QPushButton*>(host.Control(MainId::ShowContacts))) {
     if (m_pAddButton != nullptr)
         connect(m_pAddButton, &QAbstractButton::clicked, this, &RestorePage::OnAddFiles);
     if (m_pRestoreButton != nullptr)
@@ -64,6 +68,7 @@ RestorePage::RestorePage(PageHost& host, jobs::IHandheldLink& handheld)
                 &RestorePage::OnSelectionChanged);
     }
     SetUpExportAction();
+    SetUpListActions();
 }
 
 int RestorePage::SelectedRow() const {
@@ -151,12 +156,14 @@ void RestorePage::Layout() {
         m_pAddButton->hide();
     }
     FillList();
+    ShowDetails();
 }
 
 void RestorePage::OnSelectionChanged() {
     if (m_pRestoreButton != nullptr) {
         m_pRestoreButton->setEnabled(SelectedRow() >= 0);
     }
+    ShowDetails();
 }
 
 void RestorePage::OnAddFiles() {
@@ -170,7 +177,11 @@ void RestorePage::OnAddFiles() {
     if (!chosen) {
         return;
     }
-    for (const QString& path : *chosen) {
+    AddFiles(*chosen);
+}
+
+void RestorePage::AddFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
         const QString backup = IsVCardPath(path) ? ImportIntoDataFolder(path) : path;
         if (!backup.isEmpty()) {
             AddToCatalogue(backup);  // a file that does not exist is left out

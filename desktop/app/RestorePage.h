@@ -7,12 +7,18 @@
 #include <kelvo/link/job_progress.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "BackupCatalogue.h"
+#include "CContactsWindow.h"
 
 class QAction;
+class QLabel;
 class QListWidget;
+class QPoint;
+class QPushButton;
 namespace kelvo::skin {
 class CSkinButton;
 }
@@ -37,6 +43,11 @@ public:
     // Adds a backup file to the list and chooses it; false when the file is
     // not there.
     bool OfferBackupFile(const QString& path);
+    // What Add... does with the files chosen (or dropped): backup files join
+    // the list, vCards and CSV files become backup files in the data folder.
+    void AddFiles(const QStringList& paths);
+    // The contacts window "Show Contacts..." opened last, while it is open.
+    CContactsWindow* ContactsWindow() const { return m_pContacts.data(); }
 
 public slots:
     // A backup file written or made: it joins the catalogue and the list.
@@ -50,6 +61,17 @@ private:
     void OnSelectionChanged();
     void OnAddFiles();
     void OnRestore();
+    // The list's actions: the context menu (right button, Menu key,
+    // Shift+F10) at the chosen line, Enter and double-click, Delete.
+    void SetUpListActions();
+    void ShowContextMenu(const QPoint& at, bool atChosenLine);
+    void ShowDetails();
+    void OnShowContacts();
+    void OnRemoveFromList();
+    void OnOpenFolder();
+    // Chooses the line of `path`; false when it is not listed.
+    bool ChoosePath(const QString& path);
+    QString ChosenPath() const;
     // True when a restore must not go on: the backup has changed since the
     // program wrote it, and the user did not answer Yes (No is the default).
     bool RefuseChangedBackup(const QString& path);
@@ -71,7 +93,13 @@ private:
     QListWidget* m_pRestoreList = nullptr;          // 1021
     skin::CSkinButton* m_pRestoreButton = nullptr;  // 1022
     skin::CSkinButton* m_pAddButton = nullptr;      // 1024
-    QAction* m_pExportAction = nullptr;             // the list's "Export..."
+    QLabel* m_pDetails = nullptr;                   // what the chosen backup holds
+    QPushButton* m_pShowContacts = nullptr;
+    QAction* m_pShowAction = nullptr;  // the list's context menu
+    QAction* m_pExportAction = nullptr;
+    QAction* m_pRemoveAction = nullptr;
+    QAction* m_pFolderAction = nullptr;
+    QPointer<CContactsWindow> m_pContacts;
 
     QString m_strDataFolder;
     kelvo::app::Catalogue m_catalogue;

@@ -57,7 +57,6 @@ void RestorePage::SetUpExportAction() {
     m_pExportAction = new QAction(resources::LoadText(resources::kTextExportMenu), m_pRestoreList);
     m_pExportAction->setEnabled(false);
     m_pRestoreList->addAction(m_pExportAction);
-    m_pRestoreList->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_pExportAction, &QAction::triggered, this, &RestorePage::OnExportContacts);
     // The selection model is not blocked while the page refills the list.
     connect(m_pRestoreList->selectionModel(), &QItemSelectionModel::selectionChanged, this,

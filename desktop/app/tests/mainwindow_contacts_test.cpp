@@ -190,7 +190,7 @@ TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
     ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
     ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());
     QListWidget* list = Window()->Restore().List();
-    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
     ASSERT_NE(ExportAction(), nullptr);
     ASSERT_TRUE(ExportAction()->isEnabled());
 

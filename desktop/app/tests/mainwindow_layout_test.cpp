@@ -117,14 +117,17 @@ TEST(MainLayout, ListAndTreeEndAtTheSameBottomEdge) {
     EXPECT_EQ(At(layout, MainId::RestoreDescription), (PixelRect{246, 78, 366, 64}));
     EXPECT_EQ(At(layout, MainId::RestoreNotice), (PixelRect{246, 142, 366, 48}));  // no gap
     EXPECT_EQ(At(layout, MainId::RestoreCaption), (PixelRect{246, 190, 366, 32}));
-    EXPECT_EQ(At(layout, MainId::RestoreList), (PixelRect{246, 227, 285, 183}));
+    // The list ends above what the chosen backup holds and "Show Contacts...".
+    EXPECT_EQ(At(layout, MainId::RestoreList), (PixelRect{246, 227, 285, 125}));
+    EXPECT_EQ(At(layout, MainId::RestoreDetails), (PixelRect{246, 356, 366, 34}));
+    EXPECT_EQ(At(layout, MainId::ShowContacts), (PixelRect{246, 390, 285, 20}));
     EXPECT_EQ(At(layout, MainId::Add), (PixelRect{536, 227, 93, 30}));
 
     EXPECT_EQ(At(layout, MainId::NetworkDescription), (PixelRect{246, 78, 366, 48}));
     EXPECT_EQ(At(layout, MainId::OperatorCaption), (PixelRect{246, 146, 366, 32}));  // 20 below
     EXPECT_EQ(At(layout, MainId::OperatorTree), (PixelRect{246, 183, 368, 227}));
 
-    for (const int id : {MainId::RestoreList, MainId::OperatorTree}) {
+    for (const int id : {MainId::ShowContacts, MainId::OperatorTree}) {
         const PixelRect r = At(layout, id);
         EXPECT_EQ(r.y + r.height, 410) << id;
     }
@@ -138,7 +141,7 @@ TEST(MainPages, EveryPageControlBelongsToExactlyOnePage) {
             EXPECT_EQ(PageOf(id), page);
         }
     }
-    EXPECT_EQ(seen.size(), 11u + 7u + 5u);
+    EXPECT_EQ(seen.size(), 11u + 9u + 5u);
     for (const int shared : {MainId::BackupPageButton, MainId::RestorePageButton,
                              MainId::NetworkPageButton, MainId::Version}) {
         EXPECT_EQ(PageOf(shared), -1) << shared;

@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, PageTextsAreSizedByTheirWrappedMeasure) {
     EXPECT_LE(std::abs(change.center().y() - locationEdit.center().y()), 1)
         << "centred on the location row";
 
-    for (const int id : {MainId::RestoreList, MainId::OperatorTree}) {
+    for (const int id : {MainId::ShowContacts, MainId::OperatorTree}) {
         EXPECT_EQ(w.Control(id)->geometry().bottom() + 1, 410) << id;
     }
     for (const int id : {MainId::Backup, MainId::Restore, MainId::Set}) {

@@ -14,12 +14,15 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <atomic>
@@ -30,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "BackupSummary.h"
+#include "CContactsWindow.h"
 #include "CPathEdit.h"
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
@@ -79,6 +84,13 @@ std::optional<Room> TextRoom(const QWidget& control) {
             skin::MakeSkinFont(skin::ButtonFontHeight(button->DrawStyle()), true));
         return Room{inside, QRect(inside.topLeft(), QSize(metrics.horizontalAdvance(button->text()),
                                                           metrics.height()))};
+    }
+    if (const auto* push = qobject_cast<const QPushButton*>(&control)) {
+        if (push->text().isEmpty() || !push->isFlat()) return std::nullopt;
+        const QFontMetrics metrics(push->font());
+        return Room{push->rect(),
+                    QRect(push->rect().topLeft(),
+                          QSize(metrics.horizontalAdvance(push->text()), metrics.height()))};
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) {
         const auto* path = qobject_cast<const CPathEdit*>(edit);
@@ -195,6 +207,47 @@ TEST_P(TextsFit, OnEveryPage) {
     ASSERT_NE(tree, nullptr);
     const_cast<QTreeWidget*>(tree)->expandAll();
     ExpectTreeLinesFit(*tree);
+}
+
+// What the restore page says of the chosen backup, at its longest: the
+// latest date of the year, sizes and counts of many digits.
+TEST_P(TextsFit, InTheChosenBackupsDetails) {
+    testing::ShownMainWindow window;
+    window->SwitchPage(PageRestore);
+    BackupSummary summary;
+    summary.readable = true;
+    summary.size = 987'654'321;
+    summary.written = QDateTime(QDate(2027, 12, 28), QTime(23, 59, 58));
+    summary.deviceCount = 99'999;
+    summary.simCount = 9'999;
+    auto* details = qobject_cast<QLabel*>(window->Control(MainId::RestoreDetails));
+    ASSERT_NE(details, nullptr);
+    details->setText(SummaryText(summary, resources::TextLocale()));
+    ASSERT_TRUE(details->isVisible());
+    ASSERT_TRUE(window->Control(MainId::ShowContacts)->isVisible());
+    ExpectTextsFit(*window, "restore details");
+    testing::SaveMainGrab(
+        *window, QStringLiteral("texts-%1-details").arg(QString::fromStdString(GetParam().name)));
+}
+
+// The contacts window: each column's title fits its column, and the menu of
+// the list names every action.
+TEST_P(TextsFit, InTheContactsWindow) {
+    CContactsWindow contacts(QStringLiteral("/nonexistent/Contacts_all.cvs"));
+    contacts.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&contacts));
+    const QHeaderView* header = contacts.Table()->horizontalHeader();
+    for (int column = 0; column + 1 < header->count(); ++column)
+        EXPECT_LE(header->sectionSizeHint(column), header->sectionSize(column)) << column;
+    EXPECT_TRUE(testing::WaitUntil([&] { return contacts.IsRead(); }));
+    EXPECT_EQ(contacts.Status()->text(), LoadText(resources::kTextInvalidFileLine));
+    for (const resources::TextId text :
+         {resources::kTextShowContacts, resources::kTextRemoveFromList,
+          resources::kTextOpenContainingFolder, resources::kTextContactsTitle,
+          resources::kTextContactsSearch, resources::kTextContactsReading,
+          resources::kTextContactsShown, resources::kTextContactsWhereDevice,
+          resources::kTextContactsWhereSim})
+        EXPECT_FALSE(LoadText(text).isEmpty()) << text;
 }
 
 // Every message box the program shows, by string ids (0: no such line).

@@ -8,6 +8,7 @@
 #include <kelvo/resources/CStringTable.h>
 #include <kelvo/resources/TextIds.h>
 
+#include <QLocale>
 #include <QString>
 #include <memory>
 
@@ -30,5 +31,10 @@ std::unique_ptr<CLanguageModule> SetLanguageModule(std::unique_ptr<CLanguageModu
 
 // The language module in use, or nullptr.
 const CLanguageModule* CurrentLanguageModule();
+
+// The locale of the texts in use, for dates and numbers in them: the
+// language module's language (named in its file name,
+// "KelvoAssistant.0407.MUI"), English (US) without one.
+QLocale TextLocale();
 
 }  // namespace kelvo::resources
