@@ -449,6 +449,14 @@ TEST_P(CardDavServers, APulledBookPushedBackChangesNothingAndNetrcGivesThePasswo
     EXPECT_EQ(missing.err, "kelvo push: " + Path("no-such.cvs") +
                                " cannot be read: No such file or directory\n");
 
+    // A server whose own address is a web site: the well-known place leads on.
+    if (GetParam().kind == ServerKind::Xandikos) {
+        server_->PutDavBelowTheSite();
+        const ProgramRun wellKnown = withNetrc({"books", server_->ServerUrl()});
+        EXPECT_EQ(wellKnown.exitCode, 0) << wellKnown.err;
+        EXPECT_THAT(wellKnown.out, HasSubstr(server_->BookUrl() + "\t"));
+    }
+
     // A new book, made when asked, for another handheld's contacts.
     const ProgramRun made = withNetrc({"books", "--create", "Second phone", server_->ServerUrl()});
     ASSERT_EQ(made.exitCode, 0) << made.err;

@@ -136,6 +136,8 @@ void ServedBook::AnswerPutsWithoutEtag() const {
 
 void ServedBook::TakeDigestOnly() const { WriteText(folder_ / "xandikos" / "digest-only", ""); }
 
+void ServedBook::PutDavBelowTheSite() const { WriteText(folder_ / "xandikos" / "dav-below", ""); }
+
 std::string ServedBook::ServerUrl() const {
     return std::string(setup_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
            "/";

@@ -51,6 +51,9 @@ public:
     void AnswerPutsWithoutEtag() const;
     // Xandikos: only HTTP Digest from now on, as Baikal asks for it.
     void TakeDigestOnly() const;
+    // Xandikos: the server's address is no DAV resource from now on; only
+    // /.well-known/carddav leads to the user's books.
+    void PutDavBelowTheSite() const;
     bool Start();
 
 private:

@@ -7,7 +7,9 @@ Serves DIR on 127.0.0.1:PORT with an address book at /USER/contacts/addressbook/
 a request body over 100,000 bytes is refused with 413, as a front server
 (nginx's client_max_body_size) would. While a file DIR/no-put-etag is there,
 answers to PUT carry no ETag, as those of servers that change what they store;
-while DIR/digest-only is there, only HTTP Digest is taken.
+while DIR/digest-only is there, only HTTP Digest is taken; while
+DIR/dav-below is there, / is no DAV resource and /.well-known/carddav
+leads to the user's principal.
 """
 import base64
 import hashlib
@@ -66,12 +68,22 @@ def main(argv):
             response.headers.pop("ETag", None)
         return response
 
+    def dav_below():
+        return os.path.exists(os.path.join(directory, "dav-below"))
+
     async def handle(request):
+        # A server whose own address is no DAV resource (a web site, as
+        # Nextcloud's): only the well-known place leads on.
+        if dav_below() and request.path == "/":
+            return web.Response(status=404, text="Not a DAV resource")
         return await dav.aiohttp_handler(request, "/")
+
+    async def well_known(request):
+        return web.HTTPMovedPermanently(principal if dav_below() else "/")
 
     app = web.Application(middlewares=[front], client_max_size=100_000)
     for path in xweb.WELLKNOWN_DAV_PATHS:
-        app.router.add_route("*", path, lambda request: web.HTTPFound("/"))
+        app.router.add_route("*", path, well_known)
     app.router.add_route("*", "/{path_info:.*}", handle)
     context = None
     if len(argv) > 6:

@@ -167,8 +167,10 @@ std::optional<DavError> CardDavClient::Propfind(const Url& url, int depth, const
     return std::nullopt;
 }
 
-std::optional<DavError> CardDavClient::FindBooks(const Url& url, std::vector<BookInfo>& books) {
-    books.clear();
+std::optional<DavError> CardDavClient::Locate(const Url& url, std::optional<BookInfo>& self,
+                                              std::vector<Url>& homes) {
+    self.reset();
+    homes.clear();
     std::vector<DavResponse> responses;
     Url at = url;
     auto error = Propfind(url, 0, DiscoveryPropfind(), responses, &at);
@@ -180,22 +182,22 @@ std::optional<DavError> CardDavClient::FindBooks(const Url& url, std::vector<Boo
          error->problem == DavProblem::Unreachable || error->problem == DavProblem::Certificate))
         return error;
     std::optional<std::string> principal;
-    std::vector<std::string> homes;
+    std::vector<std::string> homeHrefs;
     if (!error) {
-        const DavResponse* self = SelfOf(responses, at);
-        if (self != nullptr && self->isAddressBook) {
-            books.push_back(BookOf(at, *self));
+        const DavResponse* answer = SelfOf(responses, at);
+        if (answer != nullptr && answer->isAddressBook) {
+            self = BookOf(at, *answer);
             return std::nullopt;
         }
         for (const DavResponse& response : responses) {
             if (!principal && response.currentUserPrincipal)
                 principal = response.currentUserPrincipal;
-            homes.insert(homes.end(), response.addressBookHomes.begin(),
-                         response.addressBookHomes.end());
+            homeHrefs.insert(homeHrefs.end(), response.addressBookHomes.begin(),
+                             response.addressBookHomes.end());
         }
     }
     // A server address alone: the well-known place names the user's principal.
-    if (!principal && homes.empty()) {
+    if (!principal && homeHrefs.empty()) {
         Url wellKnown = url;
         wellKnown.path = "/.well-known/carddav";
         Url known = wellKnown;
@@ -204,26 +206,43 @@ std::optional<DavError> CardDavClient::FindBooks(const Url& url, std::vector<Boo
             return DavError{DavProblem::NotFound, url.Text(), "no CardDAV service found"};
         }
         at = known;
-        for (const DavResponse& response : responses)
+        for (const DavResponse& response : responses) {
             if (!principal && response.currentUserPrincipal)
                 principal = response.currentUserPrincipal;
+            homeHrefs.insert(homeHrefs.end(), response.addressBookHomes.begin(),
+                             response.addressBookHomes.end());
+        }
     }
-    if (homes.empty() && principal) {
+    if (homeHrefs.empty() && principal) {
         const auto principalUrl = Resolve(at, *principal);
         if (!principalUrl) return DavError{DavProblem::BadAnswer, at.Text(), *principal};
         if (auto failed = Propfind(*principalUrl, 0, DiscoveryPropfind(), responses, &at))
             return failed;
         for (const DavResponse& response : responses)
-            homes.insert(homes.end(), response.addressBookHomes.begin(),
-                         response.addressBookHomes.end());
+            homeHrefs.insert(homeHrefs.end(), response.addressBookHomes.begin(),
+                             response.addressBookHomes.end());
     }
-    if (homes.empty()) return DavError{DavProblem::NotFound, url.Text(), "no address-book home"};
+    if (homeHrefs.empty())
+        return DavError{DavProblem::NotFound, url.Text(), "no address-book home"};
+    for (const std::string& href : homeHrefs)
+        if (const auto home = Resolve(at, href)) homes.push_back(*home);
+    return std::nullopt;
+}
+
+std::optional<DavError> CardDavClient::FindBooks(const Url& url, std::vector<BookInfo>& books) {
+    books.clear();
+    std::optional<BookInfo> self;
+    std::vector<Url> homes;
+    if (auto error = Locate(url, self, homes)) return error;
+    if (self) {
+        books.push_back(*self);
+        return std::nullopt;
+    }
     std::set<std::string> seen;
-    for (const std::string& home : homes) {
-        const auto homeUrl = Resolve(at, home);
-        if (!homeUrl) continue;
-        Url listedAt = *homeUrl;
-        if (auto failed = Propfind(*homeUrl, 1, DiscoveryPropfind(), responses, &listedAt))
+    std::vector<DavResponse> responses;
+    for (const Url& home : homes) {
+        Url listedAt = home;
+        if (auto failed = Propfind(home, 1, DiscoveryPropfind(), responses, &listedAt))
             return failed;
         for (const DavResponse& response : responses) {
             if (!response.isAddressBook) continue;
@@ -250,47 +269,28 @@ std::optional<DavError> CardDavClient::OpenBook(const Url& url, BookInfo& book) 
 
 std::optional<DavError> CardDavClient::CreateBook(const Url& url, const std::string& displayName,
                                                   BookInfo& book) {
-    // Where the user's books live; a URL below no home is taken as the new
-    // book's own place.
+    // In the first home of the user the URL leads to; a URL that names
+    // nothing yet is taken as the new book's own place.
+    std::optional<BookInfo> self;
+    std::vector<Url> homes;
     Url target = url;
-    std::vector<DavResponse> responses;
-    Url at = url;
-    std::vector<BookInfo> existing;
-    if (!FindBooks(url, existing) && !existing.empty() &&
-        PathKey(AsCollection(existing.front().url.path)) == PathKey(AsCollection(url.path))) {
+    if (auto error = Locate(url, self, homes)) {
+        if (error->problem != DavProblem::NotFound || url.path == "/") return error;
+    } else if (self) {
         return DavError{DavProblem::Refused, url.Text(), "an address book is already there"};
-    }
-    if (!Propfind(url, 0, DiscoveryPropfind(), responses, &at)) {
-        std::optional<std::string> principal;
-        std::vector<std::string> homes;
-        for (const DavResponse& response : responses) {
-            if (response.currentUserPrincipal) principal = response.currentUserPrincipal;
-            homes.insert(homes.end(), response.addressBookHomes.begin(),
-                         response.addressBookHomes.end());
-        }
-        if (homes.empty() && principal) {
-            if (const auto principalUrl = Resolve(at, *principal)) {
-                if (!Propfind(*principalUrl, 0, DiscoveryPropfind(), responses, &at))
-                    for (const DavResponse& response : responses)
-                        homes.insert(homes.end(), response.addressBookHomes.begin(),
-                                     response.addressBookHomes.end());
-            }
-        }
-        if (!homes.empty()) {
-            const auto home = Resolve(at, homes.front());
-            if (!home) return DavError{DavProblem::BadAnswer, at.Text(), homes.front()};
-            target = *home;
-            target.path = AsCollection(target.path) + Slug(displayName) + "/";
-        }
+    } else {
+        target = homes.front();
+        target.path = AsCollection(target.path) + Slug(displayName) + "/";
     }
     target.path = AsCollection(target.path);
     if (auto refused = Guard(target)) return refused;
     HttpRequest request{"MKCOL", target.Text(), {kXmlType}, MakeAddressBook(displayName), false};
     const HttpResponse response = session_.Send(request);
     if (response.status != 201) return ErrorOf(response, target.Text());
-    if (auto error = FindBooks(target, existing)) return error;
-    if (existing.size() != 1) return DavError{DavProblem::NotFound, target.Text(), {}};
-    book = existing.front();
+    std::vector<BookInfo> made;
+    if (auto error = FindBooks(target, made)) return error;
+    if (made.size() != 1) return DavError{DavProblem::NotFound, target.Text(), {}};
+    book = made.front();
     return std::nullopt;
 }
 

@@ -115,6 +115,9 @@ private:
     std::optional<DavError> Propfind(const Url& url, int depth, const std::string& body,
                                      std::vector<DavResponse>& responses, Url* answeredAt);
     std::optional<DavError> Guard(const Url& url) const;
+    // The book `url` names (in `self`), else the homes of the user it leads to.
+    std::optional<DavError> Locate(const Url& url, std::optional<BookInfo>& self,
+                                   std::vector<Url>& homes);
 
     ServerAccess access_;
     HttpSession session_;
