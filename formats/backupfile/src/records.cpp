@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "kelvo/backupfile/reader.h"
 #include "kelvo/backupfile/writer.h"
 
 namespace kelvo::backupfile {
@@ -129,6 +130,32 @@ void WriteDeviceContactRecord(ContactItem& contact, BackupFileWriter& file) {
         // The last field repeats the 25th, which was counted already.
         if (cut && k + 1 != texts.size()) file.TextCut();
     }
+    file.RecordWritten();
+}
+
+void WriteDeviceContactRecord(const DeviceContactRecord& record, BackupFileWriter& file) {
+    for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
+        const ExtendedValue& value = record.extended[i];
+        if (IsStreamProperty(kExtendedProperties[i])) {
+            file.WriteU32(static_cast<std::uint32_t>(value.bytes.size()));
+            file.WriteBytes(value.bytes);
+            continue;
+        }
+        if (!value.present) {
+            file.WriteU32(0);
+            continue;
+        }
+        // Up to its first zero, as the store hands a text out.
+        const std::u16string_view text(value.text.c_str());
+        file.WriteU32(static_cast<std::uint32_t>(2 * (text.size() + 1)));
+        file.WriteUnits(text);
+        file.WriteUnits(std::u16string_view(u"\0", 1));
+    }
+    file.WriteDate(record.firstDate);
+    file.WriteDate(record.secondDate);
+    file.WriteU32(record.itemValue);
+    for (std::size_t k = 1; k <= kStoreTextCount; ++k) WriteTextField(file, record.texts[k - 1]);
+    WriteTextField(file, record.texts[kRepeatedTextField - 1]);
     file.RecordWritten();
 }
 

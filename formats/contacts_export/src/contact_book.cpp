@@ -198,8 +198,7 @@ BackupBookWriter::BackupBookWriter(bf::ByteSink& out, AsideBytes& simEntries)
 
 void BackupBookWriter::Add(const bf::DeviceContactRecord& record) {
     if (deviceCount_ == 0) file_.BeginSection(bf::Section::Device, 0);
-    RecordContact contact(record);
-    bf::WriteDeviceContactRecord(contact, file_);
+    bf::WriteDeviceContactRecord(record, file_);
     ++deviceCount_;
 }
 

@@ -87,6 +87,12 @@ void WriteStreamProperty(ItemProperties& properties, std::uint32_t id, BackupFil
 // the first byte of the record is written.
 void WriteDeviceContactRecord(ContactItem& contact, BackupFileWriter& file);
 
+struct DeviceContactRecord;
+// The same record from its values as a reader of the file holds them (an
+// import's), with no contact item in between: the same bytes as a contact
+// item giving those values.
+void WriteDeviceContactRecord(const DeviceContactRecord& record, BackupFileWriter& file);
+
 // One SIM entry record from the fields of a phonebook entry; each text is
 // taken up to its terminating zero within its field.
 struct SimEntryFields {
