@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string_view>
 #include <thread>
 
@@ -204,6 +205,35 @@ TEST_P(AKilledAgent, EndsItsJobAtOnceAndTheNextJobGoes) {
         ClearFault(GetParam().slowFault);
         const ProgramRun next = RunProgramIn(environment_, bounded);
         EXPECT_EQ(next.exitCode, 0) << next.err;
+        ASSERT_TRUE(handheld_->WaitUntilQuiet());
+    }
+}
+
+// kelvo killed during a network job, its agent left at work: two network
+// jobs asked for meanwhile both wait for that agent to end, then start
+// together. One has the handheld and finishes, the other is told it is busy;
+// neither waits out the stall limit because the other reset the status key
+// under it.
+TEST_F(InterruptedJobs, JobsWaitingForAKilledJobsAgentDoNotStallEachOther) {
+    std::vector<std::string> bounded{
+        "/usr/bin/timeout",           "30",      KELVO_PATH, "--socket",
+        handheld_->socket().string(), "network", "0",        "0"};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SetFault("connmgr.provision.delay", "1500");
+        auto killed = StartKelvo({"network", "0", "0"});
+        ASSERT_TRUE(AgentRunning("NetWork"));
+        killed->Signal(SIGKILL);
+        killed->Wait();
+        ClearFault("connmgr.provision.delay");
+        auto one =
+            std::async(std::launch::async, [&] { return RunProgramIn(environment_, bounded); });
+        auto two =
+            std::async(std::launch::async, [&] { return RunProgramIn(environment_, bounded); });
+        for (const ProgramRun& run : {one.get(), two.get()}) {
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 4) << run.exitCode << run.err;
+            EXPECT_THAT(run.err, Not(HasSubstr("stopped answering")));
+        }
         ASSERT_TRUE(handheld_->WaitUntilQuiet());
     }
 }
