@@ -3,6 +3,7 @@
 #include <kelvo/contacts_export/limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,6 +25,10 @@ std::optional<SpooledInput> SpooledInput::Read(std::string* why) {
     // An endless input (a device, a runaway pipe) would fill the disk.
     const std::uint64_t limit = contacts_export::ImportLimits{}.fileBytes;
     std::uint64_t total = 0;
+    // What is read here is a backup file: its first section's marker follows
+    // the leading total, and bytes without one (zeros of a device) are
+    // refused there, not at the end.
+    std::string head;
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, block, sizeof block);
         if (got == 0) break;
@@ -37,6 +42,18 @@ std::optional<SpooledInput> SpooledInput::Read(std::string* why) {
             *why = Text(resources::kTextStandardInput) + ": larger than " +
                    contacts_export::ByteCount(limit) + ", more than any address book";
             return std::nullopt;
+        }
+        if (head.size() < 12) {
+            head.append(block,
+                        std::min<std::size_t>(12 - head.size(), static_cast<std::size_t>(got)));
+            static constexpr std::string_view kDevice("D\0E\0V\0:\0", 8);
+            static constexpr std::string_view kSim("S\0I\0M\0:\0", 8);
+            const std::string_view marker = std::string_view(head).substr(4);
+            if (head.size() == 12 && marker != kDevice && marker != kSim) {
+                *why = Text(resources::kTextStandardInput) + ": " +
+                       Text(resources::kTextInvalidFileLine);
+                return std::nullopt;
+            }
         }
         out.write(block, got);
     }

@@ -206,6 +206,8 @@ TEST_F(KelvoContacts, DevicesFifosEndlessAndHugeInputsAreRefusedWhileRead) {
         {"a backup larger than any address book", "export huge.cvs out.vcf",
          "huge.cvs cannot be read: larger than 4 GiB"},
         {"zeros on standard input", "import - out.cvs < /dev/zero", "not UTF-8"},
+        {"zeros on standard input for an export", "export - out.vcf < /dev/zero",
+         "standard input: Invalid file."},
         {"a card of endless notes on standard input",
          "import - out.cvs < /dev/null; { printf 'BEGIN:VCARD\\r\\n'; yes \"NOTE:$(printf "
          "%65536s '' | tr ' ' n)\"; } | timeout 60 \"$0\" --socket \"$1\" import - out.cvs",
