@@ -1,11 +1,14 @@
-// A bounded soak: 200 mixed jobs from two `kelvo` processes at a time
+// A bounded soak: 300 mixed jobs from three `kelvo` processes at a time
 // against one served handheld, which is now and then pulled mid-job and
-// cradled again. After each round, once the handheld is quiet, it holds one
-// of the two complete sets of contacts the restores bring, and every
-// restore that did not finish said so and left a whole safety copy.
+// cradled again, and one of the three now and then killed with kill -9.
+// After each round, once the handheld is quiet, it holds one of the two
+// complete sets of contacts the restores bring, every restore that did not
+// finish said so and left a whole safety copy, and without a pull every
+// job that did not finish was told the handheld was busy.
 // Not in the default test run: `ctest --preset soak`.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <future>
@@ -19,7 +22,7 @@
 namespace kelvo::e2e {
 namespace {
 
-constexpr int kRounds = 100;  // two jobs each
+constexpr int kRounds = 100;  // three jobs each
 
 class JobsSoak : public ::testing::Test {
 protected:
@@ -33,10 +36,13 @@ protected:
         ASSERT_TRUE(handheld_->Serve());
     }
     void TearDown() override { handheld_.reset(); }
-    ProgramRun Kelvo(const std::vector<std::string>& args) const {
+    std::vector<std::string> Argv(const std::vector<std::string>& args) const {
         std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgramIn(environment_, argv);
+        return argv;
+    }
+    ProgramRun Kelvo(const std::vector<std::string>& args) const {
+        return RunProgramIn(environment_, Argv(args));
     }
     // The safety copy a restore's first line names, "" when it names none.
     static std::string SafetyCopyOf(const std::string& out) {
@@ -72,21 +78,32 @@ TEST_F(JobsSoak, EveryJobLeavesACompleteSetOrSaysItDidNotFinish) {
         {"backup", "--device", "--sim", (base_ / "out.cvs").string()},
         {"counts", setA.string()},
     };
-    int pulls = 0, finished = 0, refused = 0;
+    int pulls = 0, kills = 0, finished = 0, refused = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto& first = jobs[random() % jobs.size()];
         const auto& second = jobs[random() % jobs.size()];
+        const auto& third = jobs[random() % jobs.size()];
         const bool pull = random() % 6 == 0;
         const auto pullAfter = std::chrono::milliseconds(random() % 400);
+        // Now and then the third front end is killed instead, its agent left
+        // at work for the next jobs to wait for.
+        const bool kill = !pull && random() % 6 == 0;
+        const auto killAfter = std::chrono::milliseconds(random() % 400);
         auto one = std::async(std::launch::async, [&] { return Kelvo(first); });
         auto two = std::async(std::launch::async, [&] { return Kelvo(second); });
+        BackgroundProgram three(environment_, Argv(third), base_);
         if (pull) {
             std::this_thread::sleep_for(pullAfter);
             handheld_->Kill();
             ++pulls;
         }
-        const ProgramRun runs[] = {one.get(), two.get()};
+        if (kill) {
+            std::this_thread::sleep_for(killAfter);
+            three.Signal(SIGKILL);
+            ++kills;
+        }
+        const ProgramRun runs[] = {one.get(), two.get(), three.Wait()};
         if (pull) {
             ASSERT_TRUE(handheld_->Serve());
         }
@@ -95,9 +112,18 @@ TEST_F(JobsSoak, EveryJobLeavesACompleteSetOrSaysItDidNotFinish) {
         const std::string now = handheld_->Holdings();
         EXPECT_TRUE(now == holdingsA || now == holdingsB) << now;
         for (const ProgramRun& run : runs) {
+            if (run.exitCode == 128 + SIGKILL) continue;  // the one killed
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3 ||
                         run.exitCode == 4)
                 << run.exitCode << run.err;
+            // Without a pull, a job that did not finish lost the handheld to
+            // another, and says so.
+            if (!pull) {
+                EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 4) << run.exitCode << run.err;
+                if (run.exitCode == 4) {
+                    EXPECT_THAT(run.err, ::testing::HasSubstr("the handheld is busy with "));
+                }
+            }
             if (run.exitCode == 0) ++finished;
             if (run.exitCode == 4) ++refused;
             // A restore that did not finish says so, never "complete", and
@@ -110,6 +136,7 @@ TEST_F(JobsSoak, EveryJobLeavesACompleteSetOrSaysItDidNotFinish) {
         }
     }
     RecordProperty("pulls", pulls);
+    RecordProperty("kills", kills);
     RecordProperty("finished", finished);
     RecordProperty("refused", refused);
     EXPECT_GT(finished, 0);
