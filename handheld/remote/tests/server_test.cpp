@@ -118,6 +118,52 @@ protected:
     const std::filesystem::path socket_ = served_.socket();
 };
 
+// Every session taken: a new one is greeted "busy" in the client's own
+// version (an older one too) and closed, probes are still answered, and a
+// session whose client hangs up is free again for the next.
+TEST_F(ServerTest, AFullServerGreetsBusyAndAnswersProbes) {
+    std::vector<std::unique_ptr<RawClient>> sessions;
+    for (;;) {
+        auto client = std::make_unique<RawClient>(socket_);
+        ASSERT_TRUE(client->Hello());
+        const auto greeting = client->Greeting();
+        ASSERT_TRUE(greeting);
+        if (greeting->result != wire::kGreetingOk) {
+            EXPECT_EQ(greeting->result, wire::kGreetingBusy);
+            EXPECT_TRUE(client->ClosedByServer());
+            break;
+        }
+        sessions.push_back(std::move(client));
+        ASSERT_LE(sessions.size(), 1000u);
+    }
+    RawClient older(socket_);
+    ASSERT_TRUE(older.Hello(wire::Purpose::Session, wire::kOldestProtocolVersion));
+    const auto refused = older.Greeting();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->version, wire::kOldestProtocolVersion);
+    EXPECT_EQ(refused->result, wire::kGreetingBusy);
+
+    RawClient probe(socket_);
+    ASSERT_TRUE(probe.Hello(wire::Purpose::Probe));
+    const auto answered = probe.Greeting();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->result, wire::kGreetingOk);
+    EXPECT_EQ(answered->deviceId, DeviceIdFor(dir_));
+
+    sessions.pop_back();  // hangs up
+    std::unique_ptr<RawClient> next;
+    for (int tries = 0; tries < 100; ++tries) {
+        next = std::make_unique<RawClient>(socket_);
+        ASSERT_TRUE(next->Hello());
+        const auto greeting = next->Greeting();
+        ASSERT_TRUE(greeting);
+        if (greeting->result == wire::kGreetingOk) break;
+        next.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(next) << "the session given up was not free again";
+}
+
 TEST_F(ServerTest, ProbeAnswersTheDeviceIdAndEnds) {
     RawClient client(socket_);
     ASSERT_TRUE(client.Hello(wire::Purpose::Probe));
