@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "BackupPageRules.h"
@@ -20,8 +21,6 @@
 #include "PageHost.h"
 
 namespace kelvo::app {
-
-using kelvo::base::IDOK;
 
 namespace {
 
@@ -125,10 +124,16 @@ void BackupPage::OnBackup() {
     UpdateData(true);
     const BackupTarget target = BackupTargetOf(m_strLocation, m_strName);
 
+    // Nobody is asked to replace a file for a backup that cannot happen.
+    if (!m_handheld.Connect()) {
+        m_host.ShowNoDeviceBox();
+        return;
+    }
     const bool existed = TargetExists(target);
-    if (existed && m_host.ShowMessage(resources::kTextOverwriteCaption, true,
-                                      resources::LoadText(resources::kTextOverwriteLine), {}, {},
-                                      resources::kTextOverwriteButton, true) != IDOK) {
+    if (existed && !m_host.AskSafely(resources::kTextOverwriteCaption,
+                                     resources::LoadText(resources::kTextOverwriteNamed)
+                                         .arg(QFileInfo(target.path).fileName()),
+                                     {}, resources::kTextOverwriteButton, resources::kTextCancel)) {
         FocusNameEdit();
         return;
     }
@@ -137,10 +142,6 @@ void BackupPage::OnBackup() {
                            resources::LoadText(resources::kTextCreateFailLine), {}, {},
                            resources::kTextOk, false);
         FocusNameEdit();
-        return;
-    }
-    if (!m_handheld.Connect()) {
-        m_host.ShowNoDeviceBox();
         return;
     }
     // Without device contacts to fall back on, a SIM that cannot be read

@@ -533,6 +533,15 @@ int CMainDialog::ShowMessage(resources::TextId captionId, bool warning, const QS
     return box.DoModal();
 }
 
+bool CMainDialog::AskSafely(resources::TextId caption, const QString& line1, const QString& line2,
+                            resources::TextId yesText, resources::TextId noText) {
+    CSkinMessageBox box(this);
+    box.SetMessage(resources::LoadText(caption), true, line1, line2, {},
+                   resources::LoadText(yesText), true);
+    box.SetCancelAsDefault(resources::LoadText(noText));
+    return box.DoModal() == base::IDOK;
+}
+
 void CMainDialog::ShowNoDeviceBox() {
     ShowMessage(resources::kTextNoDeviceCaption, true,
                 resources::LoadText(resources::kTextNoDeviceLine), {}, {}, resources::kTextOk,

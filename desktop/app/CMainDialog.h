@@ -106,6 +106,8 @@ private:
     int ShowMessage(resources::TextId captionId, bool warning, const QString& line1,
                     const QString& line2, const QString& line3, resources::TextId okTextId,
                     bool showCancel) override;
+    bool AskSafely(resources::TextId caption, const QString& line1, const QString& line2,
+                   resources::TextId yesText, resources::TextId noText) override;
     void ShowNoDeviceBox() override;
     bool AskSimWarning(bool allowCancel) override;
     void ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::base::JobKind job,

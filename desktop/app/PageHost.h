@@ -32,6 +32,10 @@ public:
     virtual int ShowMessage(resources::TextId caption, bool warning, const QString& line1,
                             const QString& line2, const QString& line3, resources::TextId okText,
                             bool showCancel) = 0;
+    // A question whose harmless answer (`noText`) has the focus, so that
+    // Enter keeps everything as it is; true for `yesText`.
+    virtual bool AskSafely(resources::TextId caption, const QString& line1, const QString& line2,
+                           resources::TextId yesText, resources::TextId noText) = 0;
     virtual void ShowNoDeviceBox() = 0;
     // The warning of an unreadable SIM card: true when the user goes on,
     // which only a box with Cancel (allowCancel) offers.

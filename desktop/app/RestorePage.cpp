@@ -248,10 +248,17 @@ void RestorePage::OnRestore() {
     }
 
     if (result == IDOK) {
+        // Where the contacts the handheld held are, by the name the list
+        // gives them: restoring that undoes this restore.
+        const QString undo = outcome == SafetyCopyOutcome::Made
+                                 ? resources::LoadText(resources::kTextSafetyCopyUndo)
+                                       .replace(QStringLiteral("%s"), DisplayName(safetyCopy))
+                                 : QString();
+        const QString odd = OddCountLine(m_handheld.ReadOddCount());
+        const QString reset = resources::LoadText(resources::kTextResetDeviceLine);
         m_host.ShowMessage(resources::kTextRestoreCompleteCaption, false,
-                           resources::LoadText(resources::kTextRestoreCompleteLine),
-                           resources::LoadText(resources::kTextResetDeviceLine),
-                           OddCountLine(m_handheld.ReadOddCount()), resources::kTextOk, false);
+                           resources::LoadText(resources::kTextRestoreCompleteLine), undo,
+                           odd.isEmpty() ? reset : reset + u' ' + odd, resources::kTextOk, false);
     } else {
         m_host.ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore,
                               outcome == SafetyCopyOutcome::Made ? safetyCopy : QString());

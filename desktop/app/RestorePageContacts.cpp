@@ -90,9 +90,10 @@ void RestorePage::OnExportContacts() {
     const ExportTarget target = ExportTargetOf(chosen->front(), chosenFilter);
     // The dialog asked about the name it was given, not the one with a suffix.
     if (target.suffixAdded && QFileInfo::exists(target.path) &&
-        m_host.ShowMessage(resources::kTextOverwriteCaption, true,
-                           resources::LoadText(resources::kTextOverwriteLine), {}, {},
-                           resources::kTextOverwriteButton, true) != kelvo::base::IDOK) {
+        !m_host.AskSafely(resources::kTextOverwriteCaption,
+                          resources::LoadText(resources::kTextOverwriteNamed)
+                              .arg(QFileInfo(target.path).fileName()),
+                          {}, resources::kTextOverwriteButton, resources::kTextCancel)) {
         return;
     }
 
@@ -179,11 +180,24 @@ QString RestorePage::ImportIntoDataFolder(const QString& source) {
                            QString::fromLocal8Bit(why), {}, resources::kTextOk, false);
         return {};
     }
-    // What did not fit is told; the file is kept all the same.
+    // Listed before the user is told: the box waits for an answer, and the
+    // list must not.
+    AddToCatalogue(target);
+    SaveCatalogue();
+    // The backup it made, under the name it was given ("Friends (2)" beside
+    // an older one), and what did not fit; the file is kept all the same.
+    const QString made = resources::LoadText(resources::kTextImportedInto)
+                             .arg(QFileInfo(target).fileName(),
+                                  resources::TextLocale().toString(static_cast<qulonglong>(
+                                      imported.deviceCount + imported.simCount)),
+                                  QFileInfo(source).fileName());
     const QStringList notes = resources::ImportNotes(imported.report, Shown(source));
-    if (!notes.isEmpty()) {
-        m_host.ShowMessage(resources::kTextInvalidFileCaption, true, notes.value(0),
-                           notes.mid(1).join(QLatin1Char('\n')), {}, resources::kTextOk, false);
+    if (notes.isEmpty()) {
+        m_host.ShowMessage(resources::kTextRestorePageButton, false, made, {}, {},
+                           resources::kTextOk, false);
+    } else {
+        m_host.ShowMessage(resources::kTextInvalidFileCaption, true, made, notes.value(0),
+                           notes.mid(1).join(QLatin1Char('\n')), resources::kTextOk, false);
     }
     return target;
 }

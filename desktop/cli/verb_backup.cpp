@@ -5,6 +5,7 @@
 #include <kelvo/jobs/backup_job.h>
 #include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
+#include <kelvo/profile/BackupCatalogue.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/Profile.h>
 #include <stdlib.h>
@@ -131,6 +132,8 @@ int RunBackup(const BackupOptions& options, Session& session) {
     QSettings settings = profile::OpenProfile();
     profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
                           QDateTime::currentDateTimeUtc());
+    // One catalogue for the window and kelvo: the window lists it.
+    profile::CatalogueFile(settings, QFile::decodeName(target.c_str()));
     Report(Text(resources::kTextBackupCompleteLine));
     ReportCutTexts(device, target);
     return kExitSuccess;

@@ -516,6 +516,8 @@ TEST_F(KelvoCommand, ABackupIsRecordedWithItsSizeAndDigest) {
     EXPECT_THAT(profile,
                 HasSubstr("Size0=" + std::to_string(std::filesystem::file_size(file)) + "\n"));
     EXPECT_THAT(profile, HasSubstr("Sha2560=" + digest.out.substr(0, 64) + "\n"));
+    // And catalogued, so that the window's restore list offers it.
+    EXPECT_THAT(profile, HasSubstr("[RestoreFiles]\nCount=1\nFile0=" + file.string() + "\n"));
 }
 
 // A byte flipped inside a text of a backup kelvo wrote passes the whole-file

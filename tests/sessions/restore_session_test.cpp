@@ -111,7 +111,8 @@ TEST(RestoreSession, ChangedContactsComeBackExactly) {
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
         ASSERT_EQ(Captions(boxes), (QStringList{Text(resources::kTextRestoreConfirmCaption),
                                                 Text(resources::kTextRestoreCompleteCaption)}));
-        EXPECT_EQ(boxes.back().lines[2], QString()) << "nothing was left out";
+        EXPECT_EQ(boxes.back().lines[2], Text(resources::kTextResetDeviceLine))
+            << "nothing was left out";
     });
     ASSERT_TRUE(run.windowShown);
 
@@ -225,7 +226,8 @@ TEST(RestoreSession, OntoASmallerSimTheCardIsFilledAndTheRestCounted) {
         const std::vector<app::ShownMessageBox> boxes = session.TakeNewBoxes();
         ASSERT_EQ(Captions(boxes), (QStringList{Text(resources::kTextRestoreConfirmCaption),
                                                 Text(resources::kTextRestoreCompleteCaption)}));
-        EXPECT_EQ(boxes.back().lines[2], OddCountLine(oldEntries.size() - kSmallCard));
+        EXPECT_EQ(boxes.back().lines[2], Text(resources::kTextResetDeviceLine) + u' ' +
+                                             OddCountLine(oldEntries.size() - kSmallCard));
     });
     ASSERT_TRUE(run.windowShown);
 
@@ -246,7 +248,8 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
     const std::optional<QJsonArray> contacts = phone.Contacts();
     ASSERT_TRUE(contacts);
     ASSERT_TRUE(phone.Cradle());
-    // A backup made with the command line, somewhere the program never looked.
+    // A backup made with the command line, somewhere the window never looked:
+    // one catalogue for both, so the window lists it.
     const QString file = Home().Scratch() + QStringLiteral("/from-the-command-line.cvs");
     const CommandResult made =
         RunProgram(QStringLiteral(KELVO_COMMAND_PROGRAM),
@@ -258,7 +261,9 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
     session.AnswerFileDialogs({QStringList{file}});
     const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         ASSERT_TRUE(PressControl(window, kRestorePageButton));
-        ASSERT_EQ(window.Restore().List()->count(), 0);
+        ASSERT_EQ(window.Restore().List()->count(), 1);
+        EXPECT_EQ(window.Restore().Catalogue().front().path, file);
+        // Added again, it is still listed once.
         ASSERT_TRUE(PressControl(window, kAddButton));
         ASSERT_EQ(window.Restore().List()->count(), 1);
         QString why;

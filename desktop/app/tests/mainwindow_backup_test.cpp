@@ -32,8 +32,9 @@ using namespace testing;
 
 const ExpectedBox kComplete{resources::kTextBackupCompleteCaption, Information,
                             resources::kTextBackupCompleteLine, resources::kTextOk, false};
-const ExpectedBox kOverwrite{resources::kTextOverwriteCaption, Warning,
-                             resources::kTextOverwriteLine, resources::kTextOverwriteButton, true};
+// Its line names the file.
+const ExpectedBox kOverwrite{resources::kTextOverwriteCaption, Warning, kMadeLine,
+                             resources::kTextOverwriteButton, true};
 const ExpectedBox kCreateFail{resources::kTextCreateFailCaption, Warning,
                               resources::kTextCreateFailLine, resources::kTextOk, false};
 
@@ -138,6 +139,13 @@ TEST_F(BackupPageTest, WholeBackupEndsInTheCatalogueAndTheRestoreList) {
         MessageBoxRecorder boxes({IDCANCEL});
         w.Click(MainId::Backup);
         ExpectBoxes(boxes.Shown(), {kOverwrite});
+        // "Weekly.cvs already exists...": the file by name, Cancel on Enter.
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(
+            boxes.Shown()[0].lines[0],
+            resources::LoadText(resources::kTextOverwriteNamed).arg(QStringLiteral("Weekly.cvs")));
+        EXPECT_TRUE(boxes.Shown()[0].cancelFocused);
+        EXPECT_EQ(boxes.Shown()[0].cancelText, resources::LoadText(resources::kTextCancel));
     }
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -296,6 +304,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return param.param.name; });
 
 // The agent cannot be started on a real handheld: the job fails and says so.
+// Nobody is asked to replace a file for a backup that cannot happen: with
+// no handheld the one box says so, and the old file stays as it was.
+TEST_F(BackupPageTest, TheOverwriteQuestionComesOnlyOnceTheHandheldIsFound) {
+    FakeHandheldLink handheld;
+    handheld.answers.present = false;
+    ShownMainWindow w(handheld);
+    SetName(*w, QStringLiteral("Taken"));
+    const QString target = w->AppFolder() + QStringLiteral("Taken.cvs");
+    QDir().mkpath(w->AppFolder());
+    ASSERT_TRUE(WriteAll(target, "old"));
+    {
+        MessageBoxRecorder boxes;
+        w.Click(MainId::Backup);
+        ExpectBoxes(boxes.Shown(), {kNoDevice});
+    }
+    EXPECT_EQ(ReadAll(target), QByteArray("old"));
+    handheld.answers.present = true;
+    {
+        MessageBoxRecorder boxes({IDCANCEL});
+        w.Click(MainId::Backup);
+        ExpectBoxes(boxes.Shown(), {kOverwrite});
+    }
+    EXPECT_EQ(ReadAll(target), QByteArray("old"));
+    EXPECT_TRUE(handheld.JobsRun().empty());
+}
+
 TEST_F(BackupPageTest, FailedJobWithTheHandheldStillThereSaysWhy) {
     ServedHandheld handheld;
     ASSERT_TRUE(handheld.Serve());

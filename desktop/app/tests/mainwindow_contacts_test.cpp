@@ -52,6 +52,17 @@ QByteArray ExpectedBackup(const QByteArray& cards, const char* name) {
 
 std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
 
+// What Add... says of a clean import: the backup it made and its count.
+void ExpectMadeBox(const std::vector<ShownMessageBox>& boxes, const char* made, int count,
+                   const char* source) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].picture, MessageBoxPicture::Information);
+    EXPECT_EQ(boxes[0].lines[0],
+              resources::LoadText(resources::kTextImportedInto)
+                  .arg(QLatin1String(made), QString::number(count), QLatin1String(source)));
+    EXPECT_FALSE(boxes[0].cancelShown);
+}
+
 class ContactsFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,7 +120,7 @@ protected:
 
 TEST_F(ContactsFilesTest, AddedVCardsBecomeABackupFileInTheDataFolderAndTheList) {
     ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
-    EXPECT_TRUE(Add({Source("Friends.vcf")}).empty()) << "a clean import asks nothing";
+    ExpectMadeBox(Add({Source("Friends.vcf")}), "Friends.cvs", 3, "Friends.vcf");
 
     const QString made = Window()->AppFolder() + QStringLiteral("Friends.cvs");
     EXPECT_EQ(ReadAll(made), ExpectedBackup(kFriends, "Friends.vcf"));
@@ -123,7 +134,8 @@ TEST_F(ContactsFilesTest, AddedVCardsBecomeABackupFileInTheDataFolderAndTheList)
 
     // The same vCards again make a second file; the first is left alone.
     const QByteArray first = ReadAll(made);
-    EXPECT_TRUE(Add({Source("Friends.vcf")}).empty());
+    // It says which: the name differs from the vCards'.
+    ExpectMadeBox(Add({Source("Friends.vcf")}), "Friends (2).cvs", 3, "Friends.vcf");
     EXPECT_EQ(ReadAll(made), first);
     EXPECT_EQ(ReadAll(Window()->AppFolder() + QStringLiteral("Friends (2).cvs")), first);
     EXPECT_EQ(list->count(), 2);
@@ -160,7 +172,8 @@ TEST_F(ContactsFilesTest, WhatAnImportLeftOutIsToldAndTheRestKept) {
     const std::vector<ShownMessageBox> boxes = Add({Source("Other.vcf")});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].picture, MessageBoxPicture::Warning);
-    EXPECT_EQ(boxes[0].lines[0],
+    EXPECT_TRUE(boxes[0].lines[0].startsWith(QStringLiteral("Other.cvs"))) << "the file made";
+    EXPECT_EQ(boxes[0].lines[1],
               QStringLiteral("3 properties had no place and were left out: X-FOO (2), X-BAR (1)"));
     EXPECT_EQ(DataFolderFiles(), QStringList{QStringLiteral("Other.cvs")});
     EXPECT_EQ(Window()->Restore().List()->count(), 1);
@@ -176,11 +189,11 @@ TEST_F(ContactsFilesTest, AddSaysWhatCharacterSetItReadAndWhoseTextsItCut) {
     const std::vector<ShownMessageBox> boxes = Add({Source("Old.vcf")});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].picture, MessageBoxPicture::Warning);
-    ASSERT_GE(boxes[0].lines.size(), 2);
-    EXPECT_TRUE(boxes[0].lines[0].endsWith(
+    ASSERT_GE(boxes[0].lines.size(), 3);
+    EXPECT_TRUE(boxes[0].lines[1].endsWith(
         QStringLiteral("Old.vcf is not UTF-8 and was read as Windows-1252.")))
-        << boxes[0].lines[0].toStdString();
-    EXPECT_EQ(boxes[0].lines[1],
+        << boxes[0].lines[1].toStdString();
+    EXPECT_EQ(boxes[0].lines[2],
               QStringLiteral("1 texts were longer than a backup file holds and were cut. Texts "
                              "cut, by contact: Müller, Jürgen (1)"));
     EXPECT_EQ(DataFolderFiles(), QStringList{QStringLiteral("Old.cvs")});
@@ -188,7 +201,7 @@ TEST_F(ContactsFilesTest, AddSaysWhatCharacterSetItReadAndWhoseTextsItCut) {
 
 TEST_F(ContactsFilesTest, ExportWritesTheSelectedBackupInTheChosenFormat) {
     ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
-    ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());
+    ASSERT_EQ(Add({Source("Friends.vcf")}).size(), 1u);
     QListWidget* list = Window()->Restore().List();
     EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
     ASSERT_NE(ExportAction(), nullptr);
@@ -242,7 +255,7 @@ TEST_F(ContactsFilesTest, ExportToCsvSaysThePicturesStayedOut) {
                          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ada\r\n"
                          "PHOTO:data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB\r\n"
                          "END:VCARD\r\n"));
-    ASSERT_TRUE(Add({Source("Pictured.vcf")}).empty());
+    ASSERT_EQ(Add({Source("Pictured.vcf")}).size(), 1u);
     const std::vector<ShownMessageBox> boxes =
         Export(Source("pictured.csv"), resources::kTextCsvFilter);
     ASSERT_EQ(boxes.size(), 1u);
@@ -256,7 +269,7 @@ TEST_F(ContactsFilesTest, ExportToCsvSaysThePicturesStayedOut) {
 
 TEST_F(ContactsFilesTest, ExportOfADamagedBackupWritesNothing) {
     ASSERT_TRUE(WriteAll(Source("Friends.vcf"), kFriends));
-    ASSERT_TRUE(Add({Source("Friends.vcf")}).empty());
+    ASSERT_EQ(Add({Source("Friends.vcf")}).size(), 1u);
     const QString made = Window()->AppFolder() + QStringLiteral("Friends.cvs");
     const QByteArray whole = ReadAll(made);
     ASSERT_TRUE(WriteAll(made, whole.left(whole.size() - 3)));

@@ -124,13 +124,15 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     EXPECT_EQ(confirm.lines[1], kelvo::resources::LoadText(resources::kTextRestoreCannotCancel));
     EXPECT_EQ(confirm.lines[2], kelvo::resources::LoadText(resources::kTextRestoreConfirmCaption));
     const ShownMessageBox& done = boxes.Shown()[1];
-    EXPECT_EQ(done.lines[1], kelvo::resources::LoadText(resources::kTextResetDeviceLine));
-    QString third;
+    EXPECT_TRUE(done.lines[1].startsWith(
+        kelvo::resources::LoadText(resources::kTextSafetyCopyUndo).section(u'%', 0, 0)))
+        << "the safety copy is named";
+    QString third = kelvo::resources::LoadText(resources::kTextResetDeviceLine);
     if (c.notRestored == 1) {
-        third = kelvo::resources::LoadText(resources::kTextOddCountOne);
+        third += u' ' + kelvo::resources::LoadText(resources::kTextOddCountOne);
     } else if (c.notRestored > 1) {
-        third = kelvo::resources::LoadText(resources::kTextOddCountMany)
-                    .replace(QStringLiteral("%d"), QString::number(c.notRestored));
+        third += u' ' + kelvo::resources::LoadText(resources::kTextOddCountMany)
+                            .replace(QStringLiteral("%d"), QString::number(c.notRestored));
     }
     EXPECT_EQ(done.lines[2], third);
     if (c.notRestored > 1) {

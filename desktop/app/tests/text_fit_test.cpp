@@ -308,10 +308,26 @@ const std::vector<Box> kBoxes{
      true},
     {resources::kTextRestoreCompleteCaption,
      false,
-     {resources::kTextRestoreCompleteLine, resources::kTextResetDeviceLine,
+     {resources::kTextRestoreCompleteLine, resources::kTextSafetyCopyUndo,
+      resources::kTextResetDeviceLine},
+     resources::kTextOk,
+     false},  // restore complete, and how to undo it
+    {resources::kTextRestoreCompleteCaption,
+     false,
+     {resources::kTextRestoreCompleteLine, resources::kTextSafetyCopyUndo,
       resources::kTextOddCountMany},
      resources::kTextOk,
-     false},  // restore complete, some left out
+     false},  // some left out
+    {resources::kTextOverwriteCaption,
+     true,
+     {resources::kTextOverwriteNamed, {}, {}},
+     resources::kTextOverwriteButton,
+     true},  // the overwrite question, naming the file
+    {resources::kTextRestorePageButton,
+     false,
+     {resources::kTextImportedInto, {}, {}},
+     resources::kTextOk,
+     false},  // what Add... made of a vCard file
     {resources::kTextNotStartedCaption,
      true,
      {resources::kTextNotStartedLine, resources::kTextFolderNotWritable, {}},
@@ -346,7 +362,8 @@ QString BoxLine(resources::TextId id) {
                          .replace(QStringLiteral("%s"), QStringLiteral("/home/user/KelvoAssistant"))
                          .replace(QStringLiteral("%d"), QStringLiteral("12"))
                          .replace(QStringLiteral("%1"), QStringLiteral("Contacts_all.cvs"))
-                         .replace(QStringLiteral("%2"), QStringLiteral("25/12/2026 09:30"));
+                         .replace(QStringLiteral("%2"), QStringLiteral("25/12/2026 09:30"))
+                         .replace(QStringLiteral("%3"), QStringLiteral("Contacts from Google.vcf"));
 }
 
 TEST_P(TextsFit, InEveryMessageBox) {

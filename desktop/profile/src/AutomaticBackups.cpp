@@ -19,9 +19,7 @@ QStringList KeepAutomaticBackup(QSettings& profile, const QString& path) {
     const QStringList removed =
         KeepMadeFile(profile, kAutomaticBackupSection, path, AutomaticBackupsKept(profile));
     // The catalogue leaves out files that are gone as it is read.
-    Catalogue catalogue = LoadCatalogue(profile);
-    AddToCatalogue(catalogue, path);
-    SaveCatalogue(profile, catalogue);
+    CatalogueFile(profile, path);
     return removed;
 }
 

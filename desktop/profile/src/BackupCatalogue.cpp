@@ -134,4 +134,10 @@ RestoreList RestoreListOf(const Catalogue& catalogue) {
     return list;
 }
 
+bool CatalogueFile(QSettings& profile, const QString& path) {
+    Catalogue catalogue = LoadCatalogue(profile);
+    AddToCatalogue(catalogue, path);
+    return SaveCatalogue(profile, catalogue);
+}
+
 }  // namespace kelvo::profile

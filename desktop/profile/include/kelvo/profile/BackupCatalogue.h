@@ -56,6 +56,11 @@ struct CatalogueAddResult {
 // false). Otherwise entries whose files vanished are dropped as well.
 CatalogueAddResult AddToCatalogue(Catalogue& catalogue, const QString& path);
 
+// The catalogue of the profile with the file at `path` added, saved: a
+// backup written or made elsewhere (`kelvo backup`, an automatic backup)
+// joins the window's list. False when the profile could not be written.
+bool CatalogueFile(QSettings& profile, const QString& path);
+
 // The text after the last path separator, cut before its last dot.
 QString DisplayName(const QString& path);
 
