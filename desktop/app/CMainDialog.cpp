@@ -154,7 +154,7 @@ void SetTextColour(QWidget* control, const QColor& colour) {
 }  // namespace
 
 CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
-    : skin::CBDialog(kTemplateId, parent),
+    : skin::CBDialog(parent),
       m_handheld(handheld),
       m_profile(QString::fromLatin1(profile::kCompanyKey),
                 QString::fromLatin1(profile::kProfileName)),

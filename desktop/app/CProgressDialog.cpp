@@ -46,7 +46,7 @@ int WrappedHeight(const QString& text) {
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(QWidget* parent) : skin::CBDialog(kTemplateId, parent) {
+CProgressDialog::CProgressDialog(QWidget* parent) : skin::CBDialog(parent) {
     SetDialogSize(320, 240);
     SetCaptionButtonPos(320, 3);
     SetBackgroundBitmap(199);

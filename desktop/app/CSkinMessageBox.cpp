@@ -46,7 +46,7 @@ void InstallAlertAccessibility() {
 
 }  // namespace
 
-CSkinMessageBox::CSkinMessageBox(QWidget* parent) : skin::CBDialog(kTemplateId, parent) {
+CSkinMessageBox::CSkinMessageBox(QWidget* parent) : skin::CBDialog(parent) {
     SetDialogSize(320, 240);
     SetCaptionButtonPos(292, 3);
     SetBackgroundBitmap(199);

@@ -52,7 +52,6 @@ public:
     bool IsCradled() const { return m_server != nullptr; }
     // Stops the server's group where it stands (SIGSTOP); Pull ends it.
     void Freeze();
-    pid_t ServerGroup() const { return m_group; }
 
     // `handheld VERB DIR arguments...` on this handheld.
     CommandResult Run(const QString& verb, const QStringList& arguments = {}) const;

@@ -116,7 +116,6 @@ OnceTheBackupRuns::OnceTheBackupRuns(const EmulatedHandheld& phone,
         if (progress == nullptr || phone.StatusValue(QStringLiteral("BackupFlag")) != kFlagRunning)
             return;
         m_watch.stop();
-        m_acted = true;
         act(*progress);
     });
     m_watch.start();

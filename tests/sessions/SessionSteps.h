@@ -57,11 +57,8 @@ public:
     OnceTheBackupRuns(const OnceTheBackupRuns&) = delete;
     OnceTheBackupRuns& operator=(const OnceTheBackupRuns&) = delete;
 
-    bool Acted() const { return m_acted; }
-
 private:
     QTimer m_watch;
-    bool m_acted = false;
 };
 
 }  // namespace kelvo::sessions

@@ -34,8 +34,6 @@ QImage LoadBitmapForScreen(int id) {
                            BitmapScaleFor(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0));
 }
 
-QPixmap LoadBitmapPixmap(int id) { return QPixmap::fromImage(LoadBitmapImage(id)); }
-
 QImage LoadAppIconImage(int size) {
     if (size != 16 && size != 32 && size != 48) return {};
     return QImage::fromData(

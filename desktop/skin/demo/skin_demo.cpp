@@ -48,7 +48,7 @@ kelvo::skin::CSkinButton* PageButton(QWidget* parent, const QString& text, int y
 
 class MessageFrame : public kelvo::skin::CBDialog {
 public:
-    MessageFrame() : kelvo::skin::CBDialog(228) {
+    MessageFrame() : kelvo::skin::CBDialog() {
         SetDialogSize(320, 240);
         SetCaptionButtonPos(292, 3);
         SetBackgroundBitmap(kelvo::skin::kBitmapDialogBackground);
@@ -64,7 +64,7 @@ public:
 
 class MainFrame : public kelvo::skin::CBDialog {
 public:
-    MainFrame() : kelvo::skin::CBDialog(102) {
+    MainFrame() : kelvo::skin::CBDialog() {
         m_bMinimize = true;
         SetDialogSize(640, 480);
         SetCaptionButtonPos(612, 3);

@@ -53,9 +53,8 @@ void NameStandIn(QAbstractButton* button, const QString& name) {
 
 }  // namespace
 
-CBDialog::CBDialog(int templateId, QWidget* parent)
+CBDialog::CBDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_nTemplateId(templateId),
       m_bmpClose(LoadSkinBitmap(kBitmapClose)),
       m_bmpCloseHover(LoadSkinBitmap(kBitmapCloseHover)),
       m_bmpMinimize(LoadSkinBitmap(kBitmapMinimise)),

@@ -34,7 +34,7 @@ class TestFrame : public kelvo::skin::CBDialog {
 public:
     TestFrame(int width, int height, QPoint buttons, bool minimise,
               const QString& caption = QString(), QWidget* parent = nullptr)
-        : kelvo::skin::CBDialog(228, parent) {
+        : kelvo::skin::CBDialog(parent) {
         m_bMinimize = minimise;
         SetDialogSize(width, height);
         SetCaptionButtonPos(buttons.x(), buttons.y());

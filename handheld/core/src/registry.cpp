@@ -93,8 +93,7 @@ std::optional<std::vector<std::u16string>> RegMultiStringFrom(const RegValue& va
     return texts;
 }
 
-RegKey::RegKey(RegKey&& other) noexcept
-    : store_(std::move(other.store_)), id_(other.id_), hive_(other.hive_) {
+RegKey::RegKey(RegKey&& other) noexcept : store_(std::move(other.store_)), id_(other.id_) {
     other.id_ = 0;
 }
 
@@ -102,7 +101,6 @@ RegKey& RegKey::operator=(RegKey&& other) noexcept {
     if (this != &other) {
         store_ = std::move(other.store_);
         id_ = other.id_;
-        hive_ = other.hive_;
         other.id_ = 0;
     }
     return *this;
@@ -122,7 +120,6 @@ std::uint32_t RegKey::CreateKey(std::u16string_view subkey, RegKey& out, bool* c
     if (rc == ERROR_SUCCESS) {
         out.store_ = store_;
         out.id_ = id;
-        out.hive_ = hive_;
     }
     return rc;
 }
@@ -134,7 +131,6 @@ std::uint32_t RegKey::OpenKey(std::u16string_view subkey, RegKey& out) const {
     if (rc == ERROR_SUCCESS) {
         out.store_ = store_;
         out.id_ = id;
-        out.hive_ = hive_;
     }
     return rc;
 }
@@ -178,11 +174,6 @@ std::uint32_t RegKey::SetString(std::u16string_view name, std::u16string_view te
     return SetValue(name, REG_SZ, RegStringData(text));
 }
 
-std::uint32_t RegKey::SetMultiString(std::u16string_view name,
-                                     const std::vector<std::u16string>& texts) const {
-    return SetValue(name, REG_MULTI_SZ, RegMultiStringData(texts));
-}
-
 std::uint32_t RegKey::SetBinary(std::u16string_view name,
                                 std::span<const std::uint8_t> data) const {
     return SetValue(name, REG_BINARY, data);
@@ -198,10 +189,6 @@ std::uint32_t RegKey::EnumKey(std::uint32_t index, std::u16string& name) const {
 
 std::uint32_t RegKey::EnumValue(std::uint32_t index, std::u16string& name, RegValue* value) const {
     return store_ ? store_->EnumValue(id_, index, name, value) : ERROR_INVALID_HANDLE;
-}
-
-std::uint32_t RegKey::CountSubkeys(std::uint32_t& count) const {
-    return store_ ? store_->Count(id_, true, count) : ERROR_INVALID_HANDLE;
 }
 
 std::uint32_t RegKey::CountValues(std::uint32_t& count) const {
@@ -231,7 +218,6 @@ std::uint32_t Registry::CreateKey(std::uint32_t hive, std::u16string_view subkey
     if (rc == ERROR_SUCCESS) {
         out.store_ = store_;
         out.id_ = id;
-        out.hive_ = hive;
     }
     return rc;
 }
@@ -244,7 +230,6 @@ std::uint32_t Registry::OpenKey(std::uint32_t hive, std::u16string_view subkey, 
     if (rc == ERROR_SUCCESS) {
         out.store_ = store_;
         out.id_ = id;
-        out.hive_ = hive;
     }
     return rc;
 }

@@ -37,9 +37,6 @@ QImage LoadBitmapImage(int id, int scale);
 // QGuiApplication).
 QImage LoadBitmapForScreen(int id);
 
-// The same as a pixmap (needs a QGuiApplication).
-QPixmap LoadBitmapPixmap(int id);
-
 // Icon 128 (16, 32 and 48 pixels). Needs a QGuiApplication.
 QIcon LoadAppIcon();
 

@@ -2,7 +2,7 @@
 // CBDialog: the bitmap-skinned, fixed-size, rounded window every desktop
 // window derives from. The derived class configures it in its constructor:
 //
-//   CMyDialog::CMyDialog(QWidget* parent) : CBDialog(228, parent) {
+//   CMyDialog::CMyDialog(QWidget* parent) : CBDialog(parent) {
 //       SetDialogSize(320, 240);
 //       SetCaptionButtonPos(292, 3);      // set m_bMinimize before this
 //       SetBackgroundBitmap(199);
@@ -29,7 +29,7 @@ class CBDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CBDialog(int templateId, QWidget* parent = nullptr);
+    explicit CBDialog(QWidget* parent = nullptr);
     ~CBDialog() override;
 
     void SetDialogSize(int width, int height);
@@ -43,7 +43,6 @@ public:
     // buttons it can press.
     void SetCaptionButtonNames(const QString& close, const QString& minimise);
 
-    int TemplateId() const { return m_nTemplateId; }
     const QString& Caption() const { return m_strCaption; }
     // Current geometry, with the minimise flag as it is now.
     FrameGeometry Geometry() const;
@@ -83,7 +82,6 @@ private:
     void CentreOverOwner();
     void PlaceCaptionButtonStandIns();
 
-    int m_nTemplateId;
     QImage m_bmpClose;
     QImage m_bmpCloseHover;
     QImage m_bmpMinimize;

@@ -81,8 +81,6 @@ public:
                            std::span<const std::uint8_t> data) const;
     std::uint32_t SetDword(std::u16string_view name, std::uint32_t value) const;
     std::uint32_t SetString(std::u16string_view name, std::u16string_view text) const;
-    std::uint32_t SetMultiString(std::u16string_view name,
-                                 const std::vector<std::u16string>& texts) const;
     std::uint32_t SetBinary(std::u16string_view name, std::span<const std::uint8_t> data) const;
     std::uint32_t DeleteValue(std::u16string_view name) const;
 
@@ -90,7 +88,6 @@ public:
     std::uint32_t EnumKey(std::uint32_t index, std::u16string& name) const;
     std::uint32_t EnumValue(std::uint32_t index, std::u16string& name,
                             RegValue* value = nullptr) const;
-    std::uint32_t CountSubkeys(std::uint32_t& count) const;
     std::uint32_t CountValues(std::uint32_t& count) const;
 
     // Makes everything written so far durable.
@@ -98,14 +95,12 @@ public:
 
     // The key's full path from its hive ("SOFTWARE\KelvoAssistant").
     std::u16string Path() const;
-    std::uint32_t Hive() const { return hive_; }
 
 private:
     friend class Registry;
     friend class RegistryStore;
     std::shared_ptr<RegistryStore> store_;
     std::int64_t id_ = 0;
-    std::uint32_t hive_ = 0;
 };
 
 class Registry {
