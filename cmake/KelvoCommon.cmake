@@ -12,6 +12,13 @@ if(KELVO_WERROR)
 endif()
 target_compile_definitions(kelvo_common INTERFACE
   KELVO_VERSION="${PROJECT_VERSION}")
+# The window spells the version its own way, the patch level in two digits:
+# " V1.007" for 1.0.7 (KELVO_VERSION_LABEL, for the targets that show it).
+if(PROJECT_VERSION_PATCH LESS 10)
+  set(KELVO_VERSION_LABEL " V${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}0${PROJECT_VERSION_PATCH}")
+else()
+  set(KELVO_VERSION_LABEL " V${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}${PROJECT_VERSION_PATCH}")
+endif()
 
 if(KELVO_SANITIZE)
   target_compile_options(kelvo_common INTERFACE

@@ -56,7 +56,7 @@ QStringList DroppedFiles(const QMimeData* data) {
     return files;
 }
 
-constexpr char kVersionSuffix[] = " V1.007";
+constexpr char kVersionSuffix[] = KELVO_VERSION_LABEL;
 
 constexpr int kTitleFontHeight = 26;
 constexpr int kTextFontHeight = 16;

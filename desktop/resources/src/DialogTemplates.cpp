@@ -19,7 +19,7 @@ constexpr std::array kMainControls{
     DialogControl{1000, K::SkinButton, kButton, "Backup Contacts", 0, 1, 13, 108, 55},
     DialogControl{1001, K::SkinButton, kButton, "Restore Contacts", 0, 1, 68, 108, 55},
     DialogControl{1002, K::SkinButton, kButton, "Network Settings", 0, 1, 123, 108, 55},
-    DialogControl{1003, K::Static, AlignCentre, "Kelvo Assistant V1.007", 0, 2, 178, 105, 53},
+    DialogControl{1003, K::Static, AlignCentre, "Kelvo Assistant" KELVO_VERSION_LABEL, 0, 2, 178, 105, 53},
     DialogControl{1005, K::Static, AlignRight, "Backup Contacts", 0, 112, 13, 200, 22},
     DialogControl{1029, K::Static, AlignRight, "Restore Contacts", 0, 112, 13, 200, 22},
     DialogControl{1030, K::Static, AlignRight, "Network Settings", 0, 112, 13, 200, 22},
