@@ -45,6 +45,13 @@ endif()
 # A folder names its kind once with set(KELVO_TEST_LABEL ...); unit when not.
 set(KELVO_TEST_LABELS unit e2e session install soak)
 
+# Without XDG_RUNTIME_DIR Qt makes a runtime folder of its own under $TMPDIR
+# and leaves it there; tests get one in the build tree instead, so that the
+# suite leaves $TMPDIR as it found it.
+set(KELVO_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${KELVO_TEST_RUNTIME_DIR})
+file(CHMOD ${KELVO_TEST_RUNTIME_DIR} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 function(kelvo_test_label out given)
   if(given)
     set(label ${given})
@@ -71,7 +78,8 @@ function(kelvo_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kelvo_common ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label}
+      ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=set:${KELVO_TEST_RUNTIME_DIR}")
 endfunction()
 
 # kelvo_add_test(NAME [LABEL kind] COMMAND...): any other test, labelled the same way.
@@ -79,7 +87,8 @@ function(kelvo_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "COMMAND" ${ARGN})
   kelvo_test_label(label "${ARG_LABEL}")
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-  set_tests_properties(${name} PROPERTIES LABELS ${label})
+  set_tests_properties(${name} PROPERTIES LABELS ${label}
+    ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=set:${KELVO_TEST_RUNTIME_DIR}")
 endfunction()
 
 # kelvo_add_fuzzer(NAME SOURCES... LIBS ...): a libFuzzer target, built only with KELVO_FUZZ.

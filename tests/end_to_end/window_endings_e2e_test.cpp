@@ -41,6 +41,10 @@ protected:
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment =
             WithOwnProfile(WithoutDisplay(LocaleEnvironment({"LC_ALL=C"})), base_);
+        // The test's own runtime folder in place of the one CTest gives.
+        std::erase_if(environment, [](const std::string& variable) {
+            return variable.starts_with("XDG_RUNTIME_DIR=");
+        });
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("XDG_RUNTIME_DIR=" + run_.string());
         environment.push_back("KELVO_HANDHELD_SOCKET=" + handheld_.socket().string());

@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -60,7 +62,7 @@ protected:
         if (s_files != nullptr) {
             return;  // made for an earlier suite
         }
-        s_files = new QTemporaryDir;
+        s_files = std::make_unique<QTemporaryDir>();
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
              QStringLiteral("/Kelvo Assistant"))
             .removeRecursively();
@@ -91,7 +93,7 @@ protected:
     }
 
 public:
-    static inline QTemporaryDir* s_files = nullptr;  // for the whole run
+    static inline std::unique_ptr<QTemporaryDir> s_files;  // for the whole run, removed at its end
     static inline QString s_all;
 };
 
@@ -166,7 +168,7 @@ protected:
         if (s_folder != nullptr) {
             return;
         }
-        s_folder = new QTemporaryDir;
+        s_folder = std::make_unique<QTemporaryDir>();
         contacts_export::ContactBook both;
         both.hasDeviceSection = true;
         for (const std::u16string name : {u"Anna", u"Bruno", u"Carla"}) {
@@ -197,7 +199,7 @@ protected:
     }
 
 public:
-    static inline QTemporaryDir* s_folder = nullptr;  // for the whole run
+    static inline std::unique_ptr<QTemporaryDir> s_folder;  // for the whole run, removed at its end
     static inline QString s_all;
     static inline QString s_simOnly;
     static inline QString s_empty;

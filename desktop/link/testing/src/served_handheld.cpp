@@ -55,6 +55,9 @@ void ServedHandheld::Make(const std::vector<std::string>& options) {
 ServedHandheld::~ServedHandheld() {
     CeRapiUninit();
     Kill();
+    // A device process the server started (an agent left running) outlives
+    // it; its last writes must not land in the folder as it is removed.
+    if (made_) WaitUntilQuiet(std::chrono::seconds(10));
 }
 
 bool ServedHandheld::Serve() {
