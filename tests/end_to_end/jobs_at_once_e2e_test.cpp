@@ -3,6 +3,9 @@
 // every other is told the handheld is busy (exit 4) and changed nothing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <kelvo/base/unique_fd.h>
+#include <kelvo/wire/frame_io.h>
+#include <kelvo/wire/messages.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -14,9 +17,6 @@
 #include <string_view>
 
 #include "e2e_support.h"
-#include "kelvo/base/unique_fd.h"
-#include "kelvo/wire/frame_io.h"
-#include "kelvo/wire/messages.h"
 
 namespace kelvo::e2e {
 namespace {

@@ -4,6 +4,7 @@
 // file, never catalogued unchecked.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <kelvo/base/unique_fd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,7 +15,6 @@
 #include <thread>
 
 #include "e2e_support.h"
-#include "kelvo/base/unique_fd.h"
 
 namespace kelvo::e2e {
 namespace {
