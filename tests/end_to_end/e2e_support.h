@@ -8,6 +8,7 @@
 #include <kelvo/testing/temp_folder.h>
 #include <kelvo/testing/test_files.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,14 +43,23 @@ inline std::vector<std::string> LocaleEnvironment(const std::vector<std::string>
     return environment;
 }
 
+// `environment` with `variable` ("NAME=value") in place of any NAME it held:
+// a child reads the first of two, which would be the inherited one.
+inline std::vector<std::string> WithVariable(std::vector<std::string> environment,
+                                             const std::string& variable) {
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(name); });
+    environment.push_back(variable);
+    return environment;
+}
+
 // `environment` with a data folder and a profile of the test's own under
 // `base`, never the user's.
 inline std::vector<std::string> WithOwnProfile(std::vector<std::string> environment,
                                                const std::filesystem::path& base) {
     const kelvo::testing::PrivateHome home{base};
-    environment.push_back("XDG_DATA_HOME=" + home.Data().string());
-    environment.push_back("XDG_CONFIG_HOME=" + home.Config().string());
-    return environment;
+    environment = WithVariable(std::move(environment), "XDG_DATA_HOME=" + home.Data().string());
+    return WithVariable(std::move(environment), "XDG_CONFIG_HOME=" + home.Config().string());
 }
 
 }  // namespace kelvo::e2e

@@ -39,7 +39,7 @@ protected:
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment =
             WithOwnProfile(LocaleEnvironment({"LC_ALL=C", "QT_QPA_PLATFORM=offscreen"}), base_);
-        environment.push_back("XDG_RUNTIME_DIR=" + run_.string());
+        environment = WithVariable(std::move(environment), "XDG_RUNTIME_DIR=" + run_.string());
         environment.push_back("KELVO_HANDHELD_SOCKET=" + handheld_.socket().string());
         return environment;
     }

@@ -41,12 +41,8 @@ protected:
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment =
             WithOwnProfile(WithoutDisplay(LocaleEnvironment({"LC_ALL=C"})), base_);
-        // The test's own runtime folder in place of the one CTest gives.
-        std::erase_if(environment, [](const std::string& variable) {
-            return variable.starts_with("XDG_RUNTIME_DIR=");
-        });
         environment.push_back("QT_QPA_PLATFORM=offscreen");
-        environment.push_back("XDG_RUNTIME_DIR=" + run_.string());
+        environment = WithVariable(std::move(environment), "XDG_RUNTIME_DIR=" + run_.string());
         environment.push_back("KELVO_HANDHELD_SOCKET=" + handheld_.socket().string());
         return environment;
     }
@@ -78,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, WindowEndings, ::testing::Values(SIGTERM, SIGH
 TEST(WindowWithoutADisplay, SaysSoInOneLineAndExitsOne) {
     const TempFolder runtime("window-no-display");
     std::vector<std::string> none = WithoutDisplay(LocaleEnvironment({"LC_ALL=C"}));
-    none.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
+    none = WithVariable(std::move(none), "XDG_RUNTIME_DIR=" + runtime.path().string());
     struct Case {
         std::vector<std::string> environment;
         std::string said;
