@@ -52,7 +52,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not a shared library, so dpkg-shlibdeps cannot know it: the windows' font.
 set(CPACK_DEBIAN_KELVO_PACKAGE_DEPENDS fonts-liberation2)
 # A face with Chinese glyphs, which Liberation Sans lacks, for the Chinese texts.
-set(CPACK_DEBIAN_KELVO_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_KELVO_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_KELVO_PACKAGE_SUGGESTS kelvo-handheld)
 set(CPACK_DEBIAN_HANDHELD_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -25,6 +25,7 @@
 #include "CMainDialog.h"
 #include "CSkinMessageBox.h"
 #include "ProgramResourceSource.h"
+#include "QtTranslations.h"
 #include "RestorePageRules.h"
 #include "RunningCopy.h"
 
@@ -105,6 +106,9 @@ bool CDesktopApp::InitInstance() {
         resources::SetLanguageModule(std::move(module));
         m_languageModuleLoaded = true;
     }
+    // Dates, numbers and Qt's own texts in the language of the window's.
+    QLocale::setDefault(resources::TextLocale());
+    m_pQtTexts = InstallQtTranslations(resources::TextLocale());
 
     std::unique_ptr<resources::CInstanceLock> lock;
     const QString lockFolder =
@@ -148,6 +152,8 @@ int CDesktopApp::ExitInstance() {
         resources::SetLanguageModule(nullptr);
         m_languageModuleLoaded = false;
     }
+    m_pQtTexts.reset();
+    QLocale::setDefault(QLocale::system());
     if (m_remoteShutdown) m_remoteShutdown();
     return m_handOverFailed ? 1 : 0;
 }

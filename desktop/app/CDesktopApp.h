@@ -10,6 +10,7 @@
 #include <kelvo/resources/CInstanceLock.h>
 
 #include <QString>
+#include <QTranslator>
 #include <functional>
 #include <memory>
 
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<resources::CInstanceLock> m_instanceLock;
     std::unique_ptr<CRunningCopyServer> m_runningCopyServer;
     bool m_languageModuleLoaded = false;
+    std::unique_ptr<QTranslator> m_pQtTexts;  // Qt's own texts, translated
     bool m_secondCopy = false;
     bool m_exited = false;
     bool m_handOverFailed = false;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include "CSkinMessageBox.h"
 #include "ContactsFileRules.h"
@@ -30,26 +31,30 @@ namespace kelvo::app {
 using kelvo::base::IDOK;
 using kelvo::link::SafetyCopyOutcome;
 
-namespace {
+namespace {}  // namespace
 
-// Shows the lines, each with its file's whole path as tooltip; selects
-// `row` when it is one of them.
 void ShowRestoreLines(QListWidget* list, const QStringList& lines, const Catalogue& catalogue,
                       int row) {
     // Programmatic changes are not the user's selection changes.
     const QSignalBlocker blocker(list);
     list->clear();
     list->addItems(lines);
+    // Each line as wide as the list, so that a long name is shortened in the
+    // middle (the whole path is its tooltip) instead of scrolled.
+    const int height = list->count() > 0 ? list->sizeHintForRow(0) : 0;
+    // The list may still be hidden, its viewport not yet laid out.
+    int width = list->contentsRect().width();
+    if (height * list->count() > list->contentsRect().height())
+        width -= list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     for (int k = 0; k < list->count() && static_cast<std::size_t>(k) < catalogue.size(); ++k) {
         list->item(k)->setToolTip(
             QDir::toNativeSeparators(catalogue[static_cast<std::size_t>(k)].path));
+        list->item(k)->setSizeHint(QSize(width, height));
     }
     if (row >= 0 && row < list->count()) {
         list->setCurrentRow(row);
     }
 }
-
-}  // namespace
 
 RestorePage::RestorePage(PageHost& host, jobs::IHandheldLink& handheld)
     : m_host(host),
@@ -66,6 +71,10 @@ RestorePage::RestorePage(PageHost& host, jobs::IHandheldLink& handheld)
     if (m_pRestoreList != nullptr) {
         connect(m_pRestoreList, &QListWidget::itemSelectionChanged, this,
                 &RestorePage::OnSelectionChanged);
+    }
+    if (m_pRestoreList != nullptr) {
+        m_pRestoreList->setTextElideMode(Qt::ElideMiddle);
+        m_pRestoreList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     SetUpExportAction();
     SetUpListActions();

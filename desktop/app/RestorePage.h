@@ -27,6 +27,12 @@ namespace kelvo::app {
 
 class PageHost;
 
+// Fills the restore list with `lines`, each with its file's whole path as
+// tooltip, shortened in the middle where it does not fit; selects `row`
+// when it is one of them.
+void ShowRestoreLines(QListWidget* list, const QStringList& lines,
+                      const kelvo::app::Catalogue& catalogue, int row);
+
 class RestorePage : public QObject {
     Q_OBJECT
 

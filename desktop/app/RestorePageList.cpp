@@ -138,16 +138,7 @@ void RestorePage::OnRemoveFromList() {
     const kelvo::app::RestoreList list = RestoreListOf(m_catalogue);
     // The line after it is chosen next, or the one before at the end.
     const int next = std::min(row, static_cast<int>(m_catalogue.size()) - 1);
-    {
-        const QSignalBlocker blocker(m_pRestoreList);
-        m_pRestoreList->clear();
-        m_pRestoreList->addItems(list.lines);
-        for (int k = 0; k < m_pRestoreList->count(); ++k) {
-            m_pRestoreList->item(k)->setToolTip(
-                QDir::toNativeSeparators(m_catalogue[static_cast<std::size_t>(k)].path));
-        }
-        if (next >= 0) m_pRestoreList->setCurrentRow(next);
-    }
+    ShowRestoreLines(m_pRestoreList, list.lines, m_catalogue, next);
     OnSelectionChanged();
 }
 

@@ -45,6 +45,9 @@ protected:
                            kelvo::resources::LoadText(kelvo::resources::kTextOperatorBeeLine),
                            kelvo::resources::LoadText(kelvo::resources::CountryTextId(1))};
             m_moduleDuringRun = raw->HasLanguageModule();
+            // Qt's own texts and the locale of dates follow the module.
+            m_qtCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+            m_localeDuringRun = QLocale().language();
             std::unique_ptr<kelvo::resources::CInstanceLock> probe;
             m_lockDuringRun = kelvo::resources::CInstanceLock::Acquire(
                 QString::fromLatin1(kelvo::app::kInstanceMutexName), probe, m_lockDir.path());
@@ -64,6 +67,8 @@ protected:
     int m_mainWindowRuns = 0;
     int m_remoteShutdowns = 0;
     QStringList m_seenTexts;
+    QString m_qtCancel;
+    QLocale::Language m_localeDuringRun = QLocale::AnyLanguage;
     bool m_moduleDuringRun = false;
     kelvo::resources::CInstanceLock::Result m_lockDuringRun =
         kelvo::resources::CInstanceLock::Result::Failed;
@@ -78,6 +83,11 @@ TEST_F(DesktopApp, GermanUserSeesGermanTextsWithTheProgramsAsFallback) {
     EXPECT_EQ(m_seenTexts,
               (QStringList{QStringLiteral("Kontakte sichern"), QStringLiteral("Abbrechen"),
                            QStringLiteral("BeeLine"), QStringLiteral("Deutschland")}));
+    // The file dialogs' and standard buttons' texts come from Qt's German
+    // translation, and dates are German.
+    EXPECT_EQ(m_qtCancel, QStringLiteral("Abbrechen"));
+    EXPECT_EQ(m_localeDuringRun, QLocale::German);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     // Exit frees the module: the program's own texts again.
     EXPECT_FALSE(app->HasLanguageModule());
     EXPECT_EQ(kelvo::resources::LoadText(kelvo::resources::kTextBackupPageButton),

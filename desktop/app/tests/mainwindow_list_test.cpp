@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -176,6 +177,24 @@ TEST_F(RestoreListTest, TheChosenBackupsDateSizeAndCountsStandUnderTheList) {
     ASSERT_TRUE(List()->currentItem() != nullptr);
     EXPECT_EQ(List()->currentItem()->toolTip(), QDir::toNativeSeparators(broken));
     EXPECT_EQ(Details(), resources::LoadText(resources::kTextInvalidFileLine));
+}
+
+TEST_F(RestoreListTest, ALongNameIsShortenedInTheMiddleWithTheWholePathAsTooltip) {
+    for (int k = 0; k < 12; ++k)
+        Offer(("Vor der Wiederherstellung 2027-01-04 07-06-4" + std::to_string(k % 10) +
+               " mit einem Namen, der nicht passt " + std::to_string(k) + ".cvs")
+                  .c_str(),
+              1, 0);
+    W()->SwitchPage(PageRestore);
+    ASSERT_EQ(List()->count(), 12);
+    EXPECT_FALSE(List()->horizontalScrollBar()->isVisible());
+    for (int k = 0; k < List()->count(); ++k) {
+        EXPECT_LE(List()->visualItemRect(List()->item(k)).right(), List()->viewport()->width())
+            << k;
+        EXPECT_TRUE(List()->item(k)->toolTip().endsWith(List()->item(k)->text() + ".cvs"))
+            << List()->item(k)->toolTip().toStdString();
+    }
+    EXPECT_EQ(List()->textElideMode(), Qt::ElideMiddle);
 }
 
 TEST_F(RestoreListTest, ContactsWindowReadsAHundredThousandContactsWithoutStoppingTheWindow) {
