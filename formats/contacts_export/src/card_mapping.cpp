@@ -884,6 +884,7 @@ bool ComesBackWhole(const bf::DeviceContactRecord& record, VCardVersion version)
 
 Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
     Card card;
+    card.properties.reserve(32);
     card.version = version == VCardVersion::V4 ? "4.0" : "3.0";
     const std::u16string& fileAs = record.texts[24];
     const bool plainFileAs = fileAs.empty() || fileAs == DefaultFileAs(record);

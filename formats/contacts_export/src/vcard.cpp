@@ -17,13 +17,9 @@ namespace kelvo::contacts_export {
 
 namespace {
 
-void WriteWithUid(detail::Card card, std::string_view uid, std::string& out) {
-    // The UID comes first, where a reader of the file sees it.
-    if (!uid.empty()) {
-        card.Add("UID", std::string(uid));
-        std::rotate(card.properties.begin(), card.properties.end() - 1, card.properties.end());
-    }
-    detail::WriteCard(card, out);
+// The UID comes first, where a reader of the file sees it.
+void WriteWithUid(const detail::Card& card, std::string_view uid, std::string& out) {
+    detail::WriteCard(card, out, uid);
 }
 
 }  // namespace

@@ -382,11 +382,15 @@ bool VCardStream::Next(Card& card) {
     return false;
 }
 
-void WriteCard(const Card& card, std::string& out) {
+void WriteCard(const Card& card, std::string& out, std::string_view uid) {
     out.append("BEGIN:VCARD\r\nVERSION:");
     out.append(card.version);
     out.append("\r\n");
     std::string line;
+    if (!uid.empty()) {
+        line.append("UID:").append(uid);
+        AppendFolded(line, out);
+    }
     for (const Property& property : card.properties) {
         line.clear();
         if (!property.group.empty()) line.append(property.group).append(".");

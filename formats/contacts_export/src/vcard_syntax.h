@@ -55,8 +55,9 @@ private:
     bool usedFallback_ = false;
 };
 
-// Appends the card as CRLF lines folded at 75 octets.
-void WriteCard(const Card& card, std::string& out);
+// Appends the card as CRLF lines folded at 75 octets; a `uid` that is not
+// empty is its first property.
+void WriteCard(const Card& card, std::string& out, std::string_view uid = {});
 
 // Text escapes of vCard 3.0 and 4.0 (backslash, comma, semicolon, new
 // line). `Escape` drops control characters, which no content line may hold.
