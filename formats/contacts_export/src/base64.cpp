@@ -52,7 +52,24 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
     int bits = 0;
     std::size_t padding = 0;
     std::size_t symbols = 0;
-    for (const char c : text) {
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        // Whole quanta of the alphabet, the most of a picture, four at a time.
+        while (bits == 0 && padding == 0 && text.size() - at >= 4) {
+            const auto* quad = reinterpret_cast<const unsigned char*>(text.data() + at);
+            const std::int8_t a = kIndex[quad[0]], b = kIndex[quad[1]], c = kIndex[quad[2]],
+                              d = kIndex[quad[3]];
+            if ((a | b | c | d) < 0) break;
+            const std::uint32_t q = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
+                                    std::uint32_t(c) << 6 | std::uint32_t(d);
+            *to++ = static_cast<std::uint8_t>(q >> 16);
+            *to++ = static_cast<std::uint8_t>(q >> 8);
+            *to++ = static_cast<std::uint8_t>(q);
+            symbols += 4;
+            at += 4;
+        }
+        if (at == text.size()) break;
+        const char c = text[at];
         if (IsSpace(c)) continue;
         if (c == '=') {
             ++padding;

@@ -203,6 +203,48 @@ TEST(VCardReaderValues, EverythingOnTheSimTakesTheNameAndFirstNumber) {
     EXPECT_EQ(report.book.sim[1].number, u"+4420");
 }
 
+// Pictures of every length up to a few quanta and past the tail, written
+// and read back; and base64 taken or refused wherever white space, padding
+// or a stray character falls.
+TEST(VCardReaderValues, PictureBytesOfEveryLengthAndBase64OfEachShape) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+        backupfile::DeviceContactRecord record;
+        record.texts[3].assign(1, u'P');
+        record.extended[1].bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        for (std::size_t i = 0; record.extended[1].bytes.size() < size + 8; ++i)
+            record.extended[1].bytes.push_back(static_cast<std::uint8_t>(i * 37 + size));
+        for (const VCardVersion version : {VCardVersion::V4, VCardVersion::V3}) {
+            const ImportReport report = ReadVCards(WriteVCard(record, version, {}), false);
+            ASSERT_TRUE(report.ok()) << size;
+            ASSERT_EQ(report.book.device.size(), 1u);
+            EXPECT_EQ(report.book.device[0].extended[1].bytes, record.extended[1].bytes) << size;
+        }
+    }
+    // Nine bytes: a PNG head and 'A'. No bytes: the value was refused.
+    const std::vector<std::uint8_t> nine = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 'A'};
+    const std::vector<std::uint8_t> ten = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 'A', 'A'};
+    const std::vector<std::uint8_t> eight(nine.begin(), nine.end() - 1);
+    const std::vector<std::uint8_t> none;
+    const struct {
+        std::string value;
+        const std::vector<std::uint8_t>& bytes;
+    } cases[] = {
+        {"iVBORw0KGgpB", nine},    {"iVBO Rw0K GgpB", nine},  {"iVBORw0KGg pB", nine},
+        {" iVBORw0KGgpB ", nine},  {"iVBORw0KGgpBQQ==", ten}, {"iVBORw0KGgpBQQ", ten},
+        {"iVBORw0KGgp=", eight},   {"iVBORw0KGgpB==", none},  {"iVBO*w0KGgpB", none},
+        {"iVBORw0KGgp!", none},    {"iVBORw0=KGgpB", none},   {"iVBORw0KGgpBQ", none},
+        {"iVBORw0KGgpBQQ=", none}, {"iVBORw0KGgpBQ==", none}, {"iVBORw0KGgpBQQ==iVBO", none},
+    };
+    for (const auto& c : cases) {
+        std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:P\r\nPHOTO;ENCODING=b:";
+        card.append(c.value).append("\r\nEND:VCARD\r\n");
+        const ImportReport report = ReadVCards(card, false);
+        ASSERT_TRUE(report.ok()) << c.value;
+        ASSERT_EQ(report.book.device.size(), 1u);
+        EXPECT_EQ(report.book.device[0].extended[1].bytes, c.bytes) << c.value;
+    }
+}
+
 TEST(VCardReaderValues, TextsTooLongForABackupAreCutAndCounted) {
     std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Long\r\nNOTE:";
     card += std::string(6000, 'a') + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:";
