@@ -192,7 +192,7 @@ TEST_F(CliTest, AMissingHandheldFolderIsOneLineAndExitOne) {
         {"fs", missing, "ls", "\\"},
         {"run", missing, "\\Windows\\a.exe"},
         {"fault", missing, "list"},
-        {"fault", missing, "set", "x"},
+        {"fault", missing, "set", "pim.save"},
     };
     for (const auto& args : cases) {
         const auto result = Run(args);
@@ -324,16 +324,55 @@ TEST_F(CliTest, FaultVerbsSetListAndClear) {
     MakeHandheld();
     ASSERT_EQ(
         Run({"fault", dir_, "set", "fs.busy:\\Windows\\RestoreContacts.cvs", "1500"}).exitCode, 0);
-    ASSERT_EQ(Run({"fault", dir_, "set", "pim.open"}).exitCode, 0);
+    ASSERT_EQ(Run({"fault", dir_, "set", "pim.save"}).exitCode, 0);
     EXPECT_EQ(Run({"fault", dir_, "list"}).out,
-              "fs.busy:\\Windows\\RestoreContacts.cvs=1500\npim.open\n");
+              "fs.busy:\\Windows\\RestoreContacts.cvs=1500\npim.save\n");
     auto hh = Handheld::Open(dir_);
     ASSERT_TRUE(hh);
     EXPECT_EQ(hh->faults().Number("fs.busy:\\Windows\\RestoreContacts.cvs", 0), 1500);
-    ASSERT_EQ(Run({"fault", dir_, "clear", "pim.open"}).exitCode, 0);
+    ASSERT_EQ(Run({"fault", dir_, "clear", "pim.save"}).exitCode, 0);
     EXPECT_EQ(Run({"fault", dir_, "list"}).out, "fs.busy:\\Windows\\RestoreContacts.cvs=1500\n");
     ASSERT_EQ(Run({"fault", dir_, "clear"}).exitCode, 0);
     EXPECT_EQ(Run({"fault", dir_, "list"}).out, "");
+}
+
+// Only a fault some library reads is set; a mistyped name or action is a
+// usage fault that says what is wrong, and the help lists every fault.
+TEST_F(CliTest, FaultTakesOnlyTheNamesTheLibrariesRead) {
+    MakeHandheld();
+    for (const std::string name : {"pim.item", "pim.item:3", "sim.read:2", "reg.readfail",
+                                   "fs.writefail:\\Windows\\x.cvs", "connmgr.provision.delay"})
+        EXPECT_EQ(Run({"fault", dir_, "set", name}).exitCode, 0) << name;
+    ASSERT_EQ(Run({"fault", dir_, "clear"}).exitCode, 0);
+
+    const struct {
+        std::vector<std::string> words;
+        std::string problem;
+    } refused[] = {
+        {{"set", "pim.opne"}, "no library reads a fault \"pim.opne\""},
+        {{"set", "fs.busy"}, "no library reads a fault \"fs.busy\""},  // needs its path
+        {{"set", "reg.readfail:x"}, "no library reads a fault \"reg.readfail:x\""},  // takes none
+        {{"set", "sim.read:"}, "no library reads a fault \"sim.read:\""},
+        {{"bogus"}, "\"bogus\" is none of set, clear and list"},
+        {{}, "set, clear or list is missing"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args{"fault", dir_};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const auto result = Run(args);
+        EXPECT_EQ(result.exitCode, 2) << c.problem;
+        EXPECT_TRUE(OneLine(result.err)) << result.err;
+        EXPECT_EQ(result.err.rfind("handheld fault: " + c.problem, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("; usage: handheld fault DIR set NAME"), std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(Run({"fault", dir_, "list"}).out, "");
+
+    const std::string help = Run({"fault", "--help"}).out;
+    for (const char* listed :
+         {"fs.busy:PATH [MS]", "proc.startfail [N]", "pim.item[:I] [N]", "pim.stream.write:ID [N]",
+          "sim.read:J [N]", "connmgr.provision.failafter [N]"})
+        EXPECT_NE(help.find(listed), std::string::npos) << listed << " in\n" << help;
 }
 
 class CliRunTest : public CliTest {

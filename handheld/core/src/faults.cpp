@@ -6,6 +6,16 @@
 
 namespace handheld {
 
+bool IsKnownFault(std::span<const KnownFault> known, std::string_view name) {
+    for (const KnownFault& fault : known) {
+        if (name == fault.name) return fault.argument != FaultArgument::kRequired;
+        const bool withArgument = name.size() > fault.name.size() + 1 &&
+                                  name.starts_with(fault.name) && name[fault.name.size()] == ':';
+        if (withArgument) return fault.argument != FaultArgument::kNone;
+    }
+    return false;
+}
+
 std::int64_t Faults::Number(std::string_view name, std::int64_t fallback) {
     const auto fault = Get(name);
     if (!fault || fault->value.empty()) return fallback;

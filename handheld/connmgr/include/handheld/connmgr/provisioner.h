@@ -13,11 +13,21 @@
 #include <string>
 #include <string_view>
 
+#include "handheld/core/faults.h"
+
 namespace handheld {
 class Handheld;
 }
 
 namespace handheld::connmgr {
+
+// The faults above, for `handheld fault`.
+inline constexpr std::array kProvisionFaults{
+    KnownFault{"connmgr.provision.delay", FaultArgument::kNone, "", "MS",
+               "provisioning a package takes MS ms longer"},
+    KnownFault{"connmgr.provision.failafter", FaultArgument::kNone, "", "N",
+               "the write of index N fails (nothing is written)"},
+};
 
 // Exit codes of the provisioning process.
 enum ProvisionResult : int {

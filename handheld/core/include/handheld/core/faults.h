@@ -3,21 +3,58 @@
 // A fault is a name with an optional value, kept in the handheld folder so
 // that a test or `handheld fault DIR set NAME [VALUE]` in one process can make
 // a store or service in another process fail. Services consult it at the
-// point where the real platform could fail. Names are free text; by habit
+// point where the real platform could fail. Names are
 // "<area>.<what>[:<argument>]", for example:
 //   "fs.busy:\Windows\RestoreContacts.cvs" = "1500"  the file refuses to open
 //        (sharing violation) until 1500 ms after the fault was set.
 //   "fs.busy:<path>" without a value: the file stays busy until cleared.
-// Each service documents the faults it reads beside its own header.
+// Each library lists the faults it reads in its header as KnownFault entries
+// (kCoreFaults below); `handheld fault` sets only those and lists them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace handheld {
+
+// A name a library reads: `name` alone, or "name:ARGUMENT" (a path, an
+// index) as `argument` says; `value` says what VALUE means ("" for none).
+enum class FaultArgument { kNone, kRequired, kOptional };
+
+struct KnownFault {
+    std::string_view name;
+    FaultArgument argument;
+    std::string_view argumentName;  // "PATH", "N"
+    std::string_view value;         // "MS", "N", or empty
+    std::string_view meaning;
+};
+
+// Whether `name` is one that `known` lists (with its argument when it takes one).
+bool IsKnownFault(std::span<const KnownFault> known, std::string_view name);
+
+// The faults the core reads: the file system, the registry, processes.
+inline constexpr std::array kCoreFaults{
+    KnownFault{"fs.busy", FaultArgument::kRequired, "PATH", "MS",
+               "the device file refuses to open (sharing violation) until MS ms after the "
+               "fault was set, or until cleared"},
+    KnownFault{"fs.hold", FaultArgument::kRequired, "PATH", "MS",
+               "opening the device file waits until MS ms after the fault was set, or until "
+               "cleared"},
+    KnownFault{"fs.readfail", FaultArgument::kRequired, "PATH", "",
+               "reads of the device file fail"},
+    KnownFault{"fs.writefail", FaultArgument::kRequired, "PATH", "",
+               "writes to the device file fail"},
+    KnownFault{"reg.readfail", FaultArgument::kNone, "", "", "every registry query fails"},
+    KnownFault{"reg.writefail", FaultArgument::kNone, "", "",
+               "every registry set, create and delete fails"},
+    KnownFault{"proc.startfail", FaultArgument::kNone, "", "N",
+               "starting a device process fails (the next N times)"},
+};
 
 struct Fault {
     std::string name;

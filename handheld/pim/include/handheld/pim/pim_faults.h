@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "handheld/core/faults.h"
 #include "handheld/pim/contact_fields.h"
 
 namespace handheld::pim::faults {
@@ -46,5 +47,36 @@ inline std::string OpenStream(std::uint32_t id) {
 inline std::string WriteStream(std::uint32_t id) {
     return "pim.stream.write:" + FormatPropertyId(id);
 }
+
+// All of the above, for `handheld fault`: N after a name is how many times it fails.
+inline constexpr std::array kKnown{
+    KnownFault{"pim.create", FaultArgument::kNone, "", "N", "the application cannot be created"},
+    KnownFault{"pim.progid", FaultArgument::kNone, "", "N", "the class name cannot be looked up"},
+    KnownFault{"pim.logon", FaultArgument::kNone, "", "N", "logging on fails"},
+    KnownFault{"pim.folder", FaultArgument::kNone, "", "N", "there is no default folder"},
+    KnownFault{"pim.items", FaultArgument::kNone, "", "N", "the folder gives no item collection"},
+    KnownFault{"pim.items2", FaultArgument::kNone, "", "N",
+               "the collection's restore interface is refused"},
+    KnownFault{"pim.count", FaultArgument::kNone, "", "N", "counting the contacts fails"},
+    KnownFault{"pim.add", FaultArgument::kNone, "", "N", "adding a contact gives no item"},
+    KnownFault{"pim.save", FaultArgument::kNone, "", "N", "saving a contact fails"},
+    KnownFault{"pim.delay", FaultArgument::kNone, "", "MS",
+               "every contact delivered or saved takes MS ms longer"},
+    KnownFault{"pim.itemprops", FaultArgument::kNone, "", "N",
+               "a contact offers no property interface"},
+    KnownFault{"pim.item", FaultArgument::kOptional, "I", "N",
+               "contact I (from 1) cannot be delivered; without I, none can"},
+    KnownFault{"pim.remove", FaultArgument::kRequired, "I", "N", "contact I cannot be removed"},
+    KnownFault{"pim.settext", FaultArgument::kRequired, "K", "N",
+               "text property K (1..48) cannot be set"},
+    KnownFault{"pim.getprops", FaultArgument::kRequired, "ID", "N",
+               "extended property ID (0x00A8001F) cannot be read"},
+    KnownFault{"pim.setprops", FaultArgument::kRequired, "ID", "N",
+               "extended property ID cannot be written"},
+    KnownFault{"pim.stream.open", FaultArgument::kRequired, "ID", "N",
+               "the stream of property ID cannot be opened"},
+    KnownFault{"pim.stream.write", FaultArgument::kRequired, "ID", "N",
+               "setting the size of, writing or committing the stream of property ID fails"},
+};
 
 }  // namespace handheld::pim::faults
