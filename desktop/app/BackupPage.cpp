@@ -12,7 +12,10 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPalette>
+#include <QScopeGuard>
 
 #include "BackupPageRules.h"
 #include "DialogControls.h"
@@ -26,14 +29,17 @@ namespace {
 
 constexpr char kBackupFilter[] = "*.cvs";
 constexpr char kBackupSuffix[] = "cvs";
+const QColor kDisabledTextColour(120, 120, 120);
 
 }  // namespace
 
-BackupPage::BackupPage(PageHost& host, jobs::IHandheldLink& handheld)
+BackupPage::BackupPage(PageHost& host, jobs::IHandheldLink& handheld, IAutoBackupSwitch& autoBackup)
     : m_host(host),
       m_handheld(handheld),
+      m_autoBackup(autoBackup),
       m_pDeviceCheck(qobject_cast<QCheckBox*>(host.Control(MainId::DeviceCheck))),
       m_pSimCheck(qobject_cast<QCheckBox*>(host.Control(MainId::SimCheck))),
+      m_pAutoBackupCheck(qobject_cast<QCheckBox*>(host.Control(MainId::AutoBackupCheck))),
       m_pNameEdit(qobject_cast<QLineEdit*>(host.Control(MainId::NameEdit))),
       m_pLocationEdit(qobject_cast<QLineEdit*>(host.Control(MainId::LocationEdit))),
       m_pChangeButton(qobject_cast<skin::CSkinButton*>(host.Control(MainId::Change))),
@@ -47,6 +53,12 @@ BackupPage::BackupPage(PageHost& host, jobs::IHandheldLink& handheld)
     onClick(m_pSimCheck, &BackupPage::OnSimCheck);
     if (m_pNameEdit != nullptr)
         connect(m_pNameEdit, &QLineEdit::textChanged, this, &BackupPage::OnNameChanged);
+    if (m_pAutoBackupCheck != nullptr) {
+        // Until it has been read, the automatic backup cannot be switched.
+        m_pAutoBackupCheck->setEnabled(false);
+        connect(m_pAutoBackupCheck, &QAbstractButton::clicked, this,
+                &BackupPage::OnAutoBackupCheck);
+    }
 }
 
 void BackupPage::Start(const QString& dataFolder) {
@@ -80,6 +92,13 @@ void BackupPage::Layout() {
     }
     if (m_pChangeButton != nullptr) {
         SetActionLook(*m_pChangeButton, resources::kTextChangeButton);
+    }
+    if (m_pAutoBackupCheck != nullptr) {
+        // The only tick box that is ever disabled shows it in its text too.
+        QPalette palette = m_pAutoBackupCheck->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledTextColour);
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledTextColour);
+        m_pAutoBackupCheck->setPalette(palette);
     }
 }
 
@@ -190,6 +209,40 @@ void BackupPage::OnChangeLocation() {
     if (m_pNameEdit != nullptr) {
         m_pNameEdit->setText(m_strName);  // re-applies the enable rule
     }
+}
+
+void BackupPage::Opened() { ShowAutoBackup(m_autoBackup.Read()); }
+
+void BackupPage::ShowAutoBackup(AutoBackupState state) {
+    m_autoBackupState = std::move(state);
+    if (m_pAutoBackupCheck == nullptr) return;
+    m_pAutoBackupCheck->setChecked(m_autoBackupState.on);
+    m_pAutoBackupCheck->setEnabled(m_autoBackupState.available);
+    // Why it cannot be ticked, for the pointer and for assistive technologies.
+    const QString why = m_autoBackupState.available
+                            ? QString()
+                            : resources::LoadText(resources::kTextAutoBackupUnavailable)
+                                  .arg(QString::fromStdString(m_autoBackupState.reason));
+    m_pAutoBackupCheck->setToolTip(why);
+    m_pAutoBackupCheck->setAccessibleDescription(why);
+    RepaintCheckBox(m_pAutoBackupCheck);
+}
+
+void BackupPage::OnAutoBackupCheck(bool wanted) {
+    std::optional<std::string> failure;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        failure = m_autoBackup.Switch(wanted);
+    }
+    if (failure) {
+        m_host.ShowMessage(resources::kTextNotCompletedCaption, true,
+                           resources::LoadText(wanted ? resources::kTextAutoBackupNotOn
+                                                      : resources::kTextAutoBackupNotOff),
+                           QString::fromStdString(*failure), {}, resources::kTextOk, false);
+    }
+    // Shown as systemd has it now, whatever the switch did.
+    ShowAutoBackup(m_autoBackup.Read());
 }
 
 }  // namespace kelvo::app

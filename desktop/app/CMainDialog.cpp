@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QUrl>
 
 #include "AccessibleNames.h"
@@ -32,6 +33,7 @@
 #include "CPathEdit.h"
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
+#include "CSystemctlAutoBackup.h"
 #include "DialogControls.h"
 #include "DialogTextExtent.h"
 #include "MeasureText.h"
@@ -154,8 +156,18 @@ void SetTextColour(QWidget* control, const QColor& colour) {
 }  // namespace
 
 CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
+    : CMainDialog(handheld, std::make_unique<CSystemctlAutoBackup>(), nullptr, parent) {}
+
+CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, IAutoBackupSwitch& autoBackup,
+                         QWidget* parent)
+    : CMainDialog(handheld, nullptr, &autoBackup, parent) {}
+
+CMainDialog::CMainDialog(jobs::IHandheldLink& handheld,
+                         std::unique_ptr<IAutoBackupSwitch> ownAutoBackup,
+                         IAutoBackupSwitch* autoBackup, QWidget* parent)
     : skin::CBDialog(parent),
       m_handheld(handheld),
+      m_pOwnAutoBackup(std::move(ownAutoBackup)),
       m_profile(QString::fromLatin1(profile::kCompanyKey),
                 QString::fromLatin1(profile::kProfileName)),
       m_hIcon(resources::LoadAppIcon()) {
@@ -169,7 +181,8 @@ CMainDialog::CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent)
     SetCaption(resources::LoadText(resources::kTextWindowCaption));
     NameCaptionButtons(*this);
     CreateControls();
-    m_pBackupPage = std::make_unique<BackupPage>(*this, handheld);
+    m_pBackupPage = std::make_unique<BackupPage>(
+        *this, handheld, autoBackup != nullptr ? *autoBackup : *m_pOwnAutoBackup);
     m_pRestorePage = std::make_unique<RestorePage>(*this, handheld);
     m_pNetworkPage = std::make_unique<NetworkPage>(*this, handheld);
     ConnectControls();
@@ -281,6 +294,7 @@ bool CMainDialog::OnInitDialog() {
     m_pBackupPage->Start(m_strAppFolder);
     setWindowTitle(resources::LoadText(resources::kTextWindowCaption));
     LayoutControls();
+    if (m_nPage == PageBackup) m_pBackupPage->Opened();
     if (!m_strStartFile.isEmpty()) OfferBackupFile(m_strStartFile);
     return true;
 }
@@ -352,10 +366,11 @@ void CMainDialog::LayoutControls() {
         if (QWidget* control = Control(id)) control->setFont(*m_fontTitle);
     }
     if (m_pVersion != nullptr) m_pVersion->setFont(*m_fontVersion);
-    for (const int id : {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck,
-                         MainId::BackupCaption, MainId::NameLabel, MainId::LocationLabel,
-                         MainId::RestoreDescription, MainId::RestoreNotice, MainId::RestoreCaption,
-                         MainId::NetworkDescription, MainId::OperatorCaption}) {
+    for (const int id :
+         {MainId::BackupDescription, MainId::DeviceCheck, MainId::SimCheck, MainId::AutoBackupCheck,
+          MainId::BackupCaption, MainId::NameLabel, MainId::LocationLabel,
+          MainId::RestoreDescription, MainId::RestoreNotice, MainId::RestoreCaption,
+          MainId::NetworkDescription, MainId::OperatorCaption}) {
         if (QWidget* control = Control(id)) control->setFont(*m_fontText);
     }
     ApplyControlColours();
@@ -381,6 +396,7 @@ void CMainDialog::LayoutControls() {
         std::pair{MainId::BackupDescription, resources::kTextBackupDescription},
         std::pair{MainId::DeviceCheck, resources::kTextDeviceCheck},
         std::pair{MainId::SimCheck, resources::kTextSimCheck},
+        std::pair{MainId::AutoBackupCheck, resources::kTextAutoBackupCheck},
         std::pair{MainId::BackupCaption, resources::kTextBackupCaption},
         std::pair{MainId::NameLabel, resources::kTextNameLabel},
         std::pair{MainId::LocationLabel, resources::kTextLocationLabel},
@@ -404,6 +420,7 @@ void CMainDialog::LayoutControls() {
         if (label != nullptr && control != nullptr && qobject_cast<QLineEdit*>(control) == nullptr)
             control->setAccessibleName(label->text());
     }
+    BreakAutoBackupText();
     const auto wrapped = [this](int id) {
         return MeasureText(Control(id), std::nullopt, kPageTextWrap);
     };
@@ -412,6 +429,10 @@ void CMainDialog::LayoutControls() {
     input.backupDescription = wrapped(MainId::BackupDescription);
     input.deviceCheck = wrapped(MainId::DeviceCheck);
     input.simCheck = wrapped(MainId::SimCheck);
+    if (QCheckBox* check = CheckBox(MainId::AutoBackupCheck)) {
+        const QSize text = check->fontMetrics().size(Qt::TextShowMnemonic, check->text());
+        input.autoBackupCheck = {text.width(), text.height() + 4};
+    }
     input.backupCaption = wrapped(MainId::BackupCaption);
     input.nameLabel = oneLine(MainId::NameLabel);
     input.locationLabel = oneLine(MainId::LocationLabel);
@@ -428,6 +449,22 @@ void CMainDialog::LayoutControls() {
     m_pBackupPage->Layout();
     m_pRestorePage->Layout();
     m_pNetworkPage->Layout();
+}
+
+void CMainDialog::BreakAutoBackupText() {
+    // A check box draws its text on one line; this one is longer than the
+    // room left of the action button in most languages, so it is broken
+    // where the words allow. Its name for assistive technologies stays whole.
+    QCheckBox* check = CheckBox(MainId::AutoBackupCheck);
+    if (check == nullptr) return;
+    const QString whole = resources::LoadText(resources::kTextAutoBackupCheck);
+    check->setAccessibleName(whole);
+    QStyleOptionButton option;
+    option.initFrom(check);
+    const int indicator =
+        check->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, check) +
+        check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, check);
+    check->setText(BreakIntoLines(whole, check->font(), kAutoBackupCheckWidth - indicator - 4));
 }
 
 void CMainDialog::ApplyControlColours() {
@@ -460,6 +497,7 @@ void CMainDialog::SwitchPage(int page) {
     }
     m_nPage = page;
     ShowPage();
+    if (page == PageBackup) m_pBackupPage->Opened();
     update(kPageArea.x, kPageArea.y, kPageArea.width, kPageArea.height);
 }
 

@@ -44,6 +44,7 @@ class QPaintEvent;
 namespace kelvo::app {
 
 class BackupPage;
+class IAutoBackupSwitch;
 class NetworkPage;
 class RestorePage;
 
@@ -53,8 +54,11 @@ class CMainDialog : public skin::CBDialog, public PageHost {
 public:
     static constexpr int kTemplateId = 102;
 
-    // `handheld` outlives the window.
+    // `handheld` and `autoBackup` outlive the window. Without a switch of
+    // its own the window switches the automatic backup through systemctl.
     explicit CMainDialog(jobs::IHandheldLink& handheld, QWidget* parent = nullptr);
+    CMainDialog(jobs::IHandheldLink& handheld, IAutoBackupSwitch& autoBackup,
+                QWidget* parent = nullptr);
     ~CMainDialog() override;
 
     // Shows the window modally; IDCANCEL when it was closed.
@@ -119,7 +123,10 @@ private:
                     const QString& safetyCopy, kelvo::link::SafetyCopyOutcome* outcome,
                     kelvo::link::JobOutcome* jobOutcome) override;
 
+    CMainDialog(jobs::IHandheldLink& handheld, std::unique_ptr<IAutoBackupSwitch> ownAutoBackup,
+                IAutoBackupSwitch* autoBackup, QWidget* parent);
     void CreateControls();
+    void BreakAutoBackupText();
     void ConnectControls();
     void LayoutControls();
     void ShowPage();
@@ -132,8 +139,9 @@ private:
     void OnDestroy();
 
     jobs::IHandheldLink& m_handheld;
-    std::map<int, QWidget*> m_controls;  // every control of dialog 102, by id
-    QLabel* m_pVersion = nullptr;        // 1003
+    std::unique_ptr<IAutoBackupSwitch> m_pOwnAutoBackup;  // when none was handed in
+    std::map<int, QWidget*> m_controls;                   // every control of dialog 102, by id
+    QLabel* m_pVersion = nullptr;                         // 1003
     QMetaObject::Connection m_focusWatch;
     QSettings m_profile;
     std::unique_ptr<BackupPage> m_pBackupPage;

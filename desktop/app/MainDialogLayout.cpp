@@ -19,7 +19,7 @@ constexpr int kActionHeight = 30;
 constexpr std::array kBackupControls{
     MainId::Backup,        MainId::Change,   MainId::BackupTitle,   MainId::BackupDescription,
     MainId::DeviceCheck,   MainId::SimCheck, MainId::BackupCaption, MainId::NameLabel,
-    MainId::LocationLabel, MainId::NameEdit, MainId::LocationEdit};
+    MainId::LocationLabel, MainId::NameEdit, MainId::LocationEdit,  MainId::AutoBackupCheck};
 constexpr std::array kRestoreControls{MainId::Restore,       MainId::Add,
                                       MainId::RestoreTitle,  MainId::RestoreDescription,
                                       MainId::RestoreNotice, MainId::RestoreCaption,
@@ -56,6 +56,8 @@ void LayoutBackupPage(const MainLayoutInput& in, MainLayout& out) {
     out[MainId::LocationEdit] = {kRowX + labelWidth, y, kRowWidth - labelWidth, rowHeight};
     // Centred on the location row; the halving truncates toward zero.
     out[MainId::Change] = {535, y - (kActionHeight - rowHeight) / 2, kActionWidth, kActionHeight};
+    y += rowHeight + 20;
+    out[MainId::AutoBackupCheck] = {kPageX, y, kAutoBackupCheckWidth, in.autoBackupCheck.cy};
 }
 
 void LayoutRestorePage(const MainLayoutInput& in, MainLayout& out) {

@@ -30,6 +30,7 @@ inline constexpr int BackupDescription = 1006;
 inline constexpr int RestoreNotice = 1007;
 inline constexpr int DeviceCheck = 1010;
 inline constexpr int SimCheck = 1011;
+inline constexpr int AutoBackupCheck = 1012;
 inline constexpr int BackupCaption = 1013;
 inline constexpr int NameLabel = 1014;
 inline constexpr int LocationLabel = 1015;
@@ -59,6 +60,10 @@ inline constexpr int kMainHeight = 480;
 inline constexpr int kPageTextWrap = 364;
 inline constexpr int kPageTextWidth = kPageTextWrap + 2;
 
+// The automatic backup's tick box, under the location row, ends short of
+// the action button beside it; its text is broken into lines to fit.
+inline constexpr int kAutoBackupCheckWidth = 255;
+
 // The area a page switch repaints: (223, 27) to (638, 478).
 inline constexpr PixelRect kPageArea{223, 27, 638 - 223, 478 - 27};
 
@@ -82,6 +87,8 @@ struct MainLayoutInput {
     TextSize backupDescription;
     TextSize deviceCheck;
     TextSize simCheck;
+    // Broken into lines already: the check box does not wrap.
+    TextSize autoBackupCheck;
     TextSize backupCaption;
     TextSize restoreDescription;
     TextSize restoreNotice;
@@ -116,21 +123,15 @@ inline constexpr std::array<std::pair<int, int>, 4> kControlLabels{{
 // Tab order of the window: the page buttons, then each page's controls as
 // they are read, top to bottom and left to right, the page's action button
 // last. Hidden controls are passed over, so one chain serves every page.
-inline constexpr std::array<int, 15> kFocusOrder{MainId::BackupPageButton,
-                                                 MainId::RestorePageButton,
-                                                 MainId::NetworkPageButton,
-                                                 MainId::DeviceCheck,
-                                                 MainId::SimCheck,
-                                                 MainId::NameEdit,
-                                                 MainId::LocationEdit,
-                                                 MainId::Change,
-                                                 MainId::Backup,
-                                                 MainId::RestoreList,
-                                                 MainId::Add,
-                                                 MainId::ShowContacts,
-                                                 MainId::Restore,
-                                                 MainId::OperatorTree,
-                                                 MainId::Set};
+inline constexpr std::array<int, 16> kFocusOrder{
+    MainId::BackupPageButton,  MainId::RestorePageButton,
+    MainId::NetworkPageButton, MainId::DeviceCheck,
+    MainId::SimCheck,          MainId::NameEdit,
+    MainId::LocationEdit,      MainId::Change,
+    MainId::AutoBackupCheck,   MainId::Backup,
+    MainId::RestoreList,       MainId::Add,
+    MainId::ShowContacts,      MainId::Restore,
+    MainId::OperatorTree,      MainId::Set};
 
 // The page a control belongs to; -1 for the controls every page shows.
 int PageOf(int controlId);

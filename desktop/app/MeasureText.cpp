@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
 
 #include "DialogTextExtent.h"
@@ -51,6 +53,21 @@ TextSize MeasureText(const QWidget* control, const std::optional<QString>& text,
     TextSize size;
     MeasureText(control, size, text, wrapWidth);
     return size;
+}
+
+QString BreakIntoLines(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace kelvo::app

@@ -11,6 +11,7 @@
 
 #include "MessageBoxLayout.h"  // TextExtent
 
+class QFont;
 class QWidget;
 
 namespace kelvo::app {
@@ -39,6 +40,10 @@ void MeasureText(const QWidget* control, TextSize& size,
 // The same, returning the size (zero when there was nothing to measure in).
 TextSize MeasureText(const QWidget* control, const std::optional<QString>& text = std::nullopt,
                      std::optional<int> wrapWidth = std::nullopt);
+
+// `text` with line breaks where a word-wrapping control `width` pixels
+// wide in `font` would break it, for controls that do not wrap.
+QString BreakIntoLines(const QString& text, const QFont& font, int width);
 
 // The control's current text, as the measurement reads it (labels, check
 // boxes, buttons, edits; empty for anything else).

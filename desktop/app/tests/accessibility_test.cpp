@@ -70,6 +70,8 @@ const std::vector<NamedControl> kBackupControls{
     {MainId::NetworkPageButton, QAccessible::Button, resources::kTextNetworkPageButton, 0},
     {MainId::DeviceCheck, QAccessible::CheckBox, resources::kTextDeviceCheck, 0},
     {MainId::SimCheck, QAccessible::CheckBox, resources::kTextSimCheck, 0},
+    // Whole, though its text is broken into lines.
+    {MainId::AutoBackupCheck, QAccessible::CheckBox, resources::kTextAutoBackupCheck, 0},
     {MainId::NameEdit, QAccessible::EditableText, resources::kTextNameLabel, MainId::NameLabel},
     {MainId::LocationEdit, QAccessible::EditableText, resources::kTextLocationLabel,
      MainId::LocationLabel},

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {MainId::BackupPageButton, MainId::RestorePageButton,
                                 MainId::NetworkPageButton, MainId::DeviceCheck, MainId::SimCheck,
                                 MainId::NameEdit, MainId::LocationEdit, MainId::Change,
-                                MainId::Backup}},
+                                MainId::AutoBackupCheck, MainId::Backup}},
                       // With no backups known, "Restore" is disabled and takes no focus.
                       PageWalk{"Restore",
                                MainId::RestorePageButton,

@@ -141,7 +141,7 @@ TEST(MainPages, EveryPageControlBelongsToExactlyOnePage) {
             EXPECT_EQ(PageOf(id), page);
         }
     }
-    EXPECT_EQ(seen.size(), 11u + 9u + 5u);
+    EXPECT_EQ(seen.size(), 12u + 9u + 5u);
     for (const int shared : {MainId::BackupPageButton, MainId::RestorePageButton,
                              MainId::NetworkPageButton, MainId::Version}) {
         EXPECT_EQ(PageOf(shared), -1) << shared;

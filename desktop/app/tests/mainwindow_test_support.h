@@ -34,6 +34,7 @@
 #include "ProgramResourceSource.h"
 #include "RestorePage.h"
 #include "dialog_test_support.h"
+#include "fake_auto_backup_switch.h"
 
 namespace kelvo::app::testing {
 
@@ -179,11 +180,12 @@ inline void ExpectBoxes(const std::vector<ShownMessageBox>& shown,
 
 // The main window, shown as the program shows it (not modal, so that the
 // test drives it; its handlers' own modal runs are real), on the program's
-// link unless the test hands it another.
+// link unless the test hands it another, and never on systemd's switch.
 class ShownMainWindow {
 public:
-    explicit ShownMainWindow(jobs::IHandheldLink& handheld = RemoteHandheld())
-        : m_window(handheld) {
+    explicit ShownMainWindow(jobs::IHandheldLink& handheld = RemoteHandheld(),
+                             IAutoBackupSwitch& autoBackup = UntouchedAutoBackup())
+        : m_window(handheld, autoBackup) {
         m_window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
     }

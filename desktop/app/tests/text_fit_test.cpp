@@ -73,9 +73,9 @@ std::optional<Room> TextRoom(const QWidget& control) {
         option.text = check->text();
         const QRect inside =
             check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
-        const QFontMetrics metrics(check->font());
-        return Room{inside, QRect(inside.topLeft(), QSize(metrics.horizontalAdvance(check->text()),
-                                                          metrics.height()))};
+        // Its lines as the check box draws them (one, unless broken).
+        const QSize text = check->fontMetrics().size(Qt::TextShowMnemonic, check->text());
+        return Room{inside, QRect(inside.topLeft(), text)};
     }
     if (const auto* button = qobject_cast<const skin::CSkinButton*>(&control)) {
         if (button->text().isEmpty()) return std::nullopt;

@@ -26,6 +26,8 @@ constexpr std::array kMainControls{
     DialogControl{1006, K::Static, kStatic, "Backup description", 0, 123, 39, 183, 28},
     DialogControl{1010, K::CheckBox, TabStop, "Contacts stored on Device", 0, 123, 72, 183, 10},
     DialogControl{1011, K::CheckBox, TabStop, "Contacts stored on SIM card", 0, 123, 88, 183, 10},
+    DialogControl{1012, K::CheckBox, TabStop,
+                  "Back up automatically when the handheld is connected", 0, 123, 190, 183, 20},
     DialogControl{1013, K::Static, kStatic, "Backup to this file:", 0, 123, 110, 183, 10},
     DialogControl{1014, K::Static, AlignRight, "Name:", 0, 115, 128, 30, 10},
     DialogControl{1016, K::Edit, TabStop | Border | AutoHScroll, "", 0, 147, 127, 115, 12},

@@ -32,6 +32,7 @@ TEST(DialogTemplates, MainWindowHoldsEveryControl) {
         {1006, kelvo::resources::ControlKind::Static},
         {1010, kelvo::resources::ControlKind::CheckBox},
         {1011, kelvo::resources::ControlKind::CheckBox},
+        {1012, kelvo::resources::ControlKind::CheckBox},
         {1013, kelvo::resources::ControlKind::Static},
         {1014, kelvo::resources::ControlKind::Static},
         {1016, kelvo::resources::ControlKind::Edit},
