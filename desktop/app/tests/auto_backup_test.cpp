@@ -51,15 +51,30 @@ TEST(AutoBackupAnswers, SystemctlsAnswersMakeTheTickBox) {
         {"enabled for this boot", kManagerThere, {0, 0, "enabled-runtime\n", ""}, {true, true, {}}},
         // is-enabled exits 1 for a disabled unit: still a state, not a failure.
         {"disabled", kManagerThere, {0, 1, "disabled\n", ""}, {true, false, {}}},
-        {"no user manager", {0, 1, "", std::string("\n") + kNoBus + "\n"}, {}, {false, false, kNoBus}},
-        {"no systemctl", {ENOENT, 0, "", ""}, {}, {false, false, "systemctl: No such file or directory"}},
-        {"systemctl hangs", kManagerThere, {ETIMEDOUT, 0, "", ""},
+        {"no user manager",
+         {0, 1, "", std::string("\n") + kNoBus + "\n"},
+         {},
+         {false, false, kNoBus}},
+        {"no systemctl",
+         {ENOENT, 0, "", ""},
+         {},
+         {false, false, "systemctl: No such file or directory"}},
+        {"systemctl hangs",
+         kManagerThere,
+         {ETIMEDOUT, 0, "", ""},
          {false, false, "systemctl: Connection timed out"}},
-        {"unit not installed", kManagerThere, {0, 1, "", std::string(kNoUnit) + "\n"},
+        {"unit not installed",
+         kManagerThere,
+         {0, 1, "", std::string(kNoUnit) + "\n"},
          {false, false, kNoUnit}},
-        {"unit not found (newer systemd)", kManagerThere, {0, 4, "not-found\n", ""},
+        {"unit not found (newer systemd)",
+         kManagerThere,
+         {0, 4, "not-found\n", ""},
          {false, false, "systemctl: exit status 4"}},
-        {"masked", kManagerThere, {0, 1, "masked\n", ""}, {false, false, "kelvo-backup.path: masked"}},
+        {"masked",
+         kManagerThere,
+         {0, 1, "masked\n", ""},
+         {false, false, "kelvo-backup.path: masked"}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ReadAutoBackupState(row.manager, row.isEnabled), row.state) << row.name;
@@ -182,9 +197,9 @@ TEST_F(AutoBackupPage, ShowsTheStateReadEachTimeThePageOpens) {
 TEST_F(AutoBackupPage, TickingSwitchesAndAFailureSaysWhy) {
     struct Row {
         const char* name;
-        bool on;                           // before the click
+        bool on;  // before the click
         std::optional<std::string> failure;
-        resources::TextId line;            // the box's first line; 0: no box
+        resources::TextId line;  // the box's first line; 0: no box
     };
     const Row rows[] = {
         {"tick", false, std::nullopt, {}},
@@ -225,14 +240,13 @@ TEST_F(AutoBackupPage, WithoutTheUserManagerTheTickBoxIsOffAndSaysWhy) {
     EXPECT_TRUE(Check()->isVisible());
     EXPECT_FALSE(Check()->isEnabled());
     EXPECT_FALSE(Check()->isChecked());
-    const QString why = resources::LoadText(resources::kTextAutoBackupUnavailable)
-                            .arg(QString::fromLatin1(kNoBus));
+    const QString why =
+        resources::LoadText(resources::kTextAutoBackupUnavailable).arg(QString::fromLatin1(kNoBus));
     EXPECT_TRUE(why.contains(QLatin1String(kNoBus)));
     EXPECT_EQ(Check()->toolTip(), why);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Check());
     ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->text(QAccessible::Name),
-              resources::LoadText(resources::kTextAutoBackupCheck));
+    EXPECT_EQ(iface->text(QAccessible::Name), resources::LoadText(resources::kTextAutoBackupCheck));
     EXPECT_EQ(iface->text(QAccessible::Description), why);
     QTest::mouseClick(Check(), Qt::LeftButton);
     EXPECT_TRUE(m_switch.switches.empty());
