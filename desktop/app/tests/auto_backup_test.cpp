@@ -5,9 +5,12 @@
 #include <kelvo/testing/scoped_variable.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -244,6 +247,11 @@ TEST_F(AutoBackupPage, WithoutTheUserManagerTheTickBoxIsOffAndSaysWhy) {
         resources::LoadText(resources::kTextAutoBackupUnavailable).arg(QString::fromLatin1(kNoBus));
     EXPECT_TRUE(why.contains(QLatin1String(kNoBus)));
     EXPECT_EQ(Check()->toolTip(), why);
+    // Pointing at it shows why, disabled as it is.
+    QHelpEvent pointedAt(QEvent::ToolTip, QPoint(4, 4), Check()->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(Check(), &pointedAt);
+    EXPECT_EQ(QToolTip::text(), why);
+    QToolTip::hideText();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Check());
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->text(QAccessible::Name), resources::LoadText(resources::kTextAutoBackupCheck));
