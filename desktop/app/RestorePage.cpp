@@ -230,10 +230,14 @@ void RestorePage::OnRestore() {
     if (RefuseChangedBackup(path)) {
         return;
     }
+    // What will replace the handheld's contacts, by the name the list gives it.
+    const QLocale locale = resources::TextLocale();
+    const QString question = resources::LoadText(resources::kTextRestoreQuestionNamed)
+                                 .arg(locale.toString(file.deviceCount),
+                                      locale.toString(file.simCount), DisplayName(path));
     if (m_host.ShowMessage(resources::kTextRestoreConfirmCaption, true,
                            resources::LoadText(resources::kTextRestoreDescription),
-                           resources::LoadText(resources::kTextRestoreCannotCancel),
-                           resources::LoadText(resources::kTextRestoreConfirmCaption),
+                           resources::LoadText(resources::kTextRestoreCannotCancel), question,
                            resources::kTextRestoreButton, true) != IDOK) {
         return;
     }

@@ -23,6 +23,7 @@
 #include <ostream>
 #include <string>
 
+#include "BackupSummary.h"
 #include "CMainDialog.h"
 #include "MainDialogFileDialogs.h"
 #include "fake_handheld_link.h"
@@ -124,7 +125,11 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     ASSERT_EQ(boxes.Shown().size(), 2u);
     const ShownMessageBox& confirm = boxes.Shown()[0];
     EXPECT_EQ(confirm.lines[1], kelvo::resources::LoadText(resources::kTextRestoreCannotCancel));
-    EXPECT_EQ(confirm.lines[2], kelvo::resources::LoadText(resources::kTextRestoreConfirmCaption));
+    // The question names the file and what it holds.
+    const BackupSummary file = ReadBackupSummary(s_all);
+    EXPECT_EQ(confirm.lines[2], kelvo::resources::LoadText(resources::kTextRestoreQuestionNamed)
+                                    .arg(QString::number(file.deviceCount),
+                                         QString::number(file.simCount), DisplayName(s_all)));
     const ShownMessageBox& done = boxes.Shown()[1];
     EXPECT_TRUE(done.lines[1].startsWith(
         kelvo::resources::LoadText(resources::kTextSafetyCopyUndo).section(u'%', 0, 0)))

@@ -293,7 +293,7 @@ const std::vector<Box> kBoxes{
     {resources::kTextRestoreConfirmCaption,
      true,
      {resources::kTextRestoreDescription, resources::kTextRestoreCannotCancel,
-      resources::kTextRestoreConfirmCaption},
+      resources::kTextRestoreQuestionNamed},
      resources::kTextRestoreButton,
      true},  // the restore question
     {resources::kTextInvalidFileCaption,
@@ -356,6 +356,11 @@ const std::vector<Box> kBoxes{
 };
 
 QString BoxLine(resources::TextId id) {
+    // The restore question's counts and the list's longest name.
+    if (id == resources::kTextRestoreQuestionNamed)
+        return LoadText(id).arg(
+            QStringLiteral("99,999"), QStringLiteral("999"),
+            LoadText(resources::kTextSafetyCopyPrefix) + QStringLiteral(" 2027-12-28 23-59-58"));
     // Fields filled with what a user's would hold: a folder, a count, a name.
     return id == 0 ? QString()
                    : LoadText(id)
