@@ -15,11 +15,11 @@
 namespace kelvo::link {
 
 using kelvo::base::UniqueFd;
-namespace {
-
 std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer() {
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[kTransferBlockBytes]);
 }
+
+namespace {
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {

@@ -8,11 +8,6 @@
 
 namespace kelvo::jobs {
 
-std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer() {
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow)
-                                               std::uint8_t[link::kTransferBlockBytes]);
-}
-
 CopyEnd CopyHandheldToLocal(IDeviceLink& device, CeHandle from, LocalFile& to, std::uint8_t* buffer,
                             const std::atomic<bool>* cancel) {
     for (;;) {

@@ -4,6 +4,7 @@
 
 #include <kelvo/files/local_file.h>
 #include <kelvo/jobs/device_link.h>
+#include <kelvo/link/agent_deployment.h>
 
 #include <atomic>
 #include <cstdint>
@@ -13,8 +14,8 @@ namespace kelvo::jobs {
 
 using files::LocalFile;
 
-// The job's transfer buffer; null when it cannot be had.
-std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer();
+// The job's transfer buffer.
+using link::AllocateTransferBuffer;
 
 // Failed: the handheld's side failed; LocalFailed: the PC file's (its
 // LastError() says why).

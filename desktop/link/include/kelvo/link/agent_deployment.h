@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace kelvo::link {
@@ -21,6 +22,8 @@ inline constexpr int kAgentResourceId = 230;
 inline constexpr const char* kAgentTempFileName = "Tolvane.exe";
 // One block of every file transfer between PC and handheld.
 inline constexpr std::uint32_t kTransferBlockBytes = 1'048'576;
+// A buffer of one block; null when it cannot be had.
+std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer();
 
 // Writes the resource's bytes to a new file at `path` (an old file there is
 // removed first, never written through). True when every byte was written.
