@@ -425,21 +425,29 @@ PushSummary CardDavClient::Push(const BookInfo& book, SyncRecords& records,
             const std::string path = PathKey(CardPath(book.url.path, card.uid));
             const Listed& listed = listing.at(path);
             const auto found = byPath.find(path);
+            const auto recordAt = plan.checkedRecords.find(c);
+            const SyncRecord* record =
+                recordAt == plan.checkedRecords.end() ? nullptr : &known[recordAt->second];
             CheckOutcome outcome = CheckOutcome::LeaveAlone;
             if (found != byPath.end()) {
                 const ServerContact onServer = ContactOfCard(found->second->text, version);
-                outcome = ResolveCheck(card, {onServer.uid, onServer.fingerprint, listed.etag});
+                outcome = ResolveCheck(card, {onServer.uid, onServer.fingerprint, listed.etag},
+                                       record ? &record->fingerprint : nullptr);
             }
             if (outcome == CheckOutcome::Adopt) {
                 ++summary.unchanged;
                 if (!options.dryRun)
                     records.Put({listed.href, card.uid, card.uid, listed.etag, card.fingerprint,
-                                 CardOrigin::Pushed});
+                                 record ? record->origin : CardOrigin::Pushed});
             } else if (outcome == CheckOutcome::Change) {
+                std::optional<std::size_t> r;
+                if (record) r = recordAt->second;
                 plan.writes.push_back(
-                    {WriteKind::Change, c, std::nullopt, listed.href, card.uid, listed.etag});
+                    {WriteKind::Change, c, r, listed.href, card.uid, listed.etag});
             } else {
-                summary.leftAlone.push_back({LeftAloneReason::NotOurs, listed.href, card.name});
+                summary.leftAlone.push_back(
+                    {record ? LeftAloneReason::ChangedOnServer : LeftAloneReason::NotOurs,
+                     listed.href, card.name});
             }
         }
         if (!options.dryRun) records.Commit();

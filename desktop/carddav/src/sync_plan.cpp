@@ -62,6 +62,11 @@ SyncPlan PlanPush(std::span<const LocalCard> cards, std::span<const SyncRecord> 
         const auto onServer = listing.find(PathKey(record.href));
         if (onServer == listing.end()) {
             plan.leftAlone.push_back({LeftAloneReason::RemovedOnServer, record.href, card.name});
+        } else if (record.etag.empty() &&
+                   PathKey(record.href) == PathKey(CardPath(bookPath, card.uid))) {
+            // We wrote it but never learned its etag: what it says decides.
+            plan.checks.push_back(c);
+            plan.checkedRecords.emplace(c, r);
         } else if (onServer->second.etag != record.etag) {
             plan.leftAlone.push_back({LeftAloneReason::ChangedOnServer, record.href, card.name});
         } else if (card.fingerprint == record.fingerprint) {
@@ -91,9 +96,12 @@ SyncPlan PlanPush(std::span<const LocalCard> cards, std::span<const SyncRecord> 
     return plan;
 }
 
-CheckOutcome ResolveCheck(const LocalCard& card, const CheckedCard& onServer) {
+CheckOutcome ResolveCheck(const LocalCard& card, const CheckedCard& onServer,
+                          const std::string* written) {
     if (onServer.uid != card.uid) return CheckOutcome::LeaveAlone;
-    return onServer.fingerprint == card.fingerprint ? CheckOutcome::Adopt : CheckOutcome::Change;
+    if (onServer.fingerprint == card.fingerprint) return CheckOutcome::Adopt;
+    if (written != nullptr && onServer.fingerprint != *written) return CheckOutcome::LeaveAlone;
+    return CheckOutcome::Change;
 }
 
 }  // namespace kelvo::carddav

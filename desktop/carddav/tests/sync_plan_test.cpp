@@ -42,7 +42,12 @@ std::string Said(const SyncPlan& plan, const std::vector<LocalCard>& cards) {
         if (write.card && write.uid != cards[*write.card].uid) out += " as " + write.uid;
         out += "; ";
     }
-    for (const std::size_t c : plan.checks) out += "check " + cards[c].uid + "; ";
+    for (const std::size_t c : plan.checks) {
+        out += "check " + cards[c].uid;
+        if (const auto r = plan.checkedRecords.find(c); r != plan.checkedRecords.end())
+            out += " of record " + std::to_string(r->second);
+        out += "; ";
+    }
     for (const LeftAlone& left : plan.leftAlone) {
         const char* why = left.reason == LeftAloneReason::ChangedOnServer   ? "changed "
                           : left.reason == LeftAloneReason::RemovedOnServer ? "removed "
@@ -148,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Served({{"a.vcf", "\"1\""}}),
                  false,
                  "add b.vcf; check a; unchanged 0, kept 0"},
+        PlanCase{"ARecordWhoseEtagNeverCameIsCheckedNotTakenForChanged",
+                 // A write answered as the server went away, or without an ETag.
+                 {Card("a", "A"), Card("b", "B2")},
+                 {Record("a", "A", ""), Record("b", "B", "")},
+                 Served({{"a.vcf", "\"1\""}, {"b.vcf", "\"2\""}}),
+                 false,
+                 "check a of record 0; check b of record 1; unchanged 0, kept 0"},
         PlanCase{"TwoContactsThatSayTheSameClaimOneRecordEach",
                  {Card("n1", "S"), Card("n2", "S"), Card("n3", "S")},
                  {Record("s1", "S", "\"1\"", CardOrigin::Pulled, "o1"),
@@ -163,6 +175,14 @@ TEST(ResolveCheck, AdoptsOurOwnCardChangesOurUidAndLeavesOthers) {
     EXPECT_EQ(ResolveCheck(card, {"a", "A-older", "\"1\""}), CheckOutcome::Change);
     EXPECT_EQ(ResolveCheck(card, {"someone-else", "A", "\"1\""}), CheckOutcome::LeaveAlone);
     EXPECT_EQ(ResolveCheck(card, {"", "", "\"1\""}), CheckOutcome::LeaveAlone);
+}
+
+TEST(ResolveCheck, ARecordedCardIsOursOnlyWhileItSaysWhatWeWrote) {
+    const LocalCard card = Card("a", "A2");
+    const std::string written = "A";
+    EXPECT_EQ(ResolveCheck(card, {"a", "A2", "\"1\""}, &written), CheckOutcome::Adopt);
+    EXPECT_EQ(ResolveCheck(card, {"a", "A", "\"1\""}, &written), CheckOutcome::Change);
+    EXPECT_EQ(ResolveCheck(card, {"a", "A-edited", "\"1\""}, &written), CheckOutcome::LeaveAlone);
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ struct SyncPlan {
     // of (a push cut off before its answer came): fetch them, then decide
     // with ResolveCheck.
     std::vector<std::size_t> checks;  // indices into the cards
+    // Checks that stand for a record whose etag never came (its write was
+    // answered without one, or the server went away before it was asked
+    // for): card index to record index.
+    std::map<std::size_t, std::size_t> checkedRecords;
     std::vector<LeftAlone> leftAlone;
     std::size_t unchanged = 0;
     // Records of cards gone from the backup, kept because --delete was not
@@ -103,6 +107,10 @@ enum class CheckOutcome {
     LeaveAlone  // another card: not ours to touch
 };
 
-CheckOutcome ResolveCheck(const LocalCard& card, const CheckedCard& onServer);
+// With `written`, the fingerprint of the card as a record says we wrote it:
+// the server's card is ours only while it still says that (or what the
+// contact says now).
+CheckOutcome ResolveCheck(const LocalCard& card, const CheckedCard& onServer,
+                          const std::string* written = nullptr);
 
 }  // namespace kelvo::carddav
