@@ -58,6 +58,11 @@ CProgressDialog::CProgressDialog(QWidget* parent) : skin::CBDialog(parent) {
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
         m_frames[i] = controls.Picture(kIdFirstFrame + static_cast<int>(i));
     }
+    // The pictures show no text of their own: named for screen readers.
+    m_pFolderPicture->setAccessibleName(resources::LoadText(resources::kTextFolderPicture));
+    m_pDrivePicture->setAccessibleName(resources::LoadText(resources::kTextHandheldPicture));
+    for (QLabel* frame : m_frames)
+        frame->setAccessibleName(resources::LoadText(resources::kTextMovingPicture));
     m_pBackupHeadline = controls.Text(kIdBackupHeadline);
     m_pBackupNotice = controls.Text(kIdBackupNotice);
     m_pRestoreHeadline = controls.Text(kIdRestoreHeadline);

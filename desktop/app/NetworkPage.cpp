@@ -97,6 +97,8 @@ void NetworkPage::Layout() {
         return;
     }
     m_pOperatorTree->hide();
+    // Its one column is named as the caption over it, not "1".
+    m_pOperatorTree->setHeaderLabel(resources::LoadText(resources::kTextOperatorCaption));
     FillOperatorStore(m_operatorItems, LoadOperatorCatalogue());
     m_pOperatorTree->SetStore(&m_operatorItems);
     m_pOperatorTree->BuildTree();

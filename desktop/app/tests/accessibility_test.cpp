@@ -113,6 +113,9 @@ TEST(MainWindowAccessibility, ControlsHaveTheirRolesNamesAndLabels) {
     QAccessibleInterface* tree = Accessible(window->Network().Tree());
     EXPECT_EQ(tree->role(), QAccessible::Tree);
     EXPECT_EQ(tree->text(QAccessible::Name), LoadText(resources::kTextOperatorCaption));
+    // Its one column's header is named as the caption, not "1".
+    EXPECT_EQ(window->Network().Tree()->headerItem()->text(0),
+              LoadText(resources::kTextOperatorCaption));
     const auto treeNamed =
         Accessible(window->Control(MainId::OperatorCaption))->relations(QAccessible::Labelled);
     ASSERT_EQ(treeNamed.size(), 1);
@@ -252,6 +255,15 @@ TEST(ProgressAccessibility, TheBarIsNamedAfterTheJob) {
         EXPECT_EQ(bar->text(QAccessible::Name), LoadText(title));
         // The progress dialog has no close button to offer.
         EXPECT_EQ(ChildNamed(&dialog, LoadText(resources::kTextCloseButton)), nullptr);
+        // Its pictures say what they show.
+        EXPECT_EQ(Accessible(dialog.FolderPicture())->text(QAccessible::Name),
+                  LoadText(resources::kTextFolderPicture));
+        EXPECT_EQ(Accessible(dialog.DrivePicture())->text(QAccessible::Name),
+                  LoadText(resources::kTextHandheldPicture));
+        for (int frame = 0; frame < kAnimationFrameCount; ++frame)
+            EXPECT_EQ(Accessible(dialog.Frame(frame))->text(QAccessible::Name),
+                      LoadText(resources::kTextMovingPicture))
+                << frame;
         dialog.reject();
     }
 }

@@ -3,6 +3,7 @@
 // searched), the context menu from the mouse, the Menu key and Shift+F10,
 // Enter, Delete, Open Containing Folder and files dropped on the window.
 
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/contacts_export/contact_book.h>
 #include <kelvo/contacts_export/field_map.h>
 
@@ -235,6 +236,30 @@ TEST_F(RestoreListTest, ContactsWindowReadsAHundredThousandContactsWithoutStoppi
     EXPECT_FALSE(table->model()->flags(table->model()->index(0, 0)) & Qt::ItemIsEditable);
     contacts->close();
     EXPECT_TRUE(testing::WaitUntil([&] { return W()->Restore().ContactsWindow() == nullptr; }));
+}
+
+// The contacts window's Restore acts on the file it shows, whichever line
+// the list has chosen meanwhile: the restore question names that file.
+TEST_F(RestoreListTest, TheContactsWindowsRestoreActsOnTheFileItShows) {
+    const QString shown = Offer("Shown.cvs", 5, 0);
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Return);
+    CContactsWindow* contacts = W()->Restore().ContactsWindow();
+    ASSERT_NE(contacts, nullptr);
+    ASSERT_TRUE(testing::WaitUntil([&] { return contacts->IsRead(); }));
+    EXPECT_EQ(contacts->Table()->model()->rowCount(), 5);
+    Offer("Other.cvs", 7, 0);  // now the chosen line
+    MessageBoxRecorder boxes({base::IDCANCEL});
+    QTest::mouseClick(contacts->RestoreButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, resources::LoadText(resources::kTextRestoreConfirmCaption));
+    EXPECT_EQ(boxes.Shown()[0].lines[2],
+              resources::LoadText(resources::kTextRestoreQuestionNamed)
+                  .arg(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("Shown")));
+    EXPECT_EQ(
+        QFileInfo(W()->Restore().Catalogue()[static_cast<std::size_t>(List()->currentRow())].path),
+        QFileInfo(shown));
+    EXPECT_TRUE(m_handheld.JobsRun().empty()) << "Cancel restored nothing";
 }
 
 TEST_F(RestoreListTest, TheContextMenuOpensFromTheMenuKeyAndShiftF10AtTheChosenLine) {
