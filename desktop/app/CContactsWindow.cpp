@@ -69,12 +69,16 @@ CContactsWindow::CContactsWindow(QString path, QWidget* parent)
     m_pTable->setWordWrap(false);
     m_pTable->verticalHeader()->hide();
     QHeaderView* header = m_pTable->horizontalHeader();
-    header->setStretchLastSection(true);
-    // Each column as wide as its title at least, in every language.
-    for (int column = 0; column < ContactsTableModel::ColumnCount; ++column) {
-        const int wanted = column == ContactsTableModel::ColumnName ? 180 : 120;
-        header->resizeSection(column, std::max(wanted, header->sectionSizeHint(column)));
-    }
+    // The name takes what the other columns leave; each of them is as wide
+    // as its title at least, in every language.
+    header->setSectionResizeMode(ContactsTableModel::ColumnName, QHeaderView::Stretch);
+    for (int column = ContactsTableModel::ColumnPhone; column < ContactsTableModel::ColumnCount;
+         ++column)
+        header->resizeSection(column, std::max(110, header->sectionSizeHint(column)));
+    // One line a row, of one height: a hundred thousand rows are not measured.
+    QHeaderView* rows = m_pTable->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(m_pTable->fontMetrics().height() + 6);
     m_pTable->setAccessibleName(windowTitle());
 
     m_pStatus = new QLabel(this);
