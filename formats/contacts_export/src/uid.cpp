@@ -1,7 +1,6 @@
 #include "kelvo/contacts_export/uid.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 namespace kelvo::contacts_export {
@@ -25,11 +24,16 @@ struct Fnv {
 // A UUID of version 8 (RFC 9562: the layout is the maker's own):
 // "kelvo" and the kind, the duplicate count, the 48 bits.
 std::string Uuid(UidKind kind, std::uint64_t bits, std::uint32_t duplicate) {
-    char text[64];
-    std::snprintf(text, sizeof text, "urn:uuid:6b656c76-6f%02x-8%03x-8%03x-%012llx",
-                  static_cast<unsigned>(kind), static_cast<unsigned>((duplicate >> 12) & 0xFFFu),
-                  static_cast<unsigned>(duplicate & 0xFFFu),
-                  static_cast<unsigned long long>(bits & 0xFFFFFFFFFFFFULL));
+    std::string text = "urn:uuid:6b656c76-6f00-8000-8000-000000000000";
+    // Lower-case hex digits, right-aligned in the zeros that end at `end`.
+    const auto put = [&text](std::size_t end, std::uint64_t value, int digits) {
+        for (int i = 1; i <= digits; ++i, value >>= 4)
+            text[end - static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 0xFu];
+    };
+    put(22, static_cast<unsigned>(kind) & 0xFFu, 2);
+    put(27, (duplicate >> 12) & 0xFFFu, 3);
+    put(32, duplicate & 0xFFFu, 3);
+    put(45, bits & 0xFFFFFFFFFFFFULL, 12);
     return text;
 }
 

@@ -93,5 +93,31 @@ TEST(ContactUids, NoTwoContactsOfAFileShareOne) {
     EXPECT_EQ(std::set<std::string>(fixture.begin(), fixture.end()).size(), fixture.size());
 }
 
+// UIDs are kept by the programs that took the cards: their text is a
+// contract, down to each digit of the duplicate count.
+TEST(ContactUids, TheirTextIsTheSameFromOneExportToTheNext) {
+    ContactBook book;
+    book.device.assign(4098, Contact(7, u"Same"));
+    book.device.push_back(Contact(0x1234, u"A"));
+    book.device.push_back(Contact(0xFFFFFFFFu, u"B"));
+    book.device.push_back(Contact(0, u"C"));
+    book.sim = {SimEntry(u"Ada", u"+44 1")};
+    const auto uids = ContactUids(book, {});
+    ASSERT_EQ(uids.size(), 4102u);
+    const std::string head = "urn:uuid:6b656c76-6f0";
+    EXPECT_EQ(uids[0], head + "1-8000-8000-000000000007");
+    EXPECT_EQ(uids[1], head + "1-8000-8001-000000000007");
+    EXPECT_EQ(uids[4095], head + "1-8000-8fff-000000000007");
+    EXPECT_EQ(uids[4096], head + "1-8001-8000-000000000007");
+    EXPECT_EQ(uids[4097], head + "1-8001-8001-000000000007");
+    EXPECT_EQ(uids[4098], head + "1-8000-8000-000000001234");
+    EXPECT_EQ(uids[4099], head + "1-8000-8000-0000ffffffff");
+    for (const auto& [at, kind] : {std::pair{4100u, '2'}, std::pair{4101u, '3'}}) {
+        EXPECT_EQ(uids[at].substr(0, 33), head + kind + "-8000-8000-") << uids[at];
+        EXPECT_EQ(uids[at].size(), 45u);
+        EXPECT_EQ(uids[at].find_first_not_of("0123456789abcdef", 33), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::contacts_export::testing
