@@ -257,7 +257,7 @@ void AddStructured(Card& card, const bf::DeviceContactRecord& record, VCardVersi
         const FieldRow& row = *each;
         const VCardPlace& place = PlaceOf(row, version);
         const std::u16string& text = record.texts[row.index - 1];
-        parts[static_cast<std::size_t>(place.component)] = EscapeText(Utf8(text));
+        parts[static_cast<std::size_t>(place.component)] = EscapeUtf16(text);
         any = any || !text.empty();
     }
     if (!any && !always) return;
@@ -295,7 +295,7 @@ void AddRow(Card& card, const FieldRow& row, const bf::DeviceContactRecord& reco
                 card.Add("CATEGORIES", CategoriesValue(text));
                 return;
             }
-            Property& property = card.Add(place.property, EscapeText(Utf8(text)));
+            Property& property = card.Add(place.property, EscapeUtf16(text));
             AddTypes(property, place.types);
             if (place.property == "RELATED") property.Add("VALUE", "text");
             return;
@@ -328,7 +328,7 @@ void AddRow(Card& card, const FieldRow& row, const bf::DeviceContactRecord& reco
                 AddExactText(card, std::string(place.property), value.text);
                 return;
             }
-            AddTypes(card.Add(place.property, EscapeText(Utf8(value.text))), place.types);
+            AddTypes(card.Add(place.property, EscapeUtf16(value.text)), place.types);
             return;
         }
         default:
@@ -888,7 +888,7 @@ Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
     card.version = version == VCardVersion::V4 ? "4.0" : "3.0";
     const std::u16string& fileAs = record.texts[24];
     const bool plainFileAs = fileAs.empty() || fileAs == DefaultFileAs(record);
-    card.Add("FN", EscapeText(Utf8(plainFileAs ? DisplayName(record) : fileAs)));
+    card.Add("FN", EscapeUtf16(plainFileAs ? DisplayName(record) : fileAs));
     AddStructured(card, record, version, "N", "", 5, version == VCardVersion::V3);
 
     std::vector<std::string_view> structuredDone;
@@ -924,9 +924,9 @@ Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
 Card SimCard(const bf::SimEntryRecord& entry, VCardVersion version) {
     Card card;
     card.version = version == VCardVersion::V4 ? "4.0" : "3.0";
-    card.Add("FN", EscapeText(Utf8(entry.name)));
+    card.Add("FN", EscapeUtf16(entry.name));
     if (version == VCardVersion::V3) card.Add("N", ";;;;");
-    if (!entry.number.empty()) card.Add("TEL", EscapeText(Utf8(entry.number))).Add("TYPE", "cell");
+    if (!entry.number.empty()) card.Add("TEL", EscapeUtf16(entry.number)).Add("TYPE", "cell");
     Property& mark = card.Add(kSimMark, "1");
     mark.Add(kAddressTypeParam, std::to_string(entry.addressType));
     mark.Add(kNumberingPlanParam, std::to_string(entry.numberingPlan));

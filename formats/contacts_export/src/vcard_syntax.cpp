@@ -451,6 +451,59 @@ std::string EscapeText(std::string_view text) {
     return out;
 }
 
+std::string EscapeUtf16(std::u16string_view text) {
+    // No unit takes more than three bytes (a pair four for two), so the
+    // bytes are put in place with no check of room.
+    std::string out(3 * text.size(), '\0');
+    char* to = out.data();
+    const auto put = [&to](char32_t c) {
+        if (c < 0x800) {
+            *to++ = static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            if (c < 0x10000) {
+                *to++ = static_cast<char>(0xE0 | (c >> 12));
+            } else {
+                *to++ = static_cast<char>(0xF0 | (c >> 18));
+                *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            }
+            *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0x80) {
+            const bool high = u >= 0xD800 && u <= 0xDBFF;
+            if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                put(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
+                ++i;
+            } else {
+                put(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : char32_t{u});
+            }
+            continue;
+        }
+        switch (u) {
+            case u'\\':
+            case u',':
+            case u';':
+                *to++ = '\\';
+                *to++ = static_cast<char>(u);
+                break;
+            case u'\r':
+            case u'\n':
+                if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+                *to++ = '\\';
+                *to++ = 'n';
+                break;
+            default:
+                if ((u >= 0x20 && u != 0x7F) || u == u'\t') *to++ = static_cast<char>(u);
+                break;
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return out;
+}
+
 std::string UnescapeText(std::string_view text) {
     std::string out;
     out.reserve(text.size());

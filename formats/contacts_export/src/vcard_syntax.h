@@ -62,6 +62,8 @@ void WriteCard(const Card& card, std::string& out, std::string_view uid = {});
 // Text escapes of vCard 3.0 and 4.0 (backslash, comma, semicolon, new
 // line). `Escape` drops control characters, which no content line may hold.
 std::string EscapeText(std::string_view text);
+// The same of a text's UTF-8 (lone surrogates U+FFFD), in one pass.
+std::string EscapeUtf16(std::u16string_view text);
 // A new line of any kind becomes CR LF, as the handheld keeps it.
 std::string UnescapeText(std::string_view text);
 // Splits at `separator` where no backslash escapes it; pieces stay escaped.

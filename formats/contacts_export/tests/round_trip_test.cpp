@@ -163,6 +163,39 @@ INSTANTIATE_TEST_SUITE_P(Files, RoundTrip,
                                                                                   : "_VCard3");
                          });
 
+// The text of a line as it is written: escapes, every kind of line break,
+// dropped control characters, UTF-8 of pairs and U+FFFD of lone surrogates.
+TEST(RoundTripTexts, EachTextIsWrittenAsTheseBytes) {
+    const struct {
+        std::size_t field;
+        std::u16string text;
+        std::string line;
+    } cases[] = {
+        {48, u"a,b;c\\d", "NOTE:a\\,b\\;c\\\\d"},
+        {48, u"one\r\ntwo\rthree\nfour\r", "NOTE:one\\ntwo\\nthree\\nfour\\n"},
+        {48, u"tab\there\x01\x1F\x7F end", "NOTE:tab\there end"},
+        {48, u"\u00e9\u20ac\U0001F600", "NOTE:\u00e9\u20ac\U0001F600"},
+        {48,
+         std::u16string(u"a") + char16_t{0xD800} + u"b" + char16_t{0xDC00} + u"c" +
+             char16_t{0xD83D},
+         "NOTE:a\uFFFDb\uFFFDc\uFFFD"},
+        {25, u"Doe, J;r", "FN:Doe\\, J\\;r"},
+        {11, u"+1;555", "TEL;TYPE=cell:+1\\;555"},
+    };
+    for (const auto& c : cases) {
+        backupfile::DeviceContactRecord record = EmptyRecord();
+        record.texts[3] = u"Lovelace";
+        record.texts[c.field - 1] = c.text;
+        for (const VCardVersion version : {VCardVersion::V4, VCardVersion::V3}) {
+            const std::string card = WriteVCard(record, version, {});
+            const std::string name = c.line.substr(0, c.line.find(':') + 1);
+            const std::size_t at = card.find("\r\n" + name);
+            ASSERT_NE(at, std::string::npos) << c.line << "\n" << card;
+            EXPECT_EQ(card.substr(at + 2, card.find("\r\n", at + 2) - at - 2), c.line) << card;
+        }
+    }
+}
+
 TEST(RoundTripSections, ExportOfOneSectionImportsAsThatSectionAlone) {
     const auto book = ReadBackupBook(DemoBackupFile());
     ASSERT_TRUE(book);
