@@ -655,6 +655,13 @@ void CMainDialog::ShowJobFailure(const kelvo::link::JobOutcome& outcome, kelvo::
                 kelvo::outcome::OutcomeSentence(outcome, job), undo, {}, resources::kTextOk, false);
 }
 
+void CMainDialog::changeEvent(QEvent* event) {
+    skin::CBDialog::changeEvent(event);
+    // Back from another program: what `kelvo` catalogued meanwhile is listed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_bShown)
+        m_pRestorePage->TakeCatalogueChanges();
+}
+
 void CMainDialog::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }

@@ -55,6 +55,10 @@ public:
     // The contacts window "Show Contacts..." opened last, while it is open.
     CContactsWindow* ContactsWindow() const { return m_pContacts.data(); }
 
+    // Backups another program (`kelvo backup`) catalogued since join the
+    // list; the chosen line stays chosen.
+    void TakeCatalogueChanges();
+
 public slots:
     // A backup file written or made: it joins the catalogue and the list.
     void AddBackup(const QString& path);

@@ -142,6 +142,21 @@ void RestorePage::OnRemoveFromList() {
     OnSelectionChanged();
 }
 
+void RestorePage::TakeCatalogueChanges() {
+    if (m_pRestoreList == nullptr) return;
+    const kelvo::app::Catalogue onDisk = kelvo::app::LoadCatalogue(m_host.Profile());
+    const QString chosen = ChosenPath();
+    bool changed = false;
+    for (const CatalogueEntry& entry : onDisk)
+        changed = kelvo::app::AddToCatalogue(m_catalogue, entry.path).refilled || changed;
+    if (!changed) return;
+    int row = -1;
+    for (std::size_t k = 0; k < m_catalogue.size(); ++k)
+        if (SamePcPath(m_catalogue[k].path, chosen)) row = static_cast<int>(k);
+    ShowRestoreLines(m_pRestoreList, RestoreListOf(m_catalogue).lines, m_catalogue, row);
+    OnSelectionChanged();
+}
+
 void RestorePage::OnOpenFolder() {
     const QString path = ChosenPath();
     if (path.isEmpty()) return;

@@ -6,6 +6,7 @@
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/contacts_export/contact_book.h>
 #include <kelvo/contacts_export/field_map.h>
+#include <kelvo/profile/BackupCatalogue.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -310,6 +311,26 @@ TEST_F(RestoreListTest, DeleteTakesTheLineOffTheListAndLeavesTheFile) {
     EXPECT_EQ(profile.value(QStringLiteral("RestoreFiles/Count")).toInt(), 1);
     // The other line is chosen, and what it holds is shown.
     EXPECT_EQ(Details(), SummaryText(ReadBackupSummary(second), resources::TextLocale()));
+}
+
+// A backup `kelvo backup` writes while the window is open joins the list
+// when the window is next active; the line the user chose stays chosen.
+TEST_F(RestoreListTest, ABackupKelvoCataloguedMeanwhileJoinsTheList) {
+    const QString chosen = Offer("Chosen.cvs", 1, 0);
+    const QString made = File("FromKelvo.cvs");
+    ASSERT_TRUE(WriteBook(made, Book(2, 0)));
+    {
+        QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+        ASSERT_TRUE(profile::CatalogueFile(profile, made));
+    }
+    ASSERT_EQ(List()->count(), 1);
+    QEvent activation(QEvent::ActivationChange);
+    W()->activateWindow();
+    ASSERT_TRUE(testing::WaitUntil([&] { return W()->isActiveWindow(); }));
+    QApplication::sendEvent(&*W(), &activation);
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_EQ(W()->Restore().Catalogue()[static_cast<std::size_t>(List()->currentRow())].path,
+              chosen);
 }
 
 // Receives what QDesktopServices hands the desktop.
