@@ -212,6 +212,13 @@ def session(reader, args, texts, phone, program):
     expect(backups is not None and backups.childCount >= 1, "the list of backups, named")
     caption = reader.find(main, "label", T(578))
     expect(backups in reader.related(caption, at.RELATION_LABEL_FOR), "the caption labels the list")
+    # What the chosen backup holds is read out under the list, and its
+    # contacts are a button away.
+    counts = re.compile(".*" + re.sub(r"%[1-9]", "[0-9.,  ]+", re.escape(T(515))) + "$", re.S)
+    details = [node for node in reader.walk(main) if node.getRoleName() == "label"
+               and reader.showing(node) and counts.match(node.name or "")]
+    expect(len(details) == 1, "the chosen backup's counts, read as a label")
+    expect(reader.find(main, "push button", T(516)) is not None, "Show Contacts..., named")
     reader.press(reader.find(main, "push button", T(576)))
     question = alert(581)
     read = [node.name for node in (question.getChildAtIndex(i) for i in range(question.childCount))
