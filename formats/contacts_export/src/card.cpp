@@ -38,7 +38,7 @@ std::vector<std::string_view> Property::Values(std::string_view paramName) const
 
 bool Property::HasType(std::string_view type) const {
     for (const Parameter& param : params) {
-        if (param.name != "TYPE") continue;
+        if (std::string_view(param.name) != "TYPE") continue;
         for (const std::string& each : param.values)
             if (EqualsIgnoringCase(each, type)) return true;
     }

@@ -379,7 +379,7 @@ const std::vector<IndexedPlace>& PlacesOf(std::string_view property) {
 bool PlaceMatches(const IndexedPlace& place, const Property& property) {
     for (const std::string_view type : place.types)
         if (!property.HasType(type)) return false;
-    if (property.name == "TEL") {
+    if (std::string_view(property.name) == "TEL") {
         for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
             if (!place.kinds[k] && property.HasType(kNumberKinds[k])) return false;
     }
@@ -571,18 +571,19 @@ const std::vector<ComponentRow>& ComponentsOf(std::string_view property, std::st
 }
 
 void ReadStructured(Reading& reading, const Property& property, std::string_view types) {
+    const std::string_view name = property.name;
     const std::vector<std::string_view> parts = SplitEscaped(property.value, ';');
     for (const auto& [row, component] : ComponentsOf(property.name, types)) {
         std::string text = component < parts.size() ? UnescapeText(parts[component]) : "";
         // An address's extended part and post office box join its street.
-        if (property.name == "ADR" && component == 2) {
+        if (name == "ADR" && component == 2) {
             for (const std::size_t extra : {std::size_t{1}, std::size_t{0}}) {
                 if (extra >= parts.size() || parts[extra].empty()) continue;
                 if (!text.empty()) text += "\r\n";
                 text += UnescapeText(parts[extra]);
             }
         }
-        if (property.name == "ORG" && component == 1) {
+        if (name == "ORG" && component == 1) {
             for (std::size_t extra = 2; extra < parts.size(); ++extra)
                 text += "; " + UnescapeText(parts[extra]);
         }
@@ -623,7 +624,7 @@ std::string NumberValue(const Property& property) {
 
 // Places one property; false when it has none.
 bool ReadProperty(Reading& reading, const Property& property) {
-    const std::string& name = property.name;
+    const std::string_view name = property.name;
     if (name == "FN") {
         if (reading.fn) return false;
         reading.fn = UnescapeText(property.value);
@@ -740,10 +741,10 @@ std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Prope
     std::vector<std::size_t> unplaced;
     std::vector<std::size_t> waiting;  // numbers with no row of their own
     for (std::size_t i = 0; i < properties.size(); ++i) {
-        const std::string& name = properties[i].name;
+        const std::string_view name = properties[i].name;
         if (IsIgnored(name) || IsExactName(name) || usedLabels[i]) continue;
         const Property& property = effective(i);
-        if (property.name == "TEL") {
+        if (std::string_view(property.name) == "TEL") {
             const FieldRow* row = ChooseRow(placing, property);
             if (row)
                 SetRowText(placing, *row, NumberValue(property));

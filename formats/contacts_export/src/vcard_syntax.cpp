@@ -26,10 +26,12 @@ std::size_t ColonAt(std::string_view line) {
     return std::string_view::npos;
 }
 
+// `word` is upper case; the head is taken in any case.
 bool HeadMentions(std::string_view line, std::string_view word) {
-    const std::size_t colon = ColonAt(line);
-    const std::string head = UpperCase(line.substr(0, colon));
-    return head.find(word) != std::string::npos;
+    const std::string_view head = line.substr(0, ColonAt(line));
+    for (std::size_t at = 0; at + word.size() <= head.size(); ++at)
+        if (EqualsIgnoringCase(head.substr(at, word.size()), word)) return true;
+    return false;
 }
 
 bool IsBase64Text(std::string_view line) {
@@ -345,8 +347,9 @@ bool VCardStream::Next(Card& card) {
             error_ = std::move(error);
             return false;
         }
-        const bool begin = property.name == "BEGIN" && EqualsIgnoringCase(property.value, "VCARD");
-        const bool end = property.name == "END" && EqualsIgnoringCase(property.value, "VCARD");
+        const std::string_view name = property.name;
+        const bool begin = name == "BEGIN" && EqualsIgnoringCase(property.value, "VCARD");
+        const bool end = name == "END" && EqualsIgnoringCase(property.value, "VCARD");
         if (begin) {
             if (open) {
                 Fail(ImportProblem::BeginWithoutEnd, card.line);
@@ -363,7 +366,7 @@ bool VCardStream::Next(Card& card) {
         } else if (!open) {
             Fail(ImportProblem::OutsideCard, line_.number);
             return false;
-        } else if (property.name == "VERSION") {
+        } else if (name == "VERSION") {
             if (property.value != "2.1" && property.value != "3.0" && property.value != "4.0") {
                 Fail(ImportProblem::UnknownVersion, line_.number, property.value);
                 return false;

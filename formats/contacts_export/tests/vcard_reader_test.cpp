@@ -82,6 +82,12 @@ std::vector<ReaderCase> Cases() {
               1, 0, {{11, u"+1"}, {12, u"+2"}, {21, u"ada@example.org"}, {25, u"Ada"}}),
         Reads("MissingVersion", "BEGIN:VCARD\nFN:No Version\nTEL:+3\nEND:VCARD\n", 1, 0,
               {{25, u"No Version"}, {11, u"+3"}}),
+        // Soft breaks and base64 on lines of its own are known in any case.
+        Reads("LowerCaseEncodingsOf21",
+              "BEGIN:VCARD\r\nVERSION:2.1\r\nnote;encoding=quoted-printable:one =\r\ntwo\r\n"
+              "photo;Encoding=Base64;type=jpeg:/9j/\r\n4AAQ\r\nSkZJRgAB\r\n\r\n"
+              "TEL:+7\r\nEND:VCARD\r\n",
+              1, 0, {{11, u"+7"}, {48, u"one two"}}),
         Reads("OnlyATelephoneNumber", "BEGIN:VCARD\nVERSION:3.0\nTEL:+44 1\nEND:VCARD\n", 1, 0,
               {{11, u"+44 1"}, {25, u""}}),
         Reads("GroupedPropertiesAndQuotedTypeList",
