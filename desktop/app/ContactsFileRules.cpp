@@ -38,7 +38,26 @@ bool IsVCardPath(const QString& path) { return EndsWith(path, ".vcf") || EndsWit
 
 QString ImportedBackupPath(const QString& folder, const QString& source,
                            const std::function<bool(const QString&)>& taken) {
-    QString name = DisplayName(source);
+    return FreeBackupPath(folder, DisplayName(source), taken);
+}
+
+QString PulledBackupPath(const QString& folder, const QString& bookName,
+                         const std::function<bool(const QString&)>& taken) {
+    // The name comes from the server: it must stay one file in the folder.
+    QString name;
+    for (const QChar c : bookName.trimmed()) {
+        const bool unfit = c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull() ||
+                           c.category() == QChar::Other_Control;
+        name += unfit ? QLatin1Char('_') : c;
+    }
+    while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+    constexpr qsizetype kLongest = 80;
+    if (name.size() > kLongest) name.truncate(kLongest);
+    return FreeBackupPath(folder, name.trimmed(), taken);
+}
+
+QString FreeBackupPath(const QString& folder, QString name,
+                       const std::function<bool(const QString&)>& taken) {
     if (name.isEmpty()) name = QStringLiteral("Contacts");
     QString base = folder;
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');

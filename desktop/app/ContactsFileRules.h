@@ -1,7 +1,7 @@
 #pragma once
 // Rules of the restore page's contacts files: which format "Export..."
 // writes for the name and file type the user chose, which files "Add..."
-// imports, and where an imported file goes in the data folder.
+// imports, and where an imported or pulled file goes in the data folder.
 
 #include <kelvo/files/contacts_files.h>
 
@@ -32,5 +32,16 @@ bool IsVCardPath(const QString& path);
 // and so on when that is taken: an import never replaces a file.
 QString ImportedBackupPath(const QString& folder, const QString& source,
                            const std::function<bool(const QString&)>& taken);
+
+// The same for the address book "Add from address book..." pulls, after the
+// name the server gives it: '/', backslash and control characters become '_', no
+// leading dot, at most 80 characters.
+QString PulledBackupPath(const QString& folder, const QString& bookName,
+                         const std::function<bool(const QString&)>& taken);
+
+// "<folder><name>.cvs", "<name> (2).cvs" and so on, the first not taken;
+// "Contacts" when `name` is empty.
+QString FreeBackupPath(const QString& folder, QString name,
+                       const std::function<bool(const QString&)>& taken);
 
 }  // namespace kelvo::app

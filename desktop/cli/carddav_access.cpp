@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <kelvo/carddav/netrc.h>
+#include <kelvo/outcome/dav_text.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 #include <termios.h>
@@ -157,39 +158,7 @@ std::string TextWith(resources::TextId id, std::initializer_list<std::string_vie
 }
 
 std::string DavErrorText(const carddav::DavError& error) {
-    using carddav::DavProblem;
-    resources::TextId reason = resources::kTextDavRefused;
-    switch (error.problem) {
-        case DavProblem::Unreachable:
-            reason = resources::kTextDavUnreachable;
-            break;
-        case DavProblem::Certificate:
-            reason = resources::kTextDavCertificate;
-            break;
-        case DavProblem::Unauthorized:
-            reason = resources::kTextDavUnauthorized;
-            break;
-        case DavProblem::Forbidden:
-            reason = resources::kTextDavForbidden;
-            break;
-        case DavProblem::NotFound:
-            reason = resources::kTextDavNotFound;
-            break;
-        case DavProblem::SeveralBooks:
-            reason = resources::kTextDavSeveralBooks;
-            break;
-        case DavProblem::PlainPassword:
-            reason = resources::kTextDavPlainPassword;
-            break;
-        case DavProblem::Refused:
-            reason = resources::kTextDavRefused;
-            break;
-        case DavProblem::BadAnswer:
-            reason = resources::kTextDavBadAnswer;
-            break;
-    }
-    return error.url + ": " + Text(reason) +
-           (error.detail.empty() ? "" : " (" + error.detail + ")");
+    return outcome::DavErrorLine(error).toLocal8Bit().toStdString();
 }
 
 int DavFailed(std::string_view verb, const carddav::DavError& error) {

@@ -3,13 +3,13 @@
 #include <kelvo/carddav/contact_cards.h>
 #include <kelvo/carddav/sync_records.h>
 #include <kelvo/files/contacts_files.h>
+#include <kelvo/outcome/dav_text.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 #include <unistd.h>
 
 #include <QString>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -90,11 +90,10 @@ int RunPull(const PullFlags& flags, Session& session) {
         records->Commit();
     }
 
-    std::string line = TextWith(resources::kTextPulledCards,
-                                {std::to_string(book.device.size()),
-                                 std::to_string(book.sim.size()), std::to_string(fetched.size())});
-    if (refused > 0)
-        line += "; " + TextWith(resources::kTextCardsLeftOut, {std::to_string(refused)});
+    std::string line =
+        outcome::PullSummaryLine(book.device.size(), book.sim.size(), fetched.size(), refused)
+            .toLocal8Bit()
+            .toStdString();
     if (flags.dryRun) line = TextWith(resources::kTextDryRunNothingWritten, {line});
     // With the file on standard output, what was done goes to standard error.
     if (flags.out == "-") {

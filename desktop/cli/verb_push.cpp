@@ -4,9 +4,10 @@
 // with --delete are the cards it put there of contacts now gone removed.
 #include <kelvo/carddav/contact_cards.h>
 #include <kelvo/carddav/sync_records.h>
+#include <kelvo/outcome/dav_text.h>
 #include <kelvo/resources/TextIds.h>
 
-#include <map>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -29,47 +30,9 @@ struct PushFlags {
     bool remove = false;
 };
 
-std::string ReasonText(carddav::LeftAloneReason reason) {
-    switch (reason) {
-        case carddav::LeftAloneReason::ChangedOnServer:
-            return Text(resources::kTextChangedOnServer);
-        case carddav::LeftAloneReason::RemovedOnServer:
-            return Text(resources::kTextRemovedOnServer);
-        case carddav::LeftAloneReason::NotOurs:
-            return Text(resources::kTextPlaceTaken);
-    }
-    return {};
-}
-
 std::string Count(std::size_t count) { return std::to_string(count); }
 
-// "12 added, 3 changed, 0 removed, 1 left alone: changed on the server since
-// the last push; 40 already there"
-std::string SummaryLine(const carddav::PushSummary& summary) {
-    std::string line = TextWith(resources::kTextPushSummary,
-                                {Count(summary.added), Count(summary.changed),
-                                 Count(summary.removed), Count(summary.leftAlone.size())});
-    std::map<carddav::LeftAloneReason, std::size_t> reasons;
-    for (const auto& left : summary.leftAlone) ++reasons[left.reason];
-    std::string why;
-    for (const auto& [reason, count] : reasons) {
-        why += why.empty() ? ": " : ", ";
-        why += ReasonText(reason);
-        if (reasons.size() > 1) why += " (" + Count(count) + ")";
-    }
-    line += why;
-    if (!summary.refused.empty())
-        line += "; " + TextWith(resources::kTextRefusedByServer, {Count(summary.refused.size())});
-    line += "; " + TextWith(resources::kTextAlreadyThere, {Count(summary.unchanged)});
-    if (summary.kept > 0)
-        line += ", " + TextWith(resources::kTextKeptNotInBackup, {Count(summary.kept)});
-    return line;
-}
-
-// "Ada Lovelace (/book/x.vcf)", or the path alone.
-std::string CardName(const std::string& name, const std::string& href) {
-    return name.empty() ? href : name + " (" + href + ")";
-}
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 int RunPush(const PushFlags& flags, Session& session) {
     if (flags.backup.empty()) return session.UsageFault("FILE.cvs is empty");
@@ -127,13 +90,8 @@ int RunPush(const PushFlags& flags, Session& session) {
     }
     progress.reset();
 
-    for (const auto& left : summary.leftAlone)
-        Note(TextWith(resources::kTextLeftAloneCard,
-                      {CardName(left.name, left.href), ReasonText(left.reason)}));
-    for (const auto& refused : summary.refused)
-        Note(TextWith(resources::kTextRefusedCard,
-                      {CardName(refused.name, refused.href), refused.reason}));
-    const std::string line = SummaryLine(summary);
+    for (const QString& card : outcome::PushCardLines(summary)) Note(Local(card));
+    const std::string line = Local(outcome::PushSummaryLine(summary));
     Report(flags.dryRun ? TextWith(resources::kTextDryRunNothingChanged, {line}) : line);
     if (summary.error) {
         return Fail(kVerb, TextWith(resources::kTextPushBrokenOff, {DavErrorText(*summary.error)}),

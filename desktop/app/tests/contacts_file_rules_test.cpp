@@ -61,6 +61,30 @@ TEST(ImportedBackupPath, TakesTheDisplayNameAndNeverAFileThatIsThere) {
               QStringLiteral("/data/Contacts.cvs"));
 }
 
+TEST(PulledBackupPath, TheServersBookNameStaysOneFileInTheFolder) {
+    const QSet<QString> there{QStringLiteral("/data/Friends.cvs")};
+    const auto taken = [&](const QString& path) { return there.contains(path); };
+    const struct {
+        const char* book;
+        const char* path;
+    } cases[] = {
+        {"Work", "/data/Work.cvs"},
+        {"Friends", "/data/Friends (2).cvs"},
+        {"../../etc/passwd", "/data/_.._etc_passwd.cvs"},
+        {"a\\b\tc", "/data/a_b_c.cvs"},
+        {"  ..  ", "/data/Contacts.cvs"},
+        {"", "/data/Contacts.cvs"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(PulledBackupPath(QStringLiteral("/data"), QString::fromUtf8(row.book), taken),
+                  QString::fromUtf8(row.path))
+            << row.book;
+    const QString path =
+        PulledBackupPath(QStringLiteral("/data/"), QString(300, QLatin1Char('x')), taken);
+    EXPECT_EQ(path,
+              QStringLiteral("/data/") + QString(80, QLatin1Char('x')) + QStringLiteral(".cvs"));
+}
+
 TEST(IsVCardPath, ByTheNamesEndInAnyCase) {
     EXPECT_TRUE(IsVCardPath(QStringLiteral("/a/b.vcf")));
     EXPECT_TRUE(IsVCardPath(QStringLiteral("/a/b.VCard")));
