@@ -315,6 +315,16 @@ void CMainDialog::OnStartRequest(const StartRequest& request) {
 }
 
 void CMainDialog::LayoutControls() {
+    LookOfButtons();
+    ApplyFonts();
+    SetPageTexts();
+    PlaceControls();
+    m_pBackupPage->Layout();
+    m_pRestorePage->Layout();
+    m_pNetworkPage->Layout();
+}
+
+void CMainDialog::LookOfButtons() {
     // Page buttons.
     const std::array pagePictures{kBackupPagePictures, kRestorePagePictures, kNetworkPagePictures};
     const std::array pageTexts{resources::kTextBackupPageButton, resources::kTextRestorePageButton,
@@ -349,7 +359,9 @@ void CMainDialog::LayoutControls() {
             button->setEnabled(false);
         }
     }
+}
 
+void CMainDialog::ApplyFonts() {
     if (!m_fontTitle) m_fontTitle = skin::MakeSkinFont(kTitleFontHeight, true);
     if (!m_fontText) m_fontText = skin::MakeSkinFont(kTextFontHeight, true);
     if (!m_fontVersion) m_fontVersion = skin::MakeSkinFont(kVersionFontHeight, true);
@@ -383,7 +395,9 @@ void CMainDialog::LayoutControls() {
     for (const auto& [labelId, controlId] : kControlLabels) {
         if (QLabel* label = Label(labelId)) label->setBuddy(Control(controlId));
     }
+}
 
+void CMainDialog::SetPageTexts() {
     if (QLabel* title = Label(MainId::BackupTitle))
         title->setText(resources::LoadText(resources::kTextBackupPageButton));
     if (QLabel* title = Label(MainId::RestoreTitle))
@@ -421,6 +435,10 @@ void CMainDialog::LayoutControls() {
             control->setAccessibleName(label->text());
     }
     BreakAutoBackupText();
+}
+
+void CMainDialog::PlaceControls() {
+    // Measured in the texts and fonts they now have.
     const auto wrapped = [this](int id) {
         return MeasureText(Control(id), std::nullopt, kPageTextWrap);
     };
@@ -445,10 +463,6 @@ void CMainDialog::LayoutControls() {
     for (const auto& [id, rect] : layout) {
         Place(Control(id), rect);
     }
-
-    m_pBackupPage->Layout();
-    m_pRestorePage->Layout();
-    m_pNetworkPage->Layout();
 }
 
 void CMainDialog::BreakAutoBackupText() {

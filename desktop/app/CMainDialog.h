@@ -129,7 +129,13 @@ private:
     void CreateControls();
     void BreakAutoBackupText();
     void ConnectControls();
+    // The look, fonts and texts of every control, then where each goes,
+    // measured in them; then each page's own part.
     void LayoutControls();
+    void LookOfButtons();
+    void ApplyFonts();
+    void SetPageTexts();
+    void PlaceControls();
     void ShowPage();
     void ApplyControlColours();
     // The list and the tree show their focus as a mark round them, drawn on
