@@ -376,13 +376,14 @@ const std::vector<IndexedPlace>& PlacesOf(std::string_view property) {
     return none;
 }
 
-bool PlaceMatches(const IndexedPlace& place, const Property& property) {
+// `kinds`: which number kinds the property's types name (none but for TEL),
+// found once for all its places.
+bool PlaceMatches(const IndexedPlace& place, const Property& property,
+                  const std::array<bool, kNumberKinds.size()>& kinds) {
     for (const std::string_view type : place.types)
         if (!property.HasType(type)) return false;
-    if (std::string_view(property.name) == "TEL") {
-        for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
-            if (!place.kinds[k] && property.HasType(kNumberKinds[k])) return false;
-    }
+    for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
+        if (!place.kinds[k] && kinds[k]) return false;
     return true;
 }
 
@@ -391,8 +392,12 @@ bool PlaceMatches(const IndexedPlace& place, const Property& property) {
 const FieldRow* ChooseRow(const Reading& reading, const Property& property) {
     const FieldRow* best = nullptr;
     std::size_t bestTypes = 0;
+    std::array<bool, kNumberKinds.size()> kinds{};
+    if (std::string_view(property.name) == "TEL")
+        for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
+            kinds[k] = property.HasType(kNumberKinds[k]);
     for (const IndexedPlace& place : PlacesOf(property.name)) {
-        if (!Free(reading, *place.row) || !PlaceMatches(place, property)) continue;
+        if (!Free(reading, *place.row) || !PlaceMatches(place, property, kinds)) continue;
         if (!best || place.types.size() > bestTypes) {
             best = place.row;
             bestTypes = place.types.size();
