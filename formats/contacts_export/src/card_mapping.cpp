@@ -210,15 +210,6 @@ void AddExact(Card& card, const FieldRow& row, const bf::DeviceContactRecord& re
     }
 }
 
-std::string JoinComponents(const std::vector<std::string>& parts) {
-    std::string value;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i != 0) value += ';';
-        value += parts[i];
-    }
-    return value;
-}
-
 // A structured property from the rows that fill its components.
 void AddStructured(Card& card, const bf::DeviceContactRecord& record, VCardVersion version,
                    std::string_view property, std::string_view types, std::size_t components,
@@ -248,23 +239,44 @@ void AddStructured(Card& card, const bf::DeviceContactRecord& record, VCardVersi
         return all;
     }();
     static const std::vector<const FieldRow*> none;
-    const auto found = std::find_if(index.begin(), index.end(), [&](const Filled& entry) {
-        return entry.version == version && entry.property == property && entry.types == types;
+    // The table's own views, as the rows pass them, are found by address;
+    // other views by their text.
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.data() == b.data() && a.size() == b.size();
+    };
+    auto found = std::find_if(index.begin(), index.end(), [&](const Filled& entry) {
+        return entry.version == version && same(entry.property, property) &&
+               same(entry.types, types);
     });
-    std::vector<std::string> parts(components);
+    if (found == index.end())
+        found = std::find_if(index.begin(), index.end(), [&](const Filled& entry) {
+            return entry.version == version && entry.property == property && entry.types == types;
+        });
+    constexpr std::size_t kMostComponents = 7;  // ADR
+    std::array<std::string, kMostComponents> parts;
+    components = std::min(components, kMostComponents);
     bool any = false;
     for (const FieldRow* each : found == index.end() ? none : found->rows) {
         const FieldRow& row = *each;
         const VCardPlace& place = PlaceOf(row, version);
         const std::u16string& text = record.texts[row.index - 1];
-        parts[static_cast<std::size_t>(place.component)] = EscapeUtf16(text);
+        const auto component = static_cast<std::size_t>(place.component);
+        if (component < components) parts[component] = EscapeUtf16(text);
         any = any || !text.empty();
     }
     if (!any && !always) return;
     // ORG keeps only the components it has.
     if (property == "ORG")
-        while (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-    AddTypes(card.Add(property, JoinComponents(parts)), types);
+        while (components > 1 && parts[components - 1].empty()) --components;
+    std::string value;
+    std::size_t bytes = components - 1;
+    for (std::size_t i = 0; i < components; ++i) bytes += parts[i].size();
+    value.reserve(bytes);
+    for (std::size_t i = 0; i < components; ++i) {
+        if (i != 0) value += ';';
+        value += parts[i];
+    }
+    AddTypes(card.Add(property, std::move(value)), types);
 }
 
 std::string CategoriesValue(std::u16string_view text) {

@@ -181,6 +181,8 @@ TEST(RoundTripTexts, EachTextIsWrittenAsTheseBytes) {
          "NOTE:a\uFFFDb\uFFFDc\uFFFD"},
         {25, u"Doe, J;r", "FN:Doe\\, J\\;r"},
         {11, u"+1;555", "TEL;TYPE=cell:+1\\;555"},
+        {2, u"Ada", "N:Lovelace;Ada;;;"},
+        {7, u"A;B", "ORG:A\\;B"},
     };
     for (const auto& c : cases) {
         backupfile::DeviceContactRecord record = EmptyRecord();
