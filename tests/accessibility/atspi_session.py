@@ -119,6 +119,10 @@ class Reader:
     def has(self, node, state):
         return node.getState().contains(state)
 
+    def claiming(self, root, state):
+        """The showing nodes under root that claim the state."""
+        return [node for node in self.walk(root) if self.showing(node) and self.has(node, state)]
+
     def window(self, app, role, name):
         for i in range(app.childCount):
             child = app.getChildAtIndex(i)
@@ -210,6 +214,13 @@ def session(reader, args, texts, phone, program):
     expect(not reader.has(backup_page, at.STATE_CHECKED), "the backup page button still checked")
     backups = reader.find(main, "list", T(578))
     expect(backups is not None and backups.childCount >= 1, "the list of backups, named")
+    # The pages share one window: what the backup page holds is not shown,
+    # and only the control with the keyboard claims the focus.
+    hidden = [node.name for node in reader.claiming(main, at.STATE_SHOWING)
+              if node.name in (T(550), T(549), T(544), T(545), T(547))]
+    expect(not hidden, f"controls of the hidden backup page showing: {hidden}")
+    focused = [f"{node.getRoleName()} {node.name!r}" for node in reader.claiming(main, at.STATE_FOCUSED)]
+    expect(len(focused) <= 1, f"one control claims the focus, not {focused}")
     caption = reader.find(main, "label", T(578))
     expect(backups in reader.related(caption, at.RELATION_LABEL_FOR), "the caption labels the list")
     # What the chosen backup holds is read out under the list, and its
@@ -239,8 +250,21 @@ def session(reader, args, texts, phone, program):
     wait_for(lambda: reader.has(network_page, at.STATE_CHECKED), "the network page button checked")
     tree = reader.find(main, "tree", T(609))
     expect(tree is not None, "the operator tree, named")
-    operator = wait_for(lambda: reader.find(tree, "table cell", T(704)), "the first operator")
+    hidden = [node.name for node in reader.claiming(main, at.STATE_SHOWING)
+              if node.name in (T(578), T(576), T(577), T(516))]
+    expect(not hidden, f"controls of the hidden restore page showing: {hidden}")
+    # Operators are check boxes, ticked or not; only a country with
+    # operators under it is expandable, and leaves claim no expanded state.
+    operator = wait_for(lambda: reader.find(tree, "check box", T(704)), "the first operator, a check box")
     expect(not reader.has(operator, at.STATE_CHECKED), "an operator ticked before anything")
+    rows = [tree.getChildAtIndex(i) for i in range(tree.childCount)]
+    operators = [row for row in rows if row.getRoleName() == "check box"]
+    countries = [row for row in rows if row.getRoleName() not in ("check box", "table column header")]
+    expect(len(operators) >= 2 and countries, f"operators and countries in the tree: {len(rows)} rows")
+    expect(not any(reader.has(row, at.STATE_EXPANDED) or reader.has(row, at.STATE_EXPANDABLE)
+                   for row in operators), "an operator claims to be expandable or expanded")
+    expect(all(reader.has(row, at.STATE_EXPANDABLE) and reader.has(row, at.STATE_EXPANDED)
+               for row in countries), "a country with operators is expandable and expanded")
     if not reader.has(main, at.STATE_ACTIVE):
         # No window manager hands the window the keyboard: a click on an
         # empty part of the page does.
@@ -260,8 +284,21 @@ def session(reader, args, texts, phone, program):
     reader.key(KEY_HOME)
     reader.key(KEY_DOWN)
     reader.key(KEY_SPACE)
-    wait_for(lambda: reader.has(reader.find(tree, "table cell", T(704)), at.STATE_CHECKED),
+    wait_for(lambda: reader.has(reader.find(tree, "check box", T(704)), at.STATE_CHECKED),
              "Space ticks the operator")
+    # The tree has the keyboard and the operator is its focused row; no
+    # button claims the focus besides.
+    focused = [f"{node.getRoleName()} {node.name!r}" for node in reader.claiming(main, at.STATE_FOCUSED)
+               if node.getRoleName() in ("check box", "push button")]
+    expect(focused == [f"check box {T(704)!r}"], f"only the ticked operator claims the focus: {focused}")
+    # The bus's own toggle unticks it again and ticks it back.
+    toggle = operator.queryAction()
+    names = [toggle.getName(i) for i in range(toggle.nActions)]
+    expect("Toggle" in names, f"an operator offers no toggle action: {names}")
+    toggle.doAction(names.index("Toggle"))
+    wait_for(lambda: not reader.has(operator, at.STATE_CHECKED), "the toggle action unticks it")
+    toggle.doAction(names.index("Toggle"))
+    wait_for(lambda: reader.has(operator, at.STATE_CHECKED), "the toggle action ticks it")
     set_button = reader.find(main, "push button", T(608))
     wait_for(lambda: reader.has(set_button, at.STATE_ENABLED), "Set enabled")
     reader.press(set_button)

@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
+#include "CheckTreeAccessible.h"
+
 namespace kelvo::skin {
 
 namespace {
@@ -108,6 +110,7 @@ CCheckTreeCtrl::CCheckTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setIconSize(QSize(CTreeItemStore::kImageSize, CTreeItemStore::kImageSize));
     setItemDelegate(new CheckTreeDelegate(this));
     if (QStyle* lined = LinedTreeStyle()) setStyle(lined);
+    InstallCheckTreeAccessibility();
 }
 
 CCheckTreeCtrl::~CCheckTreeCtrl() = default;
@@ -244,6 +247,8 @@ bool CCheckTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
         if (changed != nullptr && changed->type() == CheckTreeWidgetItem::kType)
             static_cast<CheckTreeWidgetItem*>(changed)->CheckChanged();
     }
+    for (QTreeWidgetItem* changed : {previous, item})
+        if (changed != nullptr) NotifyCheckChanged(this, changed);
     return true;
 }
 

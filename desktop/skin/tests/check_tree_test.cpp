@@ -2,6 +2,8 @@
 #include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/SkinBitmaps.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,6 +230,62 @@ private slots:
         QVERIFY(tree->m_strCheckedKey.isEmpty());
         QCOMPARE(store->m_checkMap[Key(1, 4)], 0);
         QCOMPARE(keysWhenTold, (QStringList{Key(0, 1), Key(1, 4), QString()}));
+    }
+
+    // Screen readers meet operators as check boxes that say whether they are
+    // ticked, and only a country with operators as expandable.
+    void assistiveTechnologiesSeeCheckBoxesAndCountries() {
+        FillCatalogue();
+        store->AddItem(QStringLiteral("Country without operators"), 231, 231);
+        Build();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tree.get());
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->role(), QAccessible::Tree);
+        // The header, the country, six operators, the empty country.
+        QCOMPARE(iface->childCount(), 9);
+        QCOMPARE(iface->child(0)->role(), QAccessible::ColumnHeader);
+        QVERIFY(iface->child(0)->state().invisible);
+        struct Row {
+            int child;
+            QAccessible::Role role;
+            const char* name;
+            bool expandable;
+        };
+        const Row rows[] = {{1, QAccessible::TreeItem, "Country 0", true},
+                            {2, QAccessible::CheckBox, "BeeLine", false},
+                            {7, QAccessible::CheckBox, "MTS SPB", false},
+                            {8, QAccessible::TreeItem, "Country without operators", false}};
+        for (const Row& row : rows) {
+            QAccessibleInterface* child = iface->child(row.child);
+            QVERIFY(child != nullptr);
+            QCOMPARE(child->role(), row.role);
+            QCOMPARE(child->text(QAccessible::Name), QString::fromLatin1(row.name));
+            QCOMPARE(child->state().expandable, row.expandable);
+            QCOMPARE(child->state().expanded, row.expandable);
+            QCOMPARE(child->state().checkable, row.role == QAccessible::CheckBox);
+            QVERIFY(!child->state().checked);
+            QCOMPARE(iface->indexOfChild(child), row.child);
+            QCOMPARE(iface->child(row.child), child);
+        }
+
+        // The toggle action ticks as a click does, and moves the tick.
+        QSignalSpy changed(tree.get(), &kelvo::skin::CCheckTreeCtrl::SelChanged);
+        QAccessibleInterface* first = iface->child(2);
+        QAccessibleInterface* last = iface->child(7);
+        QVERIFY(first->actionInterface() != nullptr);
+        first->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(first->state().checked);
+        QCOMPARE(tree->m_strCheckedKey, Key(0, 0));
+        last->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!first->state().checked);
+        QVERIFY(last->state().checked);
+        QCOMPARE(changed.count(), 2);
+        // A country has nothing to tick; its action folds it.
+        QAccessibleInterface* country = iface->child(1);
+        country->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QVERIFY(!tree->topLevelItem(0)->isExpanded());
+        QCOMPARE(iface->childCount(), 3);
+        QCOMPARE(tree->m_strCheckedKey, Key(0, 5));
     }
 
     void missingPictureShowsNoIcon() {
