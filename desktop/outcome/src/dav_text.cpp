@@ -69,8 +69,9 @@ QString LeftAloneText(carddav::LeftAloneReason reason) {
 }
 
 QString PushSummaryLine(const carddav::PushSummary& summary) {
-    QString line = FillText(resources::kTextPushSummary, Count(summary.added), Count(summary.changed), Count(summary.removed),
-                             Count(summary.leftAlone.size()));
+    QString line =
+        FillText(resources::kTextPushSummary, Count(summary.added), Count(summary.changed),
+                 Count(summary.removed), Count(summary.leftAlone.size()));
     std::map<carddav::LeftAloneReason, std::size_t> reasons;
     for (const auto& left : summary.leftAlone) ++reasons[left.reason];
     QString why;
@@ -81,8 +82,7 @@ QString PushSummaryLine(const carddav::PushSummary& summary) {
     }
     line += why;
     if (!summary.refused.empty())
-        line += "; " +
-                FillText(resources::kTextRefusedByServer, Count(summary.refused.size()));
+        line += "; " + FillText(resources::kTextRefusedByServer, Count(summary.refused.size()));
     line += "; " + FillText(resources::kTextAlreadyThere, Count(summary.unchanged));
     if (summary.kept > 0)
         line += ", " + FillText(resources::kTextKeptNotInBackup, Count(summary.kept));
@@ -92,15 +92,18 @@ QString PushSummaryLine(const carddav::PushSummary& summary) {
 QStringList PushCardLines(const carddav::PushSummary& summary) {
     QStringList lines;
     for (const auto& left : summary.leftAlone)
-        lines << FillText(resources::kTextLeftAloneCard, CardName(left.name, left.href), LeftAloneText(left.reason));
+        lines << FillText(resources::kTextLeftAloneCard, CardName(left.name, left.href),
+                          LeftAloneText(left.reason));
     for (const auto& refused : summary.refused)
-        lines << FillText(resources::kTextRefusedCard, CardName(refused.name, refused.href), Words(refused.reason));
+        lines << FillText(resources::kTextRefusedCard, CardName(refused.name, refused.href),
+                          Words(refused.reason));
     return lines;
 }
 
 QString PullSummaryLine(std::size_t contacts, std::size_t simEntries, std::size_t cards,
                         std::size_t leftOut) {
-    QString line = FillText(resources::kTextPulledCards, Count(contacts), Count(simEntries), Count(cards));
+    QString line =
+        FillText(resources::kTextPulledCards, Count(contacts), Count(simEntries), Count(cards));
     if (leftOut > 0) line += "; " + FillText(resources::kTextCardsLeftOut, Count(leftOut));
     return line;
 }

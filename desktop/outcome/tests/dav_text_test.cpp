@@ -48,8 +48,7 @@ TEST(DavText, PushSummaryGroupsTheReasonsAndCountsEachPart) {
 TEST(DavText, AServersWordsWithPercentSignsStayAsTheyAre) {
     PushSummary summary;
     summary.refused = {{"100%2 sure", "/b/%1.vcf", "400 bad %1"}};
-    EXPECT_EQ(PushCardLines(summary),
-              QStringList({"refused: 100%2 sure (/b/%1.vcf): 400 bad %1"}));
+    EXPECT_EQ(PushCardLines(summary), QStringList({"refused: 100%2 sure (/b/%1.vcf): 400 bad %1"}));
     EXPECT_EQ(DavErrorLine({carddav::DavProblem::Unauthorized, "https://h/%1", "%2"}),
               "https://h/%1: the server refused the user name or password (%2)");
 }

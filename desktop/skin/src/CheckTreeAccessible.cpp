@@ -24,9 +24,7 @@ public:
     CheckTreeAccessibleItem(CCheckTreeCtrl* tree, const QModelIndex& index)
         : m_tree(tree), m_index(index), m_bHeader(!index.isValid()) {}
 
-    bool isValid() const override {
-        return !m_tree.isNull() && (m_bHeader || m_index.isValid());
-    }
+    bool isValid() const override { return !m_tree.isNull() && (m_bHeader || m_index.isValid()); }
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override {
