@@ -76,6 +76,7 @@ public:
 
     const BackupPage& Backup() const { return *m_pBackupPage; }
     const RestorePage& Restore() const { return *m_pRestorePage; }
+    RestorePage& Restore() { return *m_pRestorePage; }
     const NetworkPage& Network() const { return *m_pNetworkPage; }
 
     const QString& AppFolder() const { return m_strAppFolder; }

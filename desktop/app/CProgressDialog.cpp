@@ -160,11 +160,14 @@ void CProgressDialog::LayoutControls() {
     const QString name =
         QFontMetrics(m_fontText)
             .elidedText(m_strDisplayName, Qt::ElideMiddle, kelvo::app::kProgressTextWidth);
-    QString headline = resources::LoadText(resources::kTextBackingUpTo);
+    QString headline = m_strOwnHeadline.isEmpty() ? resources::LoadText(resources::kTextBackingUpTo)
+                                                  : m_strOwnHeadline;
     headline.replace(QStringLiteral("%s"), name);
     m_pBackupHeadline->setText(headline);
     m_pBackupHeadline->setToolTip(name != m_strDisplayName ? m_strDisplayName : QString());
-    m_pBackupNotice->setText(resources::LoadText(resources::kTextBackupProgressNotice));
+    m_pBackupNotice->setText(m_strOwnNotice.isEmpty()
+                                 ? resources::LoadText(resources::kTextBackupProgressNotice)
+                                 : m_strOwnNotice);
     m_pRestoreHeadline->setText(
         resources::LoadText(safetyCopy ? resources::kTextSavingFirst : resources::kTextRestoring));
     m_pRestoreNotice->setText(resources::LoadText(resources::kTextRestoreProgressNotice));

@@ -55,6 +55,12 @@ public:
                const QString& targetPath, bool device, bool sim);
     // The job to run on the worker. Before DoModal.
     void SetJob(kelvo::link::JobFunction job) { m_job = std::move(job); }
+    // A job that is not the handheld's (an address book's), shown in the
+    // backup's layout: its own headline and notice. Before DoModal.
+    void SetOwnTexts(const QString& headline, const QString& notice) {
+        m_strOwnHeadline = headline;
+        m_strOwnNotice = notice;
+    }
     // Restore: the handheld's contacts are saved to this file first (the
     // SIM entries too when the sim flag is set), shown as a stage of its
     // own. Before DoModal.
@@ -120,6 +126,8 @@ private:
     bool m_bDevice = false;
     bool m_bSim = false;
     QString m_strSafetyCopyPath;
+    QString m_strOwnHeadline;
+    QString m_strOwnNotice;
     kelvo::link::JobFunction m_job;
     std::shared_ptr<kelvo::app::ProgressChannel> m_channel;
     std::thread m_worker;

@@ -78,6 +78,7 @@ RestorePage::RestorePage(PageHost& host, jobs::IHandheldLink& handheld)
     }
     SetUpExportAction();
     SetUpListActions();
+    SetUpAddressBookActions();
 }
 
 int RestorePage::SelectedRow() const {

@@ -10,7 +10,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
 
+#include "AddressBookServer.h"
 #include "BackupCatalogue.h"
 #include "CContactsWindow.h"
 
@@ -25,6 +29,8 @@ class CSkinButton;
 
 namespace kelvo::app {
 
+class CAddressBookDialog;
+class IPasswordStore;
 class PageHost;
 
 // Fills the restore list with `lines`, each with its file's whole path as
@@ -58,6 +64,16 @@ public:
     // Backups another program (`kelvo backup`) catalogued since join the
     // list; the chosen line stays chosen.
     void TakeCatalogueChanges();
+
+    // The server "Send to address book..." and "Add from address book..."
+    // reach, and the secret store of their passwords (may be null); the
+    // CardDAV one and the desktop's unless set.
+    void SetAddressBookServer(std::shared_ptr<IAddressBookServer> server,
+                              IPasswordStore* passwords);
+
+signals:
+    // The address-book dialog is about to run modally (for tests).
+    void AddressBookDialogShown(CAddressBookDialog* dialog);
 
 public slots:
     // A backup file written or made: it joins the catalogue and the list.
@@ -98,6 +114,12 @@ private:
     // user was told).
     QString ImportIntoDataFolder(const QString& source);
 
+    // The address-book server (RestorePageAddressBook.cpp).
+    void SetUpAddressBookActions();
+    std::optional<std::pair<ServerLogin, carddav::BookInfo>> AskAddressBook(bool send);
+    void OnSendToAddressBook();
+    void OnAddFromAddressBook();
+
     PageHost& m_host;
     jobs::IHandheldLink& m_handheld;
     QListWidget* m_pRestoreList = nullptr;          // 1021
@@ -110,6 +132,10 @@ private:
     QAction* m_pRemoveAction = nullptr;
     QAction* m_pFolderAction = nullptr;
     QPointer<CContactsWindow> m_pContacts;
+    QAction* m_pSendAction = nullptr;
+    QAction* m_pAddBookAction = nullptr;
+    std::shared_ptr<IAddressBookServer> m_addressBooks;
+    IPasswordStore* m_pPasswords = nullptr;
 
     QString m_strDataFolder;
     kelvo::app::Catalogue m_catalogue;

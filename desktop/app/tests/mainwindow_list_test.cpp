@@ -270,7 +270,9 @@ TEST_F(RestoreListTest, TheContextMenuOpensFromTheMenuKeyAndShiftF10AtTheChosenL
     const QStringList all{resources::LoadText(resources::kTextShowContacts),
                           resources::LoadText(resources::kTextExportMenu),
                           resources::LoadText(resources::kTextRemoveFromList),
-                          resources::LoadText(resources::kTextOpenContainingFolder)};
+                          resources::LoadText(resources::kTextOpenContainingFolder),
+                          resources::LoadText(resources::kTextSendToAddressBook),
+                          resources::LoadText(resources::kTextAddFromAddressBook)};
     const QRect line = List()->visualItemRect(List()->currentItem());
     const QPoint lineOnScreen = List()->viewport()->mapToGlobal(line.bottomLeft());
     struct Way {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "BackupSummary.h"
+#include "CAddressBookDialog.h"
 #include "CContactsWindow.h"
 #include "CPathEdit.h"
 #include "CProgressDialog.h"
@@ -246,7 +247,30 @@ TEST_P(TextsFit, InTheContactsWindow) {
           resources::kTextOpenContainingFolder, resources::kTextContactsTitle,
           resources::kTextContactsSearch, resources::kTextContactsReading,
           resources::kTextContactsShown, resources::kTextContactsWhereDevice,
-          resources::kTextContactsWhereSim})
+          resources::kTextContactsWhereSim, resources::kTextSendToAddressBook,
+          resources::kTextAddFromAddressBook})
+        EXPECT_FALSE(LoadText(text).isEmpty()) << text;
+}
+
+// The address-book dialog: every label, field and button whole, in every
+// language, and each text there.
+TEST_P(TextsFit, InTheAddressBookDialog) {
+    for (const auto purpose :
+         {CAddressBookDialog::Purpose::Send, CAddressBookDialog::Purpose::Add}) {
+        CAddressBookDialog dialog(purpose, nullptr, nullptr);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ExpectTextsFit(dialog, "address-book dialog");
+        testing::SaveGrab(dialog.grab().toImage(), QStringLiteral("texts-%1-addressbook-%2")
+                                                       .arg(QString::fromStdString(GetParam().name))
+                                                       .arg(static_cast<int>(purpose)));
+    }
+    for (const resources::TextId text :
+         {resources::kTextAddressBookTitle, resources::kTextAddressBookServer,
+          resources::kTextAddressBookUser, resources::kTextAddressBookPassword,
+          resources::kTextAddressBookRemember, resources::kTextAddressBookFind,
+          resources::kTextAddressBookList, resources::kTextAddressBookFinding,
+          resources::kTextAddressBookSend, resources::kTextAddressBookAdd})
         EXPECT_FALSE(LoadText(text).isEmpty()) << text;
 }
 
@@ -353,6 +377,21 @@ const std::vector<Box> kBoxes{
      {resources::kTextNoSettingsLine, {}, {}},
      resources::kTextOk,
      false},  // an operator without settings
+    {resources::kTextSentToBookCaption,
+     false,
+     {resources::kTextPushSummary, {}, {}},
+     resources::kTextOk,
+     false},  // a push's report
+    {resources::kTextAddressBookFailedCaption,
+     true,
+     {resources::kTextPushSummary, resources::kTextLeftAloneCard, resources::kTextPushBrokenOff},
+     resources::kTextOk,
+     false},  // a push that left cards or broke off
+    {resources::kTextAddedFromBookCaption,
+     false,
+     {resources::kTextPulledCards, {}, {}},
+     resources::kTextOk,
+     false},  // a pull's report
 };
 
 QString BoxLine(resources::TextId id) {
@@ -411,12 +450,19 @@ TEST_P(TextsFit, InTheProgressWindow) {
         link::JobMode mode;
         QString name;
         QString safetyCopy;
+        resources::TextId ownHeadline = {};  // an address book's job
     };
     const QString longName(200, QLatin1Char('W'));
-    for (const Run& run : {Run{link::JobMode::Backup, QStringLiteral("Contacts_all.cvs"), {}},
-                           Run{link::JobMode::Backup, longName + QStringLiteral(".cvs"), {}},
-                           Run{link::JobMode::Restore, {}, {}},
-                           Run{link::JobMode::Restore, {}, QStringLiteral("/tmp/safety.cvs")}}) {
+    for (const Run& run :
+         {Run{link::JobMode::Backup, QStringLiteral("Contacts_all.cvs"), {}},
+          Run{link::JobMode::Backup, longName + QStringLiteral(".cvs"), {}},
+          Run{link::JobMode::Restore, {}, {}},
+          Run{link::JobMode::Restore, {}, QStringLiteral("/tmp/safety.cvs")},
+          Run{link::JobMode::Backup,
+              QStringLiteral("Friends and family"),
+              {},
+              resources::kTextSendingToBook},
+          Run{link::JobMode::Backup, longName, {}, resources::kTextAddingFromBook}}) {
         release->store(false);
         CProgressDialog dialog;
         dialog.Setup(
@@ -424,6 +470,10 @@ TEST_P(TextsFit, InTheProgressWindow) {
                                                        : resources::kTextRestoreProgressTitle),
             run.mode, run.name, QStringLiteral("/tmp/x.cvs"), true, true);
         dialog.SetSafetyCopyPath(run.safetyCopy);
+        if (run.ownHeadline != 0)
+            dialog.SetOwnTexts(
+                LoadText(run.ownHeadline).replace(QLatin1String("%1"), QLatin1String("%s")),
+                LoadText(resources::kTextAddressBookNotice));
         dialog.SetJob(job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -147,7 +147,13 @@ TEST(ProgramTexts, EveryIdLiesInTheProgramsRange) {
     ASSERT_GT(kelvo::resources::ProgramStrings().Size(), 80u);
     for (const auto& [id, text] : kelvo::resources::ProgramStrings().Entries()) {
         EXPECT_GE(id, 512);
-        EXPECT_LE(id, 865);
+        // Past Norway's operators only slots of countries that cannot be
+        // (their first operator is no text): never a first operator.
+        if (id > 865) {
+            EXPECT_NE((id - kelvo::resources::kFirstOperatorTextId) % 16, 0) << "text " << id;
+            EXPECT_LT(id, kelvo::resources::OperatorTextId(kelvo::resources::kMaxCountries, 0))
+                << "text " << id;
+        }
         EXPECT_FALSE(text.isEmpty()) << "text " << id;
     }
 }
