@@ -1,0 +1,91 @@
+// The window's address-book dialog and its server against Debian's
+// Radicale on 127.0.0.1: the books found are the server's, a push puts
+// every contact there and a second one changes nothing, a pull gives them
+// back as a backup file.
+#include <gtest/gtest.h>
+#include <kelvo/contacts_export/contact_book.h>
+#include <kelvo/testing/temp_folder.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <cstdlib>
+
+#include "AddressBookServer.h"
+#include "CAddressBookDialog.h"
+#include "demo_backup.h"
+#include "served_book.h"
+
+namespace kelvo::carddav_test {
+namespace {
+
+TEST(WindowBook, TheDialogFindsTheBookAndItsServerPushesAndPullsThere) {
+    const testing::TempFolder folder{"kelvo-window-book"};
+    // The sync records of the test's own.
+    ASSERT_EQ(setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1), 0);
+    ServedBook served({ServerKind::Radicale, false}, folder.path() / "server");
+    ASSERT_TRUE(served.started());
+
+    const std::shared_ptr<app::IAddressBookServer> server = app::MakeCardDavServer();
+    app::CAddressBookDialog dialog(app::CAddressBookDialog::Purpose::Send, server, nullptr);
+    dialog.show();
+    dialog.ServerField()->setText(QString::fromStdString(served.ServerUrl()));
+    dialog.UserField()->setText(QString::fromStdString(served.user()));
+    dialog.PasswordField()->setText(QString::fromStdString(served.password()));
+    bool found = false;
+    QObject::connect(&dialog, &app::CAddressBookDialog::BooksFound, [&] { found = true; });
+    QTest::mouseClick(dialog.FindButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found; }, 30000));
+    ASSERT_NE(dialog.ChosenBook(), nullptr) << dialog.BookList()->count();
+    EXPECT_EQ(dialog.ChosenBook()->url.Text(), served.BookUrl());
+    ASSERT_TRUE(dialog.OkButton()->isEnabled());
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const app::ServerLogin login = dialog.Login();
+    const carddav::BookInfo book = *dialog.ChosenBook();
+
+    const auto bytes = contacts_export::testing::DemoBackupFile();
+    const auto contacts = contacts_export::ReadBackupBook(bytes);
+    ASSERT_TRUE(contacts);
+    const std::size_t cards = contacts->device.size() + contacts->sim.size();
+    const std::atomic<bool> stop{false};
+    std::size_t reported = 0;
+    const carddav::PushSummary first = server->Push(
+        login, book, *contacts, [&](std::size_t done, std::size_t) { reported = done; }, stop);
+    ASSERT_FALSE(first.error) << first.error->Text();
+    EXPECT_EQ(first.added, cards);
+    EXPECT_EQ(reported, cards);
+    EXPECT_EQ(served.CardsOnServer().size(), cards);
+    const carddav::PushSummary again = server->Push(login, book, *contacts, {}, stop);
+    EXPECT_EQ(again.added + again.changed, 0u);
+    EXPECT_EQ(again.unchanged, cards);
+
+    const std::string target = (folder.path() / "pulled.cvs").string();
+    const app::PullResult pulled = server->Pull(login, book, target, {});
+    ASSERT_TRUE(pulled.ok()) << pulled.writeFailure;
+    EXPECT_EQ(pulled.cards, cards);
+    EXPECT_EQ(pulled.contacts, contacts->device.size());
+    EXPECT_EQ(pulled.simEntries, contacts->sim.size());
+    QFile file(QString::fromStdString(target));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    const auto back = contacts_export::ReadBackupBook(
+        std::span(reinterpret_cast<const std::uint8_t*>(written.constData()),
+                  static_cast<std::size_t>(written.size())));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->device.size(), contacts->device.size());
+}
+
+}  // namespace
+}  // namespace kelvo::carddav_test
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
