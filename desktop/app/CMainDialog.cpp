@@ -10,6 +10,7 @@
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CSkinButton.h>
 #include <kelvo/skin/FocusMark.h>
+#include <kelvo/skin/ItemViewAccessible.h>
 #include <kelvo/skin/SkinFont.h>
 
 #include <QApplication>
@@ -129,6 +130,7 @@ QWidget* MakeControl(const resources::DialogControl& control, QWidget* parent) {
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
+            skin::UseSkinListAccessibility(list);
             return list;
         }
         case resources::ControlKind::TreeView:

@@ -286,10 +286,10 @@ def session(reader, args, texts, phone, program):
     reader.key(KEY_SPACE)
     wait_for(lambda: reader.has(reader.find(tree, "check box", T(704)), at.STATE_CHECKED),
              "Space ticks the operator")
-    # The tree has the keyboard and the operator is its focused row; no
-    # button claims the focus besides.
+    # The tree has the keyboard and the operator is its focused row; nothing
+    # else claims the focus, not even the restore list's chosen line.
     focused = [f"{node.getRoleName()} {node.name!r}" for node in reader.claiming(main, at.STATE_FOCUSED)
-               if node.getRoleName() in ("check box", "push button")]
+               if node != tree]
     expect(focused == [f"check box {T(704)!r}"], f"only the ticked operator claims the focus: {focused}")
     # The bus's own toggle unticks it again and ticks it back.
     toggle = operator.queryAction()

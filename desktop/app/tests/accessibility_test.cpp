@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -171,6 +172,35 @@ TEST(MainWindowAccessibility, OperatorsAreCheckableItemsThatReportTheirCheck) {
     EXPECT_TRUE(cellNamed(first->text(0))->state().checked);
     ASSERT_TRUE(tree->ToggleCheck(first));
     EXPECT_FALSE(cellNamed(first->text(0))->state().checked);
+}
+
+TEST(MainWindowAccessibility, TheChosenLineClaimsTheFocusOnlyWhileTheListHasTheKeyboard) {
+    ShownMainWindow window;
+    window->SwitchPage(PageRestore);
+    QListWidget* list = window->Restore().List();
+    list->addItem(QStringLiteral("Contacts_20270104"));
+    list->setCurrentRow(list->count() - 1);
+    QWidget* pageButton = window->Control(MainId::RestorePageButton);
+    pageButton->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(pageButton->hasFocus());
+
+    QAccessibleInterface* listIface = Accessible(list);
+    ASSERT_EQ(listIface->childCount(), list->count());
+    QAccessibleInterface* line = listIface->child(list->count() - 1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::ListItem);
+    EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("Contacts_20270104"));
+    EXPECT_TRUE(line->state().selected);
+    EXPECT_FALSE(line->state().focused);
+    EXPECT_EQ(listIface->focusChild(), nullptr);
+
+    list->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_TRUE(line->state().focused);
+    EXPECT_EQ(listIface->focusChild(), line);
+    EXPECT_FALSE(Accessible(pageButton)->state().focused);
 }
 
 TEST(MainWindowAccessibility, CaptionButtonsAreNamedButtonsThatCanBePressed) {

@@ -1,6 +1,7 @@
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CTreeItemStore.h>
 #include <kelvo/skin/CheckTreeRules.h>
+#include <kelvo/skin/ItemViewAccessible.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,8 +10,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
-
-#include "CheckTreeAccessible.h"
 
 namespace kelvo::skin {
 
@@ -110,7 +109,7 @@ CCheckTreeCtrl::CCheckTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setIconSize(QSize(CTreeItemStore::kImageSize, CTreeItemStore::kImageSize));
     setItemDelegate(new CheckTreeDelegate(this));
     if (QStyle* lined = LinedTreeStyle()) setStyle(lined);
-    InstallCheckTreeAccessibility();
+    InstallItemViewAccessibility();
 }
 
 CCheckTreeCtrl::~CCheckTreeCtrl() = default;

@@ -1,11 +1,11 @@
-#include "CheckTreeAccessible.h"
-
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CTreeItemStore.h>
+#include <kelvo/skin/ItemViewAccessible.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHeaderView>
+#include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <map>
@@ -14,15 +14,29 @@ namespace kelvo::skin {
 
 namespace {
 
-// Rows are counted as the tree view counts them in its own accessibility
-// events: the header first (hidden or not), then every visible row.
+// Rows are counted as the views count them in their own accessibility
+// events: a tree's header first (hidden or not), then every visible row.
 constexpr int kHeaderRows = 1;
+constexpr char kSkinListProperty[] = "kelvoSkinListAccessibility";
 
-class CheckTreeAccessibleItem : public QAccessibleInterface, public QAccessibleActionInterface {
+int HeaderRows(const QAbstractItemView* view) {
+    return qobject_cast<const QTreeView*>(view) != nullptr ? kHeaderRows : 0;
+}
+
+QModelIndex FirstRow(const QAbstractItemView* view) {
+    return view->model()->index(0, 0, view->rootIndex());
+}
+
+QModelIndex NextRow(const QAbstractItemView* view, const QModelIndex& row) {
+    if (const auto* tree = qobject_cast<const QTreeView*>(view)) return tree->indexBelow(row);
+    return row.sibling(row.row() + 1, 0);
+}
+
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    // An invalid index stands for the header.
-    CheckTreeAccessibleItem(CCheckTreeCtrl* tree, const QModelIndex& index)
-        : m_tree(tree), m_index(index), m_bHeader(!index.isValid()) {}
+    // An invalid index stands for a tree's header.
+    RowAccessible(QAbstractItemView* view, const QModelIndex& index)
+        : m_tree(view), m_index(index), m_bHeader(!index.isValid()) {}
 
     bool isValid() const override { return !m_tree.isNull() && (m_bHeader || m_index.isValid()); }
     QObject* object() const override { return nullptr; }
@@ -37,15 +51,17 @@ public:
 
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) return {};
-        if (m_bHeader) return m_tree->headerItem()->text(0);
-        return m_index.data(Qt::DisplayRole).toString();
+        if (m_bHeader) return Tree() != nullptr ? Tree()->headerItem()->text(0) : QString();
+        const QString told = m_index.data(Qt::AccessibleTextRole).toString();
+        return told.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : told;
     }
 
     QRect rect() const override {
         if (!isValid()) return {};
         if (m_bHeader) {
-            const QHeaderView* header = m_tree->header();
-            return QRect(header->mapToGlobal(QPoint(0, 0)), header->size());
+            const QHeaderView* header = Tree() != nullptr ? Tree()->header() : nullptr;
+            return header != nullptr ? QRect(header->mapToGlobal(QPoint(0, 0)), header->size())
+                                     : QRect();
         }
         QRect cell = m_tree->visualRect(m_index);
         if (cell.isNull()) return {};
@@ -55,18 +71,19 @@ public:
 
     QAccessible::Role role() const override {
         if (m_bHeader) return QAccessible::ColumnHeader;
+        if (Tree() == nullptr) return QAccessible::ListItem;
         return IsOperator() ? QAccessible::CheckBox : QAccessible::TreeItem;
     }
 
     QAccessible::State state() const override {
         QAccessible::State st;
-        CCheckTreeCtrl* tree = m_tree.data();
+        QAbstractItemView* tree = m_tree.data();
         if (tree == nullptr || !isValid()) {
             st.invalid = true;
             return st;
         }
         if (m_bHeader) {
-            const QHeaderView* header = tree->header();
+            const QHeaderView* header = Tree() != nullptr ? Tree()->header() : nullptr;
             st.invisible = header == nullptr || !header->isVisible();
             return st;
         }
@@ -83,9 +100,9 @@ public:
         if (IsOperator()) {
             st.checkable = true;
             st.checked = m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        } else if (m_index.model()->hasChildren(m_index)) {
+        } else if (Tree() != nullptr && m_index.model()->hasChildren(m_index)) {
             st.expandable = true;
-            st.expanded = tree->isExpanded(m_index);
+            st.expanded = Tree()->isExpanded(m_index);
         }
         return st;
     }
@@ -97,60 +114,72 @@ public:
 
     QStringList actionNames() const override {
         if (!isValid() || m_bHeader) return {};
+        CCheckTreeCtrl* tree = Tree();
+        if (tree == nullptr) return {selectAction()};
         if (IsOperator()) return {toggleAction(), pressAction()};
-        return {m_tree->isExpanded(m_index) ? decreaseAction() : increaseAction()};
+        return {tree->isExpanded(m_index) ? decreaseAction() : increaseAction()};
     }
     void doAction(const QString& name) override {
         if (!isValid() || m_bHeader) return;
-        QTreeWidgetItem* item = m_tree->itemFromIndex(m_index);
+        CCheckTreeCtrl* tree = Tree();
+        if (tree == nullptr) {
+            if (name == selectAction() && m_tree->selectionModel() != nullptr)
+                m_tree->selectionModel()->setCurrentIndex(m_index,
+                                                          QItemSelectionModel::ClearAndSelect);
+            return;
+        }
         if (IsOperator() && (name == toggleAction() || name == pressAction()))
-            m_tree->ToggleCheck(item);
+            tree->ToggleCheck(tree->itemFromIndex(m_index));
         else if (name == increaseAction())
-            m_tree->expand(m_index);
+            tree->expand(m_index);
         else if (name == decreaseAction())
-            m_tree->collapse(m_index);
+            tree->collapse(m_index);
     }
+    static QString selectAction() { return QStringLiteral("Select"); }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    CCheckTreeCtrl* Tree() const { return qobject_cast<CCheckTreeCtrl*>(m_tree.data()); }
     bool IsOperator() const {
-        return (m_index.flags() & Qt::ItemIsUserCheckable) &&
+        return Tree() != nullptr && (m_index.flags() & Qt::ItemIsUserCheckable) &&
                m_index.data(Qt::CheckStateRole).isValid();
     }
 
-    QPointer<CCheckTreeCtrl> m_tree;
+    QPointer<QAbstractItemView> m_tree;
     QPersistentModelIndex m_index;
     bool m_bHeader;
 };
 
-class CheckTreeAccessible : public QAccessibleWidget {
+class ItemViewAccessible : public QAccessibleWidget {
 public:
-    explicit CheckTreeAccessible(CCheckTreeCtrl* tree)
-        : QAccessibleWidget(tree, QAccessible::Tree) {}
+    ItemViewAccessible(QAbstractItemView* view, QAccessible::Role role)
+        : QAccessibleWidget(view, role) {}
 
-    ~CheckTreeAccessible() override {
+    ~ItemViewAccessible() override {
         if (m_headerId != 0) QAccessible::deleteAccessibleInterface(m_headerId);
         for (const auto& [key, id] : m_ids) QAccessible::deleteAccessibleInterface(id);
     }
 
     int childCount() const override {
-        const CCheckTreeCtrl* tree = Tree();
-        if (tree == nullptr) return 0;
+        const QAbstractItemView* view = View();
+        if (view == nullptr || view->model() == nullptr) return 0;
         int rows = 0;
-        for (QModelIndex at = FirstRow(); at.isValid(); at = tree->indexBelow(at)) ++rows;
-        return kHeaderRows + rows;
+        for (QModelIndex at = FirstRow(view); at.isValid(); at = NextRow(view, at)) ++rows;
+        return HeaderRows(view) + rows;
     }
 
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || Tree() == nullptr) return nullptr;
-        if (index < kHeaderRows) {
+        QAbstractItemView* view = View();
+        if (index < 0 || view == nullptr || view->model() == nullptr) return nullptr;
+        const int headerRows = HeaderRows(view);
+        if (index < headerRows) {
             if (m_headerId == 0)
                 m_headerId = QAccessible::registerAccessibleInterface(
-                    new CheckTreeAccessibleItem(Tree(), QModelIndex()));
+                    new RowAccessible(view, QModelIndex()));
             return QAccessible::accessibleInterface(m_headerId);
         }
-        QModelIndex at = FirstRow();
-        for (int row = kHeaderRows; at.isValid() && row < index; ++row) at = Tree()->indexBelow(at);
+        QModelIndex at = FirstRow(view);
+        for (int row = headerRows; at.isValid() && row < index; ++row) at = NextRow(view, at);
         return at.isValid() ? Cached(at) : nullptr;
     }
 
@@ -163,7 +192,7 @@ public:
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
-        const CCheckTreeCtrl* tree = Tree();
+        const QAbstractItemView* tree = View();
         if (tree == nullptr) return nullptr;
         const QPoint local = tree->viewport()->mapFromGlobal(QPoint(x, y));
         const QModelIndex at = tree->indexAt(local);
@@ -171,19 +200,14 @@ public:
     }
 
     QAccessibleInterface* focusChild() const override {
-        const CCheckTreeCtrl* tree = Tree();
+        const QAbstractItemView* tree = View();
         if (tree == nullptr || !tree->hasFocus()) return nullptr;
         const QModelIndex current = tree->currentIndex();
         return current.isValid() ? Cached(current) : nullptr;
     }
 
 private:
-    CCheckTreeCtrl* Tree() const { return qobject_cast<CCheckTreeCtrl*>(object()); }
-
-    QModelIndex FirstRow() const {
-        const CCheckTreeCtrl* tree = Tree();
-        return tree->model()->index(0, 0, tree->rootIndex());
-    }
+    QAbstractItemView* View() const { return qobject_cast<QAbstractItemView*>(object()); }
 
     // One interface per row for the program's life, so a screen reader
     // meets the same object each time it asks.
@@ -195,7 +219,7 @@ private:
             QAccessible::deleteAccessibleInterface(found->second);
             m_ids.erase(found);
         }
-        auto* item = new CheckTreeAccessibleItem(Tree(), index);
+        auto* item = new RowAccessible(View(), index);
         m_ids.emplace(key, QAccessible::registerAccessibleInterface(item));
         return item;
     }
@@ -204,10 +228,14 @@ private:
     mutable std::map<QPersistentModelIndex, QAccessible::Id> m_ids;
 };
 
-QAccessibleInterface* CheckTreeFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String(CCheckTreeCtrl::staticMetaObject.className())) return nullptr;
-    auto* tree = qobject_cast<CCheckTreeCtrl*>(object);
-    return tree != nullptr ? new CheckTreeAccessible(tree) : nullptr;
+QAccessibleInterface* ItemViewFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(CCheckTreeCtrl::staticMetaObject.className())) {
+        auto* tree = qobject_cast<CCheckTreeCtrl*>(object);
+        return tree != nullptr ? new ItemViewAccessible(tree, QAccessible::Tree) : nullptr;
+    }
+    auto* list = qobject_cast<QListView*>(object);
+    if (list == nullptr || !list->property(kSkinListProperty).toBool()) return nullptr;
+    return new ItemViewAccessible(list, QAccessible::List);
 }
 
 }  // namespace
@@ -217,8 +245,8 @@ void NotifyCheckChanged(CCheckTreeCtrl* tree, QTreeWidgetItem* item) {
     QAccessibleInterface* treeInterface = QAccessible::queryAccessibleInterface(tree);
     const QModelIndex wanted = tree->indexFromItem(item);
     int row = 0;
-    QModelIndex at = tree->model()->index(0, 0, tree->rootIndex());
-    for (; at.isValid() && at != wanted; at = tree->indexBelow(at)) ++row;
+    QModelIndex at = FirstRow(tree);
+    for (; at.isValid() && at != wanted; at = NextRow(tree, at)) ++row;
     if (treeInterface == nullptr || !at.isValid()) return;
     QAccessibleInterface* child = treeInterface->child(kHeaderRows + row);
     if (child == nullptr) return;
@@ -228,12 +256,18 @@ void NotifyCheckChanged(CCheckTreeCtrl* tree, QTreeWidgetItem* item) {
     QAccessible::updateAccessibility(&event);
 }
 
-void InstallCheckTreeAccessibility() {
+void InstallItemViewAccessibility() {
     static const bool installed = [] {
-        QAccessible::installFactory(&CheckTreeFactory);
+        QAccessible::installFactory(&ItemViewFactory);
         return true;
     }();
     (void)installed;
+}
+
+void UseSkinListAccessibility(QListView* list) {
+    if (list == nullptr) return;
+    InstallItemViewAccessibility();
+    list->setProperty(kSkinListProperty, true);
 }
 
 }  // namespace kelvo::skin
