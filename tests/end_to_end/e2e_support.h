@@ -1,6 +1,7 @@
 // The test support the end-to-end tests share, by the names they use.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <kelvo/link/testing/served_handheld.h>
 #include <kelvo/testing/background_program.h>
 #include <kelvo/testing/private_home.h>
@@ -9,9 +10,12 @@
 #include <kelvo/testing/test_files.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -61,5 +65,61 @@ inline std::vector<std::string> WithOwnProfile(std::vector<std::string> environm
     environment = WithVariable(std::move(environment), "XDG_DATA_HOME=" + home.Data().string());
     return WithVariable(std::move(environment), "XDG_CONFIG_HOME=" + home.Config().string());
 }
+
+// A handheld of the test's own, made with `handheldArgs` and served, and
+// `kelvo` run against it in a C locale and a profile of the test's own.
+class ServedKelvoTest : public ::testing::Test {
+protected:
+    ServedKelvoTest(std::string_view folderTag, std::vector<std::string> handheldArgs)
+        : folder_{folderTag}, handheldArgs_(std::move(handheldArgs)) {}
+
+    void SetUp() override {
+        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
+        handheld_ = std::make_unique<ServedHandheld>(base_, "hh", handheldArgs_);
+        ASSERT_TRUE(handheld_->made());
+        ASSERT_TRUE(handheld_->Serve());
+    }
+    void TearDown() override { handheld_.reset(); }
+
+    std::vector<std::string> Argv(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    ProgramRun Kelvo(const std::vector<std::string>& args) const {
+        return RunProgramIn(environment_, Argv(args));
+    }
+    std::unique_ptr<BackgroundProgram> StartKelvo(const std::vector<std::string>& args) const {
+        auto program = std::make_unique<BackgroundProgram>(environment_, Argv(args), base_);
+        EXPECT_TRUE(program->started());
+        return program;
+    }
+    void SetFault(const std::string& name, const std::string& value = {}) const {
+        std::vector<std::string> args{"fault", "set", name};
+        if (!value.empty()) args.push_back(value);
+        ASSERT_EQ(handheld_->Handheld(args).exitCode, 0) << name;
+    }
+    void ClearFault(const std::string& name) const {
+        ASSERT_EQ(handheld_->Handheld({"fault", "clear", name}).exitCode, 0) << name;
+    }
+    // Until the handheld lists a live agent running `command`.
+    bool AgentRunning(const std::string& command) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (handheld_->Handheld({"ps"}).out.find("Tolvane.exe " + command) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    const TempFolder folder_;
+    const std::filesystem::path base_ = folder_.path();
+    std::vector<std::string> environment_;
+    std::unique_ptr<ServedHandheld> handheld_;
+
+private:
+    const std::vector<std::string> handheldArgs_;
+};
 
 }  // namespace kelvo::e2e

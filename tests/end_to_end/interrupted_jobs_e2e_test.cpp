@@ -20,48 +20,11 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-class InterruptedJobs : public ::testing::Test {
+class InterruptedJobs : public ServedKelvoTest {
 protected:
-    void SetUp() override {
-        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
-        handheld_ = std::make_unique<ServedHandheld>(
-            base_, "hh", std::vector<std::string>{"--contacts", "8", "--sim-entries", "2"});
-        ASSERT_TRUE(handheld_->made());
-        ASSERT_TRUE(handheld_->Serve());
-    }
-    void TearDown() override { handheld_.reset(); }
+    InterruptedJobs()
+        : ServedKelvoTest("kelvo-interrupted", {"--contacts", "8", "--sim-entries", "2"}) {}
 
-    std::vector<std::string> Argv(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-    }
-    ProgramRun Kelvo(const std::vector<std::string>& args) const {
-        return RunProgramIn(environment_, Argv(args));
-    }
-    std::unique_ptr<BackgroundProgram> StartKelvo(const std::vector<std::string>& args) const {
-        auto program = std::make_unique<BackgroundProgram>(environment_, Argv(args), base_);
-        EXPECT_TRUE(program->started());
-        return program;
-    }
-    void SetFault(const std::string& name, const std::string& value = {}) const {
-        std::vector<std::string> args{"fault", "set", name};
-        if (!value.empty()) args.push_back(value);
-        ASSERT_EQ(handheld_->Handheld(args).exitCode, 0) << name;
-    }
-    void ClearFault(const std::string& name) const {
-        ASSERT_EQ(handheld_->Handheld({"fault", "clear", name}).exitCode, 0) << name;
-    }
-    // Until the handheld lists a live agent running `command`.
-    bool AgentRunning(const std::string& command) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (handheld_->Handheld({"ps"}).out.find("Tolvane.exe " + command) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
     std::filesystem::path DataFolder() const { return base_ / "data" / "Kelvo Assistant"; }
     // The hidden files in `folder`: the pending files of jobs.
     static std::vector<std::string> Hidden(const std::filesystem::path& folder) {
@@ -72,11 +35,6 @@ protected:
                 names.push_back(entry.path().filename().string());
         return names;
     }
-
-    const TempFolder folder_{"kelvo-interrupted"};
-    const std::filesystem::path base_ = folder_.path();
-    std::vector<std::string> environment_;
-    std::unique_ptr<ServedHandheld> handheld_;
 };
 
 // kelvo killed while its agent backs up: the pending file it made beside

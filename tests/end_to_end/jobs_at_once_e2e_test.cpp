@@ -40,32 +40,11 @@ int RaceRounds() {
     return rounds != nullptr && atoi(rounds) > 0 ? atoi(rounds) : 3;
 }
 
-class JobsAtOnce : public ::testing::Test {
+class JobsAtOnce : public ServedKelvoTest {
 protected:
-    void SetUp() override {
-        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
-        handheld_ = std::make_unique<ServedHandheld>(
-            base_, "hh",
-            std::vector<std::string>{"--contacts", "12", "--sim-entries", "2", "--sim-places",
-                                     "10"});
-        ASSERT_TRUE(handheld_->made());
-        ASSERT_TRUE(handheld_->Serve());
-    }
-    void TearDown() override { handheld_.reset(); }
-
-    ProgramRun Kelvo(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgramIn(environment_, argv);
-    }
-    void SetFault(const std::string& name, const std::string& value) const {
-        ASSERT_EQ(handheld_->Handheld({"fault", "set", name, value}).exitCode, 0) << name;
-    }
-
-    const TempFolder folder_{"kelvo-at-once"};
-    const std::filesystem::path base_ = folder_.path();
-    std::vector<std::string> environment_;
-    std::unique_ptr<ServedHandheld> handheld_;
+    JobsAtOnce()
+        : ServedKelvoTest("kelvo-at-once",
+                          {"--contacts", "12", "--sim-entries", "2", "--sim-places", "10"}) {}
 };
 
 // Jobs started at the same moment, round after round: in each, one or more

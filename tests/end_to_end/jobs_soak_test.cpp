@@ -24,26 +24,11 @@ namespace {
 
 constexpr int kRounds = 100;  // three jobs each
 
-class JobsSoak : public ::testing::Test {
+class JobsSoak : public ServedKelvoTest {
 protected:
-    void SetUp() override {
-        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
-        handheld_ = std::make_unique<ServedHandheld>(
-            base_, "hh",
-            std::vector<std::string>{"--contacts", "30", "--sim-entries", "3", "--sim-places",
-                                     "10"});
-        ASSERT_TRUE(handheld_->made());
-        ASSERT_TRUE(handheld_->Serve());
-    }
-    void TearDown() override { handheld_.reset(); }
-    std::vector<std::string> Argv(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-    }
-    ProgramRun Kelvo(const std::vector<std::string>& args) const {
-        return RunProgramIn(environment_, Argv(args));
-    }
+    JobsSoak()
+        : ServedKelvoTest("kelvo-soak",
+                          {"--contacts", "30", "--sim-entries", "3", "--sim-places", "10"}) {}
     // The safety copy a restore's first line names, "" when it names none.
     static std::string SafetyCopyOf(const std::string& out) {
         static const std::regex line(
@@ -52,11 +37,6 @@ protected:
         std::smatch found;
         return std::regex_search(out, found, line) ? found[1].str() : std::string();
     }
-
-    const TempFolder folder_{"kelvo-soak"};
-    const std::filesystem::path base_ = folder_.path();
-    std::vector<std::string> environment_;
-    std::unique_ptr<ServedHandheld> handheld_;
 };
 
 TEST_F(JobsSoak, EveryJobLeavesACompleteSetOrSaysItDidNotFinish) {

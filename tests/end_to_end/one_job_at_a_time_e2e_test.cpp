@@ -30,52 +30,17 @@ std::string BusyLine(const std::string& verb, const std::string& job) {
            " \\(started [0-9]{2}:[0-9]{2}:[0-9]{2}\\); try again when it has finished\n";
 }
 
-class OneJobAtATime : public ::testing::Test {
+class OneJobAtATime : public ServedKelvoTest {
 protected:
-    void SetUp() override {
-        environment_ = WithOwnProfile(LocaleEnvironment({"LC_ALL=C"}), base_);
-        handheld_ = std::make_unique<ServedHandheld>(
-            base_, "hh",
-            std::vector<std::string>{"--contacts", "20", "--sim-entries", "3", "--sim-places",
-                                     "10"});
-        ASSERT_TRUE(handheld_->made());
-        ASSERT_TRUE(handheld_->Serve());
-    }
-    void TearDown() override { handheld_.reset(); }
+    OneJobAtATime()
+        : ServedKelvoTest("kelvo-one-job",
+                          {"--contacts", "20", "--sim-entries", "3", "--sim-places", "10"}) {}
 
-    std::vector<std::string> Argv(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv{KELVO_PATH, "--socket", handheld_->socket().string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-    }
-    ProgramRun Kelvo(const std::vector<std::string>& args) const {
-        return RunProgramIn(environment_, Argv(args));
-    }
-    std::unique_ptr<BackgroundProgram> StartKelvo(const std::vector<std::string>& args) const {
-        auto program = std::make_unique<BackgroundProgram>(environment_, Argv(args), base_);
-        EXPECT_TRUE(program->started());
-        return program;
-    }
-    void SetFault(const std::string& name, const std::string& value = {}) const {
-        std::vector<std::string> args{"fault", "set", name};
-        if (!value.empty()) args.push_back(value);
-        ASSERT_EQ(handheld_->Handheld(args).exitCode, 0) << name;
-    }
     // Each contact the store hands over or saves takes this long: 20
     // contacts make a backup or restore of some seconds, well past the time
     // a new job gives a running one to end.
     void SlowStore(int milliseconds = 250) const {
         SetFault("pim.delay", std::to_string(milliseconds));
-    }
-    // Until the handheld lists a live agent running `command`.
-    bool AgentRunning(const std::string& command) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (handheld_->Handheld({"ps"}).out.find("Tolvane.exe " + command) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
     }
     // A backup of the handheld as it is now, and what it holds; then the
     // handheld gets one contact more, which a restore of the file takes away.
@@ -86,11 +51,6 @@ protected:
         EXPECT_EQ(handheld_->Handheld({"contacts", "add", "FirstName=Zed"}).exitCode, 0);
         return file;
     }
-
-    const TempFolder folder_{"kelvo-one-job"};
-    const std::filesystem::path base_ = folder_.path();
-    std::vector<std::string> environment_;
-    std::unique_ptr<ServedHandheld> handheld_;
 };
 
 // A second job while a restore runs, whichever it is: refused at once, with
