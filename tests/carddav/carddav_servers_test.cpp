@@ -79,14 +79,18 @@ protected:
         ASSERT_TRUE(server_->started()) << ReadText(folder_ / "server" / "err");
     }
 
-    ProgramRun Kelvo(std::vector<std::string> args, bool withPassword = true) const {
+    std::vector<std::string> Argv(const std::vector<std::string>& args,
+                                  bool withPassword = true) const {
         std::vector<std::string> argv{KELVO_PATH, args.front()};
         if (withPassword)
             argv.insert(argv.end(), {"--user", server_->user(), "--password-file",
                                      server_->passwordFile().string()});
         if (GetParam().tls && withPassword) argv.insert(argv.end(), {"--ca", server_->caFile()});
         argv.insert(argv.end(), args.begin() + 1, args.end());
-        return testing::RunProgramIn(Environment(), argv);
+        return argv;
+    }
+    ProgramRun Kelvo(const std::vector<std::string>& args, bool withPassword = true) const {
+        return testing::RunProgramIn(Environment(), Argv(args, withPassword));
     }
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment;
@@ -109,6 +113,22 @@ protected:
         return (folder_ / name).string();
     }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    // A backup of `count` contacts, "many.cvs": enough that a push of it is
+    // surely still running when the server holds its first cards.
+    std::string ManyContacts(std::uint32_t count) const {
+        std::vector<Contact> contacts;
+        for (std::uint32_t item = 1; item <= count; ++item)
+            contacts.push_back(
+                {item, u"N",
+                 u"Contact " + std::u16string(1, static_cast<char16_t>(u'a' + item % 26))});
+        return File("many.cvs", Backup(contacts));
+    }
+    // Until the server holds `count` card files, or a minute has gone.
+    void AwaitCardFiles(std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (server_->CardFiles() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 
     const TempFolder folder_{"kelvo-carddav"};
     std::unique_ptr<ServedBook> server_;
@@ -282,22 +302,12 @@ TEST_P(CardDavServers, ACardTheServerRefusesIsListedWithItsReasonAndTheRestGoOn)
 }
 
 TEST_P(CardDavServers, AServerThatGoesAwayHalfWayIsFinishedByTheNextPushWithoutDuplicates) {
-    std::vector<Contact> contacts;
-    for (std::uint32_t item = 1; item <= 200; ++item)
-        contacts.push_back(
-            {item, u"N", u"Contact " + std::u16string(1, static_cast<char16_t>(u'a' + item % 26))});
-    const std::string file = File("many.cvs", Backup(contacts));
-    std::vector<std::string> argv{KELVO_PATH,        "push",
-                                  "--user",          server_->user(),
-                                  "--password-file", server_->passwordFile().string()};
-    if (GetParam().tls) argv.insert(argv.end(), {"--ca", server_->caFile().string()});
-    argv.insert(argv.end(), {file, server_->BookUrl()});
+    const std::string file = ManyContacts(200);
     const std::size_t before = server_->CardFiles();
     {
-        testing::BackgroundProgram push(Environment(), argv, folder_.path());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (server_->CardFiles() < before + 30 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        testing::BackgroundProgram push(Environment(), Argv({"push", file, server_->BookUrl()}),
+                                        folder_.path());
+        AwaitCardFiles(before + 30);
         server_->Kill();
         const ProgramRun cut = push.Wait();
         EXPECT_EQ(cut.exitCode, 1) << cut.out << cut.err;
@@ -318,23 +328,13 @@ TEST_P(CardDavServers, AServerThatGoesAwayHalfWayIsFinishedByTheNextPushWithoutD
 }
 
 TEST_P(CardDavServers, CtrlCStopsAPushAfterTheCardsInFlightAndTheNextFinishesIt) {
-    std::vector<Contact> contacts;
-    for (std::uint32_t item = 1; item <= 150; ++item)
-        contacts.push_back(
-            {item, u"N", u"Contact " + std::u16string(1, static_cast<char16_t>(u'a' + item % 26))});
-    const std::string file = File("many.cvs", Backup(contacts));
-    std::vector<std::string> argv{KELVO_PATH,        "push",
-                                  "--user",          server_->user(),
-                                  "--password-file", server_->passwordFile().string()};
-    if (GetParam().tls) argv.insert(argv.end(), {"--ca", server_->caFile().string()});
-    argv.insert(argv.end(), {file, server_->BookUrl()});
+    const std::string file = ManyContacts(150);
     const std::size_t before = server_->CardFiles();
     ProgramRun stopped;
     {
-        testing::BackgroundProgram push(Environment(), argv, folder_.path());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (server_->CardFiles() < before + 20 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        testing::BackgroundProgram push(Environment(), Argv({"push", file, server_->BookUrl()}),
+                                        folder_.path());
+        AwaitCardFiles(before + 20);
         push.Signal(SIGINT);
         stopped = push.Wait();
     }
