@@ -30,7 +30,7 @@ public:
     }
 
     carddav::PushSummary Push(const ServerLogin& login, const carddav::BookInfo& book,
-                              const contacts_export::ContactBook& contacts,
+                              const contacts_export::ContactBook& contacts, bool removeGone,
                               const CardProgressFunction& progress,
                               const std::atomic<bool>& stop) override {
         carddav::PushSummary summary;
@@ -41,6 +41,7 @@ public:
                 carddav::CardsOfBook(contacts, carddav::PushVersion(book.vcardVersions));
             carddav::CardDavClient client(AccessOf(login));
             carddav::PushOptions options;
+            options.removeGone = removeGone;
             options.progress = progress;
             options.stop = [&stop] { return stop.load(); };
             return client.Push(book, records, cards, options);

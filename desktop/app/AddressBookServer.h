@@ -43,8 +43,10 @@ public:
     virtual ~IAddressBookServer() = default;
     virtual std::optional<carddav::DavError> FindBooks(const ServerLogin& login,
                                                        std::vector<carddav::BookInfo>& books) = 0;
+    // With `removeGone`, the cards this program put there of contacts no
+    // longer in `contacts` are removed (`kelvo push --delete`).
     virtual carddav::PushSummary Push(const ServerLogin& login, const carddav::BookInfo& book,
-                                      const contacts_export::ContactBook& contacts,
+                                      const contacts_export::ContactBook& contacts, bool removeGone,
                                       const CardProgressFunction& progress,
                                       const std::atomic<bool>& stop) = 0;
     virtual PullResult Pull(const ServerLogin& login, const carddav::BookInfo& book,

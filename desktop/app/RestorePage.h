@@ -118,6 +118,12 @@ private:
     void SetUpAddressBookActions();
     std::optional<std::pair<ServerLogin, carddav::BookInfo>> AskAddressBook(bool send);
     void OnSendToAddressBook();
+    // The push in the progress window; none when it was stopped before the
+    // server answered.
+    std::optional<carddav::PushSummary> RunPushJob(const ServerLogin& login,
+                                                   const carddav::BookInfo& book,
+                                                   const contacts_export::ContactBook& contacts,
+                                                   const QString& path, bool removeGone);
     void OnAddFromAddressBook();
 
     PageHost& m_host;

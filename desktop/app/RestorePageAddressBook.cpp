@@ -109,6 +109,34 @@ void RestorePage::OnSendToAddressBook() {
     if (!chosen) return;
     const auto& [login, book] = *chosen;
 
+    std::optional<carddav::PushSummary> summary = RunPushJob(login, book, *contacts, path, false);
+    if (!summary) return;  // stopped by the user before the server answered
+    // Cards of contacts gone from the backup go only when the user says so.
+    if (summary->kept > 0 && !summary->error && !summary->stopped &&
+        m_host.AskSafely(
+            resources::kTextAddressBookTitle,
+            resources::LoadText(resources::kTextRemoveGoneQuestion)
+                .arg(resources::TextLocale().toString(static_cast<qulonglong>(summary->kept))),
+            {}, resources::kTextRemoveGoneButton, resources::kTextKeepGoneButton)) {
+        if (const auto removing = RunPushJob(login, book, *contacts, path, true)) {
+            summary->removed = removing->removed;
+            summary->kept = removing->kept;
+            summary->refused.insert(summary->refused.end(), removing->refused.begin(),
+                                    removing->refused.end());
+            summary->error = removing->error;
+            summary->stopped = removing->stopped;
+        }
+    }
+    const ReportLines report = PushReport(*summary);
+    m_host.ShowMessage(report.warning ? resources::kTextAddressBookFailedCaption
+                                      : resources::kTextSentToBookCaption,
+                       report.warning, report.lines[0], report.lines[1], report.lines[2],
+                       resources::kTextOk, false);
+}
+
+std::optional<carddav::PushSummary> RestorePage::RunPushJob(
+    const ServerLogin& login, const carddav::BookInfo& book,
+    const contacts_export::ContactBook& contacts, const QString& path, bool removeGone) {
     auto shared = std::make_shared<JobResult<carddav::PushSummary>>();
     CProgressDialog progress(&m_host.Window());
     progress.Setup(resources::LoadText(resources::kTextAddressBookTitle), link::JobMode::Backup,
@@ -116,10 +144,10 @@ void RestorePage::OnSendToAddressBook() {
     progress.SetOwnTexts(resources::LoadText(resources::kTextSendingToBook)
                              .replace(QLatin1String("%1"), QLatin1String("%s")),
                          resources::LoadText(resources::kTextAddressBookNotice));
-    progress.SetJob([server = m_addressBooks, login, book, contacts = std::move(*contacts),
+    progress.SetJob([server = m_addressBooks, login, book, contacts, removeGone,
                      shared](link::JobProgress& job) {
         carddav::PushSummary summary = server->Push(
-            login, book, contacts,
+            login, book, contacts, removeGone,
             [&job](std::size_t done, std::size_t total) {
                 job.SetItems(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total));
                 job.SetBarPos(total == 0 ? 100 : static_cast<int>(done * 100 / total));
@@ -132,18 +160,8 @@ void RestorePage::OnSendToAddressBook() {
         job.EndDialog(base::IDOK);
     });
     progress.DoModal();
-
-    std::optional<carddav::PushSummary> summary;
-    {
-        const std::lock_guard lock(shared->mutex);
-        summary = shared->result;
-    }
-    if (!summary) return;  // stopped by the user before the server answered
-    const ReportLines report = PushReport(*summary);
-    m_host.ShowMessage(report.warning ? resources::kTextAddressBookFailedCaption
-                                      : resources::kTextSentToBookCaption,
-                       report.warning, report.lines[0], report.lines[1], report.lines[2],
-                       resources::kTextOk, false);
+    const std::lock_guard lock(shared->mutex);
+    return shared->result;
 }
 
 void RestorePage::OnAddFromAddressBook() {

@@ -55,12 +55,13 @@ TEST(WindowBook, TheDialogFindsTheBookAndItsServerPushesAndPullsThere) {
     const std::atomic<bool> stop{false};
     std::size_t reported = 0;
     const carddav::PushSummary first = server->Push(
-        login, book, *contacts, [&](std::size_t done, std::size_t) { reported = done; }, stop);
+        login, book, *contacts, false, [&](std::size_t done, std::size_t) { reported = done; },
+        stop);
     ASSERT_FALSE(first.error) << first.error->Text();
     EXPECT_EQ(first.added, cards);
     EXPECT_EQ(reported, cards);
     EXPECT_EQ(served.CardsOnServer().size(), cards);
-    const carddav::PushSummary again = server->Push(login, book, *contacts, {}, stop);
+    const carddav::PushSummary again = server->Push(login, book, *contacts, false, {}, stop);
     EXPECT_EQ(again.added + again.changed, 0u);
     EXPECT_EQ(again.unchanged, cards);
 

@@ -3,6 +3,7 @@
 // login given, Send pushes the chosen backup and reports kelvo's summary,
 // Add pulls a book into a new backup file that joins the list.
 #include <gtest/gtest.h>
+#include <kelvo/base/dialog_result.h>
 #include <kelvo/contacts_export/contact_book.h>
 #include <kelvo/contacts_export/field_map.h>
 #include <kelvo/outcome/dav_text.h>
@@ -67,7 +68,8 @@ public:
         return std::nullopt;
     }
     carddav::PushSummary Push(const ServerLogin& login, const carddav::BookInfo& book,
-                              const ce::ContactBook& contacts, const CardProgressFunction& progress,
+                              const ce::ContactBook& contacts, bool removeGone,
+                              const CardProgressFunction& progress,
                               const std::atomic<bool>&) override {
         const std::lock_guard lock(mutex);
         pushedTo = book.url.Text();
@@ -75,7 +77,15 @@ public:
         pushedContacts = contacts.device.size();
         progress(1, 1);
         carddav::PushSummary summary;
+        ++pushes;
+        if (removeGone) {
+            removed = true;
+            summary.removed = 2;
+            summary.unchanged = contacts.device.size();
+            return summary;
+        }
         summary.added = contacts.device.size() - 1;
+        summary.kept = 2;
         summary.leftAlone = {
             {carddav::LeftAloneReason::ChangedOnServer, book.url.path + "1.vcf", "Ada"}};
         return summary;
@@ -100,6 +110,8 @@ public:
     std::thread::id finderThread;
     std::string pushedTo, pushedUser, pulledFrom, pulledInto;
     std::size_t pushedContacts = 0;
+    int pushes = 0;
+    bool removed = false;
 };
 
 class MemoryStore final : public IPasswordStore {
@@ -249,17 +261,39 @@ TEST_F(AddressBookPageTest, SendPushesTheChosenBackupAndReportsKelvosSummary) {
     ASSERT_TRUE(W()->OfferBackupFile(path));
     ASSERT_TRUE(send->isEnabled());
 
-    MessageBoxRecorder boxes;
+    MessageBoxRecorder boxes({base::IDCANCEL});  // keep the cards of contacts gone
     send->trigger();
+    EXPECT_EQ(m_server->pushes, 1);
+    EXPECT_FALSE(m_server->removed);
     EXPECT_EQ(m_server->pushedTo, "http://127.0.0.1:5232/ada/friends/");
     EXPECT_EQ(m_server->pushedUser, "ada");
     EXPECT_EQ(m_server->pushedContacts, 4u);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    const ShownMessageBox& box = boxes.Shown()[0];
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_TRUE(boxes.Shown()[0].cancelFocused) << "Keep is the keyboard's first answer";
+    EXPECT_EQ(boxes.Shown()[0].lines[0].simplified(),
+              resources::LoadText(resources::kTextRemoveGoneQuestion).arg(2).simplified());
+    const ShownMessageBox& box = boxes.Shown()[1];
     EXPECT_EQ(box.caption, resources::LoadText(resources::kTextAddressBookFailedCaption));
     EXPECT_EQ(box.picture, MessageBoxPicture::Warning);
     EXPECT_EQ(box.lines[0].simplified(),
               QStringLiteral("3 added, 0 changed, 0 removed, 1 left alone: changed on the server "
+                             "since the last push; 0 already there, 2 not in the backup kept "
+                             "(--delete removes them)"));
+}
+
+TEST_F(AddressBookPageTest, SendRemovesTheCardsOfContactsGoneOnlyWhenTheUserSaysSo) {
+    const QString path = m_files.filePath(QStringLiteral("Later.cvs"));
+    const auto bytes = ce::WriteBackupBook(Book(4, 0));
+    ASSERT_TRUE(testing::WriteAll(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<qsizetype>(bytes.size()))));
+    ASSERT_TRUE(W()->OfferBackupFile(path));
+    MessageBoxRecorder boxes({base::IDOK});  // Remove
+    Action(resources::kTextSendToAddressBook)->trigger();
+    EXPECT_EQ(m_server->pushes, 2);
+    EXPECT_TRUE(m_server->removed);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].lines[0].simplified(),
+              QStringLiteral("3 added, 0 changed, 2 removed, 1 left alone: changed on the server "
                              "since the last push; 0 already there"));
 }
 

@@ -392,6 +392,11 @@ const std::vector<Box> kBoxes{
      {resources::kTextPulledCards, {}, {}},
      resources::kTextOk,
      false},  // a pull's report
+    {resources::kTextAddressBookTitle,
+     true,
+     {resources::kTextRemoveGoneQuestion, {}, {}},
+     resources::kTextRemoveGoneButton,
+     true},  // remove the cards of contacts gone from the backup?
 };
 
 QString BoxLine(resources::TextId id) {
