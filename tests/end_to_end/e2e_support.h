@@ -66,6 +66,21 @@ inline std::vector<std::string> WithOwnProfile(std::vector<std::string> environm
     return WithVariable(std::move(environment), "XDG_CONFIG_HOME=" + home.Config().string());
 }
 
+// `folder` made to stand for XDG_RUNTIME_DIR: the user's alone, as a
+// session's is.
+inline void MakeRuntimeFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+// Whether `path` is there within half a minute: a window is up once its
+// running copy's socket is.
+inline bool Appears(const std::filesystem::path& path) {
+    for (int tries = 0; tries < 300 && !std::filesystem::exists(path); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return std::filesystem::exists(path);
+}
+
 // A handheld of the test's own, made with `handheldArgs` and served, and
 // `kelvo` run against it in a C locale and a profile of the test's own.
 class ServedKelvoTest : public ::testing::Test {

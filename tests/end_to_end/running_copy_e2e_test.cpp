@@ -27,8 +27,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(handheld_.made());
         ASSERT_TRUE(handheld_.Serve());
-        std::filesystem::create_directories(run_);
-        std::filesystem::permissions(run_, std::filesystem::perms::owner_all);
+        MakeRuntimeFolder(run_);
     }
     void TearDown() override {
         if (window_) {
@@ -51,9 +50,7 @@ protected:
             std::vector<std::string>{"/usr/bin/prlimit", "--nofile=200:200", KELVO_ASSISTANT_PATH},
             base_);
         ASSERT_TRUE(window_->started());
-        for (int tries = 0; tries < 300 && !std::filesystem::exists(socket_); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(std::filesystem::exists(socket_));
+        ASSERT_TRUE(Appears(socket_));
     }
     // A second start handing over `file`: exit 0 once the window took it.
     ProgramRun SecondStart(const std::filesystem::path& file) const {

@@ -35,8 +35,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(handheld_.made());
         ASSERT_TRUE(handheld_.Serve());
-        std::filesystem::create_directories(run_);
-        std::filesystem::permissions(run_, std::filesystem::perms::owner_all);
+        MakeRuntimeFolder(run_);
     }
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment =
@@ -59,9 +58,7 @@ TEST_P(WindowEndings, ASignalEndsTheProgramAsClosingItsWindowDoes) {
     BackgroundProgram window(Environment(), {KELVO_ASSISTANT_PATH}, base_);
     ASSERT_TRUE(window.started());
     // Up once the running copy listens.
-    for (int tries = 0; tries < 300 && !std::filesystem::exists(socket); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(std::filesystem::exists(socket));
+    ASSERT_TRUE(Appears(socket));
     window.Signal(GetParam());
     const ProgramRun ended = window.Wait();
     EXPECT_EQ(ended.exitCode, 0) << ended.err;
