@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kelvo/contacts_export/bench/sample_cards.h"
 #include "kelvo/contacts_export/csv.h"
 #include "kelvo/contacts_export/vcard.h"
 
@@ -13,32 +14,10 @@ namespace {
 using namespace kelvo::contacts_export;
 namespace bf = kelvo::backupfile;
 
-std::u16string Text(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
 std::vector<std::uint8_t> BackupOf(std::size_t count) {
     ContactBook book;
     book.hasDeviceSection = true;
-    std::vector<std::uint8_t> picture = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    picture.resize(4096, 0x5A);
-    for (std::size_t i = 0; i < count; ++i) {
-        bf::DeviceContactRecord r;
-        const std::string n = std::to_string(i);
-        r.texts[1] = Text("Contact");
-        r.texts[3] = Text("Number " + n);
-        r.texts[24] = Text("Number " + n + ", Contact");
-        r.texts[6] = Text("Company " + n);
-        r.texts[10] = Text("+1 555 " + n);
-        r.texts[11] = Text("+1 556 " + n);
-        r.texts[20] = Text("contact" + n + "@example.com");
-        r.texts[25] = Text(n + " Main Street");
-        r.texts[26] = Text("Springfield");
-        r.texts[28] = Text("12345");
-        r.texts[47] = Text("Met at the fair; prefers calls in the morning, " + n);
-        if (i % 7 == 0) r.firstDate = 30000.0 + static_cast<double>(i % 9000);
-        if (i % 10 == 0) r.extended[1] = {true, {}, picture};
-        r.itemValue = static_cast<std::uint32_t>(i + 1);
-        book.device.push_back(std::move(r));
-    }
+    for (std::size_t i = 0; i < count; ++i) book.device.push_back(bench::SampleCard(i, true));
     return WriteBackupBook(book);
 }
 
