@@ -164,6 +164,17 @@ private:
     }
     char Take() { return window_[at_++]; }
     bool Refill();
+    // Appends to `field` what was read up to `stop` or a line end, counted
+    // in `bytes`; false once they pass the bounds of a contact.
+    bool TakeRun(std::string& field, char stop, std::size_t& bytes) {
+        const std::size_t start = at_;
+        while (at_ < window_.size() && window_[at_] != stop && window_[at_] != '\r' &&
+               window_[at_] != '\n')
+            ++at_;
+        field.append(window_.substr(start, at_ - start));
+        bytes += at_ - start;
+        return bytes <= recordBytes_;
+    }
 
     detail::TextInput& input_;
     std::size_t recordBytes_;
@@ -220,13 +231,7 @@ bool CsvStream::Next(CsvRecord& record) {
             bool closed = false;
             while (Peek() >= 0) {
                 // A run of plain characters at a time.
-                const std::size_t start = at_;
-                while (at_ < window_.size() && window_[at_] != '"' && window_[at_] != '\r' &&
-                       window_[at_] != '\n')
-                    ++at_;
-                field.append(window_.substr(start, at_ - start));
-                bytes += at_ - start;
-                if (bytes > recordBytes_) {
+                if (!TakeRun(field, '"', bytes)) {
                     error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
                     return false;
                 }
@@ -256,13 +261,7 @@ bool CsvStream::Next(CsvRecord& record) {
         // Unquoted text (or what follows a closing quote) up to the separator.
         // Taken a run at a time from what was read.
         while (Peek() >= 0) {
-            const std::size_t start = at_;
-            while (at_ < window_.size() && window_[at_] != separator_ && window_[at_] != '\r' &&
-                   window_[at_] != '\n')
-                ++at_;
-            field.append(window_.substr(start, at_ - start));
-            bytes += at_ - start;
-            if (bytes > recordBytes_) {
+            if (!TakeRun(field, separator_, bytes)) {
                 error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
                 return false;
             }
