@@ -12,17 +12,8 @@ namespace {
 bool Backup(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     const link::JobInputs& inputs = progress.Inputs();
     const JobClaimRelease release(device);
-    if (const std::optional<link::JobOutcome> refused = BeginJob(device, timing)) {
-        progress.SetOutcome(*refused);
-        return false;
-    }
-
-    progress.SetItems(0, 0);
-    const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
-    if (!buffer) {
-        progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::Other));
-        return false;
-    }
+    const std::unique_ptr<std::uint8_t[]> buffer = BeginTransferJob(progress, device, timing);
+    if (!buffer) return false;
 
     const FetchRequest request{BackupCommandWord(inputs.device, inputs.sim), inputs.targetPath,
                                std::nullopt};

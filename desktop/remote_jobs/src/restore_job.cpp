@@ -76,14 +76,8 @@ bool Restore(link::JobProgress& progress, IDeviceLink& device, const JobTiming& 
     const std::filesystem::path& file = progress.Inputs().targetPath;
     // A running job reads the restore file this job would overwrite.
     const JobClaimRelease release(device);
-    if (const std::optional<link::JobOutcome> refused = BeginJob(device, timing)) {
-        progress.SetOutcome(*refused);
-        return false;
-    }
-
-    progress.SetItems(0, 0);
-    const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
-    if (!buffer) return Fail(progress, link::JobFailure::Other);
+    const std::unique_ptr<std::uint8_t[]> buffer = BeginTransferJob(progress, device, timing);
+    if (!buffer) return false;
 
     // Nothing is replaced without the way back on disk first.
     if (!progress.SafetyCopyPath().empty()) {

@@ -1,5 +1,6 @@
 #include "transfer.h"
 
+#include <kelvo/jobs/handheld_busy.h>
 #include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/job_progress.h>
 
@@ -7,6 +8,18 @@
 #include <span>
 
 namespace kelvo::jobs {
+
+std::unique_ptr<std::uint8_t[]> BeginTransferJob(link::JobProgress& progress, IDeviceLink& device,
+                                                 const JobTiming& timing) {
+    if (const std::optional<link::JobOutcome> refused = BeginJob(device, timing)) {
+        progress.SetOutcome(*refused);
+        return nullptr;
+    }
+    progress.SetItems(0, 0);
+    std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
+    if (!buffer) progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::Other));
+    return buffer;
+}
 
 CopyEnd CopyHandheldToLocal(IDeviceLink& device, CeHandle from, LocalFile& to, std::uint8_t* buffer,
                             const std::atomic<bool>* cancel) {

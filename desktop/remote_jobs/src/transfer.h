@@ -4,7 +4,9 @@
 
 #include <kelvo/files/local_file.h>
 #include <kelvo/jobs/device_link.h>
+#include <kelvo/jobs/job_timing.h>
 #include <kelvo/link/agent_deployment.h>
+#include <kelvo/link/job_progress.h>
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +18,12 @@ using files::LocalFile;
 
 // The job's transfer buffer.
 using link::AllocateTransferBuffer;
+
+// A backup's or restore's start on a handheld its caller has claimed: the
+// job's transfer buffer, or none (the outcome said) when the handheld is not
+// free for the job or no buffer can be had.
+std::unique_ptr<std::uint8_t[]> BeginTransferJob(link::JobProgress& progress, IDeviceLink& device,
+                                                 const JobTiming& timing);
 
 // Failed: the handheld's side failed; LocalFailed: the PC file's (its
 // LastError() says why).
