@@ -55,7 +55,7 @@ def graph(path):
     """name -> (shape, {direct link: private?}) from cmake --graphviz.
 
     The graph draws add_dependencies() as links too; a program is never
-    linked, so an edge to one is an order of building and is left out."""
+    linked, so an edge to one only says what is built first and is left out."""
     text = open(path, encoding="utf-8").read()
     nodes, shapes, links = {}, {}, {}
     for match in re.finditer(r'"(node\d+)" \[ label = "([^"]+)", shape = (\w+) \]', text):

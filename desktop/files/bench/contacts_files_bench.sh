@@ -34,8 +34,8 @@ peak() {
     printf "%-30s %8.1f MB  (limit %d MB)%s\n", n, kb / 1024, l, (kb / 1024 > l) ? "  over" : "" }'
 }
 
-for spec in $(for s in $sizes; do echo "$s:small"; done) 100000:mixed; do
-  count=${spec%:*}; kind=${spec#*:}
+for sample in $(for s in $sizes; do echo "$s:small"; done) 100000:mixed; do
+  count=${sample%:*}; kind=${sample#*:}
   "$bin/kelvo_contacts_files_bench" make "$count" "$kind" "$work/in.cvs"
   peak "export vCard4 $count $kind" export "$work/in.cvs" "$work/out.vcf"
   peak "export CSV $count $kind" export "$work/in.cvs" "$work/out.csv"
