@@ -60,6 +60,50 @@ void AppendField(std::string_view value, std::string& out) {
     out += '"';
 }
 
+// Whether a character of a text makes its cell quoted.
+bool QuotesCell(char16_t unit) {
+    return unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n';
+}
+
+// A text's cell straight into `out`: quoted as AppendField quotes its UTF-8.
+void AppendTextCell(std::u16string_view text, std::string& out) {
+    if (text.empty()) return;
+    if (text.front() != u' ' && text.back() != u' ') {
+        // Plain ASCII copied while it needs no quotes, the most of what
+        // contacts hold.
+        const std::size_t start = out.size();
+        out.resize(start + text.size());
+        char* to = out.data() + start;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t unit = text[i];
+            if (unit >= 0x80 || QuotesCell(unit)) break;
+            to[i] = static_cast<char>(unit);
+        }
+        if (i == text.size()) return;
+        out.resize(start + i);
+        const std::u16string_view rest = text.substr(i);
+        if (std::none_of(rest.begin(), rest.end(), QuotesCell)) {
+            detail::AppendUtf16AsUtf8(rest, out);
+            return;
+        }
+        out.resize(start);
+    }
+    out += '"';
+    // Each quote doubled.
+    for (std::size_t at = 0;;) {
+        const std::size_t quoteAt = text.find(u'"', at);
+        if (quoteAt == std::u16string_view::npos) {
+            detail::AppendUtf16AsUtf8(text.substr(at), out);
+            break;
+        }
+        detail::AppendUtf16AsUtf8(text.substr(at, quoteAt + 1 - at), out);
+        out += '"';
+        at = quoteAt + 1;
+    }
+    out += '"';
+}
+
 void AppendRecord(const std::vector<std::string>& fields, std::string& out) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i != 0) out += ',';
@@ -80,14 +124,18 @@ bool IsStreamRow(const FieldRow& row) {
 
 // A text as a cell: cut to what a spreadsheet cell holds (counted in UTF-16
 // code units, as spreadsheets count), never inside a surrogate pair.
-std::string CellText(std::u16string_view text, CsvWriteReport& counts) {
+std::u16string_view CellUnits(std::u16string_view text, CsvWriteReport& counts) {
     if (text.size() > kMaxCellUnits) {
         std::size_t keep = kMaxCellUnits;
         if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
         text = text.substr(0, keep);
         ++counts.cellsCut;
     }
-    return detail::Utf16ToUtf8(text);
+    return text;
+}
+
+std::string CellText(std::u16string_view text, CsvWriteReport& counts) {
+    return detail::Utf16ToUtf8(CellUnits(text, counts));
 }
 
 std::string DateText(double date) {
@@ -307,6 +355,17 @@ CsvRows::CsvRows() {
     for (const FieldRow& row : FieldMap())
         rowColumns_.push_back(row.csvColumn.empty() ? columns_.size() : columnOf(row.csvColumn));
     simColumn_ = columnOf(kSimColumn);
+    // A column named by several rows shows the last of them.
+    deviceCells_.assign(columns_.size(), nullptr);
+    for (const FieldRow& row : FieldMap()) {
+        if (IsSimRow(row)) continue;
+        if (IsStreamRow(row)) {
+            streamRows_.push_back(&row);
+            continue;
+        }
+        const std::size_t column = rowColumns_[static_cast<std::size_t>(&row - FieldMap().data())];
+        if (column < deviceCells_.size()) deviceCells_[column] = &row;
+    }
 }
 
 void CsvRows::Set(const FieldRow& row, std::string value) {
@@ -324,21 +383,34 @@ void CsvRows::AppendHeader(std::string& out) const {
 }
 
 void CsvRows::AppendDevice(const bf::DeviceContactRecord& record, std::string& out) {
-    std::fill(fields_.begin(), fields_.end(), std::string());
-    for (const FieldRow& row : FieldMap()) {
-        if (IsSimRow(row)) continue;
-        if (IsStreamRow(row)) {
-            if (!record.extended[row.index].bytes.empty()) ++counts_.streamsLeftOut;
-            continue;
+    for (const FieldRow* row : streamRows_)
+        if (!record.extended[row->index].bytes.empty()) ++counts_.streamsLeftOut;
+    // Each cell written where it goes, in the order of the columns.
+    for (std::size_t c = 0; c < deviceCells_.size(); ++c) {
+        if (c != 0) out += ',';
+        const FieldRow* row = deviceCells_[c];
+        if (!row) continue;
+        switch (row->kind) {
+            case FieldKind::Text:
+                AppendTextCell(CellUnits(record.texts[row->index - 1], counts_), out);
+                break;
+            case FieldKind::Extended:
+                AppendTextCell(CellUnits(record.extended[row->index].text, counts_), out);
+                break;
+            case FieldKind::Item:
+                if (record.itemValue != 0) {
+                    char digits[16];
+                    const auto done =
+                        std::to_chars(digits, digits + sizeof digits, record.itemValue);
+                    out.append(digits, done.ptr);
+                }
+                break;
+            default:
+                AppendField(RowValue(*row, record), out);
+                break;
         }
-        if (row.kind == FieldKind::Text)
-            SetText(row, record.texts[row.index - 1]);
-        else if (row.kind == FieldKind::Extended)
-            SetText(row, record.extended[row.index].text);
-        else
-            Set(row, RowValue(row, record));
     }
-    AppendRecord(fields_, out);
+    out += "\r\n";
 }
 
 void CsvRows::AppendSim(const bf::SimEntryRecord& entry, std::string& out) {

@@ -34,6 +34,10 @@ private:
     void SetText(const FieldRow& row, std::u16string_view text);
     std::vector<std::string_view> columns_;
     std::vector<std::size_t> rowColumns_;  // by row of the map
+    // A device contact's row of each column (null: the cell stays empty),
+    // and the rows of streams, which CSV leaves out.
+    std::vector<const FieldRow*> deviceCells_;
+    std::vector<const FieldRow*> streamRows_;
     std::size_t simColumn_ = 0;
     std::vector<std::string> fields_;
     CsvWriteReport counts_;

@@ -47,18 +47,19 @@ bool NextUtf8(std::string_view text, std::size_t& i, char32_t& c) {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text, bool* exact) {
-    std::string out;
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out, bool* exact) {
     // Plain ASCII, the most of what contacts hold, is copied as it is.
     std::size_t ascii = 0;
     while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
-    out.resize(ascii);
-    for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+    const std::size_t start = out.size();
+    out.resize(start + ascii);
+    char* to = out.data() + start;
+    for (std::size_t i = 0; i < ascii; ++i) to[i] = static_cast<char>(text[i]);
     if (ascii == text.size()) {
         if (exact) *exact = true;
-        return out;
+        return;
     }
-    out.reserve(ascii + 3 * (text.size() - ascii));
+    out.reserve(out.size() + 3 * (text.size() - ascii));
     bool whole = true;
     for (std::size_t i = ascii; i < text.size(); ++i) {
         const char16_t u = text[i];
@@ -73,6 +74,11 @@ std::string Utf16ToUtf8(std::u16string_view text, bool* exact) {
         }
     }
     if (exact) *exact = whole;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text, bool* exact) {
+    std::string out;
+    AppendUtf16AsUtf8(text, out, exact);
     return out;
 }
 

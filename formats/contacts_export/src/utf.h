@@ -9,6 +9,8 @@ namespace kelvo::contacts_export::detail {
 
 // A lone surrogate becomes U+FFFD; `exact` (when given) says whether none did.
 std::string Utf16ToUtf8(std::u16string_view text, bool* exact = nullptr);
+// The same appended to `out`.
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out, bool* exact = nullptr);
 
 // False when `text` is not well-formed UTF-8 (overlong forms and encoded
 // surrogates included); `out` then holds nothing useful.

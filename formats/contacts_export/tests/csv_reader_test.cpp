@@ -1,6 +1,7 @@
 // CSV files as the common address books write them, and broken ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kelvo/contacts_export/csv.h"
@@ -86,6 +87,48 @@ TEST(CsvWriter, StreamsStayOutLongTextsAreCutAndSimNamesFillTheNameColumns) {
     EXPECT_FALSE(report.book.device[0].extended[1].present);
     ASSERT_EQ(report.book.sim.size(), 1u);
     EXPECT_EQ(report.book.sim[0].name, u"Gym");
+}
+
+// A text's cell as it is written: quoted when it holds a comma, a quote or
+// a line break or starts or ends with a space, each quote doubled, UTF-8 of
+// pairs and U+FFFD of lone surrogates.
+TEST(CsvWriter, EachTextIsWrittenAsThisCell) {
+    const struct {
+        std::u16string text;
+        std::string cell;
+    } cases[] = {
+        {u"plain text", "plain text"},
+        {u"a,b", "\"a,b\""},
+        {u"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {u"\"", "\"\"\"\""},
+        {u" lead", "\" lead\""},
+        {u"trail ", "\"trail \""},
+        {u"one\r\ntwo\nthree\r", "\"one\r\ntwo\nthree\r\""},
+        {u"\u00e9\u20ac\U0001F600; ok", "\u00e9\u20ac\U0001F600; ok"},
+        {u"\u00e9,\"x\"", "\"\u00e9,\"\"x\"\"\""},
+        {u"\u00e9 ", "\"\u00e9 \""},
+        {std::u16string(u"a") + char16_t{0xD800} + u"b" + char16_t{0xDC00}, "a\uFFFDb\uFFFD"},
+        {std::u16string(u"q\"") + char16_t{0xDC00}, "\"q\"\"\uFFFD\""},
+    };
+    for (const auto& c : cases) {
+        ContactBook book;
+        book.hasDeviceSection = true;
+        backupfile::DeviceContactRecord record;
+        record.texts[47] = c.text;  // the notes, alone in their row
+        book.device.push_back(record);
+        const std::string csv = WriteCsv(book, {});
+        const std::size_t rowAt = csv.find("\r\n") + 2;
+        ASSERT_TRUE(csv.ends_with("\r\n"));
+        const std::string row = csv.substr(rowAt, csv.size() - rowAt - 2);
+        const std::size_t first = row.find_first_not_of(',');
+        const std::size_t last = row.find_last_not_of(',');
+        ASSERT_NE(first, std::string::npos) << c.cell;
+        EXPECT_EQ(row.substr(first, last + 1 - first), c.cell);
+        // The other cells stay empty.
+        EXPECT_EQ(first + (row.size() - 1 - last),
+                  static_cast<std::size_t>(std::count(
+                      csv.begin(), csv.begin() + static_cast<std::ptrdiff_t>(rowAt), ',')));
+    }
 }
 
 struct Broken {
