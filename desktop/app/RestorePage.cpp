@@ -92,11 +92,7 @@ int RestorePage::SelectedRow() const {
 void RestorePage::Start(const QString& dataFolder) {
     m_strDataFolder = dataFolder;
     QSettings& profile = m_host.Profile();
-    m_catalogue = kelvo::app::LoadCatalogue(profile);
-    // Safety copies `kelvo restore` made are offered here too.
-    for (const QString& copy : kelvo::profile::RecordedSafetyCopies(profile)) {
-        kelvo::app::AddToCatalogue(m_catalogue, copy);
-    }
+    m_catalogue = kelvo::profile::LoadRestoreCatalogue(profile);
 }
 
 void RestorePage::SaveCatalogue() { kelvo::app::SaveCatalogue(m_host.Profile(), m_catalogue); }

@@ -133,6 +133,9 @@ void RestorePage::OnShowContacts() {
 void RestorePage::OnRemoveFromList() {
     const int row = SelectedRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_catalogue.size()) return;
+    // Off the list for good: no record of the file brings it back.
+    kelvo::profile::RecordRemoval(m_host.Profile(),
+                                  m_catalogue[static_cast<std::size_t>(row)].path);
     m_catalogue.erase(m_catalogue.begin() + row);
     SaveCatalogue();
     const kelvo::app::RestoreList list = RestoreListOf(m_catalogue);

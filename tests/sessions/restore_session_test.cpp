@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QSet>
+#include <QTest>
 #include <vector>
 
 #include "EmulatedHandheld.h"
@@ -283,6 +284,72 @@ TEST(RestoreSession, AFileMadeElsewhereIsAddedAndRestored) {
     });
     EXPECT_TRUE(again.windowShown);
 }
+// One catalogue for the window and kelvo: the safety copy `kelvo restore`
+// makes and the automatic backup `kelvo backup --auto` makes join the list;
+// taken off it, they stay off whatever kelvo does next, while the records
+// kelvo needs (the digest before a restore, the last automatic backup)
+// still hold.
+TEST(RestoreSession, ALineTakenOffTheListStaysOffWhateverKelvoDoesNext) {
+    EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();
+    ASSERT_TRUE(phone.Cradle());
+    const QString kelvo = QStringLiteral(KELVO_COMMAND_PROGRAM);
+    const QString file = Home().Scratch() + QStringLiteral("/kept.cvs");
+    const QStringList restore{QStringLiteral("restore"), QStringLiteral("--yes"), file};
+    const QStringList autoBackup{QStringLiteral("backup"), QStringLiteral("--auto")};
+    const CommandResult backedUp = RunProgram(
+        kelvo,
+        {QStringLiteral("backup"), QStringLiteral("--device"), QStringLiteral("--sim"), file});
+    ASSERT_TRUE(backedUp.Ok()) << backedUp.output.toStdString();
+    const CommandResult restored = RunProgram(kelvo, restore);
+    ASSERT_TRUE(restored.Ok()) << restored.output.toStdString();
+    const CommandResult made = RunProgram(kelvo, autoBackup);
+    ASSERT_TRUE(made.Ok()) << made.output.toStdString();
+
+    ProgramSession session;
+    QStringList removed;
+    const ProgramRun first = session.Play([&](app::CMainDialog& window) {
+        // Keys go to the active window.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        QListWidget* list = window.Restore().List();
+        ASSERT_EQ(list->count(), 3) << "the backup, the safety copy and the automatic backup";
+        // Both made by kelvo are newer than the backup, so they lead the list.
+        for (int k = 0; k < 2; ++k) {
+            removed << window.Restore().Catalogue().front().path;
+            ASSERT_TRUE(ClickRow(list, 0));
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(window.Restore().Catalogue().front().path, file);
+    });
+    ASSERT_TRUE(first.windowShown);
+
+    // The contacts are those of the removed automatic backup, still known as
+    // the last one; the digest check passes the unchanged backup, so the
+    // restore is made, with a new safety copy.
+    const CommandResult same = RunProgram(kelvo, autoBackup);
+    ASSERT_TRUE(same.Ok()) << same.output.toStdString();
+    EXPECT_TRUE(same.output.contains(
+        Text(resources::kTextSameAsLastAutomaticBackup).section(u'%', 0, 0).trimmed()))
+        << same.output.toStdString();
+    const CommandResult again = RunProgram(kelvo, restore);
+    ASSERT_TRUE(again.Ok()) << again.output.toStdString();
+
+    const ProgramRun second = session.Play([&](app::CMainDialog& window) {
+        ASSERT_TRUE(PressControl(window, kRestorePageButton));
+        ASSERT_EQ(window.Restore().List()->count(), 2) << "the backup and the new safety copy";
+        for (const app::CatalogueEntry& entry : window.Restore().Catalogue()) {
+            EXPECT_FALSE(removed.contains(entry.path)) << entry.path.toStdString();
+            EXPECT_TRUE(QFile::exists(entry.path));
+        }
+    });
+    ASSERT_TRUE(second.windowShown);
+    for (const QString& path : removed) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+}
+
 TEST(RestoreSession, AFileCutShortIsRefusedAndTheHandheldKeepsItsContacts) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     ASSERT_TRUE(phone.IsMade()) << phone.NewOutput().toStdString();

@@ -6,7 +6,10 @@
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/contacts_export/contact_book.h>
 #include <kelvo/contacts_export/field_map.h>
+#include <kelvo/profile/AutomaticBackups.h>
 #include <kelvo/profile/BackupCatalogue.h>
+#include <kelvo/profile/DataFolder.h>
+#include <kelvo/profile/SafetyCopies.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -334,6 +337,125 @@ TEST_F(RestoreListTest, ABackupKelvoCataloguedMeanwhileJoinsTheList) {
     EXPECT_EQ(W()->Restore().Catalogue()[static_cast<std::size_t>(List()->currentRow())].path,
               chosen);
 }
+
+// A safety copy or an automatic backup the user took off the list stays off
+// at every start, though its records (which rotate it out in time) stay;
+// adding it again by Add..., by a drop or by writing it anew brings it back.
+enum class Made { SafetyCopy, AutomaticBackup };
+enum class Back { Add, Drop, WrittenAgain };
+struct RemovedCase {
+    const char* name;
+    Made made;
+    Back back;
+};
+void PrintTo(const RemovedCase& c, std::ostream* os) { *os << c.name; }
+
+class RemovedLine : public RestoreListTest, public ::testing::WithParamInterface<RemovedCase> {
+protected:
+    void Restart() {
+        m_shown.reset();
+        m_shown = std::make_unique<ShownMainWindow>(m_handheld);
+        W()->SwitchPage(PageRestore);
+    }
+    bool Listed(const QString& path) {
+        for (const CatalogueEntry& entry : W()->Restore().Catalogue())
+            if (QFileInfo(entry.path) == QFileInfo(path)) return true;
+        return false;
+    }
+    // A file of the kind, made `minutesAgo` as the program makes and records it.
+    QString Make(Made made, int minutesAgo) {
+        QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+        const QString prefix = made == Made::SafetyCopy
+                                   ? resources::LoadText(resources::kTextSafetyCopyPrefix)
+                                   : resources::LoadText(resources::kTextAutomaticBackupName);
+        const QString path = profile::NewSafetyCopyPath(profile::PrepareDataFolder(), prefix, when);
+        EXPECT_TRUE(WriteBook(path, Book(2, 0)));
+        EXPECT_TRUE(SetWriteTime(path, when));
+        if (made == Made::SafetyCopy)
+            profile::KeepSafetyCopy(profile, path);
+        else
+            profile::KeepAutomaticBackup(profile, path);
+        return path;
+    }
+    static bool SetWriteTime(const QString& path, const QDateTime& when) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) &&
+               file.setFileTime(when, QFileDevice::FileModificationTime);
+    }
+    static QStringList Recorded(Made made) {
+        QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+        return made == Made::SafetyCopy
+                   ? profile::RecordedSafetyCopies(profile)
+                   : profile::RecordedMadeFiles(profile, profile::kAutomaticBackupSection);
+    }
+};
+
+TEST_P(RemovedLine, StaysOffAtTheNextStartUntilAddedAgain) {
+    const RemovedCase& c = GetParam();
+    const QString removed = Make(c.made, 10);
+    Restart();
+    ASSERT_TRUE(Listed(removed));
+    for (int k = 0; k < List()->count(); ++k)
+        if (List()->item(k)->toolTip() == removed) List()->setCurrentRow(k);
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Delete);
+    ASSERT_FALSE(Listed(removed));
+
+    // Another of its kind is made meanwhile, as kelvo makes them.
+    const QString next = Make(c.made, 5);
+    Restart();
+    EXPECT_FALSE(Listed(removed)) << "its record did not bring it back";
+    EXPECT_TRUE(Listed(next));
+    EXPECT_TRUE(QFileInfo::exists(removed)) << "the file stays on disk";
+    EXPECT_EQ(Recorded(c.made), (QStringList{removed, next}))
+        << "the records that rotate it out still hold it";
+    Restart();
+    EXPECT_FALSE(Listed(removed));
+
+    switch (c.back) {
+        case Back::Add: {
+            const ScopedFileDialogAnswerer answerer([&](const FileDialogRequest&, QFileDialog&) {
+                return FileDialogResult(QStringList{removed});
+            });
+            W().Click(MainId::Add);
+            break;
+        }
+        case Back::Drop: {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(removed)});
+            const QPoint at = W()->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&*W(), &enter);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&*W(), &drop);
+            break;
+        }
+        case Back::WrittenAgain: {
+            // A backup written anew at its path, as `kelvo backup` writes one.
+            ASSERT_TRUE(WriteBook(removed, Book(3, 0)));
+            ASSERT_TRUE(SetWriteTime(removed, QDateTime::currentDateTime()));
+            QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+            ASSERT_TRUE(profile::CatalogueFile(profile, removed));
+            break;
+        }
+    }
+    if (c.back != Back::WrittenAgain) {
+        EXPECT_TRUE(testing::WaitUntil([&] { return Listed(removed); }));
+    }
+    Restart();
+    EXPECT_TRUE(Listed(removed));
+    EXPECT_TRUE(Listed(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RemovedLine,
+    ::testing::Values(RemovedCase{"SafetyCopyAdded", Made::SafetyCopy, Back::Add},
+                      RemovedCase{"SafetyCopyDropped", Made::SafetyCopy, Back::Drop},
+                      RemovedCase{"AutomaticBackupAdded", Made::AutomaticBackup, Back::Add},
+                      RemovedCase{"AutomaticBackupWrittenAgain", Made::AutomaticBackup,
+                                  Back::WrittenAgain}),
+    [](const ::testing::TestParamInfo<RemovedCase>& param) { return param.param.name; });
 
 // Receives what QDesktopServices hands the desktop.
 class UrlCatcher : public QObject {

@@ -210,12 +210,13 @@ private:
     app::CMainDialog m_window;
 };
 
-// The catalogue and the records of the safety copies, which join it.
+// The catalogue, the records of the files that join it and of those taken
+// off it.
 inline void ClearCatalogueProfile() {
     QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
-    profile.remove(QStringLiteral("RestoreFiles"));
-    profile.remove(QStringLiteral("SafetyCopies"));
-    profile.remove(QStringLiteral("BackupRecords"));
+    for (const char* section :
+         {"RestoreFiles", "SafetyCopies", "AutomaticBackups", "BackupRecords", "RemovedFiles"})
+        profile.remove(QLatin1String(section));
 }
 
 // main() of a main window test: a dialog test in a private home.

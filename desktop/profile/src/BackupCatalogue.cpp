@@ -1,5 +1,6 @@
 #include <kelvo/profile/BackupCatalogue.h>
 #include <kelvo/profile/FilePath.h>
+#include <kelvo/profile/SafetyCopies.h>
 
 #include <QFile>
 #include <algorithm>
@@ -28,6 +29,44 @@ std::size_t PlaceFor(const Catalogue& catalogue, std::uint64_t time, const QStri
             return k;
     }
     return catalogue.size();
+}
+
+struct Removal {
+    QString path;
+    std::uint64_t lastWrite = 0;
+};
+
+std::vector<Removal> LoadRemovals(QSettings& profile) {
+    std::vector<Removal> removals;
+    profile.beginGroup(QLatin1String(kRemovedFileSection));
+    const int count = profile.value(QLatin1String(kCountKey), 0).toInt();
+    for (int k = 0; k < count && profile.contains(EntryKey(kFileKey, k)); ++k) {
+        bool timeRead = false;
+        const qulonglong time = profile.value(EntryKey(kTimeKey, k)).toULongLong(&timeRead);
+        const QString path = profile.value(EntryKey(kFileKey, k)).toString();
+        if (timeRead && !path.isEmpty()) removals.push_back({path, time});
+    }
+    profile.endGroup();
+    return removals;
+}
+
+void StoreRemovals(QSettings& profile, const std::vector<Removal>& removals) {
+    profile.beginGroup(QLatin1String(kRemovedFileSection));
+    profile.remove(QString());
+    if (!removals.empty()) {
+        profile.setValue(QLatin1String(kCountKey), static_cast<int>(removals.size()));
+        for (std::size_t k = 0; k < removals.size(); ++k) {
+            const int index = static_cast<int>(k);
+            profile.setValue(EntryKey(kFileKey, index), removals[k].path);
+            profile.setValue(EntryKey(kTimeKey, index),
+                             static_cast<qulonglong>(removals[k].lastWrite));
+        }
+    }
+    profile.endGroup();
+}
+
+bool IsStillRemoved(const Removal& removal) {
+    return LastWriteTime(removal.path) == removal.lastWrite;
 }
 
 }  // namespace
@@ -74,8 +113,47 @@ bool SaveCatalogue(QSettings& profile, const Catalogue& catalogue) {
     for (std::size_t k = 0; k < catalogue.size(); ++k)
         profile.setValue(CatalogueValueName(static_cast<int>(k)), catalogue[k].path);
     profile.endGroup();
+    // A file added again is listed again, so it is no longer removed.
+    if (profile.childGroups().contains(QLatin1String(kRemovedFileSection))) {
+        std::vector<Removal> removals = LoadRemovals(profile);
+        std::erase_if(removals, [&catalogue](const Removal& removal) {
+            return !IsStillRemoved(removal) ||
+                   std::any_of(catalogue.begin(), catalogue.end(), [&](const CatalogueEntry& e) {
+                       return SamePcPath(e.path, removal.path);
+                   });
+        });
+        StoreRemovals(profile, removals);
+    }
     profile.sync();
     return profile.status() == QSettings::NoError;
+}
+
+bool RecordRemoval(QSettings& profile, const QString& path) {
+    const std::optional<std::uint64_t> time = LastWriteTime(path);
+    std::vector<Removal> removals = LoadRemovals(profile);
+    std::erase_if(removals, [&path](const Removal& removal) {
+        return SamePcPath(removal.path, path) || !IsStillRemoved(removal);
+    });
+    if (time) removals.push_back({path, *time});
+    StoreRemovals(profile, removals);
+    profile.sync();
+    return profile.status() == QSettings::NoError;
+}
+
+bool WasRemoved(QSettings& profile, const QString& path) {
+    const std::optional<std::uint64_t> time = LastWriteTime(path);
+    if (!time) return false;
+    const std::vector<Removal> removals = LoadRemovals(profile);
+    return std::any_of(removals.begin(), removals.end(), [&](const Removal& removal) {
+        return SamePcPath(removal.path, path) && removal.lastWrite == *time;
+    });
+}
+
+Catalogue LoadRestoreCatalogue(QSettings& profile) {
+    Catalogue catalogue = LoadCatalogue(profile);
+    for (const QString& copy : RecordedSafetyCopies(profile))
+        if (!WasRemoved(profile, copy)) AddToCatalogue(catalogue, copy);
+    return catalogue;
 }
 
 CatalogueAddResult AddToCatalogue(Catalogue& catalogue, const QString& path) {

@@ -1,3 +1,4 @@
+#include <kelvo/profile/BackupCatalogue.h>
 #include <kelvo/profile/FilePath.h>
 #include <kelvo/profile/SafetyCopies.h>
 
@@ -67,7 +68,11 @@ QString NewSafetyCopyPath(const QString& folder, const QString& prefix, const QD
 }
 
 QStringList KeepSafetyCopy(QSettings& profile, const QString& path) {
-    return KeepMadeFile(profile, kSafetyCopySection, path, jobs::kSafetyCopiesKept);
+    const QStringList removed =
+        KeepMadeFile(profile, kSafetyCopySection, path, jobs::kSafetyCopiesKept);
+    // The catalogue leaves out files that are gone as it is read.
+    CatalogueFile(profile, path);
+    return removed;
 }
 
 QStringList KeepMadeFile(QSettings& profile, const char* section, const QString& path,

@@ -42,9 +42,27 @@ std::optional<std::uint64_t> LastWriteTime(const QString& path);
 Catalogue LoadCatalogue(QSettings& profile);
 
 // Writes "Count" and File0 ... File<Count-1>; values of a longer, older
-// catalogue are left as they are (they are never read). Flushes the profile;
-// false when it could not be written.
+// catalogue are left as they are (they are never read). A file the user
+// removed (RecordRemoval) that the catalogue holds again, or that is no
+// longer as it was removed, is no longer counted as removed. Flushes the
+// profile; false when it could not be written.
 bool SaveCatalogue(QSettings& profile, const Catalogue& catalogue);
+
+// The user took the file at `path` off the restore list: the file stays on
+// disk, and so do the records other work keeps of it (the safety copies',
+// the automatic backups', the digests), but none of them brings it back to
+// the list. Adding it again, or a new file at its path, does. Flushes the
+// profile; false when it could not be written.
+bool RecordRemoval(QSettings& profile, const QString& path);
+
+// True while the file at `path` is one the user took off the list, still
+// with the last-write time it had then.
+bool WasRemoved(QSettings& profile, const QString& path);
+
+// What the restore list offers: the catalogue, and the recorded safety
+// copies it lacks (copies of older versions are recorded only), except
+// those the user took off the list.
+Catalogue LoadRestoreCatalogue(QSettings& profile);
 
 struct CatalogueAddResult {
     int index = -1;         // index of the file in the catalogue; -1 when it does not exist

@@ -22,6 +22,9 @@ inline constexpr char kSafetyCopySection[] = "SafetyCopies";
 inline constexpr char kBackupRecordSection[] = "BackupRecords";
 // The backups `kelvo backup --auto` made, oldest first: File, Time, Size.
 inline constexpr char kAutomaticBackupSection[] = "AutomaticBackups";
+// The files the user took off the restore list, so that no record of them
+// brings them back: File, Time (the file's last write then).
+inline constexpr char kRemovedFileSection[] = "RemovedFiles";
 // How many automatic backups are kept (a number; AutomaticBackups.h has the
 // default).
 inline constexpr char kAutomaticBackupsKeptSetting[] = "AutomaticBackup/Keep";

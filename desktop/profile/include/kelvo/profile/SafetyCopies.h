@@ -30,8 +30,9 @@ bool SaveSafetyCopies(QSettings& profile, const std::vector<jobs::SafetyCopyReco
 QString NewSafetyCopyPath(const QString& folder, const QString& prefix, const QDateTime& when);
 
 // Records the copy just made at `path` (in the data folder), removes the
-// oldest copies the program made there beyond the ten it keeps and saves
-// the records. Returns the paths of the files removed.
+// oldest copies the program made there beyond the ten it keeps, saves the
+// records and adds the copy to the backup catalogue. Returns the paths of
+// the files removed.
 QStringList KeepSafetyCopy(QSettings& profile, const QString& path);
 
 // The recorded copies still as the program made them, oldest first.
