@@ -64,6 +64,12 @@ class Server::Impl {
 public:
     ServerOptions options;
     std::uint32_t deviceId = 0;
+    // Held open, never used, while the server runs: a session's end then
+    // never closes the last connection to the handheld's databases, which
+    // would checkpoint and remove their logs (two syncs and two unlinks that
+    // the leaving client waits for) only for the next session's first write
+    // to make the log again and sync it and its folder.
+    std::unique_ptr<Handheld> kept;
     UniqueFd listener;
     ino_t socketInode = 0;
     std::thread acceptThread;
@@ -210,13 +216,15 @@ void Server::Impl::Stop() {
 
 std::unique_ptr<Server> Server::Start(const ServerOptions& options, std::string* error) {
     std::string reason;
-    if (!Handheld::Open(options.handheldDir, &reason)) {
+    std::unique_ptr<Handheld> kept = Handheld::Open(options.handheldDir, &reason);
+    if (!kept) {
         Fail(error, "not a handheld folder: " + options.handheldDir.string() +
                         (reason.empty() ? "" : " (" + reason + ")"));
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->options = options;
+    impl->kept = std::move(kept);
     impl->options.handheldDir = std::filesystem::absolute(options.handheldDir);
     impl->deviceId = DeviceIdFor(impl->options.handheldDir);
     if (!impl->Bind(error)) return nullptr;
