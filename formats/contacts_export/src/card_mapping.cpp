@@ -743,7 +743,21 @@ std::vector<std::optional<Property>> Relabelled(std::span<const Property> proper
 
 }  // namespace
 
-Placing::Placing() : taken(FieldMap().size(), false) {}
+void ClearRecord(bf::DeviceContactRecord& record) {
+    for (bf::ExtendedValue& value : record.extended) {
+        value.present = false;
+        value.text.clear();
+        value.bytes.clear();
+    }
+    record.firstDate = bf::kNoDate;
+    record.secondDate = bf::kNoDate;
+    record.itemValue = 0;
+    for (std::u16string& text : record.texts) text.clear();
+}
+
+Placing::Placing(bf::DeviceContactRecord& into) : record(into), taken(FieldMap().size(), false) {
+    ClearRecord(record);
+}
 
 void Placing::Take(const FieldRow& row) { taken[RowIndex(row)] = true; }
 
@@ -1022,7 +1036,7 @@ CardContents ReadCard(const Card& card, ImportReport& report) {
         return contents;
     }
 
-    Reading reading;
+    Reading reading(contents.device);
     for (const std::size_t i : PlaceProperties(reading, card.properties))
         report.LeaveOut(card.properties[i].name);
     // The "file as" name: FN unless it is the plain display name, which
@@ -1035,7 +1049,6 @@ CardContents ReadCard(const Card& card, ImportReport& report) {
             report.LeaveOut(property.name);
     }
     reading.record.texts[bf::kTextFieldCount - 1] = reading.record.texts[24];
-    contents.device = std::move(reading.record);
     return contents;
 }
 

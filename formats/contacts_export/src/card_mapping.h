@@ -30,10 +30,11 @@ struct CardContents {
 CardContents ReadCard(const Card& card, ImportReport& report);
 
 // A device contact being filled from properties, and which rows of the
-// table are taken.
+// table are taken. The record is the caller's, emptied first and filled in
+// place, its buffers kept from contact to contact.
 struct Placing {
-    Placing();
-    backupfile::DeviceContactRecord record;
+    explicit Placing(backupfile::DeviceContactRecord& into);
+    backupfile::DeviceContactRecord& record;
     std::vector<bool> taken;  // by row of the table
     std::optional<std::string> fn;
     bool sawN = false;
@@ -50,6 +51,9 @@ struct Placing {
 // place; those that hold nothing of a contact (PRODID, X-KELVO-<NAME>) are
 // passed over.
 std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Property> properties);
+
+// A record as a new one is, its buffers kept.
+void ClearRecord(backupfile::DeviceContactRecord& record);
 
 // The name and first number of a contact, for a SIM entry made of it.
 backupfile::SimEntryRecord SimEntryOf(const backupfile::DeviceContactRecord& record);

@@ -254,6 +254,7 @@ std::size_t FitToBackup(bf::DeviceContactRecord& record) {
     std::size_t cut = 0;
     for (std::size_t k = 0; k < bf::kTextFieldCount; ++k) {
         std::u16string& text = record.texts[k];
+        if (text.empty()) continue;
         const std::u16string_view prepared = bf::PrepareTextField(text);
         if (prepared.size() == text.size()) continue;
         // Trimming is not cutting: only a text still too long counts.

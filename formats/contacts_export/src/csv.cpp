@@ -476,13 +476,8 @@ private:
                 return Found::Error;
             }
         }
-        CsvContact contact = columns_->Read(row_.fields, allOnSim_, report);
-        if (contact.sim) {
-            entry = std::move(contact.simEntry);
-            return Found::Sim;
-        }
-        record = std::move(contact.device);
-        return Found::Device;
+        return columns_->Read(row_.fields, allOnSim_, report, record, entry) ? Found::Sim
+                                                                             : Found::Device;
     }
 
     CsvStream records_;

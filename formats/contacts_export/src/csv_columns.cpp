@@ -128,7 +128,7 @@ bool Place(const FieldRow& row, std::string_view value, bf::DeviceContactRecord&
     }
     switch (row.kind) {
         case FieldKind::Text:
-            record.texts[row.index - 1] = Utf16(value);
+            Utf8ToUtf16(value, record.texts[row.index - 1]);
             return true;
         case FieldKind::Date: {
             const auto date = ParseDate(value);
@@ -152,14 +152,14 @@ bool Place(const FieldRow& row, std::string_view value, bf::DeviceContactRecord&
                 return true;
             }
             extended.present = true;
-            extended.text = Utf16(value);
+            Utf8ToUtf16(value, extended.text);
             return true;
         }
         case FieldKind::SimName:
-            entry.name = Utf16(value);
+            Utf8ToUtf16(value, entry.name);
             return true;
         case FieldKind::SimNumber:
-            entry.number = Utf16(value);
+            Utf8ToUtf16(value, entry.number);
             return true;
         case FieldKind::SimAddressType:
         case FieldKind::SimNumberingPlan: {
@@ -198,6 +198,7 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
     for (std::size_t c = 0; c < header.size(); ++c) {
         Use use;
         use.name = header[c];
+        use.maySayNothing = MaySayNothing(use.name);
         const std::string_view name = Trimmed(header[c]);
         if (EqualsIgnoringCase(name, kSimColumn)) {
             use.sim = true;
@@ -222,14 +223,15 @@ bool CsvColumns::AnyKnown() const {
                        [](const Use& use) { return use.sim || !use.rows.empty() || use.foreign; });
 }
 
-CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSim,
-                            ImportReport& report) const {
-    CsvContact contact;
-    contact.sim = simColumn_ && *simColumn_ < fields.size() && Trimmed(fields[*simColumn_]) == "1";
-    bf::SimEntryRecord& entry = contact.simEntry;
+bool CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSim, ImportReport& report,
+                      bf::DeviceContactRecord& device, bf::SimEntryRecord& entry) const {
+    const bool simRow =
+        simColumn_ && *simColumn_ < fields.size() && Trimmed(fields[*simColumn_]) == "1";
     entry.addressType = 2;
     entry.numberingPlan = 4;
-    Placing placing;
+    entry.name.clear();
+    entry.number.clear();
+    Placing placing(device);
     bf::DeviceContactRecord& record = placing.record;
     std::optional<std::u16string> name;
     bool fileAsGiven = false;
@@ -245,7 +247,8 @@ CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSi
 
     for (std::size_t c = 0; c < uses_.size(); ++c) {
         const Use& use = uses_[c];
-        if (value(c).empty() || use.sim || SaysNothing(use.name, value(c))) continue;
+        if (value(c).empty() || use.sim || (use.maySayNothing && SaysNothing(use.name, value(c))))
+            continue;
         const std::string foreignText = own_ ? std::string() : CrLf(value(c));
         const std::string_view text = own_ ? value(c) : std::string_view(foreignText);
         if (!use.rows.empty()) {
@@ -257,19 +260,19 @@ CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSi
                 const bool categories = split && row->kind == FieldKind::Text && row->index == 45;
                 const std::string categoriesText = categories ? CategoriesText(text) : "";
                 if (Place(*row, categories ? std::string_view(categoriesText) : text, record, entry,
-                          contact.sim, name)) {
+                          simRow, name)) {
                     placed = true;
                     placing.Take(*row);
                 }
                 fileAsGiven = fileAsGiven || (row->kind == FieldKind::Text && row->index == 25);
             }
-            if (!placed && contact.sim)
+            if (!placed && simRow)
                 simRowExtras.push_back(c);
             else if (!placed)
                 report.LeaveOut(use.name);
             continue;
         }
-        if (!use.foreign || contact.sim) {
+        if (!use.foreign || simRow) {
             report.LeaveOut(use.name);
             continue;
         }
@@ -305,10 +308,10 @@ CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSi
         }
     }
 
-    if (contact.sim) {
+    if (simRow) {
         for (const std::size_t c : simRowExtras)
             if (Utf16(value(c)) != entry.name) report.LeaveOut(uses_[c].name);
-        return contact;
+        return true;
     }
 
     // Outlook's second and third street lines and PO box, on lines of their
@@ -419,13 +422,11 @@ CsvContact CsvColumns::Read(const std::vector<std::string>& fields, bool allOnSi
     }
     record.texts[bf::kTextFieldCount - 1] = record.texts[24];
     if (allOnSim) {
-        contact.sim = true;
-        contact.simEntry = SimEntryOf(record);
-        if (name && !name->empty()) contact.simEntry.name = *name;
-        return contact;
+        entry = SimEntryOf(record);
+        if (name && !name->empty()) entry.name = *name;
+        return true;
     }
-    contact.device = std::move(record);
-    return contact;
+    return false;
 }
 
 }  // namespace kelvo::contacts_export::detail

@@ -15,12 +15,6 @@
 
 namespace kelvo::contacts_export::detail {
 
-struct CsvContact {
-    bool sim = false;  // `simEntry` holds it, else `device`
-    backupfile::DeviceContactRecord device;
-    backupfile::SimEntryRecord simEntry;
-};
-
 class CsvColumns {
 public:
     explicit CsvColumns(const std::vector<std::string>& header);
@@ -28,15 +22,17 @@ public:
     // Whether any column is one of contacts.
     bool AnyKnown() const;
 
-    // One data row; fields beyond the header are not looked at. Values with
+    // One data row into `device` or `sim` (true: a SIM entry), each filled
+    // anew in place; fields beyond the header are not looked at. Values with
     // no place are named in `report` by their column.
-    CsvContact Read(const std::vector<std::string>& fields, bool allOnSim,
-                    ImportReport& report) const;
+    bool Read(const std::vector<std::string>& fields, bool allOnSim, ImportReport& report,
+              backupfile::DeviceContactRecord& device, backupfile::SimEntryRecord& sim) const;
 
 private:
     struct Use {
         std::string name;                   // as the header spells it
         bool sim = false;                   // the "Kelvo SIM" column
+        bool maySayNothing = false;         // some value of it says nothing
         std::vector<const FieldRow*> rows;  // our own columns ("Mobile Phone" is also the SIM's)
         const ForeignColumn* foreign = nullptr;
         std::string group;  // "Phone 1" of "Phone 1 - Value": a property of its own

@@ -340,6 +340,13 @@ bool SaysNothing(std::string_view column, std::string_view value) {
     });
 }
 
+bool MaySayNothing(std::string_view column) {
+    column = Trim(column);
+    return std::any_of(kSayNothing.begin(), kSayNothing.end(), [&](const Nothing& nothing) {
+        return SameIgnoringCase(nothing.column, column);
+    });
+}
+
 const FieldRow* FindRow(FieldKind kind, std::size_t index) {
     const auto found = std::find_if(kRows.begin(), kRows.end(), [&](const FieldRow& row) {
         return row.kind == kind && row.index == index;

@@ -2,10 +2,20 @@
 
 #include <kelvo/base/unicode.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace kelvo::contacts_export::detail {
 namespace {
 
 using base::AppendUtf8;
+
+// Whether the 8 bytes at `at` are all ASCII.
+bool AsciiBlock(const char* at) {
+    std::uint64_t block;
+    std::memcpy(&block, at, sizeof block);
+    return (block & 0x8080808080808080u) == 0;
+}
 
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -88,6 +98,13 @@ bool Utf8ToUtf16(std::string_view text, std::u16string& out) {
     char16_t* to = out.data();
     std::size_t i = 0;
     while (i < text.size()) {
+        // Plain ASCII eight bytes at a time.
+        if (i + 8 <= text.size() && AsciiBlock(text.data() + i)) {
+            for (std::size_t k = 0; k < 8; ++k) to[k] = static_cast<unsigned char>(text[i + k]);
+            to += 8;
+            i += 8;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             *to++ = byte;
@@ -113,6 +130,10 @@ bool Utf8ToUtf16(std::string_view text, std::u16string& out) {
 bool IsUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        if (i + 8 <= text.size() && AsciiBlock(text.data() + i)) {
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;

@@ -61,6 +61,47 @@ TEST(CsvReader, SimRowsGoToTheSimSection) {
     EXPECT_EQ(report.book.device[0].texts[10], u"+44 1");
 }
 
+// Every row starts from an empty contact, whatever the rows before it held.
+TEST(CsvReader, EachRowIsReadIntoAnEmptyContact) {
+    const std::string csv =
+        "First Name,Last Name,Notes,Birthday,Kelvo Item,Customer ID,Kelvo SIM,Name,Mobile Phone\r\n"
+        "Ada,Lovelace,note,1815-12-10,7,C1,,,+44 1\r\n"
+        "Bob,,,,,,,,\r\n"
+        ",,,,,,1,Gym,01632\r\n"
+        ",,,,,,1,Pool,\r\n"
+        ",Smith,,,,,,,\r\n";
+    const ImportReport report = ReadCsv(csv, false);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report.book.device.size(), 3u);
+    ASSERT_EQ(report.book.sim.size(), 2u);
+    EXPECT_EQ(report.book.device[0].extended[2].text, u"C1");
+    const struct {
+        std::size_t field;
+        std::u16string text;
+    } alone[] = {{2, u"Bob"}, {4, u"Smith"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        backupfile::DeviceContactRecord expected;
+        expected.texts[alone[i].field - 1] = alone[i].text;
+        expected.texts[24] = expected.texts[48] = alone[i].text;  // the "file as" name
+        const backupfile::DeviceContactRecord& read = report.book.device[i + 1];
+        for (std::size_t k = 0; k < read.texts.size(); ++k)
+            EXPECT_EQ(read.texts[k], expected.texts[k])
+                << "contact " << i + 2 << ", text " << k + 1;
+        for (const auto& value : read.extended) {
+            EXPECT_FALSE(value.present);
+            EXPECT_TRUE(value.text.empty() && value.bytes.empty());
+        }
+        EXPECT_EQ(read.firstDate, backupfile::kNoDate);
+        EXPECT_EQ(read.itemValue, 0u);
+    }
+    EXPECT_EQ(report.book.sim[0].name, u"Gym");
+    EXPECT_EQ(report.book.sim[0].number, u"01632");
+    EXPECT_EQ(report.book.sim[1].name, u"Pool");
+    EXPECT_EQ(report.book.sim[1].number, u"");
+    EXPECT_EQ(report.book.sim[1].addressType, 2u);
+    EXPECT_EQ(report.book.sim[1].numberingPlan, 4u);
+}
+
 TEST(CsvWriter, StreamsStayOutLongTextsAreCutAndSimNamesFillTheNameColumns) {
     ContactBook book;
     book.hasDeviceSection = book.hasSimSection = true;

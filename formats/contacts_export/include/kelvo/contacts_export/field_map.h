@@ -109,5 +109,8 @@ FoundColumn FindForeignColumn(std::string_view header);
 // Values that other programs write into every contact and that say
 // nothing ("Sensitivity" "Normal"): passed over, not reported.
 bool SaysNothing(std::string_view column, std::string_view value);
+// Whether some value of `column` says nothing, so that a reader of many
+// rows asks SaysNothing only of those columns.
+bool MaySayNothing(std::string_view column);
 
 }  // namespace kelvo::contacts_export
