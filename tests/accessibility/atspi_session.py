@@ -75,16 +75,19 @@ def wait_for(condition, what, seconds=30.0):
 
 
 def read_strings(path):
-    """The program's string table: id, name, "text" per line, C-style escapes."""
+    """The program's string table: id, name, "text" per line, C-style escapes;
+    each text by its id and by its name."""
     texts = {}
-    line_re = re.compile(r'^(\d+)\s+(?:[A-Za-z][A-Za-z0-9]*\s+)?"(.*)"\s*$')
+    line_re = re.compile(r'^(\d+)\s+(?:([A-Za-z][A-Za-z0-9]*)\s+)?"(.*)"\s*$')
     with open(path, encoding="utf-8") as table:
         for line in table:
             match = line_re.match(line.rstrip("\n"))
             if match:
-                text = match.group(2)
+                text = match.group(3)
                 text = text.replace('\\"', '"').replace("\\n", "\n").replace("\\t", "\t")
                 texts[int(match.group(1))] = text.replace("\\\\", "\\")
+                if match.group(2):
+                    texts[match.group(2)] = texts[int(match.group(1))]
     return texts
 
 
@@ -191,7 +194,7 @@ def session(reader, args, texts, phone, program):
            f"the location read whole: {location.getText(0, -1)!r}")
     for check_id in (550, 549):
         expect(reader.find(main, "check box", T(check_id)), f"check box {T(check_id)!r}")
-    for caption_id in (630, 631):
+    for caption_id in ("CloseButton", "MinimiseButton"):
         expect(reader.find(main, "push button", T(caption_id)), f"caption button {T(caption_id)!r}")
 
     def alert(caption_id):
@@ -204,7 +207,7 @@ def session(reader, args, texts, phone, program):
     # Backup.
     reader.press(reader.find(main, "push button", T(544)))
     done = alert(554)
-    expect(reader.find(done, "image", T(632)), "the notice's picture is named Information")
+    expect(reader.find(done, "image", T("InformationPicture")), "the notice's picture is named Information")
     answer(done, 533)
     handheld(args.handheld, "contacts", phone, "clear")
 
@@ -225,18 +228,18 @@ def session(reader, args, texts, phone, program):
     expect(backups in reader.related(caption, at.RELATION_LABEL_FOR), "the caption labels the list")
     # What the chosen backup holds is read out under the list, and its
     # contacts are a button away.
-    counts = re.compile(".*" + re.sub(r"%[1-9]", "[0-9.,  ]+", re.escape(T(515))) + "$", re.S)
+    counts = re.compile(".*" + re.sub(r"%[1-9]", "[0-9.,  ]+", re.escape(T("ContentsCounts"))) + "$", re.S)
     details = [node for node in reader.walk(main) if node.getRoleName() == "label"
                and reader.showing(node) and counts.match(node.name or "")]
     expect(len(details) == 1, "the chosen backup's counts, read as a label")
-    expect(reader.find(main, "push button", T(516)) is not None, "Show Contacts..., named")
+    expect(reader.find(main, "push button", T("ShowContacts")) is not None, "Show Contacts..., named")
     reader.press(reader.find(main, "push button", T(576)))
     question = alert(581)
     read = [node.name for node in (question.getChildAtIndex(i) for i in range(question.childCount))
             if reader.showing(node) and node.getRoleName() in ("image", "label", "push button")]
     # The last line names the file and its counts.
-    named = re.compile("^" + re.sub(r"%[1-9]", ".+", re.escape(T(540)).replace("\\%", "%")) + "$")
-    expect(len(read) >= 6 and read[:3] == [T(633), T(580), T(582)] and named.match(read[3])
+    named = re.compile("^" + re.sub(r"%[1-9]", ".+", re.escape(T("RestoreQuestionNamed")).replace("\\%", "%")) + "$")
+    expect(len(read) >= 6 and read[:3] == [T("WarningPicture"), T(580), T(582)] and named.match(read[3])
            and read[4:6] == [T(576), T(534)],
            f"the question reads in the order it shows: {read}")
     answer(question, 576)
@@ -251,7 +254,7 @@ def session(reader, args, texts, phone, program):
     tree = reader.find(main, "tree", T(609))
     expect(tree is not None, "the operator tree, named")
     hidden = [node.name for node in reader.claiming(main, at.STATE_SHOWING)
-              if node.name in (T(578), T(576), T(577), T(516))]
+              if node.name in (T(578), T(576), T(577), T("ShowContacts"))]
     expect(not hidden, f"controls of the hidden restore page showing: {hidden}")
     # Operators are check boxes, ticked or not; only a country with
     # operators under it is expandable, and leaves claim no expanded state.
@@ -306,7 +309,7 @@ def session(reader, args, texts, phone, program):
     expect(handheld(args.handheld, "net", phone) != before, "the operator's settings arrived")
 
     # The caption's close button ends the program.
-    reader.press(reader.find(main, "push button", T(630)))
+    reader.press(reader.find(main, "push button", T("CloseButton")))
     expect(program.wait(timeout=30) == 0, "the program ended through its close button")
 
 

@@ -19,10 +19,11 @@ bool ParseEntry(QStringView line, int& id, QString& text) {
     const qsizetype digitsStart = pos;
     while (pos < end && line[pos].isDigit() && line[pos].unicode() < 128) {
         value = value * 10 + (line[pos].unicode() - u'0');
-        if (value > kLastTextId) return false;
+        if (value > kLastOwnTextId) return false;
         ++pos;
     }
     if (pos == digitsStart || value < kFirstTextId) return false;
+    if (value > kLastTextId && value < kFirstOwnTextId) return false;
     id = static_cast<int>(value);
 
     const qsizetype blanksStart = pos;

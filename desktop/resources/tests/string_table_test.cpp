@@ -33,6 +33,15 @@ TEST(StringTable, NameBeforeTheTextIsNotPartOfIt) {
     EXPECT_EQ(table->Text(704), QStringLiteral("2"));
 }
 
+// The fixed texts and the catalogue, then the later texts' own block.
+TEST(StringTable, TakesBothRangesToTheirEnds) {
+    const auto table = kelvo::resources::CStringTable::Parse(
+        "512 \"first\"\n1727 \"last operator\"\n4096 \"first later\"\n8191 \"last later\"\n");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Size(), 4u);
+    for (const int id : {512, 1727, 4096, 8191}) EXPECT_TRUE(table->Contains(id)) << id;
+}
+
 TEST(StringTable, EmptyTextIsAnEntry) {
     const auto table = kelvo::resources::CStringTable::Parse("535 \"\"\n");
     ASSERT_TRUE(table.has_value());
@@ -54,7 +63,9 @@ TEST(StringTable, DamagedTablesAreRefused) {
         "\"no id\"\n",           // no id
         "abc \"letters\"\n",
         "511 \"below the range\"\n",
-        "1728 \"above the range\"\n",
+        "1728 \"above the catalogue\"\n",
+        "4095 \"below the later texts\"\n",
+        "8192 \"above the later texts\"\n",
         "99999999999999999999 \"huge\"\n",
         "528 \"text\" trailing\n",  // junk after the text
         "528 \"bad \\q escape\"\n",

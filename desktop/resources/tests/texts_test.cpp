@@ -2,9 +2,12 @@
 // by id, exactly (trailing blanks and line breaks included).
 
 #include <gtest/gtest.h>
+#include <kelvo/resources/CStringTable.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/OperatorNumbering.h>
 #include <kelvo/resources/Texts.h>
+
+#include <set>
 
 namespace {
 
@@ -143,47 +146,46 @@ TEST(ProgramTexts, DescribedTextsAreWritten) {
               QStringLiteral("Now backing up to \"Mine.cvs\""));
 }
 
-TEST(ProgramTexts, EveryIdLiesInTheProgramsRange) {
-    ASSERT_GT(kelvo::resources::ProgramStrings().Size(), 80u);
-    for (const auto& [id, text] : kelvo::resources::ProgramStrings().Entries()) {
-        EXPECT_GE(id, 512);
-        // Past Norway's operators only slots of countries that cannot be
-        // (their first operator is no text): never a first operator.
-        if (id > 865) {
-            EXPECT_NE((id - kelvo::resources::kFirstOperatorTextId) % 16, 0) << "text " << id;
-            EXPECT_LT(id, kelvo::resources::OperatorTextId(kelvo::resources::kMaxCountries, 0))
-                << "text " << id;
-        }
+// The fixed texts sit below the catalogue, the catalogue holds countries and
+// operators alone, and every later text lies in the block above both, so
+// that a module naming more countries and operators never turns one of the
+// program's texts into a country or an operator.
+TEST(ProgramTexts, EachIdLiesInTheRangeOfItsKind) {
+    namespace r = kelvo::resources;
+    std::set<int> fixed = {r::kTextVersionLabel,      r::kTextBackupDescription,
+                           r::kTextBackingUpTo,       r::kTextRestoreCaption,
+                           r::kTextRestoreNotice,     r::kTextOperatorCaption,
+                           r::kTextNetworkDescription};
+    std::set<int> catalogue;
+    for (const QuotedText& quoted : kQuotedTexts)
+        (quoted.id >= r::kFirstCountryTextId ? catalogue : fixed).insert(quoted.id);
+    const int lastOperator =
+        r::OperatorTextId(r::kMaxCountries - 1, r::kMaxOperatorsPerCountry - 1);
+    ASSERT_EQ(lastOperator, r::kLastTextId);
+    ASSERT_GT(r::ProgramStrings().Size(), 80u);
+    for (const auto& [id, text] : r::ProgramStrings().Entries()) {
         EXPECT_FALSE(text.isEmpty()) << "text " << id;
+        if (fixed.contains(id)) {
+            EXPECT_GE(id, r::kFirstTextId);
+            EXPECT_LT(id, r::kFirstCountryTextId) << "fixed text " << id;
+        } else if (id >= r::kFirstCountryTextId && id <= lastOperator) {
+            EXPECT_TRUE(catalogue.contains(id)) << "text " << id << " in the catalogue's ids";
+        } else {
+            EXPECT_GE(id, r::kFirstOwnTextId) << "later text " << id;
+            EXPECT_LE(id, r::kLastOwnTextId) << "later text " << id;
+        }
     }
 }
 
 TEST(ProgramTexts, OwnCatalogueIsRussiaAlone) {
-    EXPECT_EQ(kelvo::resources::ProgramStrings().Text(kelvo::resources::CountryTextId(0)),
-              QStringLiteral("Russia"));
     const auto& own = kelvo::resources::ProgramStrings();
-    // Ids of countries 11-19 and 20-63, past those the language modules
-    // name and up to the first operator, hold the job outcomes, the command
-    // line's texts, those of contacts export and import and of the
-    // address-book server; none of them comes with a first operator, so none
-    // can make a country.
-    const auto contactsText = [](int id) {
-        return (id >= 651 && id <= 659) ||
-               (id >= kelvo::resources::kTextExportMenu &&
-                id < kelvo::resources::kTextOperatorBeeLine) ||
-               (id >= 660 && id <= 669);
-    };
+    EXPECT_EQ(own.Text(kelvo::resources::CountryTextId(0)), QStringLiteral("Russia"));
     for (int country = 1; country < kelvo::resources::kMaxCountries; ++country) {
-        const int id = kelvo::resources::CountryTextId(country);
-        if (contactsText(id))
-            EXPECT_FALSE(own.Contains(kelvo::resources::OperatorTextId(country, 0)))
-                << "country " << country;
-        else
-            EXPECT_FALSE(own.Contains(id)) << "country " << country;
+        EXPECT_FALSE(own.Contains(kelvo::resources::CountryTextId(country)))
+            << "country " << country;
     }
     // Russia's block ends after its sixth operator.
-    EXPECT_FALSE(
-        kelvo::resources::ProgramStrings().Contains(kelvo::resources::OperatorTextId(0, 6)));
+    EXPECT_FALSE(own.Contains(kelvo::resources::OperatorTextId(0, 6)));
 }
 
 TEST(ProgramTexts, MissingTextIsEmpty) {

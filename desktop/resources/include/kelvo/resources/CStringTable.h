@@ -19,15 +19,22 @@
 
 namespace kelvo::resources {
 
+// The ids a table may hold: the program's fixed texts and the operator
+// catalogue, which ends with the last operator of country 63; and the
+// program's later texts, in a block of their own above the catalogue's
+// texts and packages (the package of text 1727 is 2751).
 inline constexpr int kFirstTextId = 512;
-inline constexpr int kLastTextId = 1727;           // the last operator of country 63
+inline constexpr int kLastTextId = 1727;
+inline constexpr int kFirstOwnTextId = 4096;
+inline constexpr int kLastOwnTextId = 8191;
 inline constexpr qsizetype kMaxTextLength = 1999;  // the 2,000-character load buffer, less its end
 
 class CStringTable {
 public:
     // Parses the table; std::nullopt when a line is malformed (a language
     // module is outside input, so a damaged one is not used at all).
-    // Ids outside kFirstTextId..kLastTextId are malformed; a repeated id
+    // Ids outside kFirstTextId..kLastTextId and kFirstOwnTextId..
+    // kLastOwnTextId are malformed; a repeated id
     // keeps its last text; texts are cut to kMaxTextLength characters.
     static std::optional<CStringTable> Parse(const QByteArray& source);
 
