@@ -108,7 +108,7 @@ bool CDesktopApp::InitInstance() {
     }
     // Dates, numbers and Qt's own texts in the language of the window's.
     QLocale::setDefault(resources::TextLocale());
-    m_pQtTexts = InstallQtTranslations(resources::TextLocale());
+    m_qtTexts = InstallQtTranslations(resources::TextLocale());
 
     std::unique_ptr<resources::CInstanceLock> lock;
     const QString lockFolder =
@@ -152,7 +152,7 @@ int CDesktopApp::ExitInstance() {
         resources::SetLanguageModule(nullptr);
         m_languageModuleLoaded = false;
     }
-    m_pQtTexts.reset();
+    m_qtTexts.clear();
     QLocale::setDefault(QLocale::system());
     if (m_remoteShutdown) m_remoteShutdown();
     return m_handOverFailed ? 1 : 0;

@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "StartLine.h"
 
@@ -80,7 +81,7 @@ private:
     std::unique_ptr<resources::CInstanceLock> m_instanceLock;
     std::unique_ptr<CRunningCopyServer> m_runningCopyServer;
     bool m_languageModuleLoaded = false;
-    std::unique_ptr<QTranslator> m_pQtTexts;  // Qt's own texts, translated
+    std::vector<std::unique_ptr<QTranslator>> m_qtTexts;  // Qt's own texts, nearest last
     bool m_secondCopy = false;
     bool m_exited = false;
     bool m_handOverFailed = false;
