@@ -17,21 +17,40 @@ constexpr std::array<std::int8_t, 256> MakeIndex() {
 }
 constexpr std::array<std::int8_t, 256> kIndex = MakeIndex();
 
+// The two symbols of every 12 bits, so that three bytes take two looks.
+constexpr std::array<std::array<char, 2>, 4096> MakePairs() {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    return pairs;
+}
+constexpr std::array<std::array<char, 2>, 4096> kPairs = MakePairs();
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
 std::string Base64Encode(std::span<const std::uint8_t> bytes) {
-    std::string out((bytes.size() + 2) / 3 * 4, '=');
-    char* to = out.data();
+    std::string out;
+    AppendBase64(bytes, out);
+    return out;
+}
+
+void AppendBase64(std::span<const std::uint8_t> bytes, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4, '=');
+    char* to = out.data() + start;
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t n =
             std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
-        *to++ = kAlphabet[n >> 18];
-        *to++ = kAlphabet[(n >> 12) & 63];
-        *to++ = kAlphabet[(n >> 6) & 63];
-        *to++ = kAlphabet[n & 63];
+        const std::array<char, 2>& high = kPairs[n >> 12];
+        const std::array<char, 2>& low = kPairs[n & 4095];
+        to[0] = high[0];
+        to[1] = high[1];
+        to[2] = low[0];
+        to[3] = low[1];
+        to += 4;
     }
     const std::size_t rest = bytes.size() - i;
     if (rest != 0) {
@@ -41,7 +60,6 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
         *to++ = kAlphabet[(n >> 12) & 63];
         if (rest == 2) *to = kAlphabet[(n >> 6) & 63];
     }
-    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {

@@ -143,29 +143,63 @@ std::string_view StreamMime(std::span<const std::uint8_t> bytes) {
     return "application/octet-stream";
 }
 
-void AddStream(Card& card, std::string_view name, std::span<const std::uint8_t> bytes,
+// Where a card's properties go as they are made: into a Card, when it is
+// kept to be read back, else straight into its lines (CardLines). Both take
+// Add(name, value) and AddWith(name, fill), and the parameters of what
+// they give back.
+class IntoCard {
+public:
+    explicit IntoCard(Card& card) : card_(card) {}
+    Property& Add(std::string_view name, std::string value) {
+        return card_.Add(name, std::move(value));
+    }
+    template <typename Fill>
+    Property& AddWith(std::string_view name, Fill&& fill) {
+        std::string value;
+        fill(value);
+        return card_.Add(name, std::move(value));
+    }
+
+private:
+    Card& card_;
+};
+
+template <typename Sink>
+void AddStream(Sink& card, std::string_view name, std::span<const std::uint8_t> bytes,
                std::string_view mime, std::string_view type3, VCardVersion version) {
     if (version == VCardVersion::V4) {
-        card.Add(name, "data:" + std::string(mime) + ";base64," + Base64Encode(bytes));
+        card.AddWith(name, [&](std::string& value) {
+            value.append("data:").append(mime).append(";base64,");
+            AppendBase64(bytes, value);
+        });
         return;
     }
-    Property& property = card.Add(name, Base64Encode(bytes));
+    auto& property = card.AddWith(name, [&](std::string& value) { AppendBase64(bytes, value); });
     property.Add("ENCODING", "b");
     if (!type3.empty()) property.Add("TYPE", type3);
 }
 
-void AddTypes(Property& property, std::string_view types) {
-    for (const std::string_view type : Types(types)) property.Add("TYPE", type);
+template <typename Params>
+void AddTypes(Params& property, std::string_view types) {
+    if (types.empty()) return;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = types.find(',', start);
+        property.Add("TYPE", types.substr(start, comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
 }
 
 // A text as the value of an X-KELVO-<NAME> property: escaped when that
 // gives it back whole, else its UTF-16 code units in base64.
-void AddExactText(Card& card, std::string name, std::u16string_view text) {
+template <typename Sink>
+void AddExactText(Sink& card, std::string_view name, std::u16string_view text) {
     bool exact = true;
     const std::string utf8 = Utf16ToUtf8(text, &exact);
-    const std::string escaped = EscapeText(utf8);
+    std::string escaped = EscapeText(utf8);
     if (exact && UnescapeText(escaped) == utf8) {
-        card.Add(name, escaped);
+        card.Add(name, std::move(escaped));
         return;
     }
     std::vector<std::uint8_t> bytes;
@@ -184,10 +218,11 @@ std::string ExactNumber(double value) {
 
 void AddExact(Card& card, const FieldRow& row, const bf::DeviceContactRecord& record,
               VCardVersion version) {
+    IntoCard into(card);
     const std::string& name = ExactNames()[RowIndex(row)];
     switch (row.kind) {
         case FieldKind::Text:
-            AddExactText(card, name, record.texts[row.index - 1]);
+            AddExactText(into, name, record.texts[row.index - 1]);
             break;
         case FieldKind::Date:
             card.Add(name, ExactNumber(row.index == 1 ? record.firstDate : record.secondDate));
@@ -198,9 +233,9 @@ void AddExact(Card& card, const FieldRow& row, const bf::DeviceContactRecord& re
         case FieldKind::Extended: {
             const bf::ExtendedValue& value = record.extended[row.index];
             if (IsStreamRow(row))
-                AddStream(card, name, value.bytes, StreamMime(value.bytes), {}, version);
+                AddStream(into, name, value.bytes, StreamMime(value.bytes), {}, version);
             else if (value.present)
-                AddExactText(card, name, value.text);
+                AddExactText(into, name, value.text);
             else
                 card.Add(name, "").Add(kAbsentParam, "1");
             break;
@@ -210,11 +245,10 @@ void AddExact(Card& card, const FieldRow& row, const bf::DeviceContactRecord& re
     }
 }
 
-// A structured property from the rows that fill its components.
-void AddStructured(Card& card, const bf::DeviceContactRecord& record, VCardVersion version,
-                   std::string_view property, std::string_view types, std::size_t components,
-                   bool always) {
-    // The text rows of each property and types, by version, found once.
+// The text rows that fill the components of a structured property (N, ORG,
+// ADR with its types), by version: found once for all cards.
+const std::vector<const FieldRow*>& StructuredRows(VCardVersion version, std::string_view property,
+                                                   std::string_view types) {
     struct Filled {
         VCardVersion version;
         std::string_view property;
@@ -239,44 +273,45 @@ void AddStructured(Card& card, const bf::DeviceContactRecord& record, VCardVersi
         return all;
     }();
     static const std::vector<const FieldRow*> none;
-    // The table's own views, as the rows pass them, are found by address;
-    // other views by their text.
-    const auto same = [](std::string_view a, std::string_view b) {
-        return a.data() == b.data() && a.size() == b.size();
-    };
-    auto found = std::find_if(index.begin(), index.end(), [&](const Filled& entry) {
-        return entry.version == version && same(entry.property, property) &&
-               same(entry.types, types);
+    const auto found = std::find_if(index.begin(), index.end(), [&](const Filled& entry) {
+        return entry.version == version && entry.property == property && entry.types == types;
     });
-    if (found == index.end())
-        found = std::find_if(index.begin(), index.end(), [&](const Filled& entry) {
-            return entry.version == version && entry.property == property && entry.types == types;
-        });
+    return found == index.end() ? none : found->rows;
+}
+
+// A structured property from the rows that fill its components.
+template <typename Sink>
+void AddStructured(Sink& card, const bf::DeviceContactRecord& record, VCardVersion version,
+                   std::string_view property, std::string_view types, std::size_t components,
+                   bool always, const std::vector<const FieldRow*>& rows) {
     constexpr std::size_t kMostComponents = 7;  // ADR
-    std::array<std::string, kMostComponents> parts;
+    std::array<const std::u16string*, kMostComponents> parts{};
     components = std::min(components, kMostComponents);
     bool any = false;
-    for (const FieldRow* each : found == index.end() ? none : found->rows) {
-        const FieldRow& row = *each;
-        const VCardPlace& place = PlaceOf(row, version);
-        const std::u16string& text = record.texts[row.index - 1];
-        const auto component = static_cast<std::size_t>(place.component);
-        if (component < components) parts[component] = EscapeUtf16(text);
+    for (const FieldRow* row : rows) {
+        const std::u16string& text = record.texts[row->index - 1];
+        const auto component = static_cast<std::size_t>(PlaceOf(*row, version).component);
+        if (component < components) parts[component] = &text;
         any = any || !text.empty();
     }
     if (!any && !always) return;
-    // ORG keeps only the components it has.
-    if (property == "ORG")
-        while (components > 1 && parts[components - 1].empty()) --components;
-    std::string value;
-    std::size_t bytes = components - 1;
-    for (std::size_t i = 0; i < components; ++i) bytes += parts[i].size();
-    value.reserve(bytes);
-    for (std::size_t i = 0; i < components; ++i) {
-        if (i != 0) value += ';';
-        value += parts[i];
-    }
-    AddTypes(card.Add(property, std::move(value)), types);
+    const bool org = property == "ORG";
+    auto& added = card.AddWith(property, [&](std::string& value) {
+        const std::size_t start = value.size();
+        // Where each component's text ends in the value.
+        std::array<std::size_t, kMostComponents> ends{};
+        for (std::size_t i = 0; i < components; ++i) {
+            if (i != 0) value += ';';
+            if (parts[i]) AppendEscapedUtf16(*parts[i], value);
+            ends[i] = value.size();
+        }
+        // ORG keeps only the components it has.
+        if (!org) return;
+        std::size_t kept = components;
+        while (kept > 1 && ends[kept - 1] == ends[kept - 2] + 1) --kept;
+        value.resize(kept == 0 ? start : ends[kept - 1]);
+    });
+    AddTypes(added, types);
 }
 
 std::string CategoriesValue(std::u16string_view text) {
@@ -296,9 +331,13 @@ std::string CategoriesValue(std::u16string_view text) {
     return value;
 }
 
-void AddRow(Card& card, const FieldRow& row, const bf::DeviceContactRecord& record,
+template <typename Sink>
+void AddRow(Sink& card, const FieldRow& row, const bf::DeviceContactRecord& record,
             VCardVersion version) {
     const VCardPlace& place = PlaceOf(row, version);
+    const auto escaped = [](std::u16string_view text) {
+        return [text](std::string& value) { AppendEscapedUtf16(text, value); };
+    };
     switch (row.kind) {
         case FieldKind::Text: {
             const std::u16string& text = record.texts[row.index - 1];
@@ -307,7 +346,7 @@ void AddRow(Card& card, const FieldRow& row, const bf::DeviceContactRecord& reco
                 card.Add("CATEGORIES", CategoriesValue(text));
                 return;
             }
-            Property& property = card.Add(place.property, EscapeUtf16(text));
+            auto& property = card.AddWith(place.property, escaped(text));
             AddTypes(property, place.types);
             if (place.property == "RELATED") property.Add("VALUE", "text");
             return;
@@ -331,20 +370,82 @@ void AddRow(Card& card, const FieldRow& row, const bf::DeviceContactRecord& reco
                 if (place.property == "PHOTO" && !picture.mime.empty())
                     AddStream(card, "PHOTO", value.bytes, picture.mime, picture.type3, version);
                 else
-                    AddStream(card, ExactPropertyName(row), value.bytes, StreamMime(value.bytes),
-                              {}, version);
+                    AddStream(card, ExactNames()[RowIndex(row)], value.bytes,
+                              StreamMime(value.bytes), {}, version);
                 return;
             }
             if (!value.present) return;
             if (place.property.starts_with("X-KELVO-")) {
-                AddExactText(card, std::string(place.property), value.text);
+                AddExactText(card, place.property, value.text);
                 return;
             }
-            AddTypes(card.Add(place.property, EscapeUtf16(value.text)), place.types);
+            AddTypes(card.AddWith(place.property, escaped(value.text)), place.types);
             return;
         }
         default:
             return;
+    }
+}
+
+// What a card of one version is made of, in order: rows written on their
+// own, and structured properties from the rows of their components.
+struct CardStep {
+    const FieldRow* row = nullptr;  // null: a structured property
+    std::string_view property;
+    std::string_view types;
+    std::size_t components = 0;
+    const std::vector<const FieldRow*>* rows = nullptr;
+};
+
+const std::vector<CardStep>& CardSteps(VCardVersion version) {
+    const auto make = [](VCardVersion each) {
+        std::vector<CardStep> steps;
+        std::vector<std::string_view> structuredDone;
+        for (const FieldRow& row : FieldMap()) {
+            if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
+                row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan)
+                continue;
+            const VCardPlace& place = PlaceOf(row, each);
+            if (place.component >= 0) {
+                if (place.property == "N") continue;
+                const std::string_view key = place.property == "ADR" ? place.types : place.property;
+                if (std::find(structuredDone.begin(), structuredDone.end(), key) !=
+                    structuredDone.end())
+                    continue;
+                structuredDone.push_back(key);
+                steps.push_back({nullptr, place.property, place.types,
+                                 std::size_t{place.property == "ADR" ? 7u : 2u},
+                                 &StructuredRows(each, place.property, place.types)});
+                continue;
+            }
+            steps.push_back({&row, {}, {}, 0, nullptr});
+        }
+        return steps;
+    };
+    static const std::vector<CardStep> v4 = make(VCardVersion::V4);
+    static const std::vector<CardStep> v3 = make(VCardVersion::V3);
+    return version == VCardVersion::V4 ? v4 : v3;
+}
+
+// The card's properties from the record's values at their standard places.
+template <typename Sink>
+void AddProperties(Sink& card, const bf::DeviceContactRecord& record, VCardVersion version) {
+    const std::u16string& fileAs = record.texts[24];
+    const bool plainFileAs = fileAs.empty() || fileAs == DefaultFileAs(record);
+    const std::u16string fn = plainFileAs ? DisplayName(record) : fileAs;
+    card.AddWith("FN", [&](std::string& value) { AppendEscapedUtf16(fn, value); });
+    static const std::vector<const FieldRow*>& nameRowsV4 =
+        StructuredRows(VCardVersion::V4, "N", "");
+    static const std::vector<const FieldRow*>& nameRowsV3 =
+        StructuredRows(VCardVersion::V3, "N", "");
+    AddStructured(card, record, version, "N", "", 5, version == VCardVersion::V3,
+                  version == VCardVersion::V4 ? nameRowsV4 : nameRowsV3);
+    for (const CardStep& step : CardSteps(version)) {
+        if (step.row)
+            AddRow(card, *step.row, record, version);
+        else
+            AddStructured(card, record, version, step.property, step.types, step.components, false,
+                          *step.rows);
     }
 }
 
@@ -833,6 +934,7 @@ namespace {
 bool PlainText(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
+        if (unit >= 0x20 && unit < 0x7F) continue;  // the most of what texts hold
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
             ++i;
@@ -851,6 +953,45 @@ bool StartsWithTelScheme(std::u16string_view text) {
            (text[1] == u'e' || text[1] == u'E') && (text[2] == u'l' || text[2] == u'L') &&
            text[3] == u':';
 }
+
+// A text row written at a place of its own, with the rows before it of the
+// same property and types (which take their properties first).
+struct RankedRow {
+    const FieldRow* row;
+    bool tel;
+    std::vector<const FieldRow*> before;
+};
+
+const std::vector<RankedRow>& RankedRows(VCardVersion version) {
+    const auto make = [](VCardVersion each) {
+        std::vector<RankedRow> all;
+        const auto rows = FieldMap();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const FieldRow& row = rows[r];
+            const bool text = row.kind == FieldKind::Text;
+            const bool extendedText = row.kind == FieldKind::Extended && !IsStreamRow(row);
+            if (!text && !extendedText) continue;
+            const VCardPlace& place = PlaceOf(row, each);
+            if (place.component >= 0 || place.property.starts_with("X-KELVO-")) continue;
+            RankedRow ranked{&row, place.property == "TEL", {}};
+            for (std::size_t before = 0; before < r; ++before) {
+                const FieldRow& other = rows[before];
+                const VCardPlace& otherPlace = PlaceOf(other, each);
+                if (otherPlace.property != place.property || otherPlace.types != place.types ||
+                    otherPlace.component >= 0)
+                    continue;
+                ranked.before.push_back(&other);
+            }
+            all.push_back(std::move(ranked));
+        }
+        return all;
+    };
+    static const std::vector<RankedRow> v4 = make(VCardVersion::V4);
+    static const std::vector<RankedRow> v3 = make(VCardVersion::V3);
+    return version == VCardVersion::V4 ? v4 : v3;
+}
+
+}  // namespace
 
 // Whether every value of the record comes back from its standard place, so
 // that its card needs no X-KELVO-<NAME> copy: decided value by value, by the
@@ -880,68 +1021,32 @@ bool ComesBackWhole(const bf::DeviceContactRecord& record, VCardVersion version)
     }
     // Rows of one property and types take its properties in table order:
     // those written are the first of them. Numbers keep no "tel:" in front.
-    const auto rows = FieldMap();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const FieldRow& row = rows[r];
-        const bool text = row.kind == FieldKind::Text;
-        const bool extendedText = row.kind == FieldKind::Extended && !IsStreamRow(row);
-        if (!text && !extendedText) continue;
-        const VCardPlace& place = PlaceOf(row, version);
-        if (place.component >= 0 || place.property.starts_with("X-KELVO-")) continue;
-        const bf::ExtendedValue* value = extendedText ? &record.extended[row.index] : nullptr;
+    const auto written = [&](const FieldRow& row) {
+        if (row.kind == FieldKind::Text) return !record.texts[row.index - 1].empty();
+        return row.kind == FieldKind::Extended && record.extended[row.index].present;
+    };
+    for (const RankedRow& ranked : RankedRows(version)) {
+        const FieldRow& row = *ranked.row;
+        const bf::ExtendedValue* value =
+            row.kind == FieldKind::Extended ? &record.extended[row.index] : nullptr;
         if (value && !PlainText(value->text)) return false;
-        const bool written = value ? value->present : !record.texts[row.index - 1].empty();
-        if (!written) continue;
-        if (place.property == "TEL" &&
+        if (!written(row)) continue;
+        if (ranked.tel &&
             StartsWithTelScheme(value ? std::u16string_view(value->text)
                                       : std::u16string_view(record.texts[row.index - 1])))
             return false;
-        for (std::size_t before = 0; before < r; ++before) {
-            const FieldRow& other = rows[before];
-            const VCardPlace& otherPlace = PlaceOf(other, version);
-            if (otherPlace.property != place.property || otherPlace.types != place.types ||
-                otherPlace.component >= 0)
-                continue;
-            const bool otherWritten =
-                other.kind == FieldKind::Text
-                    ? !record.texts[other.index - 1].empty()
-                    : other.kind == FieldKind::Extended && record.extended[other.index].present;
-            if (!otherWritten) return false;
-        }
+        for (const FieldRow* before : ranked.before)
+            if (!written(*before)) return false;
     }
     return true;
 }
-
-}  // namespace
 
 Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
     Card card;
     card.properties.reserve(32);
     card.version = version == VCardVersion::V4 ? "4.0" : "3.0";
-    const std::u16string& fileAs = record.texts[24];
-    const bool plainFileAs = fileAs.empty() || fileAs == DefaultFileAs(record);
-    card.Add("FN", EscapeUtf16(plainFileAs ? DisplayName(record) : fileAs));
-    AddStructured(card, record, version, "N", "", 5, version == VCardVersion::V3);
-
-    std::vector<std::string_view> structuredDone;
-    for (const FieldRow& row : FieldMap()) {
-        if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
-            row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan)
-            continue;
-        const VCardPlace& place = PlaceOf(row, version);
-        if (place.component >= 0) {
-            if (place.property == "N") continue;
-            const std::string_view key = place.property == "ADR" ? place.types : place.property;
-            if (std::find(structuredDone.begin(), structuredDone.end(), key) !=
-                structuredDone.end())
-                continue;
-            structuredDone.push_back(key);
-            AddStructured(card, record, version, place.property, place.types,
-                          place.property == "ADR" ? 7 : 2, false);
-            continue;
-        }
-        AddRow(card, row, record, version);
-    }
+    IntoCard into(card);
+    AddProperties(into, record, version);
 
     // Whatever would not come back from its standard place is carried whole.
     if (ComesBackWhole(record, version)) return card;
@@ -951,6 +1056,17 @@ Card DeviceCard(const bf::DeviceContactRecord& record, VCardVersion version) {
         if (!SameValue(row, back.device, record)) AddExact(card, row, record, version);
     }
     return card;
+}
+
+void AppendDeviceCard(const bf::DeviceContactRecord& record, VCardVersion version,
+                      std::string_view uid, CardLines& lines, std::string& out) {
+    if (!ComesBackWhole(record, version)) {
+        WriteCard(DeviceCard(record, version), out, uid);
+        return;
+    }
+    lines.Begin(out, version == VCardVersion::V4 ? "4.0" : "3.0", uid);
+    AddProperties(lines, record, version);
+    lines.Finish();
 }
 
 Card SimCard(const bf::SimEntryRecord& entry, VCardVersion version) {

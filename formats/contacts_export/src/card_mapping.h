@@ -11,6 +11,7 @@
 #include "kelvo/contacts_export/contact_book.h"
 #include "kelvo/contacts_export/field_map.h"
 #include "kelvo/contacts_export/vcard.h"
+#include "vcard_syntax.h"
 
 namespace kelvo::contacts_export::detail {
 
@@ -18,6 +19,14 @@ namespace kelvo::contacts_export::detail {
 // from its standard place, the card also carries the value's X-KELVO-<NAME>
 // property, so an import gives back the very record.
 Card DeviceCard(const backupfile::DeviceContactRecord& record, VCardVersion version);
+// Whether every value of the record comes back from its standard place, so
+// that its card needs no X-KELVO-<NAME> copy; false says only "look closer".
+bool ComesBackWhole(const backupfile::DeviceContactRecord& record, VCardVersion version);
+// The same card's lines, with `uid` first, appended to `out`: written as
+// they are made when no value needs its exact copy, `lines` kept from card
+// to card.
+void AppendDeviceCard(const backupfile::DeviceContactRecord& record, VCardVersion version,
+                      std::string_view uid, CardLines& lines, std::string& out);
 Card SimCard(const backupfile::SimEntryRecord& entry, VCardVersion version);
 
 struct CardContents {

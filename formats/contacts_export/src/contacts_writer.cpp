@@ -2,6 +2,7 @@
 
 #include "export_rows.h"
 #include "kelvo/contacts_export/uid.h"
+#include "vcard_syntax.h"
 
 namespace kelvo::contacts_export {
 namespace bf = backupfile;
@@ -32,6 +33,7 @@ struct ContactsWriter::State {
     std::string piece;
     UidMaker uids;
     detail::CsvRows rows;
+    detail::CardLines lines;
     bool ok = true;
 
     VCardVersion version() const {
@@ -59,7 +61,8 @@ void ContactsWriter::Add(const bf::DeviceContactRecord& record) {
     if (state.format == ExportFormat::Csv)
         state.rows.AppendDevice(record, state.piece);
     else
-        detail::AppendCard(record, state.version(), state.uids.Next(record), state.piece);
+        detail::AppendCard(record, state.version(), state.uids.Next(record), state.lines,
+                           state.piece);
     state.HandOn(false);
 }
 

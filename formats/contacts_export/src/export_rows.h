@@ -13,9 +13,12 @@
 
 namespace kelvo::contacts_export::detail {
 
-// Appends the card with `uid` as its UID (none when empty).
+class CardLines;
+
+// Appends the card with `uid` as its UID (none when empty); `lines` is kept
+// from card to card.
 void AppendCard(const backupfile::DeviceContactRecord& record, VCardVersion version,
-                std::string_view uid, std::string& out);
+                std::string_view uid, CardLines& lines, std::string& out);
 void AppendCard(const backupfile::SimEntryRecord& entry, VCardVersion version, std::string_view uid,
                 std::string& out);
 

@@ -30,8 +30,8 @@ std::string WriteVCards(const ContactBook& book, Sections sections, VCardVersion
 }
 
 void detail::AppendCard(const backupfile::DeviceContactRecord& record, VCardVersion version,
-                        std::string_view uid, std::string& out) {
-    WriteWithUid(detail::DeviceCard(record, version), uid, out);
+                        std::string_view uid, CardLines& lines, std::string& out) {
+    detail::AppendDeviceCard(record, version, uid, lines, out);
 }
 
 void detail::AppendCard(const backupfile::SimEntryRecord& entry, VCardVersion version,
@@ -42,7 +42,8 @@ void detail::AppendCard(const backupfile::SimEntryRecord& entry, VCardVersion ve
 std::string WriteVCard(const backupfile::DeviceContactRecord& record, VCardVersion version,
                        std::string_view uid) {
     std::string out;
-    WriteWithUid(detail::DeviceCard(record, version), uid, out);
+    detail::CardLines lines;
+    detail::AppendDeviceCard(record, version, uid, lines, out);
     return out;
 }
 

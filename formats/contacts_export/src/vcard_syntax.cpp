@@ -415,6 +415,52 @@ void WriteCard(const Card& card, std::string& out, std::string_view uid) {
     out.append("END:VCARD\r\n");
 }
 
+void CardLines::Begin(std::string& out, std::string_view version, std::string_view uid) {
+    out_ = &out;
+    open_ = false;
+    out.append("BEGIN:VCARD\r\nVERSION:");
+    out.append(version);
+    out.append("\r\n");
+    if (!uid.empty()) {
+        head_.assign("UID:").append(uid);
+        AppendFolded(head_, out);
+    }
+}
+
+void CardLines::Open(std::string_view name) {
+    Close();
+    head_.assign(name);
+    lastParam_ = {};
+    open_ = true;
+}
+
+void CardLines::Close() {
+    if (!open_) return;
+    open_ = false;
+    head_.append(":").append(value_);
+    AppendFolded(head_, *out_);
+}
+
+void CardLines::Finish() {
+    Close();
+    out_->append("END:VCARD\r\n");
+}
+
+CardLines::Line& CardLines::Line::Add(std::string_view paramName, std::string_view paramValue) {
+    std::string& head = lines_.head_;
+    if (paramName == lines_.lastParam_ && !lines_.lastParam_.empty()) {
+        head.append(",");
+    } else {
+        head.append(";").append(paramName).append("=");
+        lines_.lastParam_ = paramName;
+    }
+    if (NeedsQuotes(paramValue))
+        head.append("\"").append(paramValue).append("\"");
+    else
+        head.append(paramValue);
+    return *this;
+}
+
 std::string EscapeText(std::string_view text) {
     // Most texts hold nothing to escape: a copy.
     const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
@@ -455,10 +501,17 @@ std::string EscapeText(std::string_view text) {
 }
 
 std::string EscapeUtf16(std::u16string_view text) {
+    std::string out;
+    AppendEscapedUtf16(text, out);
+    return out;
+}
+
+void AppendEscapedUtf16(std::u16string_view text, std::string& out) {
     // No unit takes more than three bytes (a pair four for two), so the
     // bytes are put in place with no check of room.
-    std::string out(3 * text.size(), '\0');
-    char* to = out.data();
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size());
+    char* to = out.data() + start;
     const auto put = [&to](char32_t c) {
         if (c < 0x800) {
             *to++ = static_cast<char>(0xC0 | (c >> 6));
@@ -504,7 +557,6 @@ std::string EscapeUtf16(std::u16string_view text) {
         }
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
-    return out;
 }
 
 std::string UnescapeText(std::string_view text) {

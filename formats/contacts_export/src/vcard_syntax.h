@@ -59,11 +59,61 @@ private:
 // empty is its first property.
 void WriteCard(const Card& card, std::string& out, std::string_view uid = {});
 
+// A card's lines written as its properties are made, with no Card between:
+// the same lines WriteCard writes of the same properties. Kept from card to
+// card, so that its buffers are.
+class CardLines {
+public:
+    class Line {
+    public:
+        // Values of one parameter come one after another.
+        Line& Add(std::string_view paramName, std::string_view paramValue);
+
+    private:
+        friend class CardLines;
+        explicit Line(CardLines& lines) : lines_(lines) {}
+        CardLines& lines_;
+    };
+
+    CardLines() : line_(*this) {}
+    CardLines(const CardLines&) = delete;
+    CardLines& operator=(const CardLines&) = delete;
+
+    // BEGIN, VERSION and a UID that is not empty, into `out`.
+    void Begin(std::string& out, std::string_view version, std::string_view uid);
+    Line& Add(std::string_view name, std::string_view value) {
+        Open(name);
+        value_.assign(value);
+        return line_;
+    }
+    // A property whose value `fill` appends to the string it is handed.
+    template <typename Fill>
+    Line& AddWith(std::string_view name, Fill&& fill) {
+        Open(name);
+        value_.clear();
+        fill(value_);
+        return line_;
+    }
+    // END: the last line written.
+    void Finish();
+
+private:
+    void Open(std::string_view name);
+    void Close();
+    std::string* out_ = nullptr;
+    std::string head_;  // the name and parameters of the property being made
+    std::string value_;
+    std::string_view lastParam_;
+    bool open_ = false;
+    Line line_;
+};
+
 // Text escapes of vCard 3.0 and 4.0 (backslash, comma, semicolon, new
 // line). `Escape` drops control characters, which no content line may hold.
 std::string EscapeText(std::string_view text);
 // The same of a text's UTF-8 (lone surrogates U+FFFD), in one pass.
 std::string EscapeUtf16(std::u16string_view text);
+void AppendEscapedUtf16(std::u16string_view text, std::string& out);
 // A new line of any kind becomes CR LF, as the handheld keeps it.
 std::string UnescapeText(std::string_view text);
 // Splits at `separator` where no backslash escapes it; pieces stay escaped.

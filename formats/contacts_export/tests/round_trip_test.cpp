@@ -6,11 +6,13 @@
 #include <iterator>
 #include <random>
 
+#include "card_mapping.h"
 #include "demo_backup.h"
 #include "fixture_records.h"
 #include "kelvo/backupfile/check.h"
 #include "kelvo/contacts_export/csv.h"
 #include "kelvo/contacts_export/vcard.h"
+#include "vcard_syntax.h"
 
 namespace kelvo::contacts_export::testing {
 namespace {
@@ -162,6 +164,31 @@ INSTANTIATE_TEST_SUITE_P(Files, RoundTrip,
                                     (std::get<1>(param.param) == VCardVersion::V4 ? "_VCard4"
                                                                                   : "_VCard3");
                          });
+
+// A card written line by line as it is made is the card built whole and
+// then written, for every record that needs no exact copies, one set of
+// lines kept from card to card.
+TEST(CardLines, WriteWhatTheWholeCardWrites) {
+    for (const FileCase& file : Files()) {
+        const auto book = ReadBackupBook(file.make());
+        ASSERT_TRUE(book);
+        for (const VCardVersion version : {VCardVersion::V4, VCardVersion::V3}) {
+            detail::CardLines lines;
+            std::size_t direct = 0;
+            for (std::size_t i = 0; i < book->device.size(); ++i) {
+                const backupfile::DeviceContactRecord& record = book->device[i];
+                if (!detail::ComesBackWhole(record, version)) continue;
+                ++direct;
+                std::string written;
+                detail::AppendDeviceCard(record, version, "urn:uuid:x", lines, written);
+                std::string whole;
+                detail::WriteCard(detail::DeviceCard(record, version), whole, "urn:uuid:x");
+                ASSERT_EQ(written, whole) << file.name << " record " << i;
+            }
+            EXPECT_GT(direct, 0u) << file.name;
+        }
+    }
+}
 
 // The text of a line as it is written: escapes, every kind of line break,
 // dropped control characters, UTF-8 of pairs and U+FFFD of lone surrogates.
