@@ -58,7 +58,7 @@ link::JobOutcome SendPackage(IDeviceLink& device, const link::IResourceSource& r
     if (!WritePackageToFile(resources, tempFile, packageId))
         return link::JobOutcome::LocalFileFailed(errno, tempFile);
 
-    const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
+    const std::unique_ptr<std::uint8_t[]> buffer = device.AllocateTransferBuffer();
     if (!buffer) return Failure(link::JobFailure::Other);
     LinkFile target(device, device.CreateFile(base::kPackageFilePath, link::GENERIC_WRITE,
                                               link::CREATE_ALWAYS));

@@ -120,13 +120,10 @@ void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTi
 
 void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device, const JobTiming& timing) {
     bool done = false;
-    const JobClaimRelease release(device);
-    // The running job's own backup file would be taken from under it.
-    if (const std::optional<link::JobOutcome> refused = BeginJob(device, timing)) {
-        progress.SetOutcome(*refused);
-    } else {
-        progress.SetItems(0, 0);
-        const std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
+    {
+        const JobClaimRelease release(device);
+        // The running job's own backup file would be taken from under it.
+        const std::unique_ptr<std::uint8_t[]> buffer = BeginTransferJob(progress, device, timing);
         done = buffer && MakeSafetyCopy(progress, device, buffer.get(), timing);
     }
     progress.EndDialog(done ? base::IDOK : base::IDCANCEL);

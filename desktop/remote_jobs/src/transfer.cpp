@@ -16,7 +16,7 @@ std::unique_ptr<std::uint8_t[]> BeginTransferJob(link::JobProgress& progress, ID
         return nullptr;
     }
     progress.SetItems(0, 0);
-    std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
+    std::unique_ptr<std::uint8_t[]> buffer = device.AllocateTransferBuffer();
     if (!buffer) progress.SetOutcome(link::JobOutcome::Of(link::JobFailure::Other));
     return buffer;
 }

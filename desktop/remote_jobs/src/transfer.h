@@ -16,12 +16,10 @@ namespace kelvo::jobs {
 
 using files::LocalFile;
 
-// The job's transfer buffer.
-using link::AllocateTransferBuffer;
-
-// A backup's or restore's start on a handheld its caller has claimed: the
-// job's transfer buffer, or none (the outcome said) when the handheld is not
-// free for the job or no buffer can be had.
+// The start of a job that moves files (a backup, a restore, a safety copy)
+// on a handheld its caller has claimed: the job's transfer buffer, or none
+// (the outcome said) when the handheld is not free for the job or no buffer
+// can be had.
 std::unique_ptr<std::uint8_t[]> BeginTransferJob(link::JobProgress& progress, IDeviceLink& device,
                                                  const JobTiming& timing);
 

@@ -43,6 +43,7 @@ public:
     bool processListFails = false;
     // What AgentAlive says of the started agent; none: it cannot be told.
     std::optional<bool> agentAlive;
+    bool bufferAvailable = true;  // AllocateTransferBuffer has memory to give
 
     // State.
     std::map<std::u16string, std::vector<std::uint8_t>> files;
@@ -75,6 +76,9 @@ public:
         cancelSeenByDeployment = cancel;
         if (cancel != nullptr && cancel->load()) return false;
         return agentDeploys;
+    }
+    std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer() override {
+        return bufferAvailable ? IDeviceLink::AllocateTransferBuffer() : nullptr;
     }
     CeHandle CreateFile(std::u16string_view path, std::uint32_t access,
                         std::uint32_t disposition) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kelvo/backupfile/byte_stream.h>
 #include <kelvo/backupfile/writer.h>
+#include <kelvo/jobs/backup_job.h>
 #include <kelvo/jobs/restore_job.h>
 
 #include "fake_device.h"
@@ -379,6 +380,39 @@ TEST_F(SafetyCopyTest, AnExistingFileAtThePathIsLeftAsItWasOnFailure) {
     RunWithCopy();
     EXPECT_EQ(ReadBytes(copy_), Pattern(10, 1));
     EXPECT_FALSE(HandheldTouched());
+}
+
+// Without a transfer buffer no job that moves files begins: each says why
+// ("Other") and leaves the handheld and the PC as they were.
+TEST_F(SafetyCopyTest, NoTransferBufferEndsEveryFileJobBeforeItBegins) {
+    struct Case {
+        const char* name;
+        void (*run)(link::JobProgress&, IDeviceLink&, const JobTiming&);
+        bool copy;
+    };
+    const auto target = folder_.path() / "new.cvs";
+    for (const Case& c : {Case{"backup", RunBackupJob, false}, Case{"restore", RunRestoreJob, true},
+                          Case{"restore without copy", RunRestoreJob, false},
+                          Case{"safety copy", RunSafetyCopyJob, true}}) {
+        SCOPED_TRACE(c.name);
+        FakeDevice device;
+        device.bufferAvailable = false;
+        device.files = device_.files;
+        device.scriptFor = device_.scriptFor;
+        const bool backup = c.run == RunBackupJob;
+        FakeProgress progress(
+            link::JobInputs{backup ? link::JobMode::Backup : link::JobMode::Restore, u"new",
+                            backup ? target : source_, true, true});
+        if (c.copy) progress.SetSafetyCopyPath(copy_);
+        c.run(progress, device, kTiming);
+        EXPECT_THAT(progress.results, ElementsAre(kelvo::base::IDCANCEL));
+        EXPECT_EQ(progress.Outcome().failure, link::JobFailure::Other);
+        EXPECT_EQ(progress.SafetyCopy(), link::SafetyCopyOutcome::NotAsked);
+        EXPECT_THAT(device.commands, IsEmpty());
+        EXPECT_FALSE(device.files.contains(std::u16string(base::kRestoreFilePath)));
+        EXPECT_EQ(device.openHandles, 0);
+        EXPECT_THAT(folder_.Names(), ElementsAre("Mine.cvs"));
+    }
 }
 
 TEST(ReadOddCount, ReadsTheValueOrZero) {

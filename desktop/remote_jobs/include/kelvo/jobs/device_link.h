@@ -3,11 +3,13 @@
 // read as their step-by-step exchanges and tests can script the far end.
 #pragma once
 
+#include <kelvo/link/agent_deployment.h>
 #include <kelvo/link/rapi.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,11 @@ public:
     // The presence test, then the deployment when the agent is absent.
     // `cancel` is the running job's cancel flag, or null.
     virtual bool EnsureAgent(const std::atomic<bool>* cancel) = 0;
+    // The job's transfer buffer of link::kTransferBlockBytes; none when it
+    // cannot be had (a test's link may refuse it).
+    virtual std::unique_ptr<std::uint8_t[]> AllocateTransferBuffer() {
+        return link::AllocateTransferBuffer();
+    }
 
     // INVALID_HANDLE_VALUE on failure.
     virtual CeHandle CreateFile(std::u16string_view path, std::uint32_t access,

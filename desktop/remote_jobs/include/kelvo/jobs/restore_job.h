@@ -23,7 +23,7 @@ void RunRestoreJob(link::JobProgress& progress, IDeviceLink& device, const JobTi
 // The safety copy alone, made as RunRestoreJob makes it, for a front end
 // that asks its question between the copy and the restore. Ends the window
 // with IDOK when the copy was made; a handheld busy with another job is
-// left alone (the outcome says so).
+// left alone, and the outcome says why a copy that never began did not.
 void RunSafetyCopyJob(link::JobProgress& progress, IDeviceLink& device,
                       const JobTiming& timing = {});
 
