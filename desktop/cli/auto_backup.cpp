@@ -1,5 +1,6 @@
 #include "auto_backup.h"
 
+#include <kelvo/files/place_file.h>
 #include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/profile/AutomaticBackups.h>
@@ -21,7 +22,6 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "interrupt.h"
-#include "place_file.h"
 
 namespace kelvo::cli {
 namespace {
@@ -98,7 +98,7 @@ int RunAutomaticBackup(Session& session, bool untilRemoved) {
         Report(Text(resources::kTextSameAsLastAutomaticBackup, Local(last)));
     } else {
         std::string why;
-        if (!PlaceFile(made, FsPath(path), &why))
+        if (!files::PlaceFile(made, FsPath(path), &why))
             return Fail(kVerb, Text(resources::kTextCannotCreate, Local(path), why),
                         kExitJobFailed);
         profile::RecordBackup(settings, path, QDateTime::currentDateTimeUtc());

@@ -1,9 +1,9 @@
 // kelvo restore [--yes] [--no-safety-copy] FILE: the restore page's checks,
 // the whole-file check, a safety copy of what the handheld holds, a
 // confirmation that gives the counts, the job and its report.
+#include <kelvo/jobs/pending_safety_copy.h>
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
-#include <kelvo/link/private_temp_dir.h>
 #include <kelvo/link/probes.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/DataFolder.h>
@@ -15,15 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "console.h"
 #include "console_progress.h"
 #include "exit_codes.h"
-#include "place_file.h"
 #include "session.h"
 #include "standard_streams.h"
 #include "verbs.h"
@@ -123,17 +120,6 @@ std::optional<std::string> ChangedSinceWritten(const std::filesystem::path& file
                 Local(profile::WrittenDate(record.written)));
 }
 
-// Why the safety copy, made in a private folder, cannot go to `target` in
-// the data folder; none once it is there.
-std::optional<link::SafetyCopyOutcome> PlaceSafetyCopy(const std::filesystem::path& made,
-                                                       const std::filesystem::path& target) {
-    std::string why;
-    if (PlaceFile(made, target, &why)) return std::nullopt;
-    return why == std::strerror(ENOSPC) || why == std::strerror(EDQUOT)
-               ? link::SafetyCopyOutcome::NoRoom
-               : link::SafetyCopyOutcome::FolderNotWritable;
-}
-
 int RunRestore(const RestoreOptions& line, Session& session) {
     if (line.file.empty()) return session.UsageFault("FILE.cvs is empty");
     const std::string name = FileName(line.file, false);
@@ -184,7 +170,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     // private folder and goes into the data folder only after a yes: a no
     // leaves nothing behind.
     const bool simReady = link::IsSimReady();
-    std::optional<link::PrivateTempDir> countingFolder;
+    std::optional<jobs::PendingSafetyCopy> pending;
     std::filesystem::path copyPath;
     std::filesystem::path keptPath;
     const QString dataFolder = line.noSafetyCopy ? QString() : profile::PrepareDataFolder();
@@ -196,9 +182,9 @@ int RunRestore(const RestoreOptions& line, Session& session) {
                 .toStdString();
     }
     if (!line.yes) {
-        countingFolder = link::PrivateTempDir::Create();
-        if (!countingFolder) return Fail(kVerb, CannotCreateTemporaryFolder(), kExitJobFailed);
-        copyPath = countingFolder->path() / "counts.cvs";
+        pending = jobs::PendingSafetyCopy::Create();
+        if (!pending) return Fail(kVerb, CannotCreateTemporaryFolder(), kExitJobFailed);
+        copyPath = pending->path();
     } else {
         copyPath = keptPath;
     }
@@ -220,9 +206,13 @@ int RunRestore(const RestoreOptions& line, Session& session) {
                 kVerb,
                 Text(resources::kTextNotStartedLine) + " " + Text(resources::kTextNoDeviceLine),
                 kExitNoDevice);
+        // A job that never began (no memory for its transfers) says why.
+        if (!made && copy.outcome == link::SafetyCopyOutcome::NotAsked && copy.job.failed())
+            return JobFailed(kVerb, device, copy.job, base::JobKind::Restore,
+                             Text(resources::kTextJobFailed));
         if (!made) {
             const QString folder =
-                QDir::cleanPath(countingFolder ? PcPath(countingFolder->path()) : dataFolder);
+                QDir::cleanPath(pending ? PcPath(pending->folder()) : dataFolder);
             return Fail(kVerb,
                         Text(resources::kTextNotStartedLine) + " " +
                             SafetyCopyFailure(copy.outcome, folder),
@@ -235,15 +225,15 @@ int RunRestore(const RestoreOptions& line, Session& session) {
                      Text(resources::kTextRestoreCannotCancel).c_str());
         if (!AskYes(CountsQuestion(copy.counts, check, file)))
             return Fail(kVerb, Text(resources::kTextCancelled), kExitJobFailed);
-        if (!keptPath.empty()) {
-            if (const auto placed = PlaceSafetyCopy(copyPath, keptPath))
-                return Fail(kVerb,
-                            Text(resources::kTextNotStartedLine) + " " +
-                                SafetyCopyFailure(*placed, dataFolder),
-                            kExitJobFailed);
-        }
+        const link::SafetyCopyOutcome kept =
+            keptPath.empty() ? link::SafetyCopyOutcome::Made : pending->Keep(keptPath);
+        if (kept != link::SafetyCopyOutcome::Made)
+            return Fail(
+                kVerb,
+                Text(resources::kTextNotStartedLine) + " " + SafetyCopyFailure(kept, dataFolder),
+                kExitJobFailed);
     }
-    countingFolder.reset();
+    pending.reset();
 
     std::string undoLine;
     if (!keptPath.empty()) {

@@ -3,7 +3,10 @@
 // and no file removed that the program did not make or that changed since.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <kelvo/jobs/pending_safety_copy.h>
 #include <kelvo/jobs/safety_copy.h>
+#include <kelvo/testing/scoped_variable.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -213,6 +216,63 @@ TEST_F(SafetyCopyFiles, ALinkIsNotACopy) {
     EXPECT_FALSE(RecordSafetyCopy(folder_.path() / "link.cvs"));
     EXPECT_FALSE(RecordSafetyCopy(folder_.path() / "missing.cvs"));
     EXPECT_TRUE(IsUnchangedSafetyCopy(copy));
+}
+
+// The copy a question is asked with: made in a folder of its own that only
+// this user can enter, moved whole to where it is kept after a yes, and
+// gone with its folder otherwise.
+class PendingSafetyCopyTest : public ::testing::Test {
+protected:
+    TempFolder temp_;
+    TempFolder data_;
+    kelvo::testing::ScopedVariable tmpdir_{"TMPDIR", temp_.path().c_str()};
+};
+
+TEST_F(PendingSafetyCopyTest, ACopyNotKeptGoesWithItsFolder) {
+    {
+        std::optional<PendingSafetyCopy> pending = PendingSafetyCopy::Create();
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->folder().parent_path(), temp_.path());
+        EXPECT_EQ(pending->path().parent_path(), pending->folder());
+        struct stat info {};
+        ASSERT_EQ(stat(pending->folder().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        WriteBytes(pending->path(), Pattern(100, 7));
+    }
+    EXPECT_THAT(temp_.Names(), IsEmpty());
+    EXPECT_THAT(data_.Names(), IsEmpty());
+}
+
+TEST_F(PendingSafetyCopyTest, KeptItMovesWholeToItsNameAndLeavesNothingBehind) {
+    const auto target = data_.path() / "Before restore 2027-01-04 11-30-00.cvs";
+    {
+        std::optional<PendingSafetyCopy> pending = PendingSafetyCopy::Create();
+        ASSERT_TRUE(pending);
+        WriteBytes(pending->path(), Pattern(2'000, 3));
+        EXPECT_EQ(pending->Keep(target), link::SafetyCopyOutcome::Made);
+        EXPECT_FALSE(std::filesystem::exists(pending->path()));
+    }
+    EXPECT_EQ(ReadBytes(target), Pattern(2'000, 3));
+    EXPECT_THAT(temp_.Names(), IsEmpty());
+}
+
+TEST_F(PendingSafetyCopyTest, AFolderItCannotGoToIsSaidAndGetsNothing) {
+    WriteBytes(data_.path() / "file", Pattern(1, 1));
+    for (const auto& target :
+         {data_.path() / "gone" / "copy.cvs", data_.path() / "file" / "copy.cvs"}) {
+        std::optional<PendingSafetyCopy> pending = PendingSafetyCopy::Create();
+        ASSERT_TRUE(pending);
+        WriteBytes(pending->path(), Pattern(10, 1));
+        EXPECT_EQ(pending->Keep(target), link::SafetyCopyOutcome::FolderNotWritable) << target;
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    EXPECT_THAT(data_.Names(), ElementsAre("file"));
+    EXPECT_THAT(temp_.Names(), IsEmpty());
+}
+
+TEST_F(PendingSafetyCopyTest, NoPrivateFolderNoCopy) {
+    const kelvo::testing::ScopedVariable nowhere("TMPDIR", (temp_.path() / "gone").c_str());
+    EXPECT_FALSE(PendingSafetyCopy::Create());
 }
 
 }  // namespace

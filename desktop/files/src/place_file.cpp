@@ -1,6 +1,5 @@
-#include "place_file.h"
-
 #include <kelvo/files/contacts_files.h>
+#include <kelvo/files/place_file.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kelvo::cli {
+namespace kelvo::files {
 
 bool PlaceFile(const std::filesystem::path& made, const std::filesystem::path& target,
                std::string* why) {
@@ -25,7 +24,7 @@ bool PlaceFile(const std::filesystem::path& made, const std::filesystem::path& t
         *why = std::strerror(error ? error.value() : EIO);
         return false;
     }
-    return files::ReplaceFile(target, bytes, why);
+    return ReplaceFile(target, bytes, why);
 }
 
-}  // namespace kelvo::cli
+}  // namespace kelvo::files

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-namespace kelvo::cli {
+namespace kelvo::files {
 
 // False, with the system's reason in `why`, when `made` cannot go to
 // `target`; nothing is left at `target` then.
 bool PlaceFile(const std::filesystem::path& made, const std::filesystem::path& target,
                std::string* why);
 
-}  // namespace kelvo::cli
+}  // namespace kelvo::files
