@@ -1,8 +1,10 @@
 #include "RestorePage.h"
 
 #include <kelvo/base/dialog_result.h>
+#include <kelvo/jobs/pending_safety_copy.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/profile/BackupRecords.h>
+#include <kelvo/profile/FilePath.h>
 #include <kelvo/profile/SafetyCopies.h>
 #include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
@@ -18,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
 #include "ContactsFileRules.h"
 #include "DialogControls.h"
@@ -30,6 +33,8 @@ namespace kelvo::app {
 
 using kelvo::base::IDOK;
 using kelvo::link::SafetyCopyOutcome;
+using kelvo::profile::FsPath;
+using kelvo::profile::PcPath;
 
 namespace {}  // namespace
 
@@ -227,52 +232,99 @@ void RestorePage::OnRestore() {
     if (RefuseChangedBackup(path)) {
         return;
     }
-    // What will replace the handheld's contacts, by the name the list gives it.
+    // What the handheld holds now is saved first: the way back, and what the
+    // question tells the user will be replaced. It is made in a folder of
+    // the program's own and joins the data folder only after a yes, so a no
+    // leaves nothing behind. The SIM entries are saved when the card can be
+    // read.
+    const bool simReady = m_handheld.SimCardUsable();
+    std::optional<jobs::PendingSafetyCopy> pending = jobs::PendingSafetyCopy::Create();
+    if (!pending) {
+        ShowNotStarted(SafetyCopyOutcome::FolderNotWritable, QDir::tempPath());
+        return;
+    }
+    const SafetyCopyRun copy = RunSafetyCopy(pending->path(), simReady);
+    if (copy.outcome != SafetyCopyOutcome::Made) {
+        if (copy.outcome == SafetyCopyOutcome::NotAsked ||
+            copy.outcome == SafetyCopyOutcome::Cancelled) {
+            // Refused before it began (busy, gone), or cancelled.
+            m_host.ShowJobFailure(copy.job, kelvo::base::JobKind::Restore, QString());
+        } else {
+            ShowNotStarted(copy.outcome, PcPath(pending->folder()));
+        }
+        return;
+    }
+
+    // What will replace what, the file by the name the list gives it; the
+    // page itself says what a restore does.
     const QLocale locale = resources::TextLocale();
-    const QString question = resources::LoadText(resources::kTextRestoreQuestionNamed)
-                                 .arg(locale.toString(file.deviceCount),
-                                      locale.toString(file.simCount), DisplayName(path));
-    if (m_host.ShowMessage(resources::kTextRestoreConfirmCaption, true,
-                           resources::LoadText(resources::kTextRestoreDescription),
-                           resources::LoadText(resources::kTextRestoreCannotCancel), question,
+    const QString question =
+        resources::LoadText(resources::kTextRestoreCountsQuestion)
+            .arg(locale.toString(copy.counts.device), locale.toString(copy.counts.sim),
+                 locale.toString(file.deviceCount), locale.toString(file.simCount),
+                 DisplayName(path));
+    if (m_host.ShowMessage(resources::kTextRestoreConfirmCaption, true, question,
+                           resources::LoadText(resources::kTextRestoreCannotCancel), {},
                            resources::kTextRestoreButton, true) != IDOK) {
         return;
     }
 
-    // What the handheld holds now is saved first: the way back. The SIM
-    // entries are saved when the card can be read.
-    const bool simReady = m_handheld.SimCardUsable();
+    QDir().mkpath(m_strDataFolder);
     const QString safetyCopy = kelvo::profile::NewSafetyCopyPath(
         m_strDataFolder, resources::LoadText(resources::kTextSafetyCopyPrefix),
         QDateTime::currentDateTime());
-    SafetyCopyOutcome outcome = SafetyCopyOutcome::NotAsked;
+    const SafetyCopyOutcome kept = pending->Keep(FsPath(safetyCopy));
+    pending.reset();
+    if (kept != SafetyCopyOutcome::Made) {
+        ShowNotStarted(kept, m_strDataFolder);
+        return;
+    }
+    KeepSafetyCopy(safetyCopy);
+
+    // The copy is made: the restore does not make it again.
     kelvo::link::JobOutcome jobOutcome;
     const int result =
         m_host.RunProgress(resources::kTextRestoreProgressTitle, kelvo::link::JobMode::Restore,
-                           QString(), path, true, simReady, safetyCopy, &outcome, &jobOutcome);
-    if (outcome == SafetyCopyOutcome::Made) {
-        KeepSafetyCopy(safetyCopy);
-    } else if (outcome != SafetyCopyOutcome::NotAsked) {
-        ShowNotStarted(outcome);
-        return;
-    }
-
+                           QString(), path, true, simReady, QString(), nullptr, &jobOutcome);
     if (result == IDOK) {
         // Where the contacts the handheld held are, by the name the list
         // gives them: restoring that undoes this restore.
-        const QString undo = outcome == SafetyCopyOutcome::Made
-                                 ? resources::LoadText(resources::kTextSafetyCopyUndo)
-                                       .replace(QStringLiteral("%s"), DisplayName(safetyCopy))
-                                 : QString();
+        const QString undo = resources::LoadText(resources::kTextSafetyCopyUndo)
+                                 .replace(QStringLiteral("%s"), DisplayName(safetyCopy));
         const QString odd = OddCountLine(m_handheld.ReadOddCount());
         const QString reset = resources::LoadText(resources::kTextResetDeviceLine);
         m_host.ShowMessage(resources::kTextRestoreCompleteCaption, false,
                            resources::LoadText(resources::kTextRestoreCompleteLine), undo,
                            odd.isEmpty() ? reset : reset + u' ' + odd, resources::kTextOk, false);
     } else {
-        m_host.ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore,
-                              outcome == SafetyCopyOutcome::Made ? safetyCopy : QString());
+        m_host.ShowJobFailure(jobOutcome, kelvo::base::JobKind::Restore, safetyCopy);
     }
+}
+
+RestorePage::SafetyCopyRun RestorePage::RunSafetyCopy(const std::filesystem::path& copy, bool sim) {
+    // A backup of the handheld into the copy, as the backup's progress
+    // window shows one: nothing is replaced yet, so it may be cancelled.
+    const QString path = PcPath(copy);
+    CProgressDialog progress(&m_host.Window());
+    progress.Setup(resources::LoadText(resources::kTextRestoreProgressTitle),
+                   kelvo::link::JobMode::Backup, QString(), path, true, sim);
+    progress.SetOwnTexts(resources::LoadText(resources::kTextSavingFirst),
+                         resources::LoadText(resources::kTextBackupProgressNotice));
+    progress.SetSafetyCopyPath(path);
+    progress.SetJob(m_handheld.SafetyCopyJob());
+    const int result = progress.DoModal();
+    // Read once the worker has ended (or been left behind); a worker left
+    // behind still running has made no copy the page may rely on.
+    SafetyCopyRun run;
+    if (const auto job = progress.Progress()) {
+        run.outcome = job->SafetyCopy();
+        run.counts = job->SafetyCopyCounts();
+        run.job = job->Outcome();
+    }
+    // A Cancel that came as the copy was done still means no.
+    if (result != IDOK && run.outcome == SafetyCopyOutcome::Made)
+        run.outcome = SafetyCopyOutcome::Cancelled;
+    return run;
 }
 
 bool RestorePage::RefuseChangedBackup(const QString& path) {
@@ -316,16 +368,16 @@ void RestorePage::KeepSafetyCopy(const QString& path) {
     }
 }
 
-void RestorePage::ShowNotStarted(SafetyCopyOutcome outcome) {
+void RestorePage::ShowNotStarted(SafetyCopyOutcome outcome, const QString& folder) {
     QString reason;
     switch (outcome) {
         case SafetyCopyOutcome::FolderNotWritable:
             reason = resources::LoadText(resources::kTextFolderNotWritable)
-                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strDataFolder));
+                         .replace(QStringLiteral("%s"), QDir::cleanPath(folder));
             break;
         case SafetyCopyOutcome::NoRoom:
             reason = resources::LoadText(resources::kTextNoRoom)
-                         .replace(QStringLiteral("%s"), QDir::cleanPath(m_strDataFolder));
+                         .replace(QStringLiteral("%s"), QDir::cleanPath(folder));
             break;
         case SafetyCopyOutcome::HandheldFailed:
             reason = resources::LoadText(resources::kTextHandheldStopped);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -104,7 +105,15 @@ private:
     // After a restore's safety copy was made: it joins the catalogue (and
     // the list) and the records; copies rotated out leave both.
     void KeepSafetyCopy(const QString& path);
-    void ShowNotStarted(link::SafetyCopyOutcome outcome);
+    // "Restore Not Started", the reason naming `folder` where it is at fault.
+    void ShowNotStarted(link::SafetyCopyOutcome outcome, const QString& folder);
+    // The restore's safety copy alone, into `copy`, in the progress window.
+    struct SafetyCopyRun {
+        link::SafetyCopyOutcome outcome = link::SafetyCopyOutcome::NotAsked;
+        link::JobProgress::CopyCounts counts;  // what the copy holds
+        link::JobOutcome job;                  // why it did not begin, when it did not
+    };
+    SafetyCopyRun RunSafetyCopy(const std::filesystem::path& copy, bool sim);
     // The list's contacts files (RestorePageContacts.cpp): "Export..." in
     // its context menu, and the vCards "Add..." turns into backup files.
     void SetUpExportAction();

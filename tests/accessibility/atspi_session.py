@@ -237,10 +237,10 @@ def session(reader, args, texts, phone, program):
     question = alert(581)
     read = [node.name for node in (question.getChildAtIndex(i) for i in range(question.childCount))
             if reader.showing(node) and node.getRoleName() in ("image", "label", "push button")]
-    # The last line names the file and its counts.
-    named = re.compile("^" + re.sub(r"%[1-9]", ".+", re.escape(T("RestoreQuestionNamed")).replace("\\%", "%")) + "$")
-    expect(len(read) >= 6 and read[:3] == [T("WarningPicture"), T(580), T(582)] and named.match(read[3])
-           and read[4:6] == [T(576), T(534)],
+    # The first line says what the handheld holds and what replaces it.
+    named = re.compile("^" + re.sub(r"%[1-9]", ".+", re.escape(T("RestoreCountsQuestion")).replace("\\%", "%")) + "$")
+    expect(len(read) >= 5 and read[0] == T("WarningPicture") and named.match(read[1])
+           and read[2:5] == [T(582), T(576), T(534)],
            f"the question reads in the order it shows: {read}")
     answer(question, 576)
     answer(alert(585), 533)

@@ -2,8 +2,8 @@
 // A handheld link that answers as a page test tells it, with no handheld
 // process behind it: whether a handheld answers, whether its SIM card can
 // be used, how far a job gets before it fails, how a restore's safety copy
-// goes, and what the network job ends with. It records what the window
-// asked of it.
+// goes and what it finds, and what the network job ends with. It records
+// what the window asked of it.
 //
 //   FakeHandheldLink handheld;
 //   handheld.answers.simUsable = false;
@@ -15,6 +15,7 @@
 #include <kelvo/link/job_progress.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kelvo::app::testing {
@@ -42,10 +44,17 @@ public:
         bool goneWhenJobFails = false;
         // What a failed job (or the network job) says went wrong.
         link::JobOutcome failure;
-        // A restore's safety copy: anything but Made ends the job before
-        // the restore begins, the handheld left as it was.
+        // A restore's safety copy (SafetyCopyJob): anything but Made ends
+        // it with the handheld left as it was.
         link::SafetyCopyOutcome safetyCopy = link::SafetyCopyOutcome::Made;
-        // What a completed backup writes to its target.
+        // What the safety copy finds on the handheld.
+        link::JobProgress::CopyCounts handheldCounts{7, 3};
+        // The safety copy job alone ends with this before it begins (the
+        // handheld busy, no memory for the transfers).
+        link::JobOutcome copyRefused;
+        // The safety copy job alone runs until the window cancels it.
+        bool copyWaitsForCancel = false;
+        // What a completed backup writes to its target (and a safety copy).
         std::string backupBytes = std::string(4, '\0');
         std::int32_t oddCount = 0;
         std::uint32_t cutTexts = 0;  // "CutTexts" after a backup
@@ -59,7 +68,8 @@ public:
         std::string safetyCopyPath;
         int stepsDone = 0;  // of the job proper, after any safety copy
         bool restoreBegan = false;
-        int result = 0;  // IDOK or IDCANCEL
+        int result = 0;         // IDOK or IDCANCEL
+        bool copyOnly = false;  // the restore's safety copy alone (SafetyCopyJob)
     };
 
     // What the window asked, besides the jobs.
@@ -88,6 +98,11 @@ public:
         // its record outlives the fake with the worker.
         return [answers = answers, state = m_state, mode](link::JobProgress& progress) {
             RunJob(answers, *state, mode, progress);
+        };
+    }
+    link::JobFunction SafetyCopyJob() override {
+        return [answers = answers, state = m_state](link::JobProgress& progress) {
+            RunCopyJob(answers, *state, progress);
         };
     }
 
@@ -135,6 +150,51 @@ private:
 
     bool Present() const { return answers.present && !m_state->gone.load(); }
 
+    static void Record(State& state, const JobRun& run) {
+        const std::lock_guard lock(state.mutex);
+        state.runs.push_back(run);
+    }
+
+    // What the handheld holds saved, as RunSafetyCopyJob saves it: the
+    // bytes a backup writes.
+    static void RunCopyJob(const Answers& answers, State& state, link::JobProgress& progress) {
+        JobRun run{link::JobMode::Restore, progress.Inputs(), progress.SafetyCopyPath().string()};
+        run.copyOnly = true;
+        const auto end = [&](int result) {
+            run.result = result;
+            Record(state, run);
+            progress.EndDialog(result);
+        };
+        if (answers.copyRefused.failed()) {
+            progress.SetOutcome(answers.copyRefused);
+            end(kelvo::base::IDCANCEL);
+            return;
+        }
+        progress.BeginStage(link::JobStage::SafetyCopy);
+        while (answers.copyWaitsForCancel && !progress.IsCancelled()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (progress.IsCancelled()) {
+            progress.SetSafetyCopy(link::SafetyCopyOutcome::Cancelled);
+            end(kelvo::base::IDCANCEL);
+            return;
+        }
+        if (answers.safetyCopy == link::SafetyCopyOutcome::Made &&
+            !WriteFile(progress.SafetyCopyPath().string(), answers.backupBytes)) {
+            progress.SetSafetyCopy(link::SafetyCopyOutcome::FolderNotWritable);
+            end(kelvo::base::IDCANCEL);
+            return;
+        }
+        progress.SetSafetyCopy(answers.safetyCopy);
+        if (answers.safetyCopy != link::SafetyCopyOutcome::Made) {
+            end(kelvo::base::IDCANCEL);
+            return;
+        }
+        progress.SetSafetyCopyCounts(answers.handheldCounts);
+        progress.SetBarPos(100);
+        end(kelvo::base::IDOK);
+    }
+
     static void RunJob(const Answers& answers, State& state, link::JobMode mode,
                        link::JobProgress& progress) {
         JobRun run{mode, progress.Inputs(), progress.SafetyCopyPath().string()};
@@ -142,31 +202,10 @@ private:
             run.result = result;
             if (result != kelvo::base::IDOK) progress.SetOutcome(answers.failure);
             if (result != kelvo::base::IDOK && answers.goneWhenJobFails) state.gone = true;
-            {
-                const std::lock_guard lock(state.mutex);
-                state.runs.push_back(run);
-            }
+            Record(state, run);
             progress.EndDialog(result);
         };
         const bool restore = progress.Inputs().mode == link::JobMode::Restore;
-        if (restore && !progress.SafetyCopyPath().empty()) {
-            progress.BeginStage(link::JobStage::SafetyCopy);
-            // The file to restore stands in for what the handheld held.
-            std::error_code error;
-            if (answers.safetyCopy == link::SafetyCopyOutcome::Made &&
-                !std::filesystem::copy_file(progress.Inputs().targetPath, progress.SafetyCopyPath(),
-                                            std::filesystem::copy_options::overwrite_existing,
-                                            error)) {
-                progress.SetSafetyCopy(link::SafetyCopyOutcome::FolderNotWritable);
-                end(kelvo::base::IDCANCEL);
-                return;
-            }
-            progress.SetSafetyCopy(answers.safetyCopy);
-            if (answers.safetyCopy != link::SafetyCopyOutcome::Made) {
-                end(kelvo::base::IDCANCEL);
-                return;
-            }
-        }
         if (restore) {
             progress.BeginStage(link::JobStage::Restore);
             run.restoreBegan = true;

@@ -257,13 +257,15 @@ TEST_F(RestoreListTest, TheContactsWindowsRestoreActsOnTheFileItShows) {
     QTest::mouseClick(contacts->RestoreButton(), Qt::LeftButton);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, resources::LoadText(resources::kTextRestoreConfirmCaption));
-    EXPECT_EQ(boxes.Shown()[0].lines[2],
-              resources::LoadText(resources::kTextRestoreQuestionNamed)
-                  .arg(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("Shown")));
+    EXPECT_EQ(boxes.Shown()[0].lines[0],
+              QStringLiteral("The handheld holds 7 contacts and 3 SIM entries. Replace them with "
+                             "the 5 contacts and 0 SIM entries of Shown?"));
     EXPECT_EQ(
         QFileInfo(W()->Restore().Catalogue()[static_cast<std::size_t>(List()->currentRow())].path),
         QFileInfo(shown));
-    EXPECT_TRUE(m_handheld.JobsRun().empty()) << "Cancel restored nothing";
+    // Only the safety copy the question was asked with was taken.
+    ASSERT_EQ(m_handheld.JobsRun().size(), 1u);
+    EXPECT_TRUE(m_handheld.JobsRun()[0].copyOnly) << "Cancel restored nothing";
 }
 
 TEST_F(RestoreListTest, TheContextMenuOpensFromTheMenuKeyAndShiftF10AtTheChosenLine) {

@@ -6,17 +6,21 @@
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/contacts_export/contact_book.h>
 #include <kelvo/link/job_progress.h>
+#include <kelvo/profile/SafetyCopies.h>
 #include <kelvo/skin/CSkinButton.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -25,6 +29,7 @@
 
 #include "BackupSummary.h"
 #include "CMainDialog.h"
+#include "CProgressDialog.h"
 #include "MainDialogFileDialogs.h"
 #include "fake_handheld_link.h"
 #include "mainwindow_test_support.h"
@@ -38,8 +43,9 @@ using namespace testing;
 
 const ExpectedBox kInvalid{resources::kTextInvalidFileCaption, Warning,
                            resources::kTextInvalidFileLine, resources::kTextOk, false};
-const ExpectedBox kConfirm{resources::kTextRestoreConfirmCaption, Warning,
-                           resources::kTextRestoreDescription, resources::kTextRestoreButton, true};
+// The question's first line gives the counts; the tests check it themselves.
+const ExpectedBox kConfirm{resources::kTextRestoreConfirmCaption, Warning, kMadeLine,
+                           resources::kTextRestoreButton, true};
 const ExpectedBox kComplete{resources::kTextRestoreCompleteCaption, Information,
                             resources::kTextRestoreCompleteLine, resources::kTextOk, false};
 const ExpectedBox kNotStarted{resources::kTextNotStartedCaption, Warning,
@@ -125,11 +131,16 @@ TEST_P(RestoreOntoASmallSim, ReportsTheContactsThatDidNotFit) {
     ASSERT_EQ(boxes.Shown().size(), 2u);
     const ShownMessageBox& confirm = boxes.Shown()[0];
     EXPECT_EQ(confirm.lines[1], kelvo::resources::LoadText(resources::kTextRestoreCannotCancel));
-    // The question names the file and what it holds.
+    // The question says what the handheld held, as the safety copy kept
+    // holds it, and what the file holds, by its name.
+    ASSERT_EQ(w->Restore().Catalogue().size(), 2u);
+    const BackupSummary before = ReadBackupSummary(w->Restore().Catalogue()[0].path);
     const BackupSummary file = ReadBackupSummary(s_all);
-    EXPECT_EQ(confirm.lines[2], kelvo::resources::LoadText(resources::kTextRestoreQuestionNamed)
-                                    .arg(QString::number(file.deviceCount),
-                                         QString::number(file.simCount), DisplayName(s_all)));
+    EXPECT_EQ(confirm.lines[0],
+              kelvo::resources::LoadText(resources::kTextRestoreCountsQuestion)
+                  .arg(QString::number(before.deviceCount), QString::number(before.simCount),
+                       QString::number(file.deviceCount), QString::number(file.simCount),
+                       DisplayName(s_all)));
     const ShownMessageBox& done = boxes.Shown()[1];
     EXPECT_TRUE(done.lines[1].startsWith(
         kelvo::resources::LoadText(resources::kTextSafetyCopyUndo).section(u'%', 0, 0)))
@@ -211,67 +222,109 @@ public:
     static inline QString s_damaged;
 };
 
-// One row of the restore page's failure table.
+// The safety copies in the data folder, by name.
+QStringList SafetyCopiesIn(const QString& folder) {
+    return QDir(folder).entryList(
+        {kelvo::resources::LoadText(resources::kTextSafetyCopyPrefix) + QStringLiteral(" *.cvs")},
+        QDir::Files, QDir::Name);
+}
+
+// One row of the restore page's table: the safety copy is taken first, in
+// a folder of the program's own, the question says what it holds, and only
+// after a yes does the copy join the data folder and the restore run,
+// without making it again.
 struct RestoreRow {
     std::string name = {};
     bool present = true;            // a handheld answers
     const QString* file = nullptr;  // the backup file in the catalogue
     bool simUsable = true;
     link::SafetyCopyOutcome safetyCopy = link::SafetyCopyOutcome::Made;
+    link::JobOutcome copyRefused = {};  // the safety copy job ends with it before it begins
     std::optional<int> failAtStep = {};
-    link::JobOutcome failure = {};  // what the failed job says went wrong
-    bool handheldGoesAway = false;  // with the job, which then fails
+    link::JobOutcome failure = {};  // what the failed restore says went wrong
+    bool handheldGoesAway = false;  // with the restore, which then fails
     std::deque<int> answers = {};
     std::vector<ExpectedBox> boxes = {};
-    bool jobRan = false;
-    bool sent = false;  // the restore proper began, after the safety copy
+    QString lastLine = {};  // the last box's first line, when the table gives it
+    bool copied = false;    // the safety copy job ran
+    bool sent = false;      // the restore ran, after the question
 };
 
 void PrintTo(const RestoreRow& row, std::ostream* out) { *out << row.name; }
 
-class RestoreFailureTable : public RestoreFiles,
-                            public ::testing::WithParamInterface<RestoreRow> {};
+class RestoreTable : public RestoreFiles, public ::testing::WithParamInterface<RestoreRow> {};
 
-TEST_P(RestoreFailureTable, ShowsItsBoxesAndSendsOnlyWhenItMay) {
+TEST_P(RestoreTable, ShowsItsBoxesAndKeepsTheCopyOnlyAfterYes) {
     const RestoreRow& row = GetParam();
     FakeHandheldLink handheld;
     handheld.answers.present = row.present;
     handheld.answers.simUsable = row.simUsable;
     handheld.answers.safetyCopy = row.safetyCopy;
+    handheld.answers.copyRefused = row.copyRefused;
     handheld.answers.failAtStep = row.failAtStep;
     handheld.answers.goneWhenJobFails = row.handheldGoesAway;
     handheld.answers.failure = row.failure;
     WriteCatalogue({*row.file});
     ShownMainWindow w(handheld);
+    const QStringList copiesBefore = SafetyCopiesIn(w->AppFolder());
     w.Click(MainId::RestorePageButton);
     MessageBoxRecorder boxes(row.answers);
     w.Click(MainId::Restore);
     ExpectBoxes(boxes.Shown(), row.boxes);
-    const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
-    ASSERT_EQ(jobs.size(), row.jobRan ? 1u : 0u);
-    if (row.jobRan) {
-        EXPECT_EQ(jobs[0].inputs.mode, link::JobMode::Restore);
-        EXPECT_EQ(jobs[0].askedFor, link::JobMode::Restore);
-        EXPECT_EQ(jobs[0].inputs.targetPath, row.file->toStdString());
-        // The safety copy takes the SIM entries only from a card it can read.
-        EXPECT_TRUE(jobs[0].inputs.device);
-        EXPECT_EQ(jobs[0].inputs.sim, row.simUsable);
-        EXPECT_FALSE(jobs[0].safetyCopyPath.empty());
-        EXPECT_EQ(jobs[0].restoreBegan, row.sent);
+    if (!row.lastLine.isEmpty() && !boxes.Shown().empty()) {
+        EXPECT_EQ(boxes.Shown().back().lines[0], row.lastLine);
     }
-    // A restore that failed after its safety copy says where the contacts
-    // the handheld held before are.
-    if (row.failure.failed() && row.jobRan && !boxes.Shown().empty() &&
-        row.boxes.back().caption == kJobFailed.caption) {
-        EXPECT_EQ(boxes.Shown().back().lines[1],
-                  "Saved the handheld's contacts first to " +
-                      QString::fromStdString(jobs[0].safetyCopyPath) +
-                      "; restore that file to undo the restore.");
+
+    const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
+    ASSERT_EQ(jobs.size(), (row.copied ? 1u : 0u) + (row.sent ? 1u : 0u));
+    if (row.copied) {
+        // The SIM entries are saved only from a card that can be read, into
+        // a folder of the program's own that is gone once it is done.
+        const FakeHandheldLink::JobRun& copy = jobs[0];
+        EXPECT_TRUE(copy.copyOnly);
+        EXPECT_TRUE(copy.inputs.device);
+        EXPECT_EQ(copy.inputs.sim, row.simUsable);
+        ASSERT_FALSE(copy.safetyCopyPath.empty());
+        EXPECT_FALSE(
+            QFileInfo::exists(QFileInfo(QString::fromStdString(copy.safetyCopyPath)).path()))
+            << copy.safetyCopyPath;
+    }
+    const QStringList copiesAfter = SafetyCopiesIn(w->AppFolder());
+    QStringList made = copiesAfter;
+    for (const QString& before : copiesBefore) made.removeOne(before);
+    ASSERT_EQ(made.size(), row.sent ? 1 : 0) << "a copy is kept only after a yes";
+    if (row.sent) {
+        const FakeHandheldLink::JobRun& restore = jobs[1];
+        EXPECT_FALSE(restore.copyOnly);
+        EXPECT_EQ(restore.askedFor, link::JobMode::Restore);
+        EXPECT_EQ(restore.inputs.mode, link::JobMode::Restore);
+        EXPECT_EQ(restore.inputs.targetPath, row.file->toStdString());
+        EXPECT_TRUE(restore.safetyCopyPath.empty()) << "the copy is not made again";
+        EXPECT_TRUE(restore.restoreBegan);
+        // The copy kept is listed and recorded as the program's own.
+        const QString kept = w->AppFolder() + made.front();
+        EXPECT_EQ(ReadAll(kept), QByteArray::fromStdString(handheld.answers.backupBytes));
+        QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+        EXPECT_TRUE(kelvo::profile::RecordedSafetyCopies(profile).contains(kept));
+        EXPECT_TRUE(w->Restore().List()->findItems(DisplayName(kept), Qt::MatchExactly).size() ==
+                    1);
+        // The last box names it, as what undoes the restore (a handheld
+        // gone is all the no-device box says).
+        if (row.boxes.back().caption == resources::kTextNoDeviceCaption) return;
+        const QString undo =
+            kelvo::resources::LoadText(resources::kTextSafetyCopyUndo).section(u'%', 0, 0);
+        ASSERT_FALSE(boxes.Shown().empty());
+        const QString named = boxes.Shown().back().lines[1];
+        EXPECT_TRUE(named.startsWith(undo) &&
+                    (named.contains(DisplayName(kept)) || named.contains(kept)))
+            << named.toStdString();
+    } else {
+        EXPECT_EQ(w->Restore().List()->count(), 1) << "nothing joins the list";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, RestoreFailureTable,
+    Rows, RestoreTable,
     ::testing::Values(
         RestoreRow{.name = "NoHandheld",
                    .present = false,
@@ -287,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .simUsable = false,
                    .answers = {IDOK, IDOK},
                    .boxes = {kSimWithCancel, kConfirm, kComplete},
-                   .jobRan = true,
+                   .copied = true,
                    .sent = true},
         RestoreRow{.name = "SimUnusableOnlySimContacts",
                    .file = &RestoreFiles::s_simOnly,
@@ -295,28 +348,48 @@ INSTANTIATE_TEST_SUITE_P(
                    .boxes = {kSimAlone}},
         RestoreRow{.name = "NoContacts", .file = &RestoreFiles::s_empty, .boxes = {kInvalid}},
         RestoreRow{.name = "DamagedFile", .file = &RestoreFiles::s_damaged, .boxes = {kInvalid}},
+        // No: the copy asked with goes, and nothing is recorded.
         RestoreRow{.name = "ConfirmationRefused",
                    .file = &RestoreFiles::s_all,
                    .answers = {IDCANCEL},
-                   .boxes = {kConfirm}},
+                   .boxes = {kConfirm},
+                   .copied = true},
+        RestoreRow{.name = "Restored",
+                   .file = &RestoreFiles::s_all,
+                   .boxes = {kConfirm, kComplete},
+                   .copied = true,
+                   .sent = true},
         RestoreRow{.name = "JobFailedHandheldStillThere",
                    .file = &RestoreFiles::s_all,
                    .failAtStep = 2,
                    .failure = link::JobOutcome::Of(link::JobFailure::HandheldFile),
                    .boxes = {kConfirm, kJobFailed},
-                   .jobRan = true,
+                   .copied = true,
                    .sent = true},
-        RestoreRow{.name = "SafetyCopyFailedNothingSent",
+        // Nothing to ask about without the way back: no question.
+        RestoreRow{.name = "SafetyCopyFailedNothingAsked",
                    .file = &RestoreFiles::s_all,
                    .safetyCopy = link::SafetyCopyOutcome::HandheldFailed,
-                   .boxes = {kConfirm, kNotStarted},
-                   .jobRan = true},
+                   .boxes = {kNotStarted},
+                   .copied = true},
+        RestoreRow{
+            .name = "SafetyCopyFindsTheHandheldBusy",
+            .file = &RestoreFiles::s_all,
+            .copyRefused = link::JobOutcome::BusyWith({base::JobKind::Backup, 1'700'000'000}),
+            .boxes = {kJobFailed},
+            .copied = true},
+        RestoreRow{.name = "SafetyCopyWithoutMemoryForItsTransfers",
+                   .file = &RestoreFiles::s_all,
+                   .copyRefused = link::JobOutcome::Of(link::JobFailure::Other),
+                   .boxes = {kJobFailed},
+                   .lastLine = QStringLiteral("The handheld did not carry out the job."),
+                   .copied = true},
         RestoreRow{.name = "JobFailedHandheldGone",
                    .file = &RestoreFiles::s_all,
                    .failAtStep = 1,
                    .handheldGoesAway = true,
                    .boxes = {kConfirm, kNoDevice},
-                   .jobRan = true,
+                   .copied = true,
                    .sent = true},
         // The handheld went while its agent replaced the contacts: the box
         // says it may still be at it, not merely that it is gone.
@@ -326,16 +399,95 @@ INSTANTIATE_TEST_SUITE_P(
                    .failure = link::JobOutcome::LinkLostAfter(true),
                    .handheldGoesAway = true,
                    .boxes = {kConfirm, kJobFailed},
-                   .jobRan = true,
+                   .copied = true,
                    .sent = true},
         RestoreRow{.name = "HandheldBusy",
                    .file = &RestoreFiles::s_all,
                    .failAtStep = 1,
                    .failure = link::JobOutcome::BusyWith({base::JobKind::Backup, 1'700'000'000}),
                    .boxes = {kConfirm, kJobFailed},
-                   .jobRan = true,
+                   .copied = true,
                    .sent = true}),
     [](const auto& param) { return param.param.name; });
+
+// The question says what the handheld holds, from the copy just taken, and
+// what will replace it, the file by the name the list gives it; counts in
+// the language's own way of writing them.
+TEST_F(RestoreFiles, TheQuestionGivesTheCountsOnBothSides) {
+    struct Case {
+        const char* name;
+        link::JobProgress::CopyCounts handheld;
+        const QString* file;
+        QString question;
+    };
+    const Case cases[] = {
+        {"both",
+         {7, 3},
+         &s_all,
+         QStringLiteral("The handheld holds 7 contacts and 3 SIM entries. Replace them with the 3 "
+                        "contacts and 2 SIM entries of All?")},
+        {"empty handheld",
+         {0, 0},
+         &s_simOnly,
+         QStringLiteral("The handheld holds 0 contacts and 0 SIM entries. Replace them with the 0 "
+                        "contacts and 2 SIM entries of SimOnly?")},
+        {"thousands",
+         {12'345, 250},
+         &s_all,
+         QStringLiteral("The handheld holds 12,345 contacts and 250 SIM entries. Replace them "
+                        "with the 3 contacts and 2 SIM entries of All?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHandheldLink handheld;
+        handheld.answers.handheldCounts = c.handheld;
+        WriteCatalogue({*c.file});
+        ShownMainWindow w(handheld);
+        w.Click(MainId::RestorePageButton);
+        MessageBoxRecorder boxes({IDCANCEL});
+        w.Click(MainId::Restore);
+        ExpectBoxes(boxes.Shown(), {kConfirm});
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].lines[1],
+                  kelvo::resources::LoadText(resources::kTextRestoreCannotCancel));
+        EXPECT_EQ(boxes.Shown()[0].lines[0], c.question);
+        EXPECT_TRUE(boxes.Shown()[0].lines[2].isEmpty());
+    }
+}
+
+// Nothing is replaced while the copy is taken, so its progress window offers
+// Cancel, which asks nothing more and leaves nothing behind.
+TEST_F(RestoreFiles, TheSafetyCopyCanBeCancelled) {
+    FakeHandheldLink handheld;
+    handheld.answers.copyWaitsForCancel = true;
+    WriteCatalogue({s_all});
+    ShownMainWindow w(handheld);
+    const QStringList copiesBefore = SafetyCopiesIn(w->AppFolder());
+    w.Click(MainId::RestorePageButton);
+    bool cancelOffered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr || !progress->isVisible()) return;
+        poll.stop();
+        cancelOffered = progress->CancelButton()->isVisible();
+        EXPECT_EQ(progress->BackupHeadline()->text(),
+                  kelvo::resources::LoadText(resources::kTextSavingFirst));
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+    });
+    poll.start(10);
+    MessageBoxRecorder boxes;
+    w.Click(MainId::Restore);
+    EXPECT_TRUE(cancelOffered);
+    ExpectBoxes(boxes.Shown(), {});
+    const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].copyOnly);
+    EXPECT_EQ(jobs[0].result, IDCANCEL);
+    EXPECT_FALSE(
+        QFileInfo::exists(QFileInfo(QString::fromStdString(jobs[0].safetyCopyPath)).path()));
+    EXPECT_EQ(SafetyCopiesIn(w->AppFolder()), copiesBefore);
+}
 
 // A restore that fails on a real handheld, before or after the safety copy.
 struct ServedFailureCase {
@@ -368,20 +520,19 @@ TEST_P(RestoreFailsOnAServedHandheld, ShowsItsBoxesAndSendsOnlyWhenItMay) {
         c.sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, RestoreFailsOnAServedHandheld,
-                         ::testing::Values(
-                             // The agent cannot start: no safety copy, so nothing is sent.
-                             ServedFailureCase{"SafetyCopyFailed",
-                                               QStringLiteral("proc.startfail 1000"),
-                                               {kConfirm, kNotStarted},
-                                               false},
-                             // The file sent cannot be written whole: the job fails and says why.
-                             ServedFailureCase{
-                                 "SendFailed",
-                                 QStringLiteral("fs.writefail:\\Windows\\RestoreContacts.cvs"),
-                                 {kConfirm, kJobFailed},
-                                 true}),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RestoreFailsOnAServedHandheld,
+    ::testing::Values(
+        // The agent cannot start: no safety copy, so nothing is
+        // asked or sent.
+        ServedFailureCase{
+            "SafetyCopyFailed", QStringLiteral("proc.startfail 1000"), {kNotStarted}, false},
+        // The file sent cannot be written whole: the job fails and says why.
+        ServedFailureCase{"SendFailed",
+                          QStringLiteral("fs.writefail:\\Windows\\RestoreContacts.cvs"),
+                          {kConfirm, kJobFailed},
+                          true}),
+    [](const auto& param) { return param.param.name; });
 
 // A byte flipped inside a text of a backup the page wrote passes the
 // whole-file check; the page asks first, Yes or No with No the keyboard's
@@ -434,6 +585,10 @@ TEST_F(RestorePageTest, AChangedBackupIsRestoredOnlyAfterYes) {
                                  resources::kTextYes, true},
                                 kConfirm,
                                 kComplete});
+    // What the handheld holds comes from the copy taken before the question.
+    EXPECT_EQ(boxes.Shown()[1].lines[0],
+              QStringLiteral("The handheld holds 5 contacts and 3 SIM entries. Replace them with "
+                             "the 5 contacts and 3 SIM entries of Changed?"));
     ASSERT_EQ(handheld.Run(QStringLiteral("contacts"),
                            {QStringLiteral("list"), QStringLiteral("--json")}, &after),
               0);

@@ -316,8 +316,7 @@ const std::vector<Box> kBoxes{
      false},  // not a backup file
     {resources::kTextRestoreConfirmCaption,
      true,
-     {resources::kTextRestoreDescription, resources::kTextRestoreCannotCancel,
-      resources::kTextRestoreQuestionNamed},
+     {resources::kTextRestoreCountsQuestion, resources::kTextRestoreCannotCancel, {}},
      resources::kTextRestoreButton,
      true},  // the restore question
     {resources::kTextInvalidFileCaption,
@@ -400,10 +399,11 @@ const std::vector<Box> kBoxes{
 };
 
 QString BoxLine(resources::TextId id) {
-    // The restore question's counts and the list's longest name.
-    if (id == resources::kTextRestoreQuestionNamed)
+    // The restore question's counts on both sides and the list's longest name.
+    if (id == resources::kTextRestoreCountsQuestion)
         return LoadText(id).arg(
-            QStringLiteral("99,999"), QStringLiteral("999"),
+            QStringLiteral("99,999"), QStringLiteral("999"), QStringLiteral("99,999"),
+            QStringLiteral("999"),
             LoadText(resources::kTextSafetyCopyPrefix) + QStringLiteral(" 2027-12-28 23-59-58"));
     // Fields filled with what a user's would hold: a folder, a count, a name.
     return id == 0 ? QString()
@@ -455,19 +455,24 @@ TEST_P(TextsFit, InTheProgressWindow) {
         link::JobMode mode;
         QString name;
         QString safetyCopy;
-        resources::TextId ownHeadline = {};  // an address book's job
+        resources::TextId ownHeadline = {};  // an address book's job, a safety copy alone
+        resources::TextId ownNotice = resources::kTextAddressBookNotice;
     };
     const QString longName(200, QLatin1Char('W'));
-    for (const Run& run :
-         {Run{link::JobMode::Backup, QStringLiteral("Contacts_all.cvs"), {}},
-          Run{link::JobMode::Backup, longName + QStringLiteral(".cvs"), {}},
-          Run{link::JobMode::Restore, {}, {}},
-          Run{link::JobMode::Restore, {}, QStringLiteral("/tmp/safety.cvs")},
-          Run{link::JobMode::Backup,
-              QStringLiteral("Friends and family"),
-              {},
-              resources::kTextSendingToBook},
-          Run{link::JobMode::Backup, longName, {}, resources::kTextAddingFromBook}}) {
+    for (const Run& run : {Run{link::JobMode::Backup, QStringLiteral("Contacts_all.cvs"), {}},
+                           Run{link::JobMode::Backup, longName + QStringLiteral(".cvs"), {}},
+                           Run{link::JobMode::Restore, {}, {}},
+                           Run{link::JobMode::Restore, {}, QStringLiteral("/tmp/safety.cvs")},
+                           Run{link::JobMode::Backup,
+                               QStringLiteral("Friends and family"),
+                               {},
+                               resources::kTextSendingToBook},
+                           Run{link::JobMode::Backup, longName, {}, resources::kTextAddingFromBook},
+                           Run{link::JobMode::Backup,
+                               {},
+                               QStringLiteral("/tmp/safety.cvs"),
+                               resources::kTextSavingFirst,
+                               resources::kTextBackupProgressNotice}}) {
         release->store(false);
         CProgressDialog dialog;
         dialog.Setup(
@@ -478,7 +483,7 @@ TEST_P(TextsFit, InTheProgressWindow) {
         if (run.ownHeadline != 0)
             dialog.SetOwnTexts(
                 LoadText(run.ownHeadline).replace(QLatin1String("%1"), QLatin1String("%s")),
-                LoadText(resources::kTextAddressBookNotice));
+                LoadText(run.ownNotice));
         dialog.SetJob(job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -25,6 +25,10 @@ link::JobFunction RemoteHandheldLink::ProgressJob(link::JobMode mode) {
     return [device = device_](link::JobProgress& progress) { RunRestoreJob(progress, *device); };
 }
 
+link::JobFunction RemoteHandheldLink::SafetyCopyJob() {
+    return [device = device_](link::JobProgress& progress) { RunSafetyCopyJob(progress, *device); };
+}
+
 std::int32_t RemoteHandheldLink::ReadOddCount() { return jobs::ReadOddCount(*device_); }
 
 std::uint32_t RemoteHandheldLink::ReadCutTexts() { return jobs::ReadCutTexts(*device_); }

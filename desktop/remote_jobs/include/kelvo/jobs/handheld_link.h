@@ -31,6 +31,9 @@ public:
     // The backup or restore job the progress window runs on its worker.
     // What it holds outlives a worker left running after its window went.
     virtual link::JobFunction ProgressJob(link::JobMode mode) = 0;
+    // A restore's safety copy alone (RunSafetyCopyJob), for the window to
+    // ask its question with what the handheld holds before the restore.
+    virtual link::JobFunction SafetyCopyJob() = 0;
     // "OddCount" after a restore: SIM entries that did not fit on the card;
     // 0 when it cannot be read. Over the connection the restore left.
     virtual std::int32_t ReadOddCount() = 0;

@@ -24,6 +24,7 @@ public:
     bool SimCardUsable() override;
     void DeleteAgent() override;
     link::JobFunction ProgressJob(link::JobMode mode) override;
+    link::JobFunction SafetyCopyJob() override;
     std::int32_t ReadOddCount() override;
     std::uint32_t ReadCutTexts() override;
     NetworkJobResult RunNetworkJob(INetworkJobUi& ui, OperatorChoice choice) override;
