@@ -597,6 +597,15 @@ bool CMainDialog::AskSafely(resources::TextId caption, const QString& line1, con
 }
 
 void CMainDialog::ShowNoDeviceBox() {
+    // Every session of the handheld taken by another program: it is there,
+    // and busy, as a job refused for another one running is told.
+    if (m_handheld.HandheldBusy()) {
+        const kelvo::link::JobOutcome busy = kelvo::link::JobOutcome::BusyWith({});
+        ShowMessage(kelvo::outcome::OutcomeCaption(busy, kelvo::base::JobKind::Backup), true,
+                    kelvo::outcome::OutcomeSentence(busy, kelvo::base::JobKind::Backup), {}, {},
+                    resources::kTextOk, false);
+        return;
+    }
     ShowMessage(resources::kTextNoDeviceCaption, true,
                 resources::LoadText(resources::kTextNoDeviceLine), {}, {}, resources::kTextOk,
                 false);

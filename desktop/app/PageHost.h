@@ -36,6 +36,8 @@ public:
     // Enter keeps everything as it is; true for `yesText`.
     virtual bool AskSafely(resources::TextId caption, const QString& line1, const QString& line2,
                            resources::TextId yesText, resources::TextId noText) = 0;
+    // After a Connect that failed: the handheld is busy when another
+    // program holds every session it serves, else none is connected.
     virtual void ShowNoDeviceBox() = 0;
     // The warning of an unreadable SIM card: true when the user goes on,
     // which only a box with Cancel (allowCancel) offers.

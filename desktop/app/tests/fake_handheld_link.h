@@ -1,9 +1,9 @@
 #pragma once
 // A handheld link that answers as a page test tells it, with no handheld
-// process behind it: whether a handheld answers, whether its SIM card can
-// be used, how far a job gets before it fails, how a restore's safety copy
-// goes and what it finds, and what the network job ends with. It records
-// what the window asked of it.
+// process behind it: whether a handheld answers (or is busy with another
+// program), whether its SIM card can be used, how far a job gets before it
+// fails, how a restore's safety copy goes and what it finds, and what the
+// network job ends with. It records what the window asked of it.
 //
 //   FakeHandheldLink handheld;
 //   handheld.answers.simUsable = false;
@@ -36,6 +36,7 @@ public:
 
     struct Answers {
         bool present = true;    // a handheld answers Connect
+        bool busy = false;      // every session is taken: Connect fails, HandheldBusy
         bool simUsable = true;  // its SIM card can be used
         // The job ends with failure at this step (1 to kJobSteps); none: it
         // completes.
@@ -87,6 +88,7 @@ public:
         ++asked.connects;
         return Present();
     }
+    bool HandheldBusy() override { return answers.busy; }
     bool SimCardUsable() override {
         ++asked.simQuestions;
         return Present() && answers.simUsable;
@@ -148,7 +150,7 @@ private:
         std::vector<JobRun> runs;
     };
 
-    bool Present() const { return answers.present && !m_state->gone.load(); }
+    bool Present() const { return answers.present && !answers.busy && !m_state->gone.load(); }
 
     static void Record(State& state, const JobRun& run) {
         const std::lock_guard lock(state.mutex);

@@ -166,6 +166,7 @@ TEST_F(BackupPageTest, WholeBackupEndsInTheCatalogueAndTheRestoreList) {
 struct BackupRow {
     std::string name = {};
     bool handheldPresent = true;
+    bool busy = false;  // another program holds every session of the handheld
     QString fileName = QStringLiteral("Row");
     bool device = true;
     bool sim = false;
@@ -185,6 +186,7 @@ TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
     const BackupRow& row = GetParam();
     FakeHandheldLink handheld;
     handheld.answers.present = row.handheldPresent;
+    handheld.answers.busy = row.busy;
     handheld.answers.simUsable = row.simUsable;
     ShownMainWindow w(handheld);
     SetName(*w, row.fileName);
@@ -213,40 +215,43 @@ TEST_P(BackupFailureTable, ShowsItsBoxesAndRunsTheJobOnlyWhenItMay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, BackupFailureTable,
-                         ::testing::Values(BackupRow{.name = "NoHandheld",
-                                                     .handheldPresent = false,
-                                                     .boxes = {kNoDevice}},
-                                           BackupRow{.name = "NameWithSlash",
-                                                     .fileName = QStringLiteral("a/b"),
-                                                     .boxes = {kCreateFail},
-                                                     .nameSelected = true},
-                                           BackupRow{.name = "NameWithBackslash",
-                                                     .fileName = QStringLiteral("a\\b"),
-                                                     .boxes = {kCreateFail},
-                                                     .nameSelected = true},
-                                           // Longer than a file name may be: said, never cut.
-                                           BackupRow{.name = "NameLongerThanAFileNameMayBe",
-                                                     .fileName = QString(300, QLatin1Char('n')),
-                                                     .boxes = {kCreateFail},
-                                                     .nameSelected = true},
-                                           BackupRow{.name = "SimOnlyWithoutSim",
-                                                     .device = false,
-                                                     .sim = true,
-                                                     .simUsable = false,
-                                                     .boxes = {kSimAlone}},
-                                           BackupRow{.name = "BothWithoutSimCancelled",
-                                                     .sim = true,
-                                                     .simUsable = false,
-                                                     .answers = {IDCANCEL},
-                                                     .boxes = {kSimWithCancel}},
-                                           BackupRow{.name = "BothWithoutSimGoesOn",
-                                                     .sim = true,
-                                                     .simUsable = false,
-                                                     .answers = {IDOK},
-                                                     .boxes = {kSimWithCancel, kComplete},
-                                                     .fileMade = true}),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BackupFailureTable,
+    ::testing::Values(
+        BackupRow{.name = "NoHandheld", .handheldPresent = false, .boxes = {kNoDevice}},
+        // Busy, not missing: "Not Completed", as a job
+        // refused for another one is told.
+        BackupRow{.name = "EverySessionTaken", .busy = true, .boxes = {kJobFailed}},
+        BackupRow{.name = "NameWithSlash",
+                  .fileName = QStringLiteral("a/b"),
+                  .boxes = {kCreateFail},
+                  .nameSelected = true},
+        BackupRow{.name = "NameWithBackslash",
+                  .fileName = QStringLiteral("a\\b"),
+                  .boxes = {kCreateFail},
+                  .nameSelected = true},
+        // Longer than a file name may be: said, never cut.
+        BackupRow{.name = "NameLongerThanAFileNameMayBe",
+                  .fileName = QString(300, QLatin1Char('n')),
+                  .boxes = {kCreateFail},
+                  .nameSelected = true},
+        BackupRow{.name = "SimOnlyWithoutSim",
+                  .device = false,
+                  .sim = true,
+                  .simUsable = false,
+                  .boxes = {kSimAlone}},
+        BackupRow{.name = "BothWithoutSimCancelled",
+                  .sim = true,
+                  .simUsable = false,
+                  .answers = {IDCANCEL},
+                  .boxes = {kSimWithCancel}},
+        BackupRow{.name = "BothWithoutSimGoesOn",
+                  .sim = true,
+                  .simUsable = false,
+                  .answers = {IDOK},
+                  .boxes = {kSimWithCancel, kComplete},
+                  .fileMade = true}),
+    [](const auto& param) { return param.param.name; });
 
 // A job that fails at any of its steps keeps nothing; the no-device box
 // follows when the handheld went with the job, a box naming the failure

@@ -121,21 +121,39 @@ TEST_F(NetworkPageTest, SetForBeeLinePutsItsConnectionsOnTheHandheld) {
     EXPECT_TRUE(w->Button(MainId::Set)->isEnabled());
 }
 
-TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBox) {
-    FakeHandheldLink handheld;
-    handheld.answers.present = false;
-    ShownMainWindow w(handheld);
-    w.Click(MainId::NetworkPageButton);
-    kelvo::skin::CCheckTreeCtrl& tree = *w->Network().Tree();
-    ClickBox(tree, Operator(tree, 0, 2));
-    MessageBoxRecorder boxes;
-    w.Click(MainId::Set);
-    ExpectBoxes(boxes.Shown(), {kNoDevice});
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // The job was asked for the checked operator.
-    ASSERT_EQ(handheld.asked.networkChoices.size(), 1u);
-    EXPECT_EQ(handheld.asked.networkChoices[0].country, 0);
-    EXPECT_EQ(handheld.asked.networkChoices[0].op, 2);
+// No handheld, or one whose every session another program holds: the job
+// was asked for the checked operator and says which.
+TEST_F(NetworkPageTest, SetWithoutAHandheldShowsTheNoDeviceBoxAndABusyOneSaysSo) {
+    struct Case {
+        const char* name;
+        bool present;
+        bool busy;
+        ExpectedBox box;
+        QString line;
+    };
+    for (const Case& c :
+         {Case{"missing", false, false, kNoDevice, {}},
+          Case{"busy", true, true, kJobFailed,
+               QStringLiteral("The handheld is busy with another job; nothing was changed.")}}) {
+        SCOPED_TRACE(c.name);
+        FakeHandheldLink handheld;
+        handheld.answers.present = c.present;
+        handheld.answers.busy = c.busy;
+        ShownMainWindow w(handheld);
+        w.Click(MainId::NetworkPageButton);
+        kelvo::skin::CCheckTreeCtrl& tree = *w->Network().Tree();
+        ClickBox(tree, Operator(tree, 0, 2));
+        MessageBoxRecorder boxes;
+        w.Click(MainId::Set);
+        ExpectBoxes(boxes.Shown(), {c.box});
+        if (!c.line.isEmpty() && !boxes.Shown().empty()) {
+            EXPECT_EQ(boxes.Shown()[0].lines[0], c.line);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ASSERT_EQ(handheld.asked.networkChoices.size(), 1u);
+        EXPECT_EQ(handheld.asked.networkChoices[0].country, 0);
+        EXPECT_EQ(handheld.asked.networkChoices[0].op, 2);
+    }
 }
 
 // With the Italian module the catalogue reaches country 2, whose "TIM" has

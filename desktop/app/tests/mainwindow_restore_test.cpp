@@ -236,6 +236,7 @@ QStringList SafetyCopiesIn(const QString& folder) {
 struct RestoreRow {
     std::string name = {};
     bool present = true;            // a handheld answers
+    bool busy = false;              // every session of it taken by another program
     const QString* file = nullptr;  // the backup file in the catalogue
     bool simUsable = true;
     link::SafetyCopyOutcome safetyCopy = link::SafetyCopyOutcome::Made;
@@ -258,6 +259,7 @@ TEST_P(RestoreTable, ShowsItsBoxesAndKeepsTheCopyOnlyAfterYes) {
     const RestoreRow& row = GetParam();
     FakeHandheldLink handheld;
     handheld.answers.present = row.present;
+    handheld.answers.busy = row.busy;
     handheld.answers.simUsable = row.simUsable;
     handheld.answers.safetyCopy = row.safetyCopy;
     handheld.answers.copyRefused = row.copyRefused;
@@ -330,6 +332,13 @@ INSTANTIATE_TEST_SUITE_P(
                    .present = false,
                    .file = &RestoreFiles::s_all,
                    .boxes = {kNoDevice}},
+        // Another program holds every session: the handheld is busy, not gone.
+        RestoreRow{.name = "EverySessionTaken",
+                   .busy = true,
+                   .file = &RestoreFiles::s_all,
+                   .boxes = {kJobFailed},
+                   .lastLine = QStringLiteral(
+                       "The handheld is busy with another job; nothing was changed.")},
         RestoreRow{.name = "SimUnusableWithDeviceContactsCancelled",
                    .file = &RestoreFiles::s_all,
                    .simUsable = false,

@@ -15,6 +15,8 @@ RemoteHandheldLink::~RemoteHandheldLink() = default;
 
 bool RemoteHandheldLink::Connect() { return link::ConnectDevice(); }
 
+bool RemoteHandheldLink::HandheldBusy() { return link::LastConnectFoundHandheldBusy(); }
+
 bool RemoteHandheldLink::SimCardUsable() { return link::IsSimReady(); }
 
 void RemoteHandheldLink::DeleteAgent() { link::RemoveAgent(); }

@@ -3,7 +3,7 @@
 // (RemoteHandheldLink); page tests hand it a fake that answers as they need
 // (no handheld, a SIM card that cannot be used, a job that fails).
 //
-//   if (!handheld.Connect()) { ShowNoDeviceBox(); return; }
+//   if (!handheld.Connect()) { handheld.HandheldBusy() ? ShowBusy() : ShowNoDeviceBox(); return; }
 //   if (sim && !handheld.SimCardUsable() && !AskSimWarning(device)) return;
 //   progress.SetJob(handheld.ProgressJob(link::JobMode::Backup));
 #pragma once
@@ -22,6 +22,10 @@ public:
     // Tears the last connection down and connects again: false when no
     // handheld answers.
     virtual bool Connect() = 0;
+    // After a Connect that failed: true when a handheld answered but every
+    // session it serves at once is taken (another program has it), so it is
+    // busy rather than missing.
+    virtual bool HandheldBusy() = 0;
     // Whether the SIM card can be used now, over the last connection.
     virtual bool SimCardUsable() = 0;
     // Deletes the agent from the handheld as the window closes, without

@@ -21,6 +21,7 @@ public:
     RemoteHandheldLink& operator=(const RemoteHandheldLink&) = delete;
 
     bool Connect() override;
+    bool HandheldBusy() override;
     bool SimCardUsable() override;
     void DeleteAgent() override;
     link::JobFunction ProgressJob(link::JobMode mode) override;
