@@ -30,7 +30,10 @@ enum Ink : uchar {
     White,
 };
 
-// Pixel art: at a higher paint scale every pixel becomes a square of them.
+// Pixel art in the pictures' own pixels. At a higher paint scale a square
+// area fills its square of device pixels, and what a 16-pixel picture cannot
+// show (rounded corners, mitred bevels, a smooth tick) is drawn in device
+// pixels on top.
 QImage IndexedCanvas(int width, int height) {
     const int scale = PaintScale();
     QImage image(width * scale, height * scale, QImage::Format_Indexed8);
@@ -57,15 +60,53 @@ QImage IndexedCanvas(int width, int height) {
     return image;
 }
 
+// One device pixel; outside the picture nothing is drawn.
+void Dot(QImage& image, int x, int y, Ink ink) {
+    if (image.rect().contains(x, y)) image.setPixel(x, y, ink);
+}
+
 void Put(QImage& image, int x, int y, Ink ink) {
     const int scale = PaintScale();
     for (int dy = 0; dy < scale; ++dy)
-        for (int dx = 0; dx < scale; ++dx) image.setPixel(x * scale + dx, y * scale + dy, ink);
+        for (int dx = 0; dx < scale; ++dx) Dot(image, x * scale + dx, y * scale + dy, ink);
 }
 
 void Box(QImage& image, int x0, int y0, int x1, int y1, Ink fill) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) Put(image, x, y, fill);
+}
+
+// Takes the outermost device pixel off each corner of the square of
+// pixels x0..x1, y0..y1, so that it reads as rounded where the pixels are
+// fine enough; at scale 1 the square keeps its corners.
+void RoundCorners(QImage& image, int x0, int y0, int x1, int y1, Ink around) {
+    const int scale = PaintScale();
+    if (scale < 2) return;
+    const int left = x0 * scale;
+    const int top = y0 * scale;
+    const int right = (x1 + 1) * scale - 1;
+    const int bottom = (y1 + 1) * scale - 1;
+    Dot(image, left, top, around);
+    Dot(image, right, top, around);
+    Dot(image, left, bottom, around);
+    Dot(image, right, bottom, around);
+}
+
+// The pixel (x, y) where a lit edge along the top meets a shaded edge down
+// the right, or a lit edge down the left meets a shaded one along the
+// bottom: at scale 1 it keeps the face; finer, it is split along its
+// diagonal from top right to bottom left, lit above, shaded below, the face
+// on the diagonal itself.
+void Mitre(QImage& image, int x, int y, Ink face, Ink light, Ink dark) {
+    Put(image, x, y, face);
+    const int scale = PaintScale();
+    if (scale < 2) return;
+    for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+            const int side = dx + dy - (scale - 1);
+            if (side != 0) Dot(image, x * scale + dx, y * scale + dy, side < 0 ? light : dark);
+        }
+    }
 }
 
 // A raised square: black outline, lit inner top-left edge, shaded inner
@@ -83,8 +124,9 @@ void RaisedSquare(QImage& image, int x0, int y0, int size, Ink face, Ink light, 
         Put(image, x0 + 1, i, light);
         Put(image, x1 - 1, i, dark);
     }
-    Put(image, x1 - 1, y0 + 1, face);
-    Put(image, x0 + 1, y1 - 1, face);
+    Mitre(image, x1 - 1, y0 + 1, face, light, dark);
+    Mitre(image, x0 + 1, y1 - 1, face, light, dark);
+    RoundCorners(image, x0, y0, x1, y1, White);
 }
 
 QImage PaintNetwork() {
@@ -97,10 +139,40 @@ QImage PaintNetwork() {
         Put(image, 13, y, Black);
     }
     for (int y = 8; y <= 10; ++y) Put(image, 7, y, Black);
+    // The outer bends of the line are rounded as the squares are.
+    const int scale = PaintScale();
+    if (scale >= 2) {
+        Dot(image, 2 * scale, 9 * scale - 1, White);
+        Dot(image, 14 * scale - 1, 9 * scale - 1, White);
+    }
     RaisedSquare(image, 0, 0, 6, Silver, White, Grey);
     RaisedSquare(image, 10, 0, 6, Silver, White, Grey);
     RaisedSquare(image, 4, 10, 7, Yellow, White, Olive);
     return image;
+}
+
+// The tick: a stroke three pixels tall whose middle runs through the
+// points below (in the picture's pixels, at their centres), drawn column by
+// column of device pixels so that it steps as finely as they allow.
+void Tick(QImage& image) {
+    struct Point {
+        double x;
+        double y;
+    };
+    static constexpr std::array<Point, 3> kStroke{{{5.5, 7.5}, {7.5, 9.5}, {11.5, 5.5}}};
+    static constexpr double kHalfHeight = 1.5;
+    const int scale = PaintScale();
+    for (int column = 5 * scale; column < 12 * scale; ++column) {
+        const double x = (column + 0.5) / scale;
+        const Point& a = x < kStroke[1].x ? kStroke[0] : kStroke[1];
+        const Point& b = x < kStroke[1].x ? kStroke[1] : kStroke[2];
+        const double middle = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        for (int row = 0; row < image.height(); ++row) {
+            const double y = (row + 0.5) / scale;
+            if (y > middle - kHalfHeight && y < middle + kHalfHeight)
+                Dot(image, column, row, Black);
+        }
+    }
 }
 
 QImage PaintCheckBox(bool ticked) {
@@ -112,25 +184,16 @@ QImage PaintCheckBox(bool ticked) {
         Put(image, 2, i, Black);
         Put(image, 13, i, Black);
     }
+    RoundCorners(image, 2, 2, 13, 13, White);
     // A light grey line inside the top-left keeps the white inside from
-    // vanishing into the mask.
-    for (int i = 3; i <= 12; ++i) {
-        Put(image, i, 3, Silver);
-        Put(image, 3, i, Silver);
+    // vanishing into the mask; where pixels are finer it is a fine line
+    // along the frame, as a shadow is.
+    const int scale = PaintScale();
+    for (int i = 3 * scale; i < 13 * scale; ++i) {
+        Dot(image, i, 3 * scale, Silver);
+        Dot(image, 3 * scale, i, Silver);
     }
-    if (ticked) {
-        static constexpr std::array<std::array<int, 2>, 7> kTick{{
-            {{4, 7}},
-            {{5, 8}},
-            {{6, 9}},
-            {{7, 8}},
-            {{8, 7}},
-            {{9, 6}},
-            {{10, 5}},
-        }};
-        for (const auto& point : kTick)
-            for (int dy = 0; dy < 3; ++dy) Put(image, point[0] + 1, point[1] + dy - 1, Black);
-    }
+    if (ticked) Tick(image);
     return image;
 }
 

@@ -6,6 +6,8 @@
 #include <kelvo/skin/SkinBitmaps.h>
 
 #include <QLabel>
+#include <algorithm>
+#include <string>
 
 #include "CSkinMessageBox.h"
 #include "MainDialogLayout.h"
@@ -30,9 +32,49 @@ int DifferingPixels(const QImage& grab, const QImage& picture, QPoint at, int ro
 }
 
 // The 1x picture blown up to twice its size, as Qt would scale it.
-QImage BlownUp(int id) {
-    const QImage small = resources::LoadBitmapImage(id);
+QImage BlownUp(const QImage& small) {
     return small.scaled(small.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+QImage BlownUp(int id) { return BlownUp(resources::LoadBitmapImage(id)); }
+
+// The 2 x 2 squares of device pixels, laid from `origin`, that are not of
+// one colour.
+int MixedSquares(const QImage& image, QPoint origin) {
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    int mixed = 0;
+    for (int y = origin.y(); y + 1 < pixels.height(); y += 2) {
+        for (int x = origin.x(); x + 1 < pixels.width(); x += 2) {
+            const QRgb corner = pixels.pixel(x, y);
+            mixed += pixels.pixel(x + 1, y) != corner || pixels.pixel(x, y + 1) != corner ||
+                             pixels.pixel(x + 1, y + 1) != corner
+                         ? 1
+                         : 0;
+        }
+    }
+    return mixed;
+}
+
+// The fewest mixed squares over the four ways of laying them. A 1x drawing
+// with each pixel made a square of four has none, however it is placed; a
+// drawing at 2x has some wherever an edge, a step or a fine line falls
+// inside one.
+int FewestMixedSquares(const QImage& image) {
+    int fewest = MixedSquares(image, {0, 0});
+    for (const QPoint origin : {QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+        fewest = std::min(fewest, MixedSquares(image, origin));
+    return fewest;
+}
+
+// Drawn at 2x, not doubled: enough of its squares are mixed that a few
+// stray pixels would not pass.
+void ExpectDrawnAt2x(const QImage& picture, const QImage& small, const std::string& what) {
+    EXPECT_EQ(FewestMixedSquares(BlownUp(small)), 0) << what << ": doubling leaves no square mixed";
+    EXPECT_TRUE(picture.convertToFormat(QImage::Format_RGB32) !=
+                BlownUp(small).convertToFormat(QImage::Format_RGB32))
+        << what << " is only the 1x picture blown up";
+    const int squares = (picture.width() / 2) * (picture.height() / 2);
+    EXPECT_GE(FewestMixedSquares(picture), std::max(4, squares / 50))
+        << what << " is mostly the 1x picture blown up (of " << squares << " squares)";
 }
 
 TEST(HighDpi, TheScreenAsksForThe2xSet) {
@@ -45,11 +87,8 @@ TEST(HighDpi, TheScreenAsksForThe2xSet) {
         const QImage picture = skin::LoadSkinBitmap(info.id);
         EXPECT_EQ(picture.size(), QSize(2 * info.width, 2 * info.height)) << info.id;
         EXPECT_EQ(picture.devicePixelRatio(), 2.0) << info.id;
-        // The 16-colour tree pictures are pixel art, which doubles as it is.
-        if (info.bitsPerPixel > 4) {
-            EXPECT_NE(picture, BlownUp(info.id).convertToFormat(picture.format()))
-                << info.id << " is only the 1x picture blown up";
-        }
+        ExpectDrawnAt2x(picture, resources::LoadBitmapImage(info.id),
+                        "bitmap " + std::to_string(info.id));
     }
 }
 
