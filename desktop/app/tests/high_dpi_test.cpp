@@ -1,8 +1,10 @@
 // The window on a 200 % screen (QT_SCALE_FACTOR=2): every control keeps
 // its place of the 1x layout, and the pictures come from the 2x set, drawn
-// pixel for pixel, not the 1x set blown up.
+// pixel for pixel, not the 1x set blown up; so are the boxes of the
+// operator tree.
 
 #include <kelvo/resources/Bitmaps.h>
+#include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/SkinBitmaps.h>
 
 #include <QLabel>
@@ -106,6 +108,29 @@ TEST(HighDpi, MainWindowKeepsItsLayoutWithSharpPictures) {
     EXPECT_EQ(DifferingPixels(grab, picture, at, 2 * 80), 0);
     EXPECT_GT(DifferingPixels(grab, BlownUp(kRestorePageNormal), at, 2 * 80), 1000);
     testing::SaveGrab(grab, QStringLiteral("main-at-scale-2"), testing::kMainGrabFolder);
+}
+
+TEST(HighDpi, OperatorTreeBoxesAreDrawnAt2x) {
+    testing::ShownMainWindow window;
+    window.Click(MainId::NetworkPageButton);
+    skin::CCheckTreeCtrl& tree = *window->Network().Tree();
+    QTreeWidgetItem* country = tree.topLevelItem(0);
+    ASSERT_NE(country, nullptr);
+    QWidget& viewport = *tree.viewport();
+    for (const bool expanded : {true, false}) {
+        country->setExpanded(expanded);
+        // The +/- box, 9 window pixels square, in the middle of the space
+        // before the country's picture.
+        const QRect row = tree.visualItemRect(country);
+        const QPoint middle(row.left() - tree.indentation() + tree.indentation() / 2,
+                            row.top() + row.height() / 2);
+        const QRect box(middle - QPoint(4, 4), QSize(9, 9));
+        const QImage grab = viewport.grab(box).toImage();
+        ASSERT_EQ(grab.size(), box.size() * 2);
+        QImage small(box.size(), QImage::Format_RGB32);
+        viewport.render(&small, {}, QRegion(box));
+        ExpectDrawnAt2x(grab, small, expanded ? "the - box" : "the + box");
+    }
 }
 
 TEST(HighDpi, MessageBoxPictureIsThe2xOne) {

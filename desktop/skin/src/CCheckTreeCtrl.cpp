@@ -11,6 +11,8 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
+#include "TreeBranchStyle.h"
+
 namespace kelvo::skin {
 
 namespace {
@@ -84,14 +86,16 @@ protected:
     }
 };
 
-// The classic look draws the dotted lines and the +/- buttons of the
-// tree; one instance serves every tree and lives as long as the
+// The classic look, with the tree's dotted lines and +/- boxes drawn by the
+// skin; one instance serves every tree and lives as long as the
 // application.
 QStyle* LinedTreeStyle() {
     static QPointer<QStyle> style;
     if (style.isNull() && qApp != nullptr) {
-        style = QStyleFactory::create(QStringLiteral("Windows"));
-        if (!style.isNull()) style->setParent(qApp);
+        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+            style = new TreeBranchStyle(classic);
+            style->setParent(qApp);
+        }
     }
     return style.data();
 }

@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include "PixelChecks.h"
@@ -286,6 +288,77 @@ private slots:
         QVERIFY(!tree->topLevelItem(0)->isExpanded());
         QCOMPARE(iface->childCount(), 3);
         QCOMPARE(tree->m_strCheckedKey, Key(0, 5));
+    }
+
+    // The classic style draws the lines, the skin the +/- boxes: with one
+    // device pixel to a window pixel the tree looks as the classic style
+    // alone draws it, pixel for pixel.
+    void branchesLookClassicAtOneDevicePixel_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void branchesLookClassicAtOneDevicePixel() {
+        QFETCH(Qt::LayoutDirection, direction);
+        FillCatalogue(3);
+        store->AddItem(Key(2, 6), QStringLiteral("\t\tTwo tabs"), 232, 233);
+        const std::unique_ptr<QStyle> classicStyle(
+            QStyleFactory::create(QStringLiteral("Windows")));
+        QVERIFY(classicStyle != nullptr);
+        kelvo::skin::CCheckTreeCtrl classic;
+        classic.setStyle(classicStyle.get());
+        for (kelvo::skin::CCheckTreeCtrl* view : {tree.get(), &classic}) {
+            view->setLayoutDirection(direction);
+            view->resize(368, 300);
+            view->m_pStore = store.get();
+            view->BuildTree();
+            view->topLevelItem(1)->setExpanded(false);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        // The lines and boxes of two levels.
+        const QImage skinned = Grab(*tree->viewport());
+        const int span = 2 * tree->indentation();
+        const QRect branches(direction == Qt::LeftToRight ? 0 : skinned.width() - span, 0, span,
+                             skinned.height());
+        QCOMPARE(CountColour(skinned, branches, tree->palette().color(QPalette::Dark).rgb()) > 50,
+                 true);
+        QCOMPARE(skinned.copy(branches), Grab(*classic.viewport()).copy(branches));
+    }
+
+    // With two device pixels to a window pixel the box is drawn in them:
+    // centred on the dotted line that leaves it, its frame one device pixel
+    // wide, its sign as thick as the lines.
+    void boxIsDrawnInDevicePixelsAtTwice() {
+        FillCatalogue(2);
+        Build();
+        tree->topLevelItem(1)->setExpanded(false);
+        QWidget& viewport = *tree->viewport();
+        QImage image(viewport.size() * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        viewport.render(&image);
+        image.setDevicePixelRatio(1);
+        const QRgb frame = tree->palette().color(QPalette::Dark).rgb();
+        const QRgb sign = tree->palette().color(QPalette::Text).rgb();
+        for (const bool open : {true, false}) {
+            const QRect row = tree->visualItemRect(tree->topLevelItem(open ? 0 : 1));
+            const QPoint middle(row.left() - tree->indentation() + tree->indentation() / 2,
+                                row.top() + row.height() / 2);
+            const QRect box(2 * (middle - QPoint(4, 4)), QSize(18, 18));
+            const QRect inside = box.adjusted(1, 1, -1, -1);
+            QCOMPARE(CountColour(image, box, frame) - CountColour(image, inside, frame), 4 * 17);
+            QCOMPARE(CountColour(image, inside, frame), 0);
+            // The line above the box: two device pixels wide, as the sign.
+            const QRect above(box.left(), box.top() - 6, box.width(), 6);
+            QCOMPARE(Extent(image, above, [frame](QRgb p) { return p == frame; }).left(),
+                     2 * middle.x());
+            const QRect signArea =
+                Extent(image, inside, [sign](QRgb p) { return p == (sign | 0xff000000u); });
+            QCOMPARE(signArea, open ? QRect(2 * middle.x() - 4, 2 * middle.y(), 10, 2)
+                                    : QRect(2 * middle.x() - 4, 2 * middle.y() - 4, 10, 10));
+            QCOMPARE(CountColour(image, inside, sign), open ? 20 : 36);
+        }
     }
 
     void missingPictureShowsNoIcon() {
