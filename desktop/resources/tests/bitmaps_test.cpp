@@ -148,6 +148,25 @@ TEST(Bitmaps, TreePicturesLieOnTheMaskColour) {
     EXPECT_NE(ticked, empty);
 }
 
+// The tree's pictures at 2x are their 1x design drawn finer: each pixel of
+// the 1x picture keeps its colour in at least half of its square of four.
+TEST(Bitmaps, TreePicturesAt2xAreTheir1xDesign) {
+    for (int id : {231, 232, 233}) {
+        const QImage small = kelvo::resources::LoadBitmapImage(id);
+        const QImage large = kelvo::resources::LoadBitmapImage(id, 2);
+        ASSERT_EQ(large.size(), small.size() * 2) << id;
+        for (int y = 0; y < small.height(); ++y) {
+            for (int x = 0; x < small.width(); ++x) {
+                int kept = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        kept += large.pixel(2 * x + dx, 2 * y + dy) == small.pixel(x, y) ? 1 : 0;
+                EXPECT_GE(kept, 2) << id << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Bitmaps, WindowBackgroundsHaveTheirCaptionBand) {
     for (int id : {199, 207}) {
         const QImage image = kelvo::resources::LoadBitmapImage(id);
