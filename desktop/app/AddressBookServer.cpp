@@ -53,23 +53,29 @@ public:
     }
 
     PullResult Pull(const ServerLogin& login, const carddav::BookInfo& book,
-                    const std::string& targetFile, const CardProgressFunction& progress) override {
+                    const std::string& targetFile, const CardProgressFunction& progress,
+                    const std::atomic<bool>& stop) override {
         PullResult result;
+        const auto stopped = [&stop, &result] { return result.stopped = stop.load(); };
         try {
             carddav::SyncRecords records(carddav::DefaultRecordsFile(), book.url.Text(),
                                          login.user);
             carddav::CardDavClient client(AccessOf(login));
             carddav::Listing listing;
-            if ((result.error = client.Refresh(book, records, listing))) return result;
+            if ((result.error = client.Refresh(book, records, listing)) || stopped()) return result;
             std::vector<std::string> hrefs;
             for (const auto& [path, listed] : listing) hrefs.push_back(listed.href);
             std::vector<carddav::FetchedCard> fetched;
-            if ((result.error = client.Fetch(book, hrefs, fetched, progress))) return result;
+            if ((result.error = client.Fetch(book, hrefs, fetched, progress,
+                                             [&stop] { return stop.load(); })) ||
+                stopped())
+                return result;
             const carddav::PulledBook pulled = carddav::BookOfCards(
                 fetched, carddav::PushVersion(book.vcardVersions), records.Cards());
             const std::vector<std::uint8_t> bytes =
                 contacts_export::WriteBackupBook(pulled.contacts);
             std::string why;
+            if (stopped()) return result;
             if (!contacts_export::ReadBackupBook(bytes)) {
                 result.writeFailure = targetFile + ": the contacts make no whole backup file";
                 return result;

@@ -35,7 +35,8 @@ struct PullResult {
     std::size_t simEntries = 0;
     std::size_t cards = 0;
     std::size_t leftOut = 0;  // cards that could not be read
-    bool ok() const { return !error && writeFailure.empty(); }
+    bool stopped = false;     // `stop` asked it to; nothing was written
+    bool ok() const { return !error && writeFailure.empty() && !stopped; }
 };
 
 class IAddressBookServer {
@@ -49,9 +50,11 @@ public:
                                       const contacts_export::ContactBook& contacts, bool removeGone,
                                       const CardProgressFunction& progress,
                                       const std::atomic<bool>& stop) = 0;
+    // `stop` is asked between the server's answers and before the file is
+    // written: once it is true, nothing more is asked or written.
     virtual PullResult Pull(const ServerLogin& login, const carddav::BookInfo& book,
-                            const std::string& targetFile,
-                            const CardProgressFunction& progress) = 0;
+                            const std::string& targetFile, const CardProgressFunction& progress,
+                            const std::atomic<bool>& stop) = 0;
 };
 
 // Over CardDavClient, with the sync records `kelvo push` and `kelvo pull`

@@ -183,11 +183,13 @@ void RestorePage::OnAddFromAddressBook() {
     progress.SetJob([server = m_addressBooks, login, book,
                      file = QFile::encodeName(target).toStdString(),
                      shared](link::JobProgress& job) {
-        PullResult result =
-            server->Pull(login, book, file, [&job](std::size_t done, std::size_t total) {
+        PullResult result = server->Pull(
+            login, book, file,
+            [&job](std::size_t done, std::size_t total) {
                 job.SetItems(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total));
                 job.SetBarPos(total == 0 ? 100 : static_cast<int>(done * 100 / total));
-            });
+            },
+            job.CancelFlag());
         {
             const std::lock_guard lock(shared->mutex);
             shared->result = std::move(result);
@@ -201,7 +203,8 @@ void RestorePage::OnAddFromAddressBook() {
         const std::lock_guard lock(shared->mutex);
         result = shared->result;
     }
-    if (!result) return;
+    // Cancelled: the pull wrote nothing, and the user asked for no report.
+    if (!result || result->stopped) return;
     if (result->ok()) {
         AddToCatalogue(target);
         SaveCatalogue();

@@ -4,6 +4,7 @@
 // back as a backup file.
 #include <gtest/gtest.h>
 #include <kelvo/contacts_export/contact_book.h>
+#include <kelvo/contacts_export/field_map.h>
 #include <kelvo/testing/temp_folder.h>
 
 #include <QApplication>
@@ -66,7 +67,7 @@ TEST(WindowBook, TheDialogFindsTheBookAndItsServerPushesAndPullsThere) {
     EXPECT_EQ(again.unchanged, cards);
 
     const std::string target = (folder.path() / "pulled.cvs").string();
-    const app::PullResult pulled = server->Pull(login, book, target, {});
+    const app::PullResult pulled = server->Pull(login, book, target, {}, stop);
     ASSERT_TRUE(pulled.ok()) << pulled.writeFailure;
     EXPECT_EQ(pulled.cards, cards);
     EXPECT_EQ(pulled.contacts, contacts->device.size());
@@ -79,6 +80,53 @@ TEST(WindowBook, TheDialogFindsTheBookAndItsServerPushesAndPullsThere) {
                   static_cast<std::size_t>(written.size())));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->device.size(), contacts->device.size());
+}
+
+// A pull stopped once the first cards came asks for no more and writes
+// nothing; the next pull gets the whole book.
+TEST(WindowBook, AStoppedPullAsksForNoMoreAndWritesNothing) {
+    const testing::TempFolder folder{"kelvo-window-stop"};
+    ASSERT_EQ(setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1), 0);
+    ServedBook served({ServerKind::Radicale, false}, folder.path() / "server");
+    ASSERT_TRUE(served.started());
+    const std::shared_ptr<app::IAddressBookServer> server = app::MakeCardDavServer();
+    const app::ServerLogin login{served.BookUrl(), served.user(), served.password()};
+    std::vector<carddav::BookInfo> books;
+    ASSERT_FALSE(server->FindBooks(login, books));
+    ASSERT_EQ(books.size(), 1u);
+
+    // More cards than one multiget asks for.
+    contacts_export::ContactBook contacts;
+    contacts.hasDeviceSection = true;
+    const std::size_t fileAs = contacts_export::FindRowNamed("FileAs")->index - 1;
+    for (int k = 0; k < 150; ++k) {
+        backupfile::DeviceContactRecord contact;
+        contact.texts[fileAs] = u"Contact " + QString::number(k).toStdU16String();
+        contacts.device.push_back(contact);
+    }
+    std::atomic<bool> stop{false};
+    const carddav::PushSummary pushed = server->Push(login, books[0], contacts, false, {}, stop);
+    ASSERT_FALSE(pushed.error) << pushed.error->Text();
+    ASSERT_EQ(pushed.added, contacts.device.size());
+
+    const std::string target = (folder.path() / "pulled.cvs").string();
+    int answers = 0;
+    const app::PullResult stopped = server->Pull(
+        login, books[0], target,
+        [&](std::size_t, std::size_t) {
+            ++answers;
+            stop = true;
+        },
+        stop);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.ok());
+    EXPECT_EQ(answers, 1) << "no answer was taken after the stop";
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    stop = false;
+    const app::PullResult whole = server->Pull(login, books[0], target, {}, stop);
+    ASSERT_TRUE(whole.ok()) << whole.writeFailure;
+    EXPECT_EQ(whole.contacts, contacts.device.size());
 }
 
 }  // namespace

@@ -18,11 +18,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "AddressBookReport.h"
 #include "CAddressBookDialog.h"
+#include "CProgressDialog.h"
 #include "PasswordStore.h"
 #include "RestorePage.h"
 #include "fake_handheld_link.h"
@@ -91,7 +94,18 @@ public:
         return summary;
     }
     PullResult Pull(const ServerLogin&, const carddav::BookInfo& book,
-                    const std::string& targetFile, const CardProgressFunction&) override {
+                    const std::string& targetFile, const CardProgressFunction&,
+                    const std::atomic<bool>& stop) override {
+        if (pullUntilStopped) {
+            // A book too big to end before the user cancels.
+            pulling = true;
+            PullResult result;
+            for (int waited = 0; !stop.load() && waited < 10000; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            result.stopped = stop.load();
+            stopSeen = result.stopped;
+            return result;
+        }
         const std::lock_guard lock(mutex);
         pulledFrom = book.url.Text();
         pulledInto = targetFile;
@@ -112,6 +126,9 @@ public:
     std::size_t pushedContacts = 0;
     int pushes = 0;
     bool removed = false;
+    bool pullUntilStopped = false;
+    std::atomic<bool> pulling{false};
+    std::atomic<bool> stopSeen{false};
 };
 
 class MemoryStore final : public IPasswordStore {
@@ -314,6 +331,31 @@ TEST_F(AddressBookPageTest, AddPullsTheBookIntoANewBackupThatJoinsTheList) {
     EXPECT_EQ(boxes.Shown()[0].caption, resources::LoadText(resources::kTextAddedFromBookCaption));
     EXPECT_EQ(boxes.Shown()[0].lines[0].simplified(),
               QStringLiteral("3 contacts and 1 SIM entries from 4 cards"));
+}
+
+// Cancel in the progress window stops the pull: no file joins the list and
+// no report follows the user's own Cancel.
+TEST_F(AddressBookPageTest, CancelStopsThePullAndAddsNothing) {
+    m_server->pullUntilStopped = true;
+    const int before = List()->count();
+    bool cancelled = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<CProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr || !m_server->pulling) return;
+        cancel.stop();
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        cancelled = true;
+    });
+    cancel.start(5);
+    MessageBoxRecorder boxes;
+    Action(resources::kTextAddFromAddressBook)->trigger();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(testing::WaitUntil([&] { return m_server->stopSeen.load(); }))
+        << "the cancel reached the pull";
+    EXPECT_EQ(List()->count(), before);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(m_server->pulledInto.empty());
 }
 
 }  // namespace

@@ -353,7 +353,8 @@ std::optional<DavError> CardDavClient::Refresh(const BookInfo& book, SyncRecords
 
 std::optional<DavError> CardDavClient::Fetch(
     const BookInfo& book, const std::vector<std::string>& hrefs, std::vector<FetchedCard>& cards,
-    const std::function<void(std::size_t, std::size_t)>& progress) {
+    const std::function<void(std::size_t, std::size_t)>& progress,
+    const std::function<bool()>& stop) {
     if (auto refused = Guard(book.url)) return refused;
     std::vector<HttpRequest> requests;
     for (std::size_t at = 0; at < hrefs.size(); at += kMultigetBatch) {
@@ -367,7 +368,8 @@ std::optional<DavError> CardDavClient::Fetch(
     std::optional<DavError> error;
     std::size_t fetched = 0;
     session_.SendAll(requests, [&](std::size_t, HttpResponse&& response) {
-        if (error) return false;
+        // Once stopped, the answers still coming are not wanted either.
+        if (error || (stop && stop())) return false;
         if (response.status != 207) {
             error = ErrorOf(response, book.url.Text());
             return false;
@@ -386,7 +388,7 @@ std::optional<DavError> CardDavClient::Fetch(
                              std::move(*each.addressData)});
         }
         if (progress) progress(std::min(fetched, hrefs.size()), hrefs.size());
-        return true;
+        return !(stop && stop());
     });
     return error;
 }

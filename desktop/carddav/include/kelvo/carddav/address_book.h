@@ -104,10 +104,13 @@ public:
     PushSummary Push(const BookInfo& book, SyncRecords& records, std::span<const LocalCard> cards,
                      const PushOptions& options);
 
-    // Every card of the listing, by addressbook-multiget in batches.
+    // Every card of the listing, by addressbook-multiget in batches. `stop`
+    // is asked between answers: true asks for no more and takes no more of
+    // those on their way, leaving the cards fetched so far.
     std::optional<DavError> Fetch(const BookInfo& book, const std::vector<std::string>& hrefs,
                                   std::vector<FetchedCard>& cards,
-                                  const std::function<void(std::size_t, std::size_t)>& progress);
+                                  const std::function<void(std::size_t, std::size_t)>& progress,
+                                  const std::function<bool()>& stop = {});
 
     HttpSession& session() { return session_; }
 
