@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kelvo/base/unique_fd.h>
+#include <kelvo/jobs/remote_handheld_link.h>
+#include <kelvo/link/rapi.h>
+#include <kelvo/link/testing/served_handheld.h>
+#include <kelvo/testing/scoped_variable.h>
 #include <kelvo/wire/frame_io.h>
 #include <kelvo/wire/messages.h>
 #include <stdlib.h>
@@ -220,10 +224,20 @@ TEST_F(JobsAtOnce, FullSessionsAreABusyHandheldAndAHangUpFreesOne) {
     const ProgramRun network = Kelvo({"network", "0", "0"});
     EXPECT_EQ(network.exitCode, 4) << network.err;
     EXPECT_THAT(network.err, ContainsRegex(BusyLine("network")));
+    // The window's link tells it the same: busy, not missing.
+    const kelvo::testing::ScopedVariable socket("KELVO_HANDHELD_SOCKET",
+                                                handheld_->socket().c_str());
+    const BuiltResources resources;
+    jobs::RemoteHandheldLink window(resources);
+    EXPECT_FALSE(window.Connect());
+    EXPECT_TRUE(window.HandheldBusy());
 
     for (auto& client : clients) client->HangUp();
     const ProgramRun freed = Kelvo({"backup", "--device", (base_ / "freed.cvs").string()});
     EXPECT_EQ(freed.exitCode, 0) << freed.err;
+    EXPECT_TRUE(window.Connect());
+    EXPECT_FALSE(window.HandheldBusy());
+    link::CeRapiUninit();
 }
 
 }  // namespace
