@@ -537,12 +537,13 @@ const FieldRow* OverflowNumberRow(const Reading& reading, const Property& proper
 
 void SetRowText(Reading& reading, const FieldRow& row, std::string_view utf8) {
     reading.taken[RowIndex(row)] = true;
+    // Values were checked when the card was read.
     if (row.kind == FieldKind::Text) {
-        TextOf(reading.record, row.index) = Utf16(utf8);
+        Utf8ToUtf16(utf8, TextOf(reading.record, row.index));
     } else if (row.kind == FieldKind::Extended) {
         bf::ExtendedValue& value = ExtendedOf(reading.record, row);
         value.present = true;
-        value.text = Utf16(utf8);
+        Utf8ToUtf16(utf8, value.text);
     }
 }
 
@@ -691,19 +692,23 @@ const std::vector<ComponentRow>& ComponentsOf(std::string_view property, std::st
 void ReadStructured(Reading& reading, const Property& property, std::string_view types) {
     const std::string_view name = property.name;
     const std::vector<std::string_view> parts = SplitEscaped(property.value, ';');
+    std::string& text = reading.scratch;
     for (const auto& [row, component] : ComponentsOf(property.name, types)) {
-        std::string text = component < parts.size() ? UnescapeText(parts[component]) : "";
+        text.clear();
+        if (component < parts.size()) AppendUnescaped(parts[component], text);
         // An address's extended part and post office box join its street.
         if (name == "ADR" && component == 2) {
             for (const std::size_t extra : {std::size_t{1}, std::size_t{0}}) {
                 if (extra >= parts.size() || parts[extra].empty()) continue;
                 if (!text.empty()) text += "\r\n";
-                text += UnescapeText(parts[extra]);
+                AppendUnescaped(parts[extra], text);
             }
         }
         if (name == "ORG" && component == 1) {
-            for (std::size_t extra = 2; extra < parts.size(); ++extra)
-                text += "; " + UnescapeText(parts[extra]);
+            for (std::size_t extra = 2; extra < parts.size(); ++extra) {
+                text += "; ";
+                AppendUnescaped(parts[extra], text);
+            }
         }
         SetRowText(reading, *row, text);
     }
@@ -731,6 +736,13 @@ std::string JoinList(std::string_view value) {
         joined += UnescapeText(piece);
     }
     return joined;
+}
+
+// A number's text: its value unescaped, without "tel:" in front.
+std::string_view NumberText(Reading& reading, const Property& property) {
+    const std::string_view value = reading.Unescaped(property.value);
+    if (value.size() > 4 && EqualsIgnoringCase(value.substr(0, 4), "tel:")) return value.substr(4);
+    return value;
 }
 
 std::string NumberValue(const Property& property) {
@@ -802,11 +814,11 @@ bool ReadProperty(Reading& reading, const Property& property) {
     }
     if (!row) return false;
     if (name == "TEL") {
-        SetRowText(reading, *row, NumberValue(property));
+        SetRowText(reading, *row, NumberText(reading, property));
     } else if (name == "NICKNAME") {
         SetRowText(reading, *row, JoinList(property.value));
     } else {
-        SetRowText(reading, *row, UnescapeText(property.value));
+        SetRowText(reading, *row, reading.Unescaped(property.value));
     }
     return true;
 }
@@ -860,6 +872,12 @@ Placing::Placing(bf::DeviceContactRecord& into) : record(into), taken(FieldMap()
     ClearRecord(record);
 }
 
+std::string_view Placing::Unescaped(std::string_view value) {
+    scratch.clear();
+    AppendUnescaped(value, scratch);
+    return scratch;
+}
+
 void Placing::Take(const FieldRow& row) { taken[RowIndex(row)] = true; }
 
 bool Placing::Free(const FieldRow& row) const { return !taken[RowIndex(row)]; }
@@ -879,7 +897,7 @@ std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Prope
         if (std::string_view(property.name) == "TEL") {
             const FieldRow* row = ChooseRow(placing, property);
             if (row)
-                SetRowText(placing, *row, NumberValue(property));
+                SetRowText(placing, *row, NumberText(placing, property));
             else
                 waiting.push_back(i);
             continue;
@@ -890,7 +908,7 @@ std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Prope
         const Property& property = effective(i);
         const FieldRow* row = OverflowNumberRow(placing, property);
         if (row)
-            SetRowText(placing, *row, NumberValue(property));
+            SetRowText(placing, *row, NumberText(placing, property));
         else
             unplaced.push_back(i);
     }
@@ -1110,9 +1128,20 @@ bf::SimEntryRecord SimEntryOf(const bf::DeviceContactRecord& record) {
 
 CardContents ReadCard(const Card& card, ImportReport& report) {
     CardContents contents;
+    contents.sim = ReadCard(card, report, contents.device, contents.simEntry);
+    return contents;
+}
+
+bool ReadCard(const Card& card, ImportReport& report, bf::DeviceContactRecord& device,
+              bf::SimEntryRecord& sim) {
+    sim.addressType = 0;
+    sim.numberingPlan = 0;
+    sim.name.clear();
+    sim.number.clear();
+    bool simCard = false;
     for (const Property& property : card.properties) {
         if (property.name == kSimMark && UnescapeText(property.value) == "1") {
-            contents.sim = true;
+            simCard = true;
             // A value that is no number a SIM entry holds keeps the default,
             // and is named.
             const auto number = [&](std::string_view param, std::uint32_t fallback) {
@@ -1122,37 +1151,37 @@ CardContents ReadCard(const Card& card, ImportReport& report) {
                 if (!parsed) report.LeaveOut(std::string(kSimMark) + ";" + std::string(param));
                 return parsed.value_or(fallback);
             };
-            contents.simEntry.addressType = number(kAddressTypeParam, 2);
-            contents.simEntry.numberingPlan = number(kNumberingPlanParam, 4);
+            sim.addressType = number(kAddressTypeParam, 2);
+            sim.numberingPlan = number(kNumberingPlanParam, 4);
         }
     }
 
-    if (contents.sim) {
+    if (simCard) {
         bool number = false;
         bool named = false;
         for (const Property& property : card.properties) {
             if (property.name == "FN" && !named) {
-                contents.simEntry.name = Utf16(UnescapeText(property.value));
+                sim.name = Utf16(UnescapeText(property.value));
                 named = true;
             } else if (property.name == "TEL" && !number) {
-                contents.simEntry.number = Utf16(NumberValue(property));
+                sim.number = Utf16(NumberValue(property));
                 number = true;
             } else if (property.name == "X-KELVO-SIMNAME" || property.name == "X-KELVO-SIMNUMBER") {
                 const auto text = ExactText(property);
                 if (!text)
                     report.LeaveOut(property.name);
                 else if (property.name == "X-KELVO-SIMNAME")
-                    contents.simEntry.name = *text;
+                    sim.name = *text;
                 else
-                    contents.simEntry.number = *text;
+                    sim.number = *text;
             } else if (property.name != "N" && !IsIgnored(property.name)) {
                 report.LeaveOut(property.name);
             }
         }
-        return contents;
+        return true;
     }
 
-    Reading reading(contents.device);
+    Reading reading(device);
     for (const std::size_t i : PlaceProperties(reading, card.properties))
         report.LeaveOut(card.properties[i].name);
     // The "file as" name: FN unless it is the plain display name, which
@@ -1165,7 +1194,7 @@ CardContents ReadCard(const Card& card, ImportReport& report) {
             report.LeaveOut(property.name);
     }
     reading.record.texts[bf::kTextFieldCount - 1] = reading.record.texts[24];
-    return contents;
+    return false;
 }
 
 }  // namespace kelvo::contacts_export::detail

@@ -37,6 +37,10 @@ struct CardContents {
 
 // What a card holds. Properties with no place are named in `report`.
 CardContents ReadCard(const Card& card, ImportReport& report);
+// The same into `device` or `sim` (true: the card is a SIM entry), each
+// filled anew in place.
+bool ReadCard(const Card& card, ImportReport& report, backupfile::DeviceContactRecord& device,
+              backupfile::SimEntryRecord& sim);
 
 // A device contact being filled from properties, and which rows of the
 // table are taken. The record is the caller's, emptied first and filled in
@@ -47,6 +51,10 @@ struct Placing {
     std::vector<bool> taken;  // by row of the table
     std::optional<std::string> fn;
     bool sawN = false;
+    // A value's text made on its way into the record.
+    std::string scratch;
+    // The unescaped text of `value` in `scratch`.
+    std::string_view Unescaped(std::string_view value);
 
     void Take(const FieldRow& row);
     bool Free(const FieldRow& row) const;

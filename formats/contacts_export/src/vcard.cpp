@@ -71,16 +71,11 @@ public:
             return Found::Error;
         }
         if (cards_.usedFallback()) report.readAs = std::string(kFallbackCharset);
-        CardContents contents = ReadCard(card_, report);
-        if (contents.sim) {
-            sim = std::move(contents.simEntry);
-            return Found::Sim;
-        }
+        if (ReadCard(card_, report, device, sim)) return Found::Sim;
         if (allOnSim_) {
-            sim = SimEntryOf(contents.device);
+            sim = SimEntryOf(device);
             return Found::Sim;
         }
-        device = std::move(contents.device);
         return Found::Device;
     }
     std::size_t line() const override { return card_.line; }

@@ -147,7 +147,9 @@ std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
         property.group = name.substr(0, dot);
         name = name.substr(dot + 1);
     }
-    property.name = UpperCase(name);
+    property.name.assign(name);
+    for (char& c : property.name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     property.line = number;
     for (std::size_t i = 1; i < head.size(); ++i) {
         const std::string_view param = head[i];
@@ -170,7 +172,8 @@ std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
         }
     }
 
-    std::string value(text.substr(colon + 1));
+    std::string& value = property.value;
+    value.assign(text.substr(colon + 1));
     bool qp = false;
     for (const std::string_view encoding : property.Values("ENCODING"))
         qp = qp || EqualsIgnoringCase(encoding, "QUOTED-PRINTABLE");
@@ -197,7 +200,6 @@ std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
     for (Parameter& param : property.params)
         for (std::string& paramValue : param.values)
             if (auto error = DecodeValue(paramValue, named, number, usedFallback)) return error;
-    property.value = std::move(value);
     return std::nullopt;
 }
 
@@ -335,6 +337,7 @@ bool VCardStream::NextLogical(Line& line) {
 bool VCardStream::Next(Card& card) {
     if (error_) return false;
     card.version.clear();
+    for (Property& each : card.properties) spare_.push_back(std::move(each));
     card.properties.clear();
     card.line = 0;
     bool open = false;
@@ -379,6 +382,10 @@ bool VCardStream::Next(Card& card) {
                 return false;
             }
             card.properties.push_back(std::move(property));
+            if (!spare_.empty()) {
+                property = std::move(spare_.back());
+                spare_.pop_back();
+            }
         }
     }
     if (!error_ && open) Fail(ImportProblem::BeginWithoutEnd, card.line);
@@ -561,7 +568,18 @@ void AppendEscapedUtf16(std::u16string_view text, std::string& out) {
 
 std::string UnescapeText(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendUnescaped(text, out);
+    return out;
+}
+
+void AppendUnescaped(std::string_view text, std::string& out) {
+    // Most values hold nothing to undo: taken whole.
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == '\\' || c == '\r' || c == '\n'; })) {
+        out.append(text);
+        return;
+    }
+    out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\\' && i + 1 < text.size()) {
@@ -586,7 +604,6 @@ std::string UnescapeText(std::string_view text) {
         }
         out += c;
     }
-    return out;
 }
 
 std::vector<std::string_view> SplitEscaped(std::string_view value, char separator) {

@@ -50,6 +50,8 @@ private:
     bool base64_ = false;
     Line line_;
     Property property_;
+    // Properties of the cards before, kept for their buffers.
+    std::vector<Property> spare_;
     std::optional<ImportError> error_;
     std::string charset_;
     bool usedFallback_ = false;
@@ -116,6 +118,7 @@ std::string EscapeUtf16(std::u16string_view text);
 void AppendEscapedUtf16(std::u16string_view text, std::string& out);
 // A new line of any kind becomes CR LF, as the handheld keeps it.
 std::string UnescapeText(std::string_view text);
+void AppendUnescaped(std::string_view text, std::string& out);
 // Splits at `separator` where no backslash escapes it; pieces stay escaped.
 std::vector<std::string_view> SplitEscaped(std::string_view value, char separator);
 

@@ -262,6 +262,55 @@ TEST(VCardReaderValues, TextsTooLongForABackupAreCutAndCounted) {
     EXPECT_EQ(report.book.sim[0].name.size(), 100u);
 }
 
+// Every card starts from an empty contact, and its properties from empty
+// ones, whatever the cards before it held.
+TEST(VCardReaderValues, EachCardIsReadIntoAnEmptyContact) {
+    const std::string cards =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada Lovelace\r\nN:Lovelace;Ada;;;\r\n"
+        "TEL;TYPE=work,fax;X-A=\"x:y\";X-B=1,2:+44 1\r\nNOTE:long note\\, here\r\n"
+        "BDAY:1985-03-12\r\nX-KELVO-ITEM:7\r\nX-KELVO-CUSTOMERID:C1\r\n"
+        "PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo=\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;Bob;;;\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Gym\r\nTEL;TYPE=cell:01632\r\n"
+        "X-KELVO-SIM;X-ADDRESS-TYPE=1;X-NUMBERING-PLAN=1:1\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Pool\r\nX-KELVO-SIM:1\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:555\r\nEND:VCARD\r\n";
+    const ImportReport report = ReadVCards(cards, false);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report.LeftOutList(), "");
+    ASSERT_EQ(report.book.device.size(), 3u);
+    ASSERT_EQ(report.book.sim.size(), 2u);
+    EXPECT_EQ(report.book.device[0].texts[16], u"+44 1");
+    EXPECT_EQ(report.book.device[0].extended[2].text, u"C1");
+    const struct {
+        std::size_t field;
+        std::u16string text;
+        std::u16string fileAs;
+    } alone[] = {{2, u"Bob", u"Bob"}, {11, u"555", u""}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        backupfile::DeviceContactRecord expected;
+        expected.texts[alone[i].field - 1] = alone[i].text;
+        expected.texts[24] = expected.texts[48] = alone[i].fileAs;
+        const backupfile::DeviceContactRecord& read = report.book.device[i + 1];
+        for (std::size_t k = 0; k < read.texts.size(); ++k)
+            EXPECT_EQ(read.texts[k], expected.texts[k])
+                << "contact " << i + 2 << ", text " << k + 1;
+        for (const auto& value : read.extended) {
+            EXPECT_FALSE(value.present);
+            EXPECT_TRUE(value.text.empty() && value.bytes.empty());
+        }
+        EXPECT_EQ(read.firstDate, backupfile::kNoDate);
+        EXPECT_EQ(read.itemValue, 0u);
+    }
+    EXPECT_EQ(report.book.sim[0].name, u"Gym");
+    EXPECT_EQ(report.book.sim[0].number, u"01632");
+    EXPECT_EQ(report.book.sim[0].addressType, 1u);
+    EXPECT_EQ(report.book.sim[1].name, u"Pool");
+    EXPECT_EQ(report.book.sim[1].number, u"");
+    EXPECT_EQ(report.book.sim[1].addressType, 2u);
+    EXPECT_EQ(report.book.sim[1].numberingPlan, 4u);
+}
+
 TEST(VCardReaderValues, AHundredThousandCards) {
     std::string cards;
     for (int i = 0; i < 100000; ++i)
