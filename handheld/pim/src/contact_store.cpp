@@ -393,8 +393,9 @@ void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
     impl_->group = std::make_unique<handheld::sql::TransactionGroup>(impl_->db, writesPerCommit);
 }
 
-bool ContactStore::CommitIfDue() {
+bool ContactStore::CommitIfDue(std::uint32_t removing) {
     if (!impl_->group || !impl_->group->Due()) return true;
+    if (removing != 0 && impl_->tailHeld > 0 && removing == impl_->tailKept) return true;
     impl_->nextPosition.reset();
     const bool flushed = impl_->FlushTail();
     impl_->EndWalk();

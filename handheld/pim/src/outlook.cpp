@@ -483,8 +483,9 @@ public:
         session_->Refresh();
         if (index < 1) return E_INVALIDARG;
         if (session_->Fails(faults::Remove, index)) return E_FAIL;
-        if (!session_->WriteHeld() || !session_->store->CommitIfDue()) return E_FAIL;
-        return session_->store->RemoveAt(static_cast<std::uint32_t>(index)) ? S_OK : E_INVALIDARG;
+        const auto position = static_cast<std::uint32_t>(index);
+        if (!session_->WriteHeld() || !session_->store->CommitIfDue(position)) return E_FAIL;
+        return session_->store->RemoveAt(position) ? S_OK : E_INVALIDARG;
     }
 
     HRESULT QueryInterface(const Guid& iid, std::unique_ptr<ItemCollection>& out) override {

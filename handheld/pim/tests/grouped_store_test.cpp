@@ -1,7 +1,7 @@
 // A logged-on application's work grouped into few transactions: a walk
 // reads what the store holds, in any order of positions; writes reach other
 // connections a group at a time and at log off, removals from the end
-// too; a save that changes
+// too (a run of them whole); a save that changes
 // nothing, or one part of a contact, writes nothing else; a new contact's
 // save waits for the session's next call to the store.
 #include <gtest/gtest.h>
@@ -152,6 +152,43 @@ TEST_F(GroupedStoreTest, HeldRemovalsReachOtherConnectionsWithTheirGroup) {
     EXPECT_EQ(store_->Count(), 10u);
 }
 
+// A run of removals of the last contact that the caller announces is not
+// cut by the group's commits: other connections see every contact until the
+// run ends, then none of those it removed; the contacts in front of a run
+// that stops short stay as they were.
+TEST_F(GroupedStoreTest, AnAnnouncedRunOfRemovalsFromTheEndIsCommittedWhole) {
+    auto contacts = DemoContacts();
+    contacts.resize(20);
+    for (const std::uint32_t kept : {0u, 5u}) {
+        SCOPED_TRACE(kept);
+        ASSERT_TRUE(store_->Clear());
+        ASSERT_TRUE(store_->Append(contacts));
+        auto grouped = ContactStore::Open(ContactStore::FileIn(dir_), false);
+        grouped->GroupTransactions(4);
+        for (std::uint32_t p = 20; p > kept; --p) {
+            ASSERT_TRUE(grouped->CommitIfDue(p));
+            ASSERT_TRUE(grouped->RemoveAt(p));
+            EXPECT_EQ(store_->Count(), 20u) << p;
+        }
+        ASSERT_TRUE(grouped->CommitIfDue());
+        EXPECT_EQ(store_->Count(), kept);
+        ContactRecord added = Named(u"After", u"");
+        ASSERT_TRUE(grouped->Save(added));
+        ASSERT_TRUE(grouped->Release());
+
+        std::vector<ContactRecord> stored;
+        ASSERT_TRUE(store_->ForEach([&](const ContactRecord& c) { stored.push_back(c); }));
+        std::vector<ContactRecord> expected(contacts.begin(), contacts.begin() + kept);
+        expected.push_back(*store_->Load(added.oid));
+        EXPECT_EQ(stored, expected);
+        auto db = sql::Database::Open(ContactStore::FileIn(dir_), false);
+        sql::Statement orphans(
+            *db, "SELECT COUNT(*) FROM property WHERE oid NOT IN (SELECT oid FROM contact)");
+        ASSERT_TRUE(orphans.Step());
+        EXPECT_EQ(orphans.Int(0), 0);
+    }
+}
+
 // The application over the test handheld, beside the test's own connection.
 class GroupedApplicationTest : public testing::ApplicationTest {
 protected:
@@ -182,6 +219,23 @@ TEST_F(GroupedApplicationTest, WritesReachOtherConnectionsAGroupAtATimeAndAtLogO
     EXPECT_LT(seen.back(), 600u) << "some are still held by the group";
     ASSERT_EQ(app_->Logoff(), S_OK);
     EXPECT_EQ(Stored(), 600u);
+}
+
+// A restore empties the store from the end: other connections see it whole
+// until the last removal, then empty.
+TEST_F(GroupedApplicationTest, RemovalsFromTheEndReachOtherConnectionsAllAtOnce) {
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(AddNamed(u"N"), S_OK);
+    std::int32_t count = 0;
+    ASSERT_EQ(items_->GetCount(count), S_OK);
+    ASSERT_EQ(count, 600);
+    for (std::int32_t i = count; i >= 1; --i) {
+        ASSERT_EQ(items_->Remove(i), S_OK);
+        ASSERT_EQ(Stored(), 600u) << i;
+    }
+    ASSERT_EQ(AddNamed(u"New"), S_OK);
+    EXPECT_EQ(Stored(), 0u);
+    ASSERT_EQ(app_->Logoff(), S_OK);
+    EXPECT_EQ(Stored(), 1u);
 }
 
 TEST_F(GroupedApplicationTest, ACountReadsTheStoreAfresh) {

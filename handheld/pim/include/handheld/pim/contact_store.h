@@ -66,7 +66,11 @@ public:
     void GroupTransactions(std::uint32_t writesPerCommit);
     // Between two contacts (no contact half-saved): commits the group when
     // it holds `writesPerCommit` writes. False when that commit failed.
-    bool CommitIfDue();
+    // `removing` names the position the caller removes next, if any: a run
+    // of removals of the last contact is never cut by a commit, so a store
+    // emptied from the end is one unqualified delete (SQLite frees the
+    // tables' pages instead of visiting every row), committed at once.
+    bool CommitIfDue(std::uint32_t removing = 0);
     // Commits what the group holds; the next read takes a fresh snapshot.
     bool Release();
 
