@@ -620,19 +620,11 @@ bool CMainDialog::AskSimWarning(bool allowCancel) {
 
 int CMainDialog::RunProgress(resources::TextId titleId, kelvo::link::JobMode mode,
                              const QString& displayName, const QString& path, bool device, bool sim,
-                             const QString& safetyCopy, kelvo::link::SafetyCopyOutcome* outcome,
                              kelvo::link::JobOutcome* jobOutcome) {
     CProgressDialog progress(this);
     progress.Setup(resources::LoadText(titleId), mode, displayName, path, device, sim);
     progress.SetJob(m_handheld.ProgressJob(mode));
-    progress.SetSafetyCopyPath(safetyCopy);
     const int result = progress.DoModal();
-    if (outcome != nullptr) {
-        // Read once the worker has ended (or been left behind); a worker left
-        // behind still running has made no copy the page may rely on.
-        const auto job = progress.Progress();
-        *outcome = job ? job->SafetyCopy() : kelvo::link::SafetyCopyOutcome::NotAsked;
-    }
     if (jobOutcome != nullptr) {
         const auto job = progress.Progress();
         *jobOutcome = job ? job->Outcome() : kelvo::link::JobOutcome{};
@@ -643,8 +635,7 @@ int CMainDialog::RunProgress(resources::TextId titleId, kelvo::link::JobMode mod
 bool CMainDialog::RunJob(resources::TextId titleId, kelvo::link::JobMode mode,
                          const QString& displayName, const QString& path, bool device, bool sim) {
     kelvo::link::JobOutcome outcome;
-    const int result =
-        RunProgress(titleId, mode, displayName, path, device, sim, QString(), nullptr, &outcome);
+    const int result = RunProgress(titleId, mode, displayName, path, device, sim, &outcome);
     if (result == base::IDOK) {
         return true;
     }

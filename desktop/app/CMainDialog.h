@@ -122,7 +122,6 @@ private:
                 const QString& path, bool device, bool sim) override;
     int RunProgress(resources::TextId titleId, kelvo::link::JobMode mode,
                     const QString& displayName, const QString& path, bool device, bool sim,
-                    const QString& safetyCopy, kelvo::link::SafetyCopyOutcome* outcome,
                     kelvo::link::JobOutcome* jobOutcome) override;
 
     CMainDialog(jobs::IHandheldLink& handheld, std::unique_ptr<IAutoBackupSwitch> ownAutoBackup,

@@ -51,12 +51,11 @@ public:
     // did not says why (ShowJobFailure).
     virtual bool RunJob(resources::TextId title, link::JobMode mode, const QString& displayName,
                         const QString& path, bool device, bool sim) = 0;
-    // The progress dialog alone: IDOK when the job completed. `safetyCopy`
-    // (restore only, may be empty) is where the job saves the handheld's
-    // contacts first; how that went is left in `outcome`.
+    // The progress dialog alone: IDOK when the job completed; why it did
+    // not is left in `jobOutcome`.
     virtual int RunProgress(resources::TextId title, link::JobMode mode, const QString& displayName,
-                            const QString& path, bool device, bool sim, const QString& safetyCopy,
-                            link::SafetyCopyOutcome* outcome, link::JobOutcome* jobOutcome) = 0;
+                            const QString& path, bool device, bool sim,
+                            link::JobOutcome* jobOutcome) = 0;
 };
 
 }  // namespace kelvo::app

@@ -285,7 +285,7 @@ void RestorePage::OnRestore() {
     kelvo::link::JobOutcome jobOutcome;
     const int result =
         m_host.RunProgress(resources::kTextRestoreProgressTitle, kelvo::link::JobMode::Restore,
-                           QString(), path, true, simReady, QString(), nullptr, &jobOutcome);
+                           QString(), path, true, simReady, &jobOutcome);
     if (result == IDOK) {
         // Where the contacts the handheld held are, by the name the list
         // gives them: restoring that undoes this restore.
