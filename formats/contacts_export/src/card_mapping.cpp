@@ -461,7 +461,46 @@ struct IndexedPlace {
     const FieldRow* row;
     std::vector<std::string_view> types;
     std::array<bool, kNumberKinds.size()> kinds{};  // which number kinds its types name
+    // The same as bits of the TYPE values the table names (TypeNames).
+    std::uint64_t typeBits = 0;
+    std::uint64_t kindBits = 0;
+    std::uint64_t kindMask = 0;  // the bits of every number kind
 };
+
+// Every TYPE value the table names, the number kinds among them, each a bit
+// of a property's TYPE values (when they are 64 at most).
+const std::vector<std::string_view>& TypeNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all(kNumberKinds.begin(), kNumberKinds.end());
+        for (const FieldRow& row : FieldMap())
+            for (const VCardPlace* place : {&row.vcard4, &row.vcard3})
+                for (const std::string_view type : Types(place->types))
+                    if (std::find(all.begin(), all.end(), type) == all.end()) all.push_back(type);
+        return all;
+    }();
+    return names;
+}
+
+bool TypeBitsServe() { return TypeNames().size() <= 64; }
+
+std::uint64_t TypeBit(std::string_view type) {
+    const auto& names = TypeNames();
+    const auto at = std::find(names.begin(), names.end(), type);
+    return at == names.end() ? 0 : std::uint64_t{1} << (at - names.begin());
+}
+
+// Which of the table's TYPE values a property has, ignoring case.
+std::uint64_t TypeBitsOf(const Property& property) {
+    const auto& names = TypeNames();
+    std::uint64_t bits = 0;
+    for (const Parameter& param : property.params) {
+        if (std::string_view(param.name) != "TYPE") continue;
+        for (const std::string& value : param.values)
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (EqualsIgnoringCase(value, names[i])) bits |= std::uint64_t{1} << i;
+    }
+    return bits;
+}
 
 const std::vector<IndexedPlace>& PlacesOf(std::string_view property) {
     static const std::vector<std::pair<std::string_view, std::vector<IndexedPlace>>> index = [] {
@@ -474,6 +513,14 @@ const std::vector<IndexedPlace>& PlacesOf(std::string_view property) {
                 IndexedPlace indexed{&row, Types(place->types), {}};
                 for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
                     indexed.kinds[k] = place->types.find(kNumberKinds[k]) != std::string_view::npos;
+                if (TypeBitsServe()) {
+                    for (const std::string_view type : indexed.types)
+                        indexed.typeBits |= TypeBit(type);
+                    for (std::size_t k = 0; k < kNumberKinds.size(); ++k) {
+                        if (indexed.kinds[k]) indexed.kindBits |= TypeBit(kNumberKinds[k]);
+                        indexed.kindMask |= TypeBit(kNumberKinds[k]);
+                    }
+                }
                 auto at = std::find_if(all.begin(), all.end(), [&](const auto& entry) {
                     return entry.first == place->property;
                 });
@@ -505,12 +552,23 @@ bool PlaceMatches(const IndexedPlace& place, const Property& property,
 const FieldRow* ChooseRow(const Reading& reading, const Property& property) {
     const FieldRow* best = nullptr;
     std::size_t bestTypes = 0;
+    const std::vector<IndexedPlace>& places = PlacesOf(property.name);
+    if (places.empty()) return nullptr;
+    const bool tel = std::string_view(property.name) == "TEL";
+    // The property's types taken apart once for all its places.
+    const bool bits = TypeBitsServe();
+    const std::uint64_t has = bits ? TypeBitsOf(property) : 0;
+    const std::uint64_t hasKinds = tel ? has & places.front().kindMask : 0;
     std::array<bool, kNumberKinds.size()> kinds{};
-    if (std::string_view(property.name) == "TEL")
+    if (tel && !bits)
         for (std::size_t k = 0; k < kNumberKinds.size(); ++k)
             kinds[k] = property.HasType(kNumberKinds[k]);
-    for (const IndexedPlace& place : PlacesOf(property.name)) {
-        if (!Free(reading, *place.row) || !PlaceMatches(place, property, kinds)) continue;
+    for (const IndexedPlace& place : places) {
+        if (!Free(reading, *place.row)) continue;
+        const bool matches = bits
+                                 ? (place.typeBits & ~has) == 0 && (hasKinds & ~place.kindBits) == 0
+                                 : PlaceMatches(place, property, kinds);
+        if (!matches) continue;
         if (!best || place.types.size() > bestTypes) {
             best = place.row;
             bestTypes = place.types.size();
@@ -691,7 +749,8 @@ const std::vector<ComponentRow>& ComponentsOf(std::string_view property, std::st
 
 void ReadStructured(Reading& reading, const Property& property, std::string_view types) {
     const std::string_view name = property.name;
-    const std::vector<std::string_view> parts = SplitEscaped(property.value, ';');
+    std::vector<std::string_view>& parts = reading.parts;
+    SplitEscaped(property.value, ';', parts);
     std::string& text = reading.scratch;
     for (const auto& [row, component] : ComponentsOf(property.name, types)) {
         text.clear();
@@ -833,8 +892,13 @@ constexpr std::string_view kLabelProperty = "X-ABLABEL";
 // stays as it is. `used` marks the labels that gave their property a place.
 std::vector<std::optional<Property>> Relabelled(std::span<const Property> properties,
                                                 std::vector<bool>& used) {
-    std::vector<std::optional<Property>> relabelled(properties.size());
     used.assign(properties.size(), false);
+    // Most cards carry no label: nothing to make.
+    if (std::none_of(properties.begin(), properties.end(), [](const Property& property) {
+            return property.name == kLabelProperty && !property.group.empty();
+        }))
+        return {};
+    std::vector<std::optional<Property>> relabelled(properties.size());
     for (std::size_t l = 0; l < properties.size(); ++l) {
         const Property& label = properties[l];
         if (label.name != kLabelProperty || label.group.empty()) continue;
@@ -886,7 +950,7 @@ std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Prope
     std::vector<bool> usedLabels;
     const std::vector<std::optional<Property>> relabelled = Relabelled(properties, usedLabels);
     const auto effective = [&](std::size_t i) -> const Property& {
-        return relabelled[i] ? *relabelled[i] : properties[i];
+        return !relabelled.empty() && relabelled[i] ? *relabelled[i] : properties[i];
     };
     std::vector<std::size_t> unplaced;
     std::vector<std::size_t> waiting;  // numbers with no row of their own

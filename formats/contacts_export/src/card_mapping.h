@@ -53,6 +53,7 @@ struct Placing {
     bool sawN = false;
     // A value's text made on its way into the record.
     std::string scratch;
+    std::vector<std::string_view> parts;  // of a structured value
     // The unescaped text of `value` in `scratch`.
     std::string_view Unescaped(std::string_view value);
 

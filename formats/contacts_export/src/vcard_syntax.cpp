@@ -29,8 +29,11 @@ std::size_t ColonAt(std::string_view line) {
 // `word` is upper case; the head is taken in any case.
 bool HeadMentions(std::string_view line, std::string_view word) {
     const std::string_view head = line.substr(0, ColonAt(line));
+    const char lower = static_cast<char>(word[0] - 'A' + 'a');
     for (std::size_t at = 0; at + word.size() <= head.size(); ++at)
-        if (EqualsIgnoringCase(head.substr(at, word.size()), word)) return true;
+        if ((head[at] == word[0] || head[at] == lower) &&
+            EqualsIgnoringCase(head.substr(at, word.size()), word))
+            return true;
     return false;
 }
 
@@ -45,19 +48,19 @@ bool IsBase64Text(std::string_view line) {
     return true;
 }
 
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
+// Each part of `text` between separators outside double quotes, in turn.
+template <typename Each>
+void ForEachOutsideQuotes(std::string_view text, char separator, Each&& each) {
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"') quoted = !quoted;
         if (text[i] == separator && !quoted) {
-            parts.push_back(text.substr(start, i - start));
+            each(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    parts.push_back(text.substr(start));
-    return parts;
+    each(text.substr(start));
 }
 
 // RFC 6868 caret escapes and the quotes around a parameter value.
@@ -140,37 +143,40 @@ std::optional<ImportError> ParseLine(std::string_view text, std::size_t number,
         return ImportError{
             readable ? ImportProblem::NotAContentLine : ImportProblem::NotText, number, {}};
     }
-    const std::vector<std::string_view> head = SplitOutsideQuotes(text.substr(0, colon), ';');
-    std::string_view name = head[0];
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos) {
-        property.group = name.substr(0, dot);
-        name = name.substr(dot + 1);
-    }
-    property.name.assign(name);
-    for (char& c : property.name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    property.line = number;
-    for (std::size_t i = 1; i < head.size(); ++i) {
-        const std::string_view param = head[i];
-        if (param.empty()) continue;
+    bool first = true;
+    ForEachOutsideQuotes(text.substr(0, colon), ';', [&](const std::string_view param) {
+        if (first) {
+            first = false;
+            std::string_view name = param;
+            const std::size_t dot = name.rfind('.');
+            if (dot != std::string_view::npos) {
+                property.group = name.substr(0, dot);
+                name = name.substr(dot + 1);
+            }
+            property.name.assign(name);
+            for (char& c : property.name)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            return;
+        }
+        if (param.empty()) return;
         const std::size_t equals = param.find('=');
         if (equals == std::string_view::npos) {
             property.Add(BareParameterName(param), ParamValue(param));
-            continue;
+            return;
         }
         const std::string paramName = UpperCase(param.substr(0, equals));
-        for (const std::string_view value : SplitOutsideQuotes(param.substr(equals + 1), ',')) {
+        ForEachOutsideQuotes(param.substr(equals + 1), ',', [&](const std::string_view value) {
             const std::string unquoted = ParamValue(value);
             // TYPE="home,voice" is a list too.
             if (paramName != "TYPE") {
                 property.Add(paramName, unquoted);
-                continue;
+                return;
             }
-            for (const std::string_view type : SplitOutsideQuotes(unquoted, ','))
-                property.Add(paramName, type);
-        }
-    }
+            ForEachOutsideQuotes(
+                unquoted, ',', [&](const std::string_view type) { property.Add(paramName, type); });
+        });
+    });
+    property.line = number;
 
     std::string& value = property.value;
     value.assign(text.substr(colon + 1));
@@ -573,41 +579,51 @@ std::string UnescapeText(std::string_view text) {
 }
 
 void AppendUnescaped(std::string_view text, std::string& out) {
-    // Most values hold nothing to undo: taken whole.
-    if (std::none_of(text.begin(), text.end(),
-                     [](char c) { return c == '\\' || c == '\r' || c == '\n'; })) {
-        out.append(text);
-        return;
-    }
+    const auto special = [](char c) { return c == '\\' || c == '\r' || c == '\n'; };
     out.reserve(out.size() + text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
+        // The plain run up to the next backslash or line end, whole.
+        std::size_t end = i;
+        while (end < text.size() && !special(text[end])) ++end;
+        out.append(text.substr(i, end - i));
+        if (end == text.size()) break;
+        i = end;
         const char c = text[i];
         if (c == '\\' && i + 1 < text.size()) {
             const char next = text[i + 1];
             if (next == 'n' || next == 'N') {
                 out += "\r\n";
-                ++i;
+                i += 2;
                 continue;
             }
             if (next == '\\' || next == ',' || next == ';' || next == ':') {
                 out += next;
-                ++i;
+                i += 2;
                 continue;
             }
             out += c;
+            ++i;
             continue;
         }
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             out += "\r\n";
+            ++i;
             continue;
         }
-        out += c;
+        out += c;  // a backslash at the very end
+        ++i;
     }
 }
 
 std::vector<std::string_view> SplitEscaped(std::string_view value, char separator) {
     std::vector<std::string_view> parts;
+    SplitEscaped(value, separator, parts);
+    return parts;
+}
+
+void SplitEscaped(std::string_view value, char separator, std::vector<std::string_view>& parts) {
+    parts.clear();
     std::size_t start = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\') {
@@ -620,7 +636,6 @@ std::vector<std::string_view> SplitEscaped(std::string_view value, char separato
         }
     }
     parts.push_back(value.substr(start));
-    return parts;
 }
 
 }  // namespace kelvo::contacts_export::detail

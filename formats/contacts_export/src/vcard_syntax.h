@@ -121,5 +121,7 @@ std::string UnescapeText(std::string_view text);
 void AppendUnescaped(std::string_view text, std::string& out);
 // Splits at `separator` where no backslash escapes it; pieces stay escaped.
 std::vector<std::string_view> SplitEscaped(std::string_view value, char separator);
+// The same into `parts`, its room kept.
+void SplitEscaped(std::string_view value, char separator, std::vector<std::string_view>& parts);
 
 }  // namespace kelvo::contacts_export::detail
