@@ -2,8 +2,8 @@
 # relative to any prefix; the programs find the rest from their own folder):
 #
 #   bin/                               KelvoAssistant, kelvo; kelvo-handheld
-#   libexec/kelvo/                     Tolvane; handheld-provision: started by
-#                                      the programs, never by a user
+#   libexec/kelvo/                     Tolvane, kelvo-carddav; handheld-provision:
+#                                      started by the programs, never by a user
 #   share/kelvo/                       the language modules
 #   share/applications/, metainfo/, mime/packages/, icons/hicolor/
 #                                      desktop entry, AppStream metadata, the
@@ -32,7 +32,7 @@ set(KELVO_HANDHELD_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelvo-handhel
 # `handheld` in the build tree).
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kelvo)
 set(KELVO_USER_PROGRAMS KelvoAssistant kelvo)
-set(KELVO_HELPER_PROGRAMS Tolvane)
+set(KELVO_HELPER_PROGRAMS Tolvane kelvo-carddav)
 install(TARGETS ${KELVO_USER_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${KELVO_HELPER_PROGRAMS} RUNTIME DESTINATION ${KELVO_INSTALL_HELPERDIR})
 install(TARGETS handheld-provision RUNTIME DESTINATION ${KELVO_INSTALL_HELPERDIR}

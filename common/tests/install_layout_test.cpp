@@ -1,5 +1,6 @@
-// A program finds its helper programs and data from its own folder: in the
-// installed layout when that is there, else beside itself (the build tree).
+// A program finds its helper programs and data from its own folder, and a
+// helper the programs from its own: in the installed layout when that is
+// there, else beside itself (the build tree).
 
 #include <gtest/gtest.h>
 #include <kelvo/base/install_layout.h>
@@ -46,6 +47,8 @@ TEST_F(InstallLayoutTest, InstalledTreeUsesItsFoldersAndTheBuildTreeItsOwn) {
         for (const char* file : c.files) std::ofstream(prefix / file).put('x');
         EXPECT_EQ(HelperFolder(prefix / "bin"), prefix / c.helpers);
         EXPECT_EQ(DataFolder(prefix / "bin"), prefix / c.data);
+        // and a helper finds the programs it belongs to again.
+        EXPECT_EQ(ProgramFolderOfHelper(prefix / c.helpers), prefix / "bin");
     }
 }
 

@@ -96,14 +96,6 @@ std::string CannotRead(std::string_view file, std::string_view why) {
         .toStdString();
 }
 
-void DeclareServerFlags(verbs::VerbOptions& declared, ServerFlags& flags) {
-    declared.Value("--user", flags.user, "NAME", "the user name on the server");
-    declared.Value("--password-file", flags.passwordFile, "FILE",
-                   "read the password from the first line of FILE");
-    declared.Value("--ca", flags.ca, "FILE",
-                   "trust the certificates in FILE (PEM) instead of the system's");
-}
-
 int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session, carddav::Url& url,
                carddav::ServerAccess& access) {
     const auto parsed = carddav::ParseUrl(flags.url);

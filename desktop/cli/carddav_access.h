@@ -1,12 +1,11 @@
-// What the address-book verbs (books, push, pull) share: the server's URL,
-// the user and password (--user, ~/.netrc, --password-file or a question on
-// the terminal; never on the command line), --ca, and a progress bar of
-// cards.
+// What the runs of the address-book verbs (books, push, pull) share: the
+// server's URL, the user and password (--user, ~/.netrc, --password-file or
+// a question on the terminal; never on the command line), --ca, and a
+// progress bar of cards.
 #pragma once
 
 #include <kelvo/carddav/address_book.h>
 #include <kelvo/resources/TextIds.h>
-#include <kelvo/verbs/verb_options.h>
 
 #include <cstddef>
 #include <initializer_list>
@@ -14,18 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "address_book_verbs.h"
 #include "session.h"
 
 namespace kelvo::cli {
-
-struct ServerFlags {
-    std::string url;
-    std::optional<std::string> user;
-    std::optional<std::string> passwordFile;
-    std::optional<std::string> ca;
-};
-
-void DeclareServerFlags(verbs::VerbOptions& declared, ServerFlags& flags);
 
 // The URL and the access to it. Returns 0, or the exit code after saying
 // why not (a URL that is no http(s) URL is a usage fault).

@@ -4,19 +4,17 @@
 #include <kelvo/resources/LanguageIds.h>
 #include <kelvo/resources/Texts.h>
 
-#include <QCoreApplication>
 #include <QString>
 #include <memory>
 #include <utility>
 
 namespace kelvo::cli {
 
-ScopedLanguageModule::ScopedLanguageModule() {
+ScopedLanguageModule::ScopedLanguageModule(const QString& programFolder) {
     // The modules carry the desktop program's name, not ours: the same
     // module serves the windows and the command line.
     std::unique_ptr<resources::CLanguageModule> module = resources::CLanguageModule::LoadForUser(
-        QCoreApplication::applicationDirPath(),
-        QString::fromUtf16(resources::kDesktopProgramFileName));
+        programFolder, QString::fromUtf16(resources::kDesktopProgramFileName));
     if (!module) return;
     resources::SetLanguageModule(std::move(module));
     loaded_ = true;

@@ -3,13 +3,15 @@
 // is the text module while `kelvo` runs.
 #pragma once
 
+#include <QString>
+
 namespace kelvo::cli {
 
 class ScopedLanguageModule {
 public:
-    // Loads the module beside the running `kelvo` (needs the
-    // QCoreApplication); without one the program's own texts are used.
-    ScopedLanguageModule();
+    // Loads the module that belongs to the programs in `programFolder`
+    // (`kelvo`'s); without one the program's own texts are used.
+    explicit ScopedLanguageModule(const QString& programFolder);
     // Gives the text module back to the program itself and frees the module.
     ~ScopedLanguageModule();
     ScopedLanguageModule(const ScopedLanguageModule&) = delete;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "program_resources.h"
 
@@ -16,7 +18,11 @@ namespace kelvo::cli {
 
 class Session {
 public:
-    explicit Session(const verbs::CommandLine& line) : line_(line) {}
+    // `arguments`: the words the program was started with, after its name.
+    Session(const verbs::CommandLine& line, std::vector<std::string> arguments)
+        : line_(line), arguments_(std::move(arguments)) {}
+
+    const std::vector<std::string>& arguments() const { return arguments_; }
 
     const link::IResourceSource& resources() const { return resources_; }
     jobs::IDeviceLink& device();
@@ -31,6 +37,7 @@ public:
 
 private:
     const verbs::CommandLine& line_;
+    std::vector<std::string> arguments_;
     ProgramResourceSource resources_;
     std::optional<jobs::RapiDeviceLink> device_;
 };

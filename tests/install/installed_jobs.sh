@@ -73,4 +73,9 @@ kelvo-handheld net "$phone" | grep -q '^connection BeeLine Internet$' ||
 LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 kelvo --socket "$root/run/nobody.sock" status >"$root/status.txt" 2>&1 || true
 grep -q 'Kein Gerät verbunden\|nicht verbunden' "$root/status.txt" ||
   fail "kelvo spoke no German from the installed language modules: $(cat "$root/status.txt")"
-echo "backup, restore and network job ran from $prefix"
+# The address-book verbs run in the installed helper, in the same language
+# (nothing listens on the discard port).
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 kelvo books http://127.0.0.1:9/ >"$root/books.txt" 2>&1 || true
+grep -q '^kelvo books: http://127.0.0.1:9/: der Server ist nicht erreichbar' "$root/books.txt" ||
+  fail "kelvo books did not reach the installed helper: $(cat "$root/books.txt")"
+echo "backup, restore, network job and address-book verb ran from $prefix"

@@ -43,4 +43,16 @@ inline std::filesystem::path DataFolder(const std::filesystem::path& programFold
     return detail::InstalledOrBeside(programFolder, kDataFolderFromPrograms);
 }
 
+// The folder of the programs that a helper program in `helperFolder`
+// belongs to: the installed one when `helperFolder` is its helper folder,
+// else `helperFolder` itself (the build tree).
+inline std::filesystem::path ProgramFolderOfHelper(const std::filesystem::path& helperFolder) {
+    const std::filesystem::path own = helperFolder.lexically_normal();
+    const std::filesystem::path installed = (own / kProgramFolderFromHelpers).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::is_directory(installed, error) && HelperFolder(installed) == own)
+        return installed;
+    return helperFolder;
+}
+
 }  // namespace kelvo::base
