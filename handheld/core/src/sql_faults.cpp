@@ -23,23 +23,37 @@ namespace {
 // itself trust it the same way, without a lock: the writer updates the second
 // copy, then the first, so two equal copies are a whole header. Unequal
 // copies, or no index mapped yet, just mean asking the pragma.
-std::optional<std::array<unsigned char, 96>> WalHeader(sql::Database& db) {
+//
+// The index's first region stays mapped at one address for as long as the
+// connection lives, so it is found once; the header is read a word at a time.
+const volatile std::uint64_t* WalIndex(StateDb& state) {
+    if (state.walIndex != nullptr) return state.walIndex;
     constexpr int kIndexPageSize = 32768;
-    constexpr std::uint32_t kIndexVersion = 3007000;
     sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+    if (sqlite3_file_control(state.db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
+            SQLITE_OK ||
         file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
         file->pMethods->xShmMap == nullptr)
-        return std::nullopt;
+        return nullptr;
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, kIndexPageSize, 0, &region) != SQLITE_OK ||
         region == nullptr)
-        return std::nullopt;
-    const auto* bytes = static_cast<const volatile unsigned char*>(region);
-    std::array<unsigned char, 96> header{};
-    for (std::size_t i = 0; i < 48; ++i) header[i] = bytes[i];
+        return nullptr;
+    state.walIndex = static_cast<const volatile std::uint64_t*>(region);
+    return state.walIndex;
+}
+
+std::optional<std::array<unsigned char, 96>> WalHeader(StateDb& state) {
+    constexpr std::uint32_t kIndexVersion = 3007000;
+    constexpr std::size_t kWords = 96 / sizeof(std::uint64_t);
+    const volatile std::uint64_t* index = WalIndex(state);
+    if (index == nullptr) return std::nullopt;
+    std::array<std::uint64_t, kWords> words{};
+    for (std::size_t i = 0; i < kWords / 2; ++i) words[i] = index[i];
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    for (std::size_t i = 48; i < 96; ++i) header[i] = bytes[i];
+    for (std::size_t i = kWords / 2; i < kWords; ++i) words[i] = index[i];
+    std::array<unsigned char, 96> header{};
+    std::memcpy(header.data(), words.data(), header.size());
     std::uint32_t version = 0;
     std::memcpy(&version, header.data(), sizeof version);
     const bool whole = std::memcmp(header.data(), header.data() + 48, 48) == 0;
@@ -48,7 +62,7 @@ std::optional<std::array<unsigned char, 96>> WalHeader(sql::Database& db) {
 }
 
 const std::vector<Fault>* CurrentFaults(StateDb& state) {
-    const auto header = WalHeader(state.db);
+    const auto header = WalHeader(state);
     if (state.faultCacheValid && state.faultCacheWalHeaderKnown && header &&
         *header == state.faultCacheWalHeader)
         return &state.faultCache;

@@ -30,6 +30,8 @@ struct StateDb {
     // checked: while it reads the same, nobody has committed since.
     std::array<unsigned char, 96> faultCacheWalHeader{};
     bool faultCacheWalHeaderKnown = false;
+    // The first region of the connection's WAL index, once mapped.
+    const volatile std::uint64_t* walIndex = nullptr;
 };
 
 std::int64_t NowMs();
