@@ -16,6 +16,7 @@ carddav::ServerAccess AccessOf(const ServerLogin& login) {
     carddav::ServerAccess access;
     access.user = login.user;
     access.password = login.password;
+    access.caFile = login.caFile;
     return access;
 }
 

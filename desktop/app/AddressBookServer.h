@@ -23,6 +23,7 @@ struct ServerLogin {
     std::string url;
     std::string user;
     std::string password;  // kept in memory only; the secret store keeps it when asked
+    std::string caFile;    // certificates (PEM) to trust instead of the system's; empty: those
 };
 
 // Cards done of all.

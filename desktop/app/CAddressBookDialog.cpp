@@ -1,11 +1,16 @@
 #include "CAddressBookDialog.h"
 
 #include <kelvo/outcome/dav_text.h>
+#include <kelvo/resources/ContactsTexts.h>
 #include <kelvo/resources/Texts.h>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "MainDialogFileDialogs.h"
 #include "PasswordStore.h"
 
 namespace kelvo::app {
@@ -43,6 +49,20 @@ CAddressBookDialog::CAddressBookDialog(Purpose purpose, std::shared_ptr<IAddress
     m_pRemember->setAccessibleName(m_pRemember->text());
     m_pRemember->setEnabled(m_pStore != nullptr);
     form->addRow(QString(), m_pRemember);
+    // A server with a certificate of its own (a home server's) is reached
+    // by trusting the certificate that signs it, as with kelvo's --ca.
+    m_pCaFile = new QLineEdit(this);
+    m_pCaFile->setPlaceholderText(resources::LoadText(resources::kTextAddressBookSystemCas));
+    m_pChooseCa = new QPushButton(resources::LoadText(resources::kTextAddressBookChooseCa), this);
+    m_pChooseCa->setAccessibleName(m_pChooseCa->text());
+    m_pChooseCa->setAutoDefault(false);
+    auto* caRow = new QHBoxLayout;
+    caRow->addWidget(m_pCaFile, 1);
+    caRow->addWidget(m_pChooseCa);
+    const QString caLabel = resources::LoadText(resources::kTextAddressBookCaFile);
+    form->addRow(caLabel, caRow);
+    m_pCaFile->setAccessibleName(QString(caLabel).remove(QLatin1Char(':')).trimmed());
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(caRow))) label->setBuddy(m_pCaFile);
 
     m_pFind = new QPushButton(resources::LoadText(resources::kTextAddressBookFind), this);
     m_pFind->setAccessibleName(m_pFind->text());
@@ -81,8 +101,9 @@ CAddressBookDialog::CAddressBookDialog(Purpose purpose, std::shared_ptr<IAddress
     connect(m_pFind, &QPushButton::clicked, this, &CAddressBookDialog::OnFind);
     connect(m_pBooks, &QListWidget::currentRowChanged, this, &CAddressBookDialog::UpdateButtons);
     connect(m_pBooks, &QListWidget::itemActivated, this, &CAddressBookDialog::accept);
-    for (QLineEdit* field : {m_pServer, m_pUser, m_pPassword})
+    for (QLineEdit* field : {m_pServer, m_pUser, m_pPassword, m_pCaFile})
         connect(field, &QLineEdit::textChanged, this, &CAddressBookDialog::UpdateButtons);
+    connect(m_pChooseCa, &QPushButton::clicked, this, &CAddressBookDialog::OnChooseCa);
     connect(&m_finder, &QFutureWatcher<Found>::finished, this,
             [this] { TakeBooks(m_finder.result()); });
     UpdateButtons();
@@ -92,9 +113,10 @@ CAddressBookDialog::CAddressBookDialog(Purpose purpose, std::shared_ptr<IAddress
 // watcher is gone with the dialog.
 CAddressBookDialog::~CAddressBookDialog() { m_finder.disconnect(); }
 
-void CAddressBookDialog::SetStart(const QString& url, const QString& user) {
+void CAddressBookDialog::SetStart(const QString& url, const QString& user, const QString& caFile) {
     m_pServer->setText(url);
     m_pUser->setText(user);
+    m_pCaFile->setText(caFile);
     if (m_pStore == nullptr || url.isEmpty() || user.isEmpty()) return;
     m_pStore->Read(PasswordKey(url, user), this, [this](const QString& password) {
         if (password.isEmpty() || !m_pPassword->text().isEmpty()) return;
@@ -105,7 +127,18 @@ void CAddressBookDialog::SetStart(const QString& url, const QString& user) {
 
 ServerLogin CAddressBookDialog::Login() const {
     return {m_pServer->text().trimmed().toStdString(), m_pUser->text().trimmed().toStdString(),
-            m_pPassword->text().toStdString()};
+            m_pPassword->text().toStdString(),
+            QFile::encodeName(m_pCaFile->text().trimmed()).toStdString()};
+}
+
+void CAddressBookDialog::OnChooseCa() {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::OpenFile;
+    const QString now = m_pCaFile->text().trimmed();
+    request.initialFolder = now.isEmpty() ? QDir::homePath() : QFileInfo(now).absolutePath();
+    request.filter = resources::LoadText(resources::kTextCertificateFilter);
+    if (const FileDialogResult chosen = RunFileDialog(this, request); chosen && !chosen->isEmpty())
+        m_pCaFile->setText(chosen->front());
 }
 
 const carddav::BookInfo* CAddressBookDialog::ChosenBook() const {
@@ -120,6 +153,19 @@ void CAddressBookDialog::OnFind() {
     m_searched = Login();
     m_books.clear();
     m_pBooks->clear();
+    // A certificate file that cannot be read is named, as kelvo names it,
+    // rather than said of the server.
+    if (!m_searched.caFile.empty()) {
+        QFile ca(QFile::decodeName(m_searched.caFile.c_str()));
+        if (!ca.open(QIODevice::ReadOnly)) {
+            m_pStatus->setText(
+                resources::FillText(resources::LoadText(resources::kTextCannotRead),
+                                    {QDir::toNativeSeparators(ca.fileName()), ca.errorString()}));
+            UpdateButtons();
+            emit BooksFound();
+            return;
+        }
+    }
     m_pStatus->setText(resources::LoadText(resources::kTextAddressBookFinding)
                            .arg(QString::fromStdString(m_searched.url)));
     m_finder.setFuture(QtConcurrent::run([server = m_server, login = m_searched] {
@@ -156,7 +202,7 @@ void CAddressBookDialog::UpdateButtons() {
     // A book of another login than the one given now is not offered.
     const ServerLogin now = Login();
     const bool same = now.url == m_searched.url && now.user == m_searched.user &&
-                      now.password == m_searched.password;
+                      now.password == m_searched.password && now.caFile == m_searched.caFile;
     m_pOk->setEnabled(!searching && same && ChosenBook() != nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // CAddressBookDialog: the server, user and password of an address-book
-// server, "Remember" (the password in the desktop's secret store), and the
+// server, "Remember" (the password in the desktop's secret store), the
+// certificates trusted for a server with a certificate of its own, and the
 // list of the books they lead to, looked for off the window's thread. It
 // ends accepted with a book chosen.
 //
@@ -39,7 +40,7 @@ public:
     ~CAddressBookDialog() override;
 
     // What the user gave last time, the password from the store when kept.
-    void SetStart(const QString& url, const QString& user);
+    void SetStart(const QString& url, const QString& user, const QString& caFile = {});
 
     ServerLogin Login() const;
     // The chosen book, once the dialog was accepted.
@@ -49,6 +50,8 @@ public:
     QLineEdit* UserField() const { return m_pUser; }
     QLineEdit* PasswordField() const { return m_pPassword; }
     QCheckBox* RememberBox() const { return m_pRemember; }
+    QLineEdit* CaFileField() const { return m_pCaFile; }
+    QPushButton* ChooseCaButton() const { return m_pChooseCa; }
     QPushButton* FindButton() const { return m_pFind; }
     QListWidget* BookList() const { return m_pBooks; }
     QLabel* Status() const { return m_pStatus; }
@@ -67,6 +70,7 @@ private:
         std::vector<carddav::BookInfo> books;
     };
     void OnFind();
+    void OnChooseCa();
     void TakeBooks(const Found& found);
     void UpdateButtons();
 
@@ -76,6 +80,8 @@ private:
     QLineEdit* m_pUser = nullptr;
     QLineEdit* m_pPassword = nullptr;
     QCheckBox* m_pRemember = nullptr;
+    QLineEdit* m_pCaFile = nullptr;
+    QPushButton* m_pChooseCa = nullptr;
     QPushButton* m_pFind = nullptr;
     QListWidget* m_pBooks = nullptr;
     QLabel* m_pStatus = nullptr;

@@ -15,9 +15,12 @@ FileDialogAnswerer& Answerer() {
 }
 
 void Configure(QFileDialog& dialog, const FileDialogRequest& request) {
-    const bool save = request.kind != FileDialogKind::OpenBackups;
+    const bool save =
+        request.kind != FileDialogKind::OpenBackups && request.kind != FileDialogKind::OpenFile;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+    dialog.setFileMode(save                                       ? QFileDialog::AnyFile
+                       : request.kind == FileDialogKind::OpenFile ? QFileDialog::ExistingFile
+                                                                  : QFileDialog::ExistingFiles);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
     // The save dialog asks itself before an existing file is chosen.

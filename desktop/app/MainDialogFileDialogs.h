@@ -17,6 +17,7 @@ namespace kelvo::app {
 enum class FileDialogKind {
     SaveBackup,    // one file, may not exist yet; the dialog asks before an existing one
     OpenBackups,   // several existing files
+    OpenFile,      // one existing file
     SaveContacts,  // one file of one of several types; asks before an existing one
 };
 

@@ -6,6 +6,7 @@
 
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/outcome/dav_text.h>
+#include <kelvo/profile/Profile.h>
 #include <kelvo/resources/Texts.h>
 
 #include <QAction>
@@ -28,9 +29,6 @@
 namespace kelvo::app {
 
 namespace {
-
-constexpr auto kUrlSetting = "AddressBook/Url";
-constexpr auto kUserSetting = "AddressBook/User";
 
 // What the worker leaves for the window: written before the job ends,
 // read once the progress window has.
@@ -75,13 +73,19 @@ std::optional<std::pair<ServerLogin, carddav::BookInfo>> RestorePage::AskAddress
         send ? CAddressBookDialog::Purpose::Send : CAddressBookDialog::Purpose::Add, m_addressBooks,
         m_pPasswords, &m_host.Window());
     QSettings& profile = m_host.Profile();
-    dialog.SetStart(profile.value(QLatin1String(kUrlSetting)).toString(),
-                    profile.value(QLatin1String(kUserSetting)).toString());
+    dialog.SetStart(
+        profile.value(QLatin1String(kelvo::profile::kAddressBookUrlSetting)).toString(),
+        profile.value(QLatin1String(kelvo::profile::kAddressBookUserSetting)).toString(),
+        profile.value(QLatin1String(kelvo::profile::kAddressBookCaFileSetting)).toString());
     emit AddressBookDialogShown(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.ChosenBook() == nullptr) return std::nullopt;
     const ServerLogin login = dialog.Login();
-    profile.setValue(QLatin1String(kUrlSetting), QString::fromStdString(login.url));
-    profile.setValue(QLatin1String(kUserSetting), QString::fromStdString(login.user));
+    profile.setValue(QLatin1String(kelvo::profile::kAddressBookUrlSetting),
+                     QString::fromStdString(login.url));
+    profile.setValue(QLatin1String(kelvo::profile::kAddressBookUserSetting),
+                     QString::fromStdString(login.user));
+    profile.setValue(QLatin1String(kelvo::profile::kAddressBookCaFileSetting),
+                     QFile::decodeName(login.caFile.c_str()));
     return std::make_pair(login, *dialog.ChosenBook());
 }
 

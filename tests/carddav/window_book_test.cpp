@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <kelvo/contacts_export/contact_book.h>
 #include <kelvo/contacts_export/field_map.h>
+#include <kelvo/resources/Texts.h>
 #include <kelvo/testing/temp_folder.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -90,7 +92,7 @@ TEST(WindowBook, AStoppedPullAsksForNoMoreAndWritesNothing) {
     ServedBook served({ServerKind::Radicale, false}, folder.path() / "server");
     ASSERT_TRUE(served.started());
     const std::shared_ptr<app::IAddressBookServer> server = app::MakeCardDavServer();
-    const app::ServerLogin login{served.BookUrl(), served.user(), served.password()};
+    const app::ServerLogin login{served.BookUrl(), served.user(), served.password(), {}};
     std::vector<carddav::BookInfo> books;
     ASSERT_FALSE(server->FindBooks(login, books));
     ASSERT_EQ(books.size(), 1u);
@@ -127,6 +129,48 @@ TEST(WindowBook, AStoppedPullAsksForNoMoreAndWritesNothing) {
     const app::PullResult whole = server->Pull(login, books[0], target, {}, stop);
     ASSERT_TRUE(whole.ok()) << whole.writeFailure;
     EXPECT_EQ(whole.contacts, contacts.device.size());
+}
+
+// A server whose certificate its own authority signed: not trusted by
+// the system's certificates, found once the dialog is given that authority's
+// certificate; a certificate file that cannot be read is named.
+TEST(WindowBook, AServerWithACertificateOfItsOwnIsFoundWithTheFileThatSignsIt) {
+    const testing::TempFolder folder{"kelvo-window-ca"};
+    ASSERT_EQ(setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1), 0);
+    ServedBook served({ServerKind::Radicale, true}, folder.path() / "server");
+    ASSERT_TRUE(served.started());
+    app::CAddressBookDialog dialog(app::CAddressBookDialog::Purpose::Add, app::MakeCardDavServer(),
+                                   nullptr);
+    dialog.show();
+    dialog.ServerField()->setText(QString::fromStdString(served.ServerUrl()));
+    dialog.UserField()->setText(QString::fromStdString(served.user()));
+    dialog.PasswordField()->setText(QString::fromStdString(served.password()));
+    int found = 0;
+    QObject::connect(&dialog, &app::CAddressBookDialog::BooksFound, [&] { ++found; });
+    const auto find = [&](const QString& caFile) {
+        dialog.CaFileField()->setText(caFile);
+        const int before = found;
+        QTest::mouseClick(dialog.FindButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return found > before; }, 30000);
+    };
+
+    ASSERT_TRUE(find({}));
+    EXPECT_EQ(dialog.ChosenBook(), nullptr);
+    EXPECT_TRUE(dialog.Status()->text().contains(
+        resources::LoadText(resources::kTextDavCertificate).section(u'(', 0, 0).trimmed()))
+        << dialog.Status()->text().toStdString();
+
+    const QString missing = QString::fromStdString((folder.path() / "none.pem").string());
+    ASSERT_TRUE(find(missing));
+    EXPECT_EQ(dialog.ChosenBook(), nullptr);
+    EXPECT_TRUE(dialog.Status()->text().startsWith(missing + QStringLiteral(" ")))
+        << dialog.Status()->text().toStdString();
+
+    ASSERT_TRUE(find(QString::fromStdString(served.caFile().string())));
+    ASSERT_NE(dialog.ChosenBook(), nullptr) << dialog.Status()->text().toStdString();
+    EXPECT_EQ(dialog.ChosenBook()->url.Text(), served.BookUrl());
+    EXPECT_EQ(dialog.Login().caFile, served.caFile().string());
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -93,7 +94,7 @@ public:
             {carddav::LeftAloneReason::ChangedOnServer, book.url.path + "1.vcf", "Ada"}};
         return summary;
     }
-    PullResult Pull(const ServerLogin&, const carddav::BookInfo& book,
+    PullResult Pull(const ServerLogin& login, const carddav::BookInfo& book,
                     const std::string& targetFile, const CardProgressFunction&,
                     const std::atomic<bool>& stop) override {
         if (pullUntilStopped) {
@@ -109,6 +110,7 @@ public:
         const std::lock_guard lock(mutex);
         pulledFrom = book.url.Text();
         pulledInto = targetFile;
+        pulledWithCa = login.caFile;
         const auto bytes = ce::WriteBackupBook(Book(3, 1));
         testing::WriteAll(QString::fromStdString(targetFile),
                           QByteArray(reinterpret_cast<const char*>(bytes.data()),
@@ -122,7 +124,7 @@ public:
 
     std::mutex mutex;
     std::thread::id finderThread;
-    std::string pushedTo, pushedUser, pulledFrom, pulledInto;
+    std::string pushedTo, pushedUser, pulledFrom, pulledInto, pulledWithCa;
     std::size_t pushedContacts = 0;
     int pushes = 0;
     bool removed = false;
@@ -331,6 +333,30 @@ TEST_F(AddressBookPageTest, AddPullsTheBookIntoANewBackupThatJoinsTheList) {
     EXPECT_EQ(boxes.Shown()[0].caption, resources::LoadText(resources::kTextAddedFromBookCaption));
     EXPECT_EQ(boxes.Shown()[0].lines[0].simplified(),
               QStringLiteral("3 contacts and 1 SIM entries from 4 cards"));
+}
+
+// The certificates trusted for the server go with the login and are offered
+// again the next time, as the server and the user are.
+TEST_F(AddressBookPageTest, TheCertificateFileGoesWithTheLoginAndIsKeptForNextTime) {
+    const QString ca = m_files.filePath(QStringLiteral("home-ca.pem"));
+    ASSERT_TRUE(testing::WriteAll(ca, "-----BEGIN CERTIFICATE-----\n"));
+    QSettings profile(QStringLiteral("Brumfel"), QStringLiteral("KelvoAssistant"));
+    profile.remove(QStringLiteral("AddressBook/CaFile"));
+    profile.sync();
+    QStringList offered;
+    const auto shown = QObject::connect(&W()->Restore(), &RestorePage::AddressBookDialogShown,
+                                        [&](CAddressBookDialog* dialog) {
+                                            offered << dialog->CaFileField()->text();
+                                            dialog->CaFileField()->setText(ca);
+                                        });
+    MessageBoxRecorder boxes;
+    Action(resources::kTextAddFromAddressBook)->trigger();
+    EXPECT_EQ(m_server->pulledWithCa, QFile::encodeName(ca).toStdString());
+    profile.sync();
+    EXPECT_EQ(profile.value(QStringLiteral("AddressBook/CaFile")).toString(), ca);
+    Action(resources::kTextAddFromAddressBook)->trigger();
+    QObject::disconnect(shown);
+    EXPECT_EQ(offered, (QStringList{QString(), ca}));
 }
 
 // Cancel in the progress window stops the pull: no file joins the list and

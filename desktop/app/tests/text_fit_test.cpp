@@ -270,7 +270,9 @@ TEST_P(TextsFit, InTheAddressBookDialog) {
           resources::kTextAddressBookUser, resources::kTextAddressBookPassword,
           resources::kTextAddressBookRemember, resources::kTextAddressBookFind,
           resources::kTextAddressBookList, resources::kTextAddressBookFinding,
-          resources::kTextAddressBookSend, resources::kTextAddressBookAdd})
+          resources::kTextAddressBookSend, resources::kTextAddressBookAdd,
+          resources::kTextAddressBookCaFile, resources::kTextAddressBookSystemCas,
+          resources::kTextAddressBookChooseCa, resources::kTextCertificateFilter})
         EXPECT_FALSE(LoadText(text).isEmpty()) << text;
 }
 

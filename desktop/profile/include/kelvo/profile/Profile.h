@@ -28,6 +28,12 @@ inline constexpr char kRemovedFileSection[] = "RemovedFiles";
 // How many automatic backups are kept (a number; AutomaticBackups.h has the
 // default).
 inline constexpr char kAutomaticBackupsKeptSetting[] = "AutomaticBackup/Keep";
+// The address-book server the restore list last sent to or added from: its
+// address, the user, and the certificates (PEM) trusted for it instead of
+// the system's (empty: the system's).
+inline constexpr char kAddressBookUrlSetting[] = "AddressBook/Url";
+inline constexpr char kAddressBookUserSetting[] = "AddressBook/User";
+inline constexpr char kAddressBookCaFileSetting[] = "AddressBook/CaFile";
 
 inline constexpr char kCountKey[] = "Count";
 inline constexpr char kFileKey[] = "File";        // the file's path
