@@ -3,6 +3,7 @@
 #include <kelvo/base/dialog_result.h>
 #include <kelvo/jobs/pending_safety_copy.h>
 #include <kelvo/link/job_progress.h>
+#include <kelvo/outcome/restore_question.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/FilePath.h>
 #include <kelvo/profile/SafetyCopies.h>
@@ -257,12 +258,9 @@ void RestorePage::OnRestore() {
 
     // What will replace what, the file by the name the list gives it; the
     // page itself says what a restore does.
-    const QLocale locale = resources::TextLocale();
     const QString question =
-        resources::LoadText(resources::kTextRestoreCountsQuestion)
-            .arg(locale.toString(copy.counts.device), locale.toString(copy.counts.sim),
-                 locale.toString(file.deviceCount), locale.toString(file.simCount),
-                 DisplayName(path));
+        kelvo::outcome::RestoreQuestion({copy.counts.device, copy.counts.sim},
+                                        {file.deviceCount, file.simCount}, DisplayName(path));
     if (m_host.ShowMessage(resources::kTextRestoreConfirmCaption, true, question,
                            resources::LoadText(resources::kTextRestoreCannotCancel), {},
                            resources::kTextRestoreButton, true) != IDOK) {

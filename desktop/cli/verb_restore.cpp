@@ -5,6 +5,7 @@
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
 #include <kelvo/link/probes.h>
+#include <kelvo/outcome/restore_question.h>
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/DataFolder.h>
 #include <kelvo/profile/FilePath.h>
@@ -98,15 +99,12 @@ SafetyCopy MakeSafetyCopy(jobs::IDeviceLink& device, const std::filesystem::path
     return copy;
 }
 
-// "The handheld holds 312 contacts and 40 SIM entries. Replace them with
-// the 298 contacts and 38 SIM entries of Mine.cvs?"
+// The question with both sides' counts, the file by its name.
 std::string CountsQuestion(const jobs::RestoreFileCheck& now, const jobs::RestoreFileCheck& file,
                            const std::filesystem::path& path) {
-    // One pass over the translated text: nothing put in is read again.
-    return Local(FromLocal(Text(resources::kTextRestoreCountsQuestion))
-                     .arg(QString::number(now.deviceCount), QString::number(now.simCount),
-                          QString::number(file.deviceCount), QString::number(file.simCount),
-                          PcPath(path.filename())));
+    return Local(outcome::RestoreQuestion({now.deviceCount, now.simCount},
+                                          {file.deviceCount, file.simCount},
+                                          PcPath(path.filename())));
 }
 
 // "Mine.cvs has changed since it was written on 25/12/2026 09:30" when the
