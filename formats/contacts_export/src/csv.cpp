@@ -1,6 +1,7 @@
 #include "kelvo/contacts_export/csv.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -214,14 +215,34 @@ private:
     bool Refill();
     // Appends to `field` what was read up to `stop` or a line end, counted
     // in `bytes`; false once they pass the bounds of a contact.
-    bool TakeRun(std::string& field, char stop, std::size_t& bytes) {
+    // `stops`: the characters that end the run, by byte.
+    bool TakeRun(std::string& field, const std::array<bool, 256>& stops, std::size_t& bytes) {
         const std::size_t start = at_;
-        while (at_ < window_.size() && window_[at_] != stop && window_[at_] != '\r' &&
-               window_[at_] != '\n')
+        const auto* text = reinterpret_cast<const unsigned char*>(window_.data());
+        unsigned char seen = 0;
+        bool zero = false;
+        while (at_ < window_.size()) {
+            const unsigned char c = text[at_];
+            if (stops[c]) {
+                if (c != 0) break;
+                zero = true;  // a zero ends no run: it is only looked at
+            }
+            seen |= c;
             ++at_;
+        }
         field.append(window_.substr(start, at_ - start));
+        // A byte past ASCII or a zero anywhere in the record: its fields are
+        // looked at.
+        plain_ = plain_ && seen < 0x80 && !zero;
         bytes += at_ - start;
         return bytes <= recordBytes_;
+    }
+    static std::array<bool, 256> Stops(char stop) {
+        std::array<bool, 256> stops{};
+        stops[0] = true;
+        stops[static_cast<unsigned char>(stop)] = true;
+        stops['\r'] = stops['\n'] = true;
+        return stops;
     }
 
     detail::TextInput& input_;
@@ -230,6 +251,9 @@ private:
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     char separator_ = 0;
+    std::array<bool, 256> plainStops_{};
+    std::array<bool, 256> quotedStops_ = Stops('"');
+    bool plain_ = true;  // the record so far is ASCII with no zero
     std::string charset_;
 };
 
@@ -260,6 +284,7 @@ bool CsvStream::Next(CsvRecord& record) {
         }
         if (error) return false;
         separator_ = DetectSeparator(window_);
+        plainStops_ = Stops(separator_);
     }
     record.line = line_;
     if (Peek() < 0) {
@@ -267,6 +292,7 @@ bool CsvStream::Next(CsvRecord& record) {
         return false;
     }
     std::size_t bytes = 0;
+    plain_ = true;
     // The fields' strings are kept from record to record.
     std::size_t count = 0;
     while (true) {
@@ -279,7 +305,7 @@ bool CsvStream::Next(CsvRecord& record) {
             bool closed = false;
             while (Peek() >= 0) {
                 // A run of plain characters at a time.
-                if (!TakeRun(field, '"', bytes)) {
+                if (!TakeRun(field, quotedStops_, bytes)) {
                     error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
                     return false;
                 }
@@ -309,7 +335,7 @@ bool CsvStream::Next(CsvRecord& record) {
         // Unquoted text (or what follows a closing quote) up to the separator.
         // Taken a run at a time from what was read.
         while (Peek() >= 0) {
-            if (!TakeRun(field, separator_, bytes)) {
+            if (!TakeRun(field, plainStops_, bytes)) {
                 error = ImportError{ImportProblem::ContactTooLarge, record.line, {}};
                 return false;
             }
@@ -329,6 +355,8 @@ bool CsvStream::Next(CsvRecord& record) {
     if (error) return false;
     // A byte order mark says what the text is, whatever was named.
     const std::string_view named = input_.marked() ? std::string_view() : charset_;
+    // ASCII with no zero is UTF-8 as it stands.
+    if (plain_ && named.empty() && !fallback) return true;
     if (auto problem = detail::DecodeFields(record.fields, named, record.line, fallback)) {
         error = std::move(problem);
         return false;

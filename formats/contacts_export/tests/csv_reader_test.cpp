@@ -205,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"NeitherUtf8NorWindows1252", "First Name\r\nok\r\nM\x81ller\r\n",
                ImportProblem::NotText, 3},
         Broken{"BinaryFile", std::string("First Name\r\n\x89PNG\0\0", 17), ImportProblem::NotText,
-               2}),
+               2},
+        // A zero in plain ASCII, unquoted and quoted.
+        Broken{"ZeroInAField", std::string("First Name\r\nok\r\nA\0B\r\n", 21),
+               ImportProblem::NotText, 3},
+        Broken{"ZeroInAQuotedField", std::string("First Name\r\n\"A\0B\"\r\n", 19),
+               ImportProblem::NotText, 2}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace
