@@ -101,7 +101,9 @@ int RunAutomaticBackup(Session& session, bool untilRemoved) {
         if (!files::PlaceFile(made, FsPath(path), &why))
             return Fail(kVerb, Text(resources::kTextCannotCreate, Local(path), why),
                         kExitJobFailed);
-        profile::RecordBackup(settings, path, QDateTime::currentDateTimeUtc());
+        // Written with the list of automatic backups, in its write.
+        profile::RecordBackup(settings, path, QDateTime::currentDateTimeUtc(),
+                              profile::ProfileWrite::WithNextSync);
         for (const QString& removed : profile::KeepAutomaticBackup(settings, path))
             Report(Text(resources::kTextRemovedAutomaticBackup, Local(removed)));
         Report(Text(resources::kTextBackedUpTo, Local(path)));

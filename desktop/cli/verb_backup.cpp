@@ -128,12 +128,14 @@ int RunBackup(const BackupOptions& options, Session& session) {
         ReportCutTexts(device, target);
         return kExitSuccess;
     }
-    // Its size and digest, so that a later change to it can be told.
+    // Its size and digest, so that a later change to it can be told; and one
+    // catalogue for the window and kelvo: the window lists it. Both reach
+    // the profile file in one write, the catalogue's.
     QSettings settings = profile::OpenProfile();
-    profile::RecordBackup(settings, QFile::decodeName(target.c_str()),
-                          QDateTime::currentDateTimeUtc());
-    // One catalogue for the window and kelvo: the window lists it.
-    profile::CatalogueFile(settings, QFile::decodeName(target.c_str()));
+    const QString written = QFile::decodeName(target.c_str());
+    profile::RecordBackup(settings, written, QDateTime::currentDateTimeUtc(),
+                          profile::ProfileWrite::WithNextSync);
+    profile::CatalogueFile(settings, written);
     Report(Text(resources::kTextBackupCompleteLine));
     ReportCutTexts(device, target);
     return kExitSuccess;

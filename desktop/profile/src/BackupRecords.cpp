@@ -53,7 +53,7 @@ std::vector<BackupRecord> LoadRecords(QSettings& profile) {
     return records;
 }
 
-bool SaveRecords(QSettings& profile, const std::vector<BackupRecord>& records) {
+bool SaveRecords(QSettings& profile, const std::vector<BackupRecord>& records, ProfileWrite write) {
     profile.beginGroup(QLatin1String(kBackupRecordSection));
     profile.remove(QString());
     profile.setValue(QLatin1String(kCountKey), static_cast<int>(records.size()));
@@ -67,7 +67,7 @@ bool SaveRecords(QSettings& profile, const std::vector<BackupRecord>& records) {
             profile.setValue(EntryKey(kWrittenKey, index), records[k].written.toSecsSinceEpoch());
     }
     profile.endGroup();
-    profile.sync();
+    if (write == ProfileWrite::Now) profile.sync();
     return profile.status() == QSettings::NoError;
 }
 
@@ -103,7 +103,8 @@ std::optional<BackupRecord> MeasureBackup(const QString& path) {
     return BackupRecord{Key(path), file.size(), std::move(digest), {}};
 }
 
-bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& written) {
+bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& written,
+                  ProfileWrite write) {
     std::optional<BackupRecord> measured = MeasureBackup(path);
     if (!measured) return false;
     measured->written = written.toUTC();
@@ -113,7 +114,7 @@ bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& writ
         kept.push_back(std::move(record));
     }
     kept.push_back(std::move(*measured));
-    return SaveRecords(profile, kept);
+    return SaveRecords(profile, kept, write);
 }
 
 BackupCheck CheckBackup(QSettings& profile, const QString& path) {

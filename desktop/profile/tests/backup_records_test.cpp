@@ -51,6 +51,24 @@ TEST_F(BackupRecordProfile, AFileAsWrittenIsToldFromAChangedOne) {
     }
 }
 
+TEST_F(BackupRecordProfile, ARecordLeftForTheNextSyncReachesTheFileWithIt) {
+    const QString path = Write(QStringLiteral("Mine.cvs"), "contacts");
+    const auto onDisk = [&] {
+        QFile file(m_profile.fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(RecordBackup(m_profile, path, m_written, ProfileWrite::WithNextSync));
+    // Another program reading the file finds no record before the sync...
+    EXPECT_FALSE(onDisk().contains("Sha256"));
+    // ...and the record as written after it.
+    m_profile.sync();
+    ASSERT_EQ(m_profile.status(), QSettings::NoError);
+    EXPECT_TRUE(onDisk().contains("Sha256"));
+    QSettings reread(m_profile.fileName(), QSettings::IniFormat);
+    EXPECT_EQ(CheckBackup(reread, path).state, BackupState::AsWritten);
+    EXPECT_EQ(CheckBackup(reread, path).written, m_written);
+}
+
 TEST_F(BackupRecordProfile, ANewRecordReplacesTheOldAndRecordsOfGoneFilesGo) {
     const QString path = Write(QStringLiteral("Mine.cvs"), "old");
     const QString other = Write(QStringLiteral("Other.cvs"), "other");

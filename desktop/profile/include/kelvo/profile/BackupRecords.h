@@ -29,10 +29,18 @@ struct BackupRecord {
 // The file's size and digest as it is now; none when it cannot be read.
 std::optional<BackupRecord> MeasureBackup(const QString& path);
 
+// When a change reaches the profile file: before the call returns (Now), or
+// with the caller's next sync (WithNextSync), which then writes it with the
+// caller's own changes in one write: each write locks, writes and syncs the
+// file anew.
+enum class ProfileWrite { Now, WithNextSync };
+
 // Records the file just written at `path` (in place of an older record of
-// it), dropping the records of files that are gone. Flushes the profile;
-// false when the file could not be read or the profile not written.
-bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& written);
+// it), dropping the records of files that are gone. Flushes the profile
+// unless told to wait for the next sync; false when the file could not be
+// read or the profile not written.
+bool RecordBackup(QSettings& profile, const QString& path, const QDateTime& written,
+                  ProfileWrite write = ProfileWrite::Now);
 
 enum class BackupState { Unrecorded, AsWritten, Changed };
 struct BackupCheck {
