@@ -17,8 +17,9 @@ ReportLines PushReport(const carddav::PushSummary& summary) {
     }
     report.lines[1] = cards.join(QLatin1Char('\n'));
     if (summary.error)
-        report.lines[2] = resources::LoadText(resources::kTextPushBrokenOff)
-                              .arg(outcome::DavErrorLine(*summary.error));
+        report.lines[2] =
+            resources::LoadText(resources::kTextPushBrokenOff)
+                .arg(outcome::DavErrorLine(*summary.error, outcome::DavReader::Window));
     report.warning = summary.error.has_value() || summary.notAllTaken();
     return report;
 }
@@ -26,7 +27,7 @@ ReportLines PushReport(const carddav::PushSummary& summary) {
 ReportLines PullReport(const PullResult& result) {
     ReportLines report;
     if (result.error) {
-        report.lines[0] = outcome::DavErrorLine(*result.error);
+        report.lines[0] = outcome::DavErrorLine(*result.error, outcome::DavReader::Window);
     } else if (!result.writeFailure.empty()) {
         report.lines[0] = QString::fromStdString(result.writeFailure);
     } else {

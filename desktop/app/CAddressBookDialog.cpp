@@ -185,7 +185,7 @@ void CAddressBookDialog::TakeBooks(const Found& found) {
         item->setToolTip(url);
     }
     if (found.error)
-        m_pStatus->setText(outcome::DavErrorLine(*found.error));
+        m_pStatus->setText(outcome::DavErrorLine(*found.error, outcome::DavReader::Window));
     else if (m_books.empty())
         m_pStatus->setText(resources::LoadText(resources::kTextNoAddressBooks)
                                .arg(QString::fromStdString(m_searched.url)));

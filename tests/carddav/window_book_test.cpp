@@ -156,8 +156,8 @@ TEST(WindowBook, AServerWithACertificateOfItsOwnIsFoundWithTheFileThatSignsIt) {
 
     ASSERT_TRUE(find({}));
     EXPECT_EQ(dialog.ChosenBook(), nullptr);
-    EXPECT_TRUE(dialog.Status()->text().contains(
-        resources::LoadText(resources::kTextDavCertificate).section(u'(', 0, 0).trimmed()))
+    EXPECT_TRUE(
+        dialog.Status()->text().contains(resources::LoadText(resources::kTextDavCertificateWindow)))
         << dialog.Status()->text().toStdString();
 
     const QString missing = QString::fromStdString((folder.path() / "none.pem").string());

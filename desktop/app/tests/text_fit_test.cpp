@@ -272,7 +272,8 @@ TEST_P(TextsFit, InTheAddressBookDialog) {
           resources::kTextAddressBookList, resources::kTextAddressBookFinding,
           resources::kTextAddressBookSend, resources::kTextAddressBookAdd,
           resources::kTextAddressBookCaFile, resources::kTextAddressBookSystemCas,
-          resources::kTextAddressBookChooseCa, resources::kTextCertificateFilter})
+          resources::kTextAddressBookChooseCa, resources::kTextCertificateFilter,
+          resources::kTextDavCertificateWindow})
         EXPECT_FALSE(LoadText(text).isEmpty()) << text;
 }
 

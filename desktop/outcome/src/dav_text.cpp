@@ -51,8 +51,12 @@ resources::TextId ReasonId(carddav::DavProblem problem) {
 
 }  // namespace
 
-QString DavErrorLine(const carddav::DavError& error) {
-    return Words(error.url) + ": " + LoadText(ReasonId(error.problem)) +
+QString DavErrorLine(const carddav::DavError& error, DavReader reader) {
+    const resources::TextId reason =
+        reader == DavReader::Window && error.problem == carddav::DavProblem::Certificate
+            ? resources::kTextDavCertificateWindow
+            : ReasonId(error.problem);
+    return Words(error.url) + ": " + LoadText(reason) +
            (error.detail.empty() ? QString() : " (" + Words(error.detail) + ")");
 }
 

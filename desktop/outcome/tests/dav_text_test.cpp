@@ -71,6 +71,19 @@ TEST(DavText, EveryProblemHasItsReasonAndTheDetailOnlyWhenThere) {
               "http://h/: the server cannot be reached (Connection refused)");
 }
 
+// The window names its own field where the command line names its flag;
+// every other reason reads the same for both.
+TEST(DavText, TheWindowIsToldOfItsCertificateFileNotOfTheFlag) {
+    using carddav::DavProblem;
+    const carddav::DavError untrusted{DavProblem::Certificate, "https://h/", ""};
+    EXPECT_TRUE(DavErrorLine(untrusted).contains("--ca"));
+    EXPECT_EQ(DavErrorLine(untrusted, DavReader::Window),
+              "https://h/: the server's certificate is not trusted (give the certificate that "
+              "signs it as the certificate file)");
+    const carddav::DavError refused{DavProblem::Unauthorized, "https://h/", "401"};
+    EXPECT_EQ(DavErrorLine(refused, DavReader::Window), DavErrorLine(refused));
+}
+
 TEST(DavText, PullSummaryNamesTheCardsLeftOutOnlyWhenThereAreSome) {
     EXPECT_EQ(PullSummaryLine(10, 2, 12, 0), "10 contacts and 2 SIM entries from 12 cards");
     EXPECT_EQ(PullSummaryLine(10, 2, 13, 1),

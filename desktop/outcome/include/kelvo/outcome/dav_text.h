@@ -12,8 +12,12 @@
 
 namespace kelvo::outcome {
 
+// Who reads a line: the command line's words name its flags (--ca), the
+// window's its fields (the certificate file).
+enum class DavReader { CommandLine, Window };
+
 // "URL: the server refused the user name or password (DETAIL)".
-QString DavErrorLine(const carddav::DavError& error);
+QString DavErrorLine(const carddav::DavError& error, DavReader reader = DavReader::CommandLine);
 
 // "changed on the server since the last push", and so on.
 QString LeftAloneText(carddav::LeftAloneReason reason);
