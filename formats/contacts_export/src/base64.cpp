@@ -73,18 +73,22 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
     std::size_t at = 0;
     for (; at < text.size(); ++at) {
         // Whole quanta of the alphabet, the most of a picture, four at a time.
-        while (bits == 0 && padding == 0 && text.size() - at >= 4) {
-            const auto* quad = reinterpret_cast<const unsigned char*>(text.data() + at);
-            const std::int8_t a = kIndex[quad[0]], b = kIndex[quad[1]], c = kIndex[quad[2]],
-                              d = kIndex[quad[3]];
-            if ((a | b | c | d) < 0) break;
-            const std::uint32_t q = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
-                                    std::uint32_t(c) << 6 | std::uint32_t(d);
-            *to++ = static_cast<std::uint8_t>(q >> 16);
-            *to++ = static_cast<std::uint8_t>(q >> 8);
-            *to++ = static_cast<std::uint8_t>(q);
-            symbols += 4;
-            at += 4;
+        if (bits == 0 && padding == 0) {
+            const auto* symbol = reinterpret_cast<const unsigned char*>(text.data());
+            const std::size_t from = at;
+            while (text.size() - at >= 4) {
+                const std::int8_t a = kIndex[symbol[at]], b = kIndex[symbol[at + 1]],
+                                  c = kIndex[symbol[at + 2]], d = kIndex[symbol[at + 3]];
+                if ((a | b | c | d) < 0) break;
+                const std::uint32_t q = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
+                                        std::uint32_t(c) << 6 | std::uint32_t(d);
+                to[0] = static_cast<std::uint8_t>(q >> 16);
+                to[1] = static_cast<std::uint8_t>(q >> 8);
+                to[2] = static_cast<std::uint8_t>(q);
+                to += 3;
+                at += 4;
+            }
+            symbols += at - from;
         }
         if (at == text.size()) break;
         const char c = text[at];

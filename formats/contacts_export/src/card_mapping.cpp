@@ -594,7 +594,7 @@ const FieldRow* OverflowNumberRow(const Reading& reading, const Property& proper
 }
 
 void SetRowText(Reading& reading, const FieldRow& row, std::string_view utf8) {
-    reading.taken[RowIndex(row)] = true;
+    reading.Take(row);
     // Values were checked when the card was read.
     if (row.kind == FieldKind::Text) {
         Utf8ToUtf16(utf8, TextOf(reading.record, row.index));
@@ -651,11 +651,14 @@ std::optional<double> ParseExactDate(const std::string& text) {
 
 // An X-KELVO-<NAME> property; false when it names no row.
 bool ApplyExact(Reading& reading, const Property& property) {
-    for (const FieldRow& row : FieldMap()) {
+    const auto rows = FieldMap();
+    const std::vector<std::string>& names = ExactNames();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const FieldRow& row = rows[r];
         if (row.kind == FieldKind::SimName || row.kind == FieldKind::SimNumber ||
             row.kind == FieldKind::SimAddressType || row.kind == FieldKind::SimNumberingPlan)
             continue;
-        if (property.name != ExactNames()[RowIndex(row)]) continue;
+        if (property.name != names[r]) continue;
         bf::DeviceContactRecord& record = reading.record;
         switch (row.kind) {
             case FieldKind::Text: {
@@ -841,7 +844,7 @@ bool ReadProperty(Reading& reading, const Property& property) {
         const FieldRow* row = FindRow(FieldKind::Date, name == "BDAY" ? 1 : 2);
         const auto date = ParseCalendarDate(property.value);
         if (!date || !Free(reading, *row)) return false;
-        reading.taken[RowIndex(*row)] = true;
+        reading.Take(*row);
         DateOf(reading.record, *row) = *date;
         return true;
     }
@@ -849,7 +852,7 @@ bool ReadProperty(Reading& reading, const Property& property) {
         const FieldRow* row = FindRow(FieldKind::Extended, 1);
         auto bytes = DecodeStream(property);
         if (!bytes || !Free(reading, *row)) return false;
-        reading.taken[RowIndex(*row)] = true;
+        reading.Take(*row);
         bf::ExtendedValue& value = ExtendedOf(reading.record, *row);
         value.bytes = std::move(*bytes);
         value.present = !value.bytes.empty();
@@ -859,7 +862,7 @@ bool ReadProperty(Reading& reading, const Property& property) {
         std::u16string& text = TextOf(reading.record, 45);
         const std::u16string more = Utf16(JoinList(property.value));
         text += (text.empty() || more.empty() ? u"" : u", ") + more;
-        reading.taken[RowIndex(*FindRow(FieldKind::Text, 45))] = true;
+        reading.Take(*FindRow(FieldKind::Text, 45));
         return true;
     }
     const FieldRow* row = ChooseRow(reading, property);
@@ -932,7 +935,8 @@ void ClearRecord(bf::DeviceContactRecord& record) {
     for (std::u16string& text : record.texts) text.clear();
 }
 
-Placing::Placing(bf::DeviceContactRecord& into) : record(into), taken(FieldMap().size(), false) {
+Placing::Placing(bf::DeviceContactRecord& into)
+    : record(into), taken(FieldMap().size(), false), rows_(FieldMap().data()) {
     ClearRecord(record);
 }
 
@@ -941,10 +945,6 @@ std::string_view Placing::Unescaped(std::string_view value) {
     AppendUnescaped(value, scratch);
     return scratch;
 }
-
-void Placing::Take(const FieldRow& row) { taken[RowIndex(row)] = true; }
-
-bool Placing::Free(const FieldRow& row) const { return !taken[RowIndex(row)]; }
 
 std::vector<std::size_t> PlaceProperties(Placing& placing, std::span<const Property> properties) {
     std::vector<bool> usedLabels;

@@ -57,8 +57,11 @@ struct Placing {
     // The unescaped text of `value` in `scratch`.
     std::string_view Unescaped(std::string_view value);
 
-    void Take(const FieldRow& row);
-    bool Free(const FieldRow& row) const;
+    void Take(const FieldRow& row) { taken[static_cast<std::size_t>(&row - rows_)] = true; }
+    bool Free(const FieldRow& row) const { return !taken[static_cast<std::size_t>(&row - rows_)]; }
+
+private:
+    const FieldRow* rows_;  // the table's first row
 };
 
 // Puts each property where the mapping gives it, in the order given, except

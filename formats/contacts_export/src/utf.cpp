@@ -130,6 +130,15 @@ bool Utf8ToUtf16(std::string_view text, std::u16string& out) {
 bool IsUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        // Long runs of ASCII (base64 of pictures) thirty-two bytes at a time.
+        if (i + 32 <= text.size()) {
+            std::uint64_t words[4];
+            std::memcpy(words, text.data() + i, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= text.size() && AsciiBlock(text.data() + i)) {
             i += 8;
             continue;
