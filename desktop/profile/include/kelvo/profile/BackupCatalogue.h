@@ -1,9 +1,10 @@
 #pragma once
 // The backup catalogue: the backup files the program knows of, newest first,
 // kept in the profile section "RestoreFiles" ("Count", "File0" ...). The main
-// window owns one Catalogue; it loads it at start-up, shows RestoreListOf()
-// in the restore list (a list index is a catalogue index), calls
-// AddToCatalogue after a backup or "Add..." and SaveCatalogue after that.
+// window owns one Catalogue; it loads it at start-up (LoadRestoreCatalogue),
+// shows RestoreListOf() in the restore list (a list index is a catalogue
+// index), calls AddToCatalogue after a backup or "Add..." and SaveCatalogue
+// after that, and RecordRemoval before it saves a line taken off.
 
 #include <kelvo/profile/Profile.h>
 
