@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -26,14 +27,18 @@ std::size_t ColonAt(std::string_view line) {
     return std::string_view::npos;
 }
 
-// `word` is upper case; the head is taken in any case.
+// `word` is upper case; the head is taken in any case. One pass up to the
+// head's end: the words looked for hold no colon and no quote.
 bool HeadMentions(std::string_view line, std::string_view word) {
-    const std::string_view head = line.substr(0, ColonAt(line));
     const char lower = static_cast<char>(word[0] - 'A' + 'a');
-    for (std::size_t at = 0; at + word.size() <= head.size(); ++at)
-        if ((head[at] == word[0] || head[at] == lower) &&
-            EqualsIgnoringCase(head.substr(at, word.size()), word))
+    bool quoted = false;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '"') quoted = !quoted;
+        if (c == ':' && !quoted) return false;
+        if ((c == word[0] || c == lower) && EqualsIgnoringCase(line.substr(at, word.size()), word))
             return true;
+    }
     return false;
 }
 
@@ -579,7 +584,12 @@ std::string UnescapeText(std::string_view text) {
 }
 
 void AppendUnescaped(std::string_view text, std::string& out) {
-    const auto special = [](char c) { return c == '\\' || c == '\r' || c == '\n'; };
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        special['\\'] = special['\r'] = special['\n'] = true;
+        return special;
+    }();
+    const auto special = [](char c) { return kSpecial[static_cast<unsigned char>(c)]; };
     out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size();) {
         // The plain run up to the next backslash or line end, whole.
