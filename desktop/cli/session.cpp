@@ -9,7 +9,8 @@
 namespace kelvo::cli {
 
 jobs::IDeviceLink& Session::device() {
-    if (!device_) device_.emplace(resources_);
+    // A verb's connect and its job's follow one another at once: one session.
+    if (!device_) device_.emplace(resources_, jobs::RapiDeviceLink::Reconnect::WhenLost);
     return *device_;
 }
 

@@ -271,6 +271,34 @@ struct ServerKill {
     }
 };
 
+TEST_F(JobsEndToEnd, ALinkThatReconnectsWhenLostKeepsItsSessionWhileTheHandheldDoes) {
+    ServedHandheld& handheld = Served("hh", {"--contacts", "5"});
+    jobs::RapiDeviceLink keeping(resources_, jobs::RapiDeviceLink::Reconnect::WhenLost);
+    const auto handleOutlivesAConnect = [](jobs::RapiDeviceLink& link) {
+        EXPECT_TRUE(link.ConnectDevice());
+        const link::CeHandle file =
+            link.CreateFile(u"\\Windows\\open.txt", link::GENERIC_WRITE, link::CREATE_ALWAYS);
+        EXPECT_NE(file, link::INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(link.ConnectDevice());
+        // A handle lives as long as the session it was opened in.
+        const std::uint8_t byte = 1;
+        std::uint32_t written = 0;
+        const bool same = link.WriteFile(file, &byte, 1, &written);
+        link.CloseHandle(file);
+        return same;
+    };
+    EXPECT_FALSE(handleOutlivesAConnect(device_)) << "every connect a new session";
+    EXPECT_TRUE(handleOutlivesAConnect(keeping));
+    // A handheld gone and back is connected to anew, and its job runs.
+    handheld.Kill();
+    ASSERT_TRUE(handheld.Serve());
+    EXPECT_TRUE(handleOutlivesAConnect(keeping));
+    progress_ = std::make_unique<RecordingProgress>(
+        link::JobInputs{link::JobMode::Backup, u"x.cvs", base_ / "pc" / "Mine.cvs", true, false});
+    jobs::RunBackupJob(*progress_, keeping, kTiming);
+    EXPECT_THAT(progress_->results, ::testing::ElementsAre(kelvo::base::IDOK));
+}
+
 TEST_F(JobsEndToEnd, ABackupFailsWhenTheServerDies) {
     ServedHandheld& handheld = Served("hh", {"--contacts", "5"});
     const auto target = base_ / "pc" / "Mine.cvs";

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "remote_connection.h"
+
 namespace kelvo::link {
 namespace {
 
@@ -27,5 +29,7 @@ bool ConnectDevice() {
 }
 
 bool LastConnectFoundHandheldBusy() { return lastFoundBusy; }
+
+bool StillConnected() { return RemoteConnection::Instance().StillUp(); }
 
 }  // namespace kelvo::link

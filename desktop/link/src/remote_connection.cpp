@@ -217,6 +217,24 @@ void RemoteConnection::Shutdown() {
     if (!callLock.owns_lock()) callLock.lock();  // a woken call has left
 }
 
+bool RemoteConnection::StillUp() {
+    std::lock_guard callLock(callMutex_);
+    std::shared_ptr<Attempt> attempt;
+    {
+        std::lock_guard lock(mutex_);
+        attempt = attempt_;
+    }
+    if (!attempt) return false;
+    {
+        std::lock_guard lock(attempt->mutex);
+        if (!attempt->connected || attempt->broken) return false;
+    }
+    // Between calls the handheld sends nothing: anything readable, or its
+    // end of the session, means the session is over.
+    pollfd entry{attempt->fd.get(), POLLIN | POLLRDHUP, 0};
+    return poll(&entry, 1, 0) == 0;
+}
+
 bool RemoteConnection::Call(std::uint32_t requiredGeneration, const wire::Request& request,
                             const ReplyHandler& onReply) {
     std::lock_guard callLock(callMutex_);

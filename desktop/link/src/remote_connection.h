@@ -26,6 +26,8 @@ public:
     std::int32_t StartInit(RapiInit* init);
     std::uint32_t WaitForInit(RapiEvent event, std::uint32_t timeoutMs);
     void Shutdown();
+    // Set up, not broken by a failed call, and not ended by the handheld.
+    bool StillUp();
 
     // Sends one request and hands the reply, with the generation of the
     // connection it came over, to `onReply` (the reply's data is valid only

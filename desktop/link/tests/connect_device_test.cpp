@@ -48,6 +48,19 @@ TEST_F(ConnectDeviceTest, ATimedOutConnectIsTornDownByTheNextOne) {
     EXPECT_NE(CeGetFileAttributes(u"\\Windows"), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(ConnectDeviceTest, StillConnectedUntilACallFailsOrTheHandheldEndsTheSession) {
+    EXPECT_FALSE(StillConnected()) << "no connect yet";
+    Serve();
+    ASSERT_TRUE(ConnectDevice());
+    EXPECT_TRUE(StillConnected());
+    EXPECT_NE(CeGetFileAttributes(u"\\Windows"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(StillConnected()) << "a call answered leaves it up";
+    served_.Stop();  // ends every session
+    EXPECT_FALSE(StillConnected());
+    EXPECT_EQ(CeGetFileAttributes(u"\\Windows"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(StillConnected());
+}
+
 TEST_F(ConnectDeviceTest, EveryConnectBuildsANewConnection) {
     Serve();
     ASSERT_TRUE(ConnectDevice());

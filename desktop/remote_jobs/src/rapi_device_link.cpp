@@ -9,8 +9,11 @@
 
 namespace kelvo::jobs {
 bool RapiDeviceLink::ConnectDevice() {
+    // A claim still held stays with the session it was made in.
+    if (reconnect_ == Reconnect::WhenLost && connected_ && link::StillConnected()) return true;
     claim_ = link::INVALID_HANDLE_VALUE;  // went with the old connection
-    return link::ConnectDevice();
+    connected_ = link::ConnectDevice();
+    return connected_;
 }
 
 bool RapiDeviceLink::HandheldBusy() { return link::LastConnectFoundHandheldBusy(); }

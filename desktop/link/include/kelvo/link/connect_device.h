@@ -17,4 +17,8 @@ bool ConnectDevice();
 // handheld serves as many sessions as it can: it is there, and busy.
 bool LastConnectFoundHandheldBusy();
 
+// True while the connection the last ConnectDevice made is still up: no
+// call failed on it and the handheld has not ended its session.
+bool StillConnected();
+
 }  // namespace kelvo::link

@@ -10,8 +10,21 @@ namespace kelvo::jobs {
 
 class RapiDeviceLink final : public IDeviceLink {
 public:
+    // What ConnectDevice does with a session this link made before.
+    enum class Reconnect {
+        // Ends it and builds a new one, every time (the window, whose
+        // connects can lie minutes apart).
+        Always,
+        // Goes on in it while it is still up: `kelvo` connects, asks what
+        // it must and starts its job at once, whose own connect then costs
+        // no second session.
+        WhenLost,
+    };
+
     // `resources` holds the agent image; it must outlive the link.
-    explicit RapiDeviceLink(const link::IResourceSource& resources) : resources_(resources) {}
+    explicit RapiDeviceLink(const link::IResourceSource& resources,
+                            Reconnect reconnect = Reconnect::Always)
+        : resources_(resources), reconnect_(reconnect) {}
 
     bool ConnectDevice() override;
     bool HandheldBusy() override;
@@ -46,6 +59,8 @@ public:
 
 private:
     const link::IResourceSource& resources_;
+    const Reconnect reconnect_;
+    bool connected_ = false;  // the last ConnectDevice of this link succeeded
     std::atomic<bool> deployedAgent_{false};
     CeHandle claim_ = link::INVALID_HANDLE_VALUE;  // of the current connection
 };
