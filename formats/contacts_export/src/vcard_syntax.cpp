@@ -27,18 +27,14 @@ std::size_t ColonAt(std::string_view line) {
     return std::string_view::npos;
 }
 
-// `word` is upper case; the head is taken in any case. One pass up to the
-// head's end: the words looked for hold no colon and no quote.
+// `word` is upper case; the head is taken in any case.
 bool HeadMentions(std::string_view line, std::string_view word) {
+    const std::string_view head = line.substr(0, ColonAt(line));
     const char lower = static_cast<char>(word[0] - 'A' + 'a');
-    bool quoted = false;
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        const char c = line[at];
-        if (c == '"') quoted = !quoted;
-        if (c == ':' && !quoted) return false;
-        if ((c == word[0] || c == lower) && EqualsIgnoringCase(line.substr(at, word.size()), word))
+    for (std::size_t at = 0; at + word.size() <= head.size(); ++at)
+        if ((head[at] == word[0] || head[at] == lower) &&
+            EqualsIgnoringCase(head.substr(at, word.size()), word))
             return true;
-    }
     return false;
 }
 
@@ -348,13 +344,15 @@ bool VCardStream::NextLogical(Line& line) {
 bool VCardStream::Next(Card& card) {
     if (error_) return false;
     card.version.clear();
-    for (Property& each : card.properties) spare_.push_back(std::move(each));
-    card.properties.clear();
     card.line = 0;
     bool open = false;
     std::size_t bytes = 0;
+    // Each line is read into the card's next property, those of the card
+    // before kept for their buffers; the card is cut to its own at its end.
+    std::size_t count = 0;
     while (NextLogical(line_)) {
-        Property& property = property_;
+        if (count == card.properties.size()) card.properties.emplace_back();
+        Property& property = card.properties[count];
         // A byte order mark says what the text is, whatever was named.
         const std::string_view named = input_.marked() ? std::string_view() : charset_;
         if (auto error = ParseLine(line_.text, line_.number, named, property, usedFallback_)) {
@@ -376,6 +374,7 @@ bool VCardStream::Next(Card& card) {
                 Fail(ImportProblem::EndWithoutBegin, line_.number);
                 return false;
             }
+            card.properties.resize(count);
             return true;
         } else if (!open) {
             Fail(ImportProblem::OutsideCard, line_.number);
@@ -392,11 +391,7 @@ bool VCardStream::Next(Card& card) {
                 Fail(ImportProblem::ContactTooLarge, card.line);
                 return false;
             }
-            card.properties.push_back(std::move(property));
-            if (!spare_.empty()) {
-                property = std::move(spare_.back());
-                spare_.pop_back();
-            }
+            ++count;
         }
     }
     if (!error_ && open) Fail(ImportProblem::BeginWithoutEnd, card.line);

@@ -49,9 +49,6 @@ private:
     bool softBreak_ = false;
     bool base64_ = false;
     Line line_;
-    Property property_;
-    // Properties of the cards before, kept for their buffers.
-    std::vector<Property> spare_;
     std::optional<ImportError> error_;
     std::string charset_;
     bool usedFallback_ = false;
