@@ -60,7 +60,7 @@ TransactionGroup::Write::~Write() {
     group_.Run("RELEASE group_write");
 }
 
-bool TransactionGroup::Write::Commit() {
+bool TransactionGroup::Write::Commit(std::uint32_t writes) {
     if (!open_) return false;
     open_ = false;
     if (savepoint_ && !group_.Run("RELEASE group_write")) {
@@ -68,7 +68,7 @@ bool TransactionGroup::Write::Commit() {
         group_.Run("RELEASE group_write");
         return false;
     }
-    ++group_.writes_;
+    group_.writes_ += writes;
     return true;
 }
 

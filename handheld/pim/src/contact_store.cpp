@@ -93,6 +93,46 @@ std::string InsertSql() {
     return sql + ")";
 }
 
+// New contacts with their oids given, `rows` to a statement: a batch is
+// one statement, so the table's cursors, its AUTOINCREMENT counter and the
+// statement's own start and end are paid once for all its rows.
+std::string InsertWithOidSql(std::size_t rows) {
+    std::string row = "(?, ?, ?, ?";
+    for (std::size_t k = 1; k <= kTextCount; ++k) row += ", ?";
+    row += ")";
+    std::string sql =
+        "INSERT INTO contact (oid, pos, date1, date2" + TextColumnList() + ") VALUES ";
+    for (std::size_t r = 0; r < rows; ++r) sql += (r == 0 ? "" : ", ") + row;
+    return sql;
+}
+constexpr int kInsertWithOidColumns = static_cast<int>(2 + kDateCount + kTextCount);
+
+std::string InsertPropertiesSql(std::size_t rows) {
+    std::string sql = "INSERT INTO property (oid, id, value) VALUES ";
+    for (std::size_t r = 0; r < rows; ++r) sql += r == 0 ? "(?, ?, ?)" : ", (?, ?, ?)";
+    return sql;
+}
+
+// New contacts held back by a group, at most this many (or about this many
+// bytes) before they are written, and how many rows one statement takes.
+constexpr std::size_t kHeldNewContacts = 64;
+constexpr std::size_t kHeldNewBytes = 1u << 20;
+constexpr std::size_t kRowsPerInsert = 16;
+
+std::size_t RecordBytes(const ContactRecord& record) {
+    std::size_t bytes = 0;
+    for (const auto& text : record.texts)
+        if (text) bytes += text->size() * sizeof(char16_t);
+    for (const auto& [id, data] : record.properties) {
+        if (const auto* text = std::get_if<std::u16string>(&data)) {
+            bytes += text->size() * sizeof(char16_t);
+        } else {
+            bytes += std::get<std::vector<std::uint8_t>>(data).size();
+        }
+    }
+    return bytes;
+}
+
 std::string UpdateSql() {
     std::string sql = "UPDATE contact SET date1 = ?, date2 = ?";
     for (std::size_t k = 1; k <= kTextCount; ++k) sql += ", " + TextColumn(k) + " = ?";
@@ -135,6 +175,21 @@ void BindPropertyValue(Statement& statement, int index, const PropertyData& data
     }
 }
 
+// Into a statement just reset (a Use), whose parameters are all NULL: only
+// the columns that have a value are bound, most of a contact's are empty.
+void BindRecordColumns(Statement& statement, int first, const ContactRecord& record) {
+    for (std::size_t d = 0; d < kDateCount; ++d) {
+        if (record.dates[d] != kNoDate)
+            statement.Bind(first + static_cast<int>(d),
+                           std::string_view(DateText(record.dates[d])));
+    }
+    for (std::size_t k = 1; k <= kTextCount; ++k) {
+        const auto& text = record.text(k);
+        if (!text) continue;
+        BindText(statement, first + static_cast<int>(kDateCount + k - 1), *text);
+    }
+}
+
 }  // namespace
 
 struct ContactStore::Impl {
@@ -166,6 +221,14 @@ struct ContactStore::Impl {
     LazyStatement clearProps{db, "DELETE FROM property"};
     LazyStatement clearContacts{db, "DELETE FROM contact"};
     LazyStatement exists{db, "SELECT 1 FROM contact WHERE oid = ?"};
+    LazyStatement insertBatch{db, InsertWithOidSql(kRowsPerInsert)};
+    LazyStatement insertOne{db, InsertWithOidSql(1)};
+    LazyStatement insertPropBatch{db, InsertPropertiesSql(kRowsPerInsert)};
+    // The oid AUTOINCREMENT gives the next new contact.
+    LazyStatement nextOidQuery{
+        db,
+        "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'contact'), 0),"
+        " COALESCE((SELECT MAX(oid) FROM contact), 0)) + 1"};
 
     // Grouped transactions, once asked for; the walk statement then stays
     // on the row after the last contact it delivered, at `walkPosition`.
@@ -199,6 +262,84 @@ struct ContactStore::Impl {
         if (group && group->HoldsWrite()) return nextPosition;
         return std::nullopt;
     }
+
+    // New contacts held back by the group, each with the oid and position
+    // the store gives it, written together before anything else reads or
+    // writes and before the group commits. They count towards the group's
+    // commit as they are held. `nextOid` is known as `nextPosition` is.
+    std::vector<ContactRecord> held;
+    std::size_t heldBytes = 0;
+    std::optional<std::int64_t> nextOid;
+
+    void ForgetNext() {
+        nextPosition.reset();
+        nextOid.reset();
+    }
+
+    // Binds one held contact's row of an oid-first insert from `first`.
+    static void BindHeld(Statement& rows, int first, const ContactRecord& record,
+                         std::int64_t position) {
+        rows.Bind(first, record.oid).Bind(first + 1, position);
+        BindRecordColumns(rows, first + 2, record);
+    }
+
+    bool InsertHeldRows(LazyStatement& statement, std::size_t from, std::size_t rowCount,
+                        std::int64_t firstPosition) {
+        Use rows(statement);
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            BindHeld(*rows, 1 + static_cast<int>(r) * kInsertWithOidColumns, held[from + r],
+                     firstPosition + static_cast<std::int64_t>(from + r));
+        }
+        return rows->Run();
+    }
+
+    // Writes the held new contacts, whole or not at all. False when that
+    // failed; none is held then.
+    bool FlushHeld() {
+        if (held.empty()) return true;
+        const bool oneStatement = held.size() == 1 && held.front().properties.empty();
+        std::optional<handheld::sql::ScopedWrite> write;
+        if (oneStatement) {
+            write.emplace(db, group.get(), handheld::sql::kOneStatement);
+        } else {
+            write.emplace(db, group.get());
+        }
+        bool written = write->ok();
+        const std::int64_t firstPosition = heldFirstPosition;
+        std::size_t at = 0;
+        for (; written && at + kRowsPerInsert <= held.size(); at += kRowsPerInsert)
+            written = InsertHeldRows(insertBatch, at, kRowsPerInsert, firstPosition);
+        for (; written && at < held.size(); ++at)
+            written = InsertHeldRows(insertOne, at, 1, firstPosition);
+        std::vector<std::pair<std::int64_t, const std::pair<const std::uint32_t, PropertyData>*>>
+            properties;
+        for (const auto& record : held)
+            for (const auto& property : record.properties)
+                properties.emplace_back(record.oid, &property);
+        at = 0;
+        const auto bindProperty = [&](Statement& rows, int first, std::size_t k) {
+            rows.Bind(first, properties[k].first)
+                .Bind(first + 1, static_cast<std::int64_t>(properties[k].second->first));
+            BindPropertyValue(rows, first + 2, properties[k].second->second);
+        };
+        for (; written && at + kRowsPerInsert <= properties.size(); at += kRowsPerInsert) {
+            Use rows(insertPropBatch);
+            for (std::size_t r = 0; r < kRowsPerInsert; ++r)
+                bindProperty(*rows, 1 + static_cast<int>(r) * 3, at + r);
+            written = rows->Run();
+        }
+        for (; written && at < properties.size(); ++at) {
+            Use rows(insertProp);
+            bindProperty(*rows, 1, at);
+            written = rows->Run();
+        }
+        written = written && write->Commit(0);
+        held.clear();
+        heldBytes = 0;
+        if (!written) ForgetNext();
+        return written;
+    }
+    std::int64_t heldFirstPosition = 0;
 
     bool Prepared() const { return count.ok() && walk.ok(); }
 
@@ -287,13 +428,13 @@ struct ContactStore::Impl {
     }
 
     // Before any read: the group's snapshot, when grouping.
-    bool ReadScope() { return FlushTail() && (!group || group->Read()); }
+    bool ReadScope() { return FlushHeld() && FlushTail() && (!group || group->Read()); }
 
     // Does the removals held back. False when they failed; none is held then.
     bool FlushTail() {
         if (tailHeld == 0) return true;
         tailHeld = 0;
-        nextPosition.reset();
+        ForgetNext();
         EndWalk();
         handheld::sql::ScopedWrite transaction(db, group.get());
         if (!transaction.ok()) return false;
@@ -320,29 +461,6 @@ struct ContactStore::Impl {
         return next->Int(0) - 1;
     }
 };
-
-}  // namespace handheld::pim
-
-namespace handheld::pim {
-
-namespace {
-
-// Into a statement just reset (a Use), whose parameters are all NULL: only
-// the columns that have a value are bound, most of a contact's are empty.
-void BindRecordColumns(Statement& statement, int first, const ContactRecord& record) {
-    for (std::size_t d = 0; d < kDateCount; ++d) {
-        if (record.dates[d] != kNoDate)
-            statement.Bind(first + static_cast<int>(d),
-                           std::string_view(DateText(record.dates[d])));
-    }
-    for (std::size_t k = 1; k <= kTextCount; ++k) {
-        const auto& text = record.text(k);
-        if (!text) continue;
-        BindText(statement, first + static_cast<int>(kDateCount + k - 1), *text);
-    }
-}
-
-}  // namespace
 
 std::filesystem::path ContactStore::FileIn(const std::filesystem::path& handheldDir) {
     return handheldDir / "contacts.db";
@@ -396,17 +514,19 @@ void ContactStore::GroupTransactions(std::uint32_t writesPerCommit) {
 bool ContactStore::CommitIfDue(std::uint32_t removing) {
     if (!impl_->group || !impl_->group->Due()) return true;
     if (removing != 0 && impl_->tailHeld > 0 && removing == impl_->tailKept) return true;
-    impl_->nextPosition.reset();
+    const bool written = impl_->FlushHeld();
+    impl_->ForgetNext();
     const bool flushed = impl_->FlushTail();
     impl_->EndWalk();
-    return impl_->group->Release() && flushed;
+    return impl_->group->Release() && written && flushed;
 }
 
 bool ContactStore::Release() {
-    impl_->nextPosition.reset();
+    const bool written = impl_->FlushHeld();
+    impl_->ForgetNext();
     const bool flushed = impl_->FlushTail();
     impl_->EndWalk();
-    return (!impl_->group || impl_->group->Release()) && flushed;
+    return (!impl_->group || impl_->group->Release()) && written && flushed;
 }
 
 std::optional<std::uint32_t> ContactStore::Count() {
@@ -476,7 +596,7 @@ bool ContactStore::SaveLocked(ContactRecord& record, SaveParts parts, std::int64
 
 bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
     impl_->BeforeWrite();
-    if (!impl_->FlushTail()) return false;
+    if (!impl_->FlushHeld() || !impl_->FlushTail()) return false;
     impl_->EndWalk();
     // The columns of a stored contact alone are one UPDATE, and a new
     // contact without extended properties one INSERT: neither needs a
@@ -495,16 +615,58 @@ bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
     std::int64_t position = 0;
     if (!SaveLocked(record, parts, &position) || !transaction.Commit()) {
         record.oid = oldOid;
-        impl_->nextPosition.reset();
+        impl_->ForgetNext();
         return false;
     }
-    if (oldOid == 0 && impl_->group) impl_->nextPosition = position + 1;
+    if (oldOid == 0 && impl_->group) {
+        impl_->nextPosition = position + 1;
+        impl_->nextOid.reset();
+    }
     return true;
+}
+
+bool ContactStore::Add(ContactRecord record, std::int64_t& oid) {
+    if (!impl_->group) {
+        record.oid = 0;
+        if (!Save(record)) return false;
+        oid = record.oid;
+        return true;
+    }
+    impl_->BeforeWrite();
+    if (!impl_->FlushTail()) return false;
+    impl_->EndWalk();
+    // Counted now, written later inside the same write transaction.
+    handheld::sql::ScopedWrite write(impl_->db, impl_->group.get(), handheld::sql::kOneStatement);
+    if (!write.ok()) return false;
+    if (!impl_->KnownNextPosition()) {
+        Use next(impl_->nextPos);
+        if (!next->Step()) return false;
+        impl_->nextPosition = next->Int(0);
+    }
+    if (!impl_->nextOid) {
+        Use next(impl_->nextOidQuery);
+        if (!next->Step()) return false;
+        impl_->nextOid = next->Int(0);
+    }
+    NormaliseForSave(record);
+    record.oid = (*impl_->nextOid)++;
+    if (impl_->held.empty()) {
+        impl_->held.reserve(kHeldNewContacts);
+        impl_->heldFirstPosition = *impl_->nextPosition;
+    }
+    ++*impl_->nextPosition;
+    oid = record.oid;
+    impl_->heldBytes += RecordBytes(record);
+    impl_->held.push_back(std::move(record));
+    if (!write.Commit()) return false;
+    if (impl_->held.size() < kHeldNewContacts && impl_->heldBytes < kHeldNewBytes) return true;
+    return impl_->FlushHeld();
 }
 
 bool ContactStore::Append(std::span<ContactRecord> records) {
     impl_->BeforeWrite();
-    impl_->nextPosition.reset();
+    if (!impl_->FlushHeld()) return false;
+    impl_->ForgetNext();
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());
@@ -524,7 +686,8 @@ bool ContactStore::Append(std::span<ContactRecord> records) {
 
 bool ContactStore::RemoveAt(std::uint32_t position) {
     impl_->BeforeWrite();
-    impl_->nextPosition.reset();
+    if (!impl_->FlushHeld()) return false;
+    impl_->ForgetNext();
     auto& group = impl_->group;
     if (impl_->tailHeld > 0 && position >= 1 && position == impl_->tailKept &&
         group->HoldsWrite()) {
@@ -569,7 +732,8 @@ bool ContactStore::RemoveAt(std::uint32_t position) {
 
 bool ContactStore::Clear() {
     impl_->BeforeWrite();
-    impl_->nextPosition.reset();
+    if (!impl_->FlushHeld()) return false;
+    impl_->ForgetNext();
     if (!impl_->FlushTail()) return false;
     impl_->EndWalk();
     handheld::sql::ScopedWrite transaction(impl_->db, impl_->group.get());

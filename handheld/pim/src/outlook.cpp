@@ -90,23 +90,26 @@ struct Session {
         const std::shared_ptr<ItemState> item = std::move(held);
         held.reset();
         AsSaved asSaved = std::exchange(heldAsSaved, {});
-        bool written = false;
-        if (!asSaved.texts && !asSaved.properties) {
-            written = store->Save(item->record, {});
-            if (written) item->stored = true;
-            return written;
-        }
         ContactRecord saved;
-        saved.dates = asSaved.dates ? *asSaved.dates : item->record.dates;
-        saved.texts = asSaved.texts ? std::move(*asSaved.texts) : item->record.texts;
-        saved.properties =
-            asSaved.properties ? std::move(*asSaved.properties) : item->record.properties;
-        written = store->Save(saved, {});
-        if (written) {
-            item->record.oid = saved.oid;
-            item->stored = true;
+        if (!asSaved.texts && !asSaved.properties) {
+            // Nothing but the session holds it still (the application let
+            // go of the item): the contact is handed over, not copied.
+            if (item.use_count() == 1) {
+                saved = std::move(item->record);
+            } else {
+                saved = item->record;
+            }
+        } else {
+            saved.dates = asSaved.dates ? *asSaved.dates : item->record.dates;
+            saved.texts = asSaved.texts ? std::move(*asSaved.texts) : item->record.texts;
+            saved.properties =
+                asSaved.properties ? std::move(*asSaved.properties) : item->record.properties;
         }
-        return written;
+        std::int64_t oid = 0;
+        if (!store->Add(std::move(saved), oid)) return false;
+        item->record.oid = oid;
+        item->stored = true;
+        return true;
     }
 
     // Before a held contact changes: what was saved of the part that

@@ -152,6 +152,53 @@ TEST_F(GroupedStoreTest, HeldRemovalsReachOtherConnectionsWithTheirGroup) {
     EXPECT_EQ(store_->Count(), 10u);
 }
 
+// New contacts added in a group wait and are written a few dozen to a
+// statement; whatever comes between (a read, a removal, a save of a stored
+// contact, a commit) finds the store as if each had been written at once,
+// and the store ends as a connection saving one by one leaves its own,
+// oids and positions included.
+TEST_F(GroupedStoreTest, AddedContactsEndAsContactsSavedOneByOne) {
+    const auto demo = DemoContacts();
+    const auto reference = ContactStore::Open(dir_ / "reference.db", true);
+    auto grouped = ContactStore::Open(ContactStore::FileIn(dir_), false);
+    ASSERT_TRUE(reference && grouped);
+    grouped->GroupTransactions(100);
+    for (std::size_t i = 0; i < 250; ++i) {
+        ContactRecord record = demo[i % demo.size()];
+        record.oid = 0;
+        if (i % 3 == 0)
+            record.properties[kPropPicture] =
+                std::vector<std::uint8_t>(i * 40 % 5000, static_cast<std::uint8_t>(i));
+        ContactRecord saved = record;
+        ASSERT_TRUE(reference->Save(saved));
+        std::int64_t oid = 0;
+        ASSERT_TRUE(grouped->Add(record, oid));
+        EXPECT_EQ(oid, saved.oid) << i;
+        if (i == 20) {
+            EXPECT_EQ(grouped->LoadAt(21), reference->LoadAt(21));
+        }
+        if (i == 40) {
+            ASSERT_TRUE(grouped->RemoveAt(41));
+            ASSERT_TRUE(reference->RemoveAt(41));
+        }
+        if (i == 70) {
+            for (ContactStore* store : {grouped.get(), reference.get()}) {
+                ContactRecord changed = *store->Load(oid);
+                changed.text(kLastName) = u"Changed";
+                ASSERT_TRUE(store->Save(changed));
+            }
+        }
+        ASSERT_TRUE(grouped->CommitIfDue());
+    }
+    ASSERT_TRUE(grouped->Release());
+    std::vector<ContactRecord> stored;
+    std::vector<ContactRecord> expected;
+    ASSERT_TRUE(store_->ForEach([&](const ContactRecord& c) { stored.push_back(c); }));
+    ASSERT_TRUE(reference->ForEach([&](const ContactRecord& c) { expected.push_back(c); }));
+    EXPECT_EQ(stored.size(), 249u);
+    EXPECT_EQ(stored, expected);
+}
+
 // A run of removals of the last contact that the caller announces is not
 // cut by the group's commits: other connections see every contact until the
 // run ends, then none of those it removed; the contacts in front of a run
@@ -236,6 +283,39 @@ TEST_F(GroupedApplicationTest, RemovalsFromTheEndReachOtherConnectionsAllAtOnce)
     EXPECT_EQ(Stored(), 0u);
     ASSERT_EQ(app_->Logoff(), S_OK);
     EXPECT_EQ(Stored(), 1u);
+}
+
+// A held write the store refuses fails a call of the session, log off at
+// the latest, and leaves no contact half-written.
+TEST_F(GroupedApplicationTest, AWriteTheStoreRefusesFailsTheSession) {
+    {
+        auto db = sql::Database::Open(ContactStore::FileIn(dir_), false);
+        ASSERT_TRUE(db && db->Exec("CREATE TRIGGER refuse BEFORE INSERT ON contact"
+                                   " WHEN NEW.pos = 5 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    bool failed = false;
+    for (int i = 1; i <= 10; ++i) {
+        std::unique_ptr<ContactItem> item;
+        if (items_->Add(item) != S_OK) {
+            failed = true;
+            continue;
+        }
+        std::unique_ptr<ItemProperties> props;
+        ASSERT_EQ(item->QueryInterface(IID_ItemProperties, props), S_OK);
+        const std::u16string ringtone = u"ring.wav";
+        const PropertyValue value{kRingtone, 0, 0, ringtone.c_str()};
+        ASSERT_EQ(props->SetProps(0, std::span(&value, 1)), S_OK);
+        failed = props->Save() != S_OK || failed;
+        ASSERT_EQ(item->SetText(kFirstName, u"N" + handheld::ToUtf16(std::to_string(i))), S_OK);
+        failed = item->Save() != S_OK || failed;
+    }
+    failed = app_->Logoff() != S_OK || failed;
+    EXPECT_TRUE(failed);
+    ASSERT_TRUE(store_->ForEach([&](const ContactRecord& c) {
+        EXPECT_NE(c.text(kFirstName), u"N5");
+        EXPECT_EQ(c.properties.size(), 1u) << "whole";
+    }));
+    EXPECT_LT(Stored(), 10u);
 }
 
 TEST_F(GroupedApplicationTest, ACountReadsTheStoreAfresh) {

@@ -56,8 +56,10 @@ public:
         Write(const Write&) = delete;
         Write& operator=(const Write&) = delete;
         bool ok() const { return open_; }
-        // Keeps the write in the group; false when that failed.
-        bool Commit();
+        // Keeps the write in the group, counted as `writes` towards its
+        // commit (0 for writes counted when they were held back); false
+        // when that failed.
+        bool Commit(std::uint32_t writes = 1);
 
     private:
         TransactionGroup& group_;
@@ -85,7 +87,10 @@ public:
     ScopedWrite(const ScopedWrite&) = delete;
     ScopedWrite& operator=(const ScopedWrite&) = delete;
     bool ok() const { return grouped_ ? grouped_->ok() : own_->ok(); }
-    bool Commit() { return grouped_ ? grouped_->Commit() : own_->Commit(); }
+    // `writes`: what the write counts towards the group's commit.
+    bool Commit(std::uint32_t writes = 1) {
+        return grouped_ ? grouped_->Commit(writes) : own_->Commit();
+    }
 
 private:
     std::optional<Transaction> own_;

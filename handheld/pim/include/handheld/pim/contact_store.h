@@ -49,6 +49,12 @@ public:
     // Normalises and writes the record; a record with oid 0 is appended and
     // gets its oid. False when the oid no longer exists or on error.
     bool Save(ContactRecord& record, SaveParts parts = {});
+    // Appends a new contact, normalised, which gets `oid`. In a group the
+    // write may wait for the store's next call, so that the new contacts
+    // that follow go into the same statements (a few dozen rows each); a
+    // write that fails then fails the call that does it, the group's commit
+    // or Release() at the latest.
+    bool Add(ContactRecord record, std::int64_t& oid);
     // Appends many in one transaction (all or none).
     bool Append(std::span<ContactRecord> records);
     bool RemoveAt(std::uint32_t position);
