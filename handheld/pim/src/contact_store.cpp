@@ -297,6 +297,7 @@ struct ContactStore::Impl {
     // failed; none is held then.
     bool FlushHeld() {
         if (held.empty()) return true;
+        EndWalk();
         const bool oneStatement = held.size() == 1 && held.front().properties.empty();
         std::optional<handheld::sql::ScopedWrite> write;
         if (oneStatement) {
