@@ -299,6 +299,11 @@ bool CsvStream::Next(CsvRecord& record) {
         if (count == record.fields.size()) record.fields.emplace_back();
         std::string& field = record.fields[count++];
         field.clear();
+        // An empty field, the most of a wide row: nothing to take.
+        if (at_ < window_.size() && window_[at_] == separator_) {
+            ++at_;
+            continue;
+        }
         if (Peek() == '"') {
             const std::size_t opened = line_;
             Take();
