@@ -93,9 +93,9 @@ std::string InsertSql() {
     return sql + ")";
 }
 
-// New contacts with their oids given, `rows` to a statement: a batch is
-// one statement, so the table's cursors, its AUTOINCREMENT counter and the
-// statement's own start and end are paid once for all its rows.
+// New contacts, `rows` to a statement (the oid first, to be given or left
+// to AUTOINCREMENT): a batch is one statement, so the table's cursors, its AUTOINCREMENT counter
+// and the statement's own start and end are paid once for all its rows.
 std::string InsertWithOidSql(std::size_t rows) {
     std::string row = "(?, ?, ?, ?";
     for (std::size_t k = 1; k <= kTextCount; ++k) row += ", ?";
@@ -276,21 +276,18 @@ struct ContactStore::Impl {
         nextOid.reset();
     }
 
-    // Binds one held contact's row of an oid-first insert from `first`.
-    static void BindHeld(Statement& rows, int first, const ContactRecord& record,
-                         std::int64_t position) {
-        rows.Bind(first, record.oid).Bind(first + 1, position);
-        BindRecordColumns(rows, first + 2, record);
-    }
-
+    // The oids are left to AUTOINCREMENT, which appends without looking
+    // each one up; it gives the rows of one statement consecutive oids, so
+    // the last one tells whether they are those the contacts were given.
     bool InsertHeldRows(LazyStatement& statement, std::size_t from, std::size_t rowCount,
                         std::int64_t firstPosition) {
         Use rows(statement);
         for (std::size_t r = 0; r < rowCount; ++r) {
-            BindHeld(*rows, 1 + static_cast<int>(r) * kInsertWithOidColumns, held[from + r],
-                     firstPosition + static_cast<std::int64_t>(from + r));
+            const int first = 1 + static_cast<int>(r) * kInsertWithOidColumns;
+            rows->Bind(first + 1, firstPosition + static_cast<std::int64_t>(from + r));
+            BindRecordColumns(*rows, first + 2, held[from + r]);
         }
-        return rows->Run();
+        return rows->Run() && db.LastInsertRowId() == held[from + rowCount - 1].oid;
     }
 
     // Writes the held new contacts, whole or not at all. False when that
@@ -626,7 +623,7 @@ bool ContactStore::Save(ContactRecord& record, SaveParts parts) {
     return true;
 }
 
-bool ContactStore::Add(ContactRecord record, std::int64_t& oid) {
+bool ContactStore::Add(ContactRecord&& record, std::int64_t& oid) {
     if (!impl_->group) {
         record.oid = 0;
         if (!Save(record)) return false;

@@ -43,6 +43,9 @@ constexpr std::uint32_t kWritesPerCommit = 256;
 // The contact a ContactItem and its property interface share, and what of
 // it has changed since the store last had it: a save writes only that.
 struct ItemState {
+    ItemState() = default;
+    ItemState(ContactRecord&& delivered, bool isStored)
+        : record(std::move(delivered)), stored(isStored) {}
     ContactRecord record;
     bool stored = false;
     bool columnsChanged = false;     // dates and texts
@@ -90,23 +93,25 @@ struct Session {
         const std::shared_ptr<ItemState> item = std::move(held);
         held.reset();
         AsSaved asSaved = std::exchange(heldAsSaved, {});
-        ContactRecord saved;
+        std::int64_t oid = 0;
+        bool written = false;
         if (!asSaved.texts && !asSaved.properties) {
             // Nothing but the session holds it still (the application let
             // go of the item): the contact is handed over, not copied.
             if (item.use_count() == 1) {
-                saved = std::move(item->record);
+                written = store->Add(std::move(item->record), oid);
             } else {
-                saved = item->record;
+                written = store->Add(ContactRecord(item->record), oid);
             }
         } else {
+            ContactRecord saved;
             saved.dates = asSaved.dates ? *asSaved.dates : item->record.dates;
             saved.texts = asSaved.texts ? std::move(*asSaved.texts) : item->record.texts;
             saved.properties =
                 asSaved.properties ? std::move(*asSaved.properties) : item->record.properties;
+            written = store->Add(std::move(saved), oid);
         }
-        std::int64_t oid = 0;
-        if (!store->Add(std::move(saved), oid)) return false;
+        if (!written) return false;
         item->record.oid = oid;
         item->stored = true;
         return true;
@@ -380,9 +385,12 @@ private:
 class ContactItemImpl final : public ContactItem {
 public:
     // `stored`: the record is the store's, as delivered.
-    ContactItemImpl(std::shared_ptr<Session> session, ContactRecord record, bool stored)
+    ContactItemImpl(std::shared_ptr<Session> session, ContactRecord&& record, bool stored)
         : session_(std::move(session)),
-          item_(std::make_shared<ItemState>(ItemState{std::move(record), stored})) {}
+          item_(std::make_shared<ItemState>(std::move(record), stored)) {}
+    // A new contact, empty.
+    explicit ContactItemImpl(std::shared_ptr<Session> session)
+        : session_(std::move(session)), item_(std::make_shared<ItemState>()) {}
 
     HRESULT GetDate(std::size_t which, double& date) override {
         if (which < 1 || which > kDateCount) return E_INVALIDARG;
@@ -450,7 +458,7 @@ public:
         session_->Refresh();
         if (session_->Fails(faults::kAdd)) return E_FAIL;
         if (!session_->WriteHeld() || !session_->store->CommitIfDue()) return E_FAIL;
-        out = std::make_unique<ContactItemImpl>(session_, ContactRecord{}, false);
+        out = std::make_unique<ContactItemImpl>(session_);
         return S_OK;
     }
 

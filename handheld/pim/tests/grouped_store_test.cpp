@@ -172,7 +172,7 @@ TEST_F(GroupedStoreTest, AddedContactsEndAsContactsSavedOneByOne) {
         ContactRecord saved = record;
         ASSERT_TRUE(reference->Save(saved));
         std::int64_t oid = 0;
-        ASSERT_TRUE(grouped->Add(record, oid));
+        ASSERT_TRUE(grouped->Add(std::move(record), oid));
         EXPECT_EQ(oid, saved.oid) << i;
         if (i == 20) {
             EXPECT_EQ(grouped->LoadAt(21), reference->LoadAt(21));

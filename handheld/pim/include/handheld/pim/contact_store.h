@@ -54,7 +54,7 @@ public:
     // that follow go into the same statements (a few dozen rows each); a
     // write that fails then fails the call that does it, the group's commit
     // or Release() at the latest.
-    bool Add(ContactRecord record, std::int64_t& oid);
+    bool Add(ContactRecord&& record, std::int64_t& oid);
     // Appends many in one transaction (all or none).
     bool Append(std::span<ContactRecord> records);
     bool RemoveAt(std::uint32_t position);
