@@ -935,8 +935,7 @@ void ClearRecord(bf::DeviceContactRecord& record) {
     for (std::u16string& text : record.texts) text.clear();
 }
 
-Placing::Placing(bf::DeviceContactRecord& into)
-    : record(into), taken(FieldMap().size(), false), rows_(FieldMap().data()) {
+Placing::Placing(bf::DeviceContactRecord& into) : record(into), rows_(FieldMap().data()) {
     ClearRecord(record);
 }
 

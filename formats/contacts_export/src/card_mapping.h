@@ -1,6 +1,7 @@
 // A backup file's records as vCards and back, following the mapping table.
 #pragma once
 
+#include <bitset>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,7 +49,7 @@ bool ReadCard(const Card& card, ImportReport& report, backupfile::DeviceContactR
 struct Placing {
     explicit Placing(backupfile::DeviceContactRecord& into);
     backupfile::DeviceContactRecord& record;
-    std::vector<bool> taken;  // by row of the table
+    std::bitset<kFieldRowCount> taken;  // by row of the table
     std::optional<std::string> fn;
     bool sawN = false;
     // A value's text made on its way into the record.

@@ -254,7 +254,11 @@ std::size_t FitToBackup(bf::DeviceContactRecord& record) {
     std::size_t cut = 0;
     for (std::size_t k = 0; k < bf::kTextFieldCount; ++k) {
         std::u16string& text = record.texts[k];
-        if (text.empty()) continue;
+        // Most texts hold no space at either end and fit: nothing to do.
+        if (text.empty() ||
+            (text.size() <= bf::kMaxTextFieldUnits && !bf::IsPlatformSpace(text.front()) &&
+             !bf::IsPlatformSpace(text.back())))
+            continue;
         const std::u16string_view prepared = bf::PrepareTextField(text);
         if (prepared.size() == text.size()) continue;
         // Trimming is not cutting: only a text still too long counts.

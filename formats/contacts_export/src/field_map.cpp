@@ -302,6 +302,8 @@ std::optional<unsigned> MatchNumbered(std::string_view header, std::string_view 
 
 }  // namespace
 
+static_assert(kRows.size() == kFieldRowCount);
+
 std::span<const FieldRow> FieldMap() { return kRows; }
 
 const FieldRow* FindRowNamed(std::string_view name) {

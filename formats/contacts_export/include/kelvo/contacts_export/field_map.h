@@ -49,6 +49,8 @@ struct FieldRow {
 };
 
 std::span<const FieldRow> FieldMap();
+// How many rows the table has.
+inline constexpr std::size_t kFieldRowCount = 68;
 
 // The row of a text field (1 to 48), a date (1, 2) or an extended property
 // (0 to 12); null when there is none.
