@@ -1,11 +1,12 @@
 #include <kelvo/profile/BackupRecords.h>
 #include <kelvo/profile/RecordCheck.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -72,25 +73,24 @@ bool SaveRecords(QSettings& profile, const std::vector<BackupRecord>& records, P
 }
 
 // The file's SHA-256 in lower-case hex, read to its end; empty when a read
-// failed. Through libcrypto, which uses the processor's SHA instructions:
-// a whole backup is hashed after every backup and before every restore.
+// failed. A whole backup is hashed after every backup and before every
+// restore: through Nettle, which uses the processor's SHA instructions and,
+// unlike libcrypto, needs no start-up of its own (loading libcrypto's
+// configuration and providers cost a quarter of a small backup's `kelvo`).
 QByteArray Sha256Hex(QFile& file) {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                          &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return {};
+    sha256_ctx context;
+    sha256_init(&context);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(block.data(), block.size());
         if (got < 0) return {};
         if (got == 0) break;
-        if (EVP_DigestUpdate(context.get(), block.constData(), static_cast<std::size_t>(got)) != 1)
-            return {};
+        sha256_update(&context, static_cast<std::size_t>(got),
+                      reinterpret_cast<const std::uint8_t*>(block.constData()));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
-    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length))
-        .toHex();
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    return QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex();
 }
 
 }  // namespace

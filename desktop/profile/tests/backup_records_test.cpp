@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <kelvo/profile/BackupRecords.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -48,6 +49,23 @@ TEST_F(BackupRecordProfile, AFileAsWrittenIsToldFromAChangedOne) {
         const BackupCheck changed = CheckBackup(m_profile, path);
         EXPECT_EQ(changed.state, BackupState::Changed);
         EXPECT_EQ(changed.written, m_written);
+    }
+}
+
+TEST_F(BackupRecordProfile, TheDigestIsTheFilesSha256WhateverItsLength) {
+    // Empty, short, exactly one read block, and a block and a few bytes.
+    for (const qsizetype size :
+         {qsizetype{0}, qsizetype{3}, qsizetype{1} << 20, (qsizetype{1} << 20) + 3}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype k = 0; k < size; ++k) bytes[k] = static_cast<char>(k * 7 + k / 251);
+        const std::optional<BackupRecord> measured =
+            MeasureBackup(Write(QStringLiteral("Sized.cvs"), bytes));
+        ASSERT_TRUE(measured);
+        EXPECT_EQ(measured->size, size);
+        // Qt's own SHA-256 is another implementation of it.
+        EXPECT_EQ(measured->sha256,
+                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     }
 }
 
