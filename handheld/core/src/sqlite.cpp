@@ -122,7 +122,8 @@ void Database::Close() {
 
 std::size_t Database::KeptStatements() const { return cache_ ? cache_->Size() : 0; }
 
-std::optional<Database> Database::Open(const std::filesystem::path& file, bool create) {
+std::optional<Database> Database::Open(const std::filesystem::path& file, bool create,
+                                       Threads threads) {
     // Nothing here reads SQLite's memory statistics; keeping them costs a
     // global mutex on every allocation. Only possible before SQLite starts,
     // which the first open does.
@@ -130,7 +131,8 @@ std::optional<Database> Database::Open(const std::filesystem::path& file, bool c
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
-                      SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+                      (threads == Threads::Any ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX) |
+                      SQLITE_OPEN_NOFOLLOW;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) return std::nullopt;

@@ -471,7 +471,9 @@ std::unique_ptr<ContactStore> ContactStore::Open(const std::filesystem::path& db
         return nullptr;
     };
     if (!create && !std::filesystem::exists(dbFile)) return fail("there is no contact store");
-    auto db = Database::Open(dbFile, create);
+    // A store is used by one thread at a time (its checkpoints' thread has
+    // a connection of its own).
+    auto db = Database::Open(dbFile, create, Database::Threads::OneAtATime);
     if (!db) return fail("the contact store cannot be opened");
     // This connection removes a contact's properties itself: the cascade
     // costs a trigger program per removed contact, twice what the removal

@@ -44,9 +44,14 @@ public:
     Database& operator=(Database&& other) noexcept;
     ~Database();
 
+    // Which threads use a connection: any (SQLite then takes a lock around
+    // every call), or one at a time, which spares those locks.
+    enum class Threads { Any, OneAtATime };
+
     // Opens (creating when `create`) a database file in WAL mode with a busy
     // timeout of a few seconds. Empty optional when it cannot be opened.
-    static std::optional<Database> Open(const std::filesystem::path& file, bool create);
+    static std::optional<Database> Open(const std::filesystem::path& file, bool create,
+                                        Threads threads = Threads::Any);
 
     // Runs SQL without parameters (schema statements, pragmas). False on error.
     bool Exec(const char* sql);
