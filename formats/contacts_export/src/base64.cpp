@@ -26,6 +26,19 @@ constexpr std::array<std::array<char, 2>, 4096> MakePairs() {
 }
 constexpr std::array<std::array<char, 2>, 4096> kPairs = MakePairs();
 
+// The 12 bits of every two symbols, -1 where either is none of the alphabet.
+constexpr std::array<std::int16_t, 65536> MakePairIndex() {
+    std::array<std::int16_t, 65536> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::int8_t high = kIndex[i >> 8];
+        const std::int8_t low = kIndex[i & 255];
+        pairs[i] =
+            high < 0 || low < 0 ? std::int16_t{-1} : static_cast<std::int16_t>(high << 6 | low);
+    }
+    return pairs;
+}
+constexpr std::array<std::int16_t, 65536> kPairIndex = MakePairIndex();
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -77,11 +90,10 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
             const auto* symbol = reinterpret_cast<const unsigned char*>(text.data());
             const std::size_t from = at;
             while (text.size() - at >= 4) {
-                const std::int8_t a = kIndex[symbol[at]], b = kIndex[symbol[at + 1]],
-                                  c = kIndex[symbol[at + 2]], d = kIndex[symbol[at + 3]];
-                if ((a | b | c | d) < 0) break;
-                const std::uint32_t q = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
-                                        std::uint32_t(c) << 6 | std::uint32_t(d);
+                const std::int16_t high = kPairIndex[symbol[at] << 8 | symbol[at + 1]];
+                const std::int16_t low = kPairIndex[symbol[at + 2] << 8 | symbol[at + 3]];
+                if ((high | low) < 0) break;
+                const std::uint32_t q = std::uint32_t(high) << 12 | std::uint32_t(low);
                 to[0] = static_cast<std::uint8_t>(q >> 16);
                 to[1] = static_cast<std::uint8_t>(q >> 8);
                 to[2] = static_cast<std::uint8_t>(q);
