@@ -434,16 +434,23 @@ struct ContactStore::Impl {
         tailHeld = 0;
         ForgetNext();
         EndWalk();
+        // The whole store: unqualified deletes, which SQLite does by freeing
+        // the tables' pages instead of visiting every row. Without a
+        // savepoint, which would keep a copy of every page of the store in
+        // memory; the contacts go first, so that what a failure of the
+        // second leaves is properties of no contact, which nothing reads.
+        if (tailKept == 0) {
+            handheld::sql::ScopedWrite transaction(db, group.get(), handheld::sql::kOneStatement);
+            if (!transaction.ok()) return false;
+            {
+                Use remove(clearContacts);
+                if (!remove->Run()) return false;
+            }
+            Use removeProps(clearProps);
+            return removeProps->Run() && transaction.Commit();
+        }
         handheld::sql::ScopedWrite transaction(db, group.get());
         if (!transaction.ok()) return false;
-        // The whole store: unqualified deletes, which SQLite does by freeing
-        // the tables' pages instead of visiting every row.
-        if (tailKept == 0) {
-            Use removeProps(clearProps);
-            if (!removeProps->Run()) return false;
-            Use remove(clearContacts);
-            return remove->Run() && transaction.Commit();
-        }
         {
             Use removeProps(removePropsFrom);
             if (!removeProps->Bind(1, tailKept).Run()) return false;
