@@ -90,7 +90,7 @@ public:
     bool Bind(std::string* error);
     void AcceptLoop();
     void ReapFinished();  // with mutex held
-    bool WaitUnlessStopping(std::chrono::milliseconds time) {
+    bool WaitUnlessStopping(std::chrono::microseconds time) {
         std::unique_lock lock(mutex);
         return !stopped.wait_for(lock, time, [this] { return stopping; });
     }
@@ -161,7 +161,7 @@ void Server::Impl::AcceptLoop() {
     settings.handheldDir = options.handheldDir;
     settings.deviceId = deviceId;
     settings.startupDelay = options.startupDelay;
-    settings.waitUnlessStopping = [this](std::chrono::milliseconds time) {
+    settings.waitUnlessStopping = [this](std::chrono::microseconds time) {
         return WaitUnlessStopping(time);
     };
     settings.onGreeted = [this] { ++greeted; };

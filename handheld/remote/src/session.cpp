@@ -106,7 +106,7 @@ void RunSession(int fd, const SessionSettings& settings) {
     const std::uint16_t version = hello->version;
     // A client that hangs up while it waits frees its session at once.
     SessionSettings own = settings;
-    own.waitUnlessStopping = [fd, wait = settings.waitUnlessStopping](std::chrono::milliseconds t) {
+    own.waitUnlessStopping = [fd, wait = settings.waitUnlessStopping](std::chrono::microseconds t) {
         return !PeerHungUp(fd) && wait(t) && !PeerHungUp(fd);
     };
     if (own.startupDelay.count() > 0 && !own.waitUnlessStopping(own.startupDelay)) return;

@@ -13,7 +13,7 @@ struct SessionSettings {
     std::uint32_t deviceId = 0;
     std::chrono::milliseconds startupDelay{0};
     // Waits up to the given time; false when the server is stopping.
-    std::function<bool(std::chrono::milliseconds)> waitUnlessStopping;
+    std::function<bool(std::chrono::microseconds)> waitUnlessStopping;
     // Called just before a session's greeting goes out.
     std::function<void()> onGreeted;
 };

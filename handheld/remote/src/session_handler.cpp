@@ -12,9 +12,6 @@ namespace {
 constexpr std::uint32_t kErrorTooManyOpenFiles = 4;
 constexpr std::uint32_t kRegCreatedNewKey = 1;
 constexpr std::uint32_t kRegOpenedExistingKey = 2;
-// How often a waiting session looks at the value: on the handheld itself a
-// reading costs microseconds, where the desktop's costs a round trip.
-constexpr std::chrono::milliseconds kWaitStep{1};
 
 bool IsHive(std::uint32_t handle) {
     return handle == HKEY_LOCAL_MACHINE || handle == HKEY_CURRENT_USER;
@@ -29,7 +26,7 @@ bool IsKnownDisposition(std::uint32_t disposition) {
 SessionHandler::SessionHandler(Handheld& device, Pause pause)
     : device_(device), pause_(std::move(pause)) {
     if (!pause_)
-        pause_ = [](std::chrono::milliseconds time) {
+        pause_ = [](std::chrono::microseconds time) {
             std::this_thread::sleep_for(time);
             return true;
         };
@@ -174,21 +171,21 @@ SessionHandler::Result SessionHandler::On(const wire::RegWaitForChangeRequest& r
     const RegKey* key = KeyFor(r.key, scratch, error);
     if (key == nullptr) return {error};
     using Clock = std::chrono::steady_clock;
-    using std::chrono::milliseconds;
-    const milliseconds longest(r.longestMs);
+    using std::chrono::microseconds;
+    const microseconds longest = std::chrono::milliseconds(r.longestMs);
     const Clock::time_point deadline = Clock::now() + longest;
     // Over when the clock or the pauses taken say so, whichever comes first.
-    milliseconds paused{0};
+    microseconds paused{0};
     for (;;) {
         RegValue now;
         // A value that cannot be read has changed too: the caller's reading
         // tells why.
         if (key->QueryValue(r.name, now) != ERROR_SUCCESS || !std::ranges::equal(now.data, r.seen))
             return {ERROR_SUCCESS, WAIT_OBJECT_0};
-        const milliseconds left =
-            std::min(std::chrono::ceil<milliseconds>(deadline - Clock::now()), longest - paused);
+        const microseconds left =
+            std::min(std::chrono::ceil<microseconds>(deadline - Clock::now()), longest - paused);
         if (left.count() <= 0) return {ERROR_SUCCESS, WAIT_TIMEOUT};
-        const milliseconds step = std::min(kWaitStep, left);
+        const microseconds step = std::min(kWaitStep, left);
         if (!pause_(step)) return {ERROR_SUCCESS, WAIT_TIMEOUT};
         paused += step;
     }

@@ -19,7 +19,12 @@ class SessionHandler {
 public:
     // Waits up to the given time; false when the wait is to end at once
     // (the server is stopping).
-    using Pause = std::function<bool(std::chrono::milliseconds)>;
+    using Pause = std::function<bool(std::chrono::microseconds)>;
+
+    // How often a waiting session looks at the value: on the handheld itself
+    // a reading costs microseconds, where the desktop's costs a round trip,
+    // and a job ends as soon as its end is seen.
+    static constexpr std::chrono::microseconds kWaitStep{250};
 
     // `pause` paces RegWaitForChange; the default sleeps.
     explicit SessionHandler(Handheld& device, Pause pause = {});

@@ -203,9 +203,9 @@ TEST_F(SessionHandlerTest, AWaitEndsWhenTheValueNoLongerReadsAsSeen) {
     // Long enough that the clock never ends a wait before its pauses do.
     constexpr std::uint32_t kLongest = 2000;
     int pauses = 0;
-    std::chrono::milliseconds paused{0};
+    std::chrono::microseconds paused{0};
     const auto agentWritesAt = [&](int pause, std::uint32_t value) {
-        return [&, pause, value](std::chrono::milliseconds time) {
+        return [&, pause, value](std::chrono::microseconds time) {
             paused += time;
             if (++pauses == pause) agent.SetDword(u"BackupFlag", value);
             return true;
@@ -217,11 +217,11 @@ TEST_F(SessionHandlerTest, AWaitEndsWhenTheValueNoLongerReadsAsSeen) {
         std::uint32_t value;  // what it writes
         std::vector<std::uint8_t> seen;
         std::uint32_t result;
-        std::chrono::milliseconds paused;
+        std::chrono::microseconds paused;
     };
     using std::chrono::milliseconds;
     const Case cases[] = {
-        {"changes while waiting", 3, 2, one, WAIT_OBJECT_0, milliseconds(3)},
+        {"changes while waiting", 3, 2, one, WAIT_OBJECT_0, 3 * SessionHandler::kWaitStep},
         {"already other", 0, 1, two, WAIT_OBJECT_0, milliseconds(0)},
         {"written again unchanged", 2, 1, one, WAIT_TIMEOUT, milliseconds(kLongest)},
         {"never changes", 0, 1, one, WAIT_TIMEOUT, milliseconds(kLongest)},
@@ -230,7 +230,7 @@ TEST_F(SessionHandlerTest, AWaitEndsWhenTheValueNoLongerReadsAsSeen) {
         SCOPED_TRACE(c.name);
         agent.SetDword(u"BackupFlag", 1);
         pauses = 0;
-        paused = std::chrono::milliseconds::zero();
+        paused = std::chrono::microseconds::zero();
         SessionHandler handler(*device_, agentWritesAt(c.writeAt, c.value));
         const std::uint32_t own =
             handler.Handle(wire::RegOpenKeyRequest{HKEY_LOCAL_MACHINE, u"SOFTWARE\\KelvoAssistant"})
@@ -254,7 +254,7 @@ TEST_F(SessionHandlerTest, AWaitEndsAtOnceWhenTheServerStops) {
     const std::vector<std::uint8_t> one = {1, 0, 0, 0};
     ASSERT_EQ(Do(wire::RegSetValueRequest{key, u"BackupFlag", REG_DWORD, one}).error, 0u);
     int pauses = 0;
-    SessionHandler stopping(*device_, [&](std::chrono::milliseconds) {
+    SessionHandler stopping(*device_, [&](std::chrono::microseconds) {
         ++pauses;
         return false;
     });
