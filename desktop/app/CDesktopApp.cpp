@@ -63,9 +63,9 @@ CDesktopApp::CDesktopApp(QString programPath)
           if (m_runningCopyServer)
               QObject::connect(m_runningCopyServer.get(), &CRunningCopyServer::StartRequested,
                                &window, &CMainDialog::OnStartRequest);
-          const CEndingSignals ending;
-          QObject::connect(&ending, &CEndingSignals::EndRequested, &window,
-                           [&window](int) { CloseFromTheFront(window); });
+          if (m_endingSignals)
+              QObject::connect(m_endingSignals.get(), &CEndingSignals::EndRequested, &window,
+                               [&window](int) { CloseFromTheFront(window); });
           if (refusal) {
               // Once the window is up, in front of it.
               QTimer::singleShot(0, &window, [&window, line = *refusal] {
@@ -135,6 +135,10 @@ bool CDesktopApp::InitInstance() {
         }
     }
     m_instanceLock = std::move(lock);
+    // Watched before the socket listens: a signal while the window is still
+    // being built waits in the pipe and closes it once it is up, instead of
+    // ending the program with its socket left behind.
+    m_endingSignals = std::make_unique<CEndingSignals>();
     m_runningCopyServer = std::make_unique<CRunningCopyServer>();
     if (!m_runningCopyServer->Listen(socketPath)) m_runningCopyServer.reset();
 
@@ -148,6 +152,8 @@ int CDesktopApp::ExitInstance() {
     // The socket goes before the lock, so a new copy never finds it stale.
     m_runningCopyServer.reset();
     m_instanceLock.reset();
+    // Only now may a signal end the program at once.
+    m_endingSignals.reset();
     if (m_languageModuleLoaded) {
         resources::SetLanguageModule(nullptr);
         m_languageModuleLoaded = false;

@@ -27,6 +27,7 @@ inline constexpr const char* kInstanceMutexName = "KelvoAssistant_Tarvik";
 inline constexpr int kHandOverTimeoutMs = 5000;
 inline constexpr int kHandOverTryMs = 250;
 
+class CEndingSignals;
 class CRunningCopyServer;
 
 class CDesktopApp {
@@ -80,6 +81,8 @@ private:
     StartRequest m_startRequest;
     std::unique_ptr<resources::CInstanceLock> m_instanceLock;
     std::unique_ptr<CRunningCopyServer> m_runningCopyServer;
+    // From the lock until the socket and the lock are gone.
+    std::unique_ptr<CEndingSignals> m_endingSignals;
     bool m_languageModuleLoaded = false;
     std::vector<std::unique_ptr<QTranslator>> m_qtTexts;  // Qt's own texts, nearest last
     bool m_secondCopy = false;

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <thread>
 
@@ -238,6 +239,31 @@ TEST_F(DesktopApp, ExitRunsOnce) {
     app->ExitInstance();
     app.reset();
     EXPECT_EQ(m_remoteShutdowns, 1);
+}
+
+// Logging out or Ctrl+C while the window is still being built: the
+// program lives on to tear down as a closed window would, socket first, and
+// a signal once it is all done has the effect it had before.
+TEST_F(DesktopApp, ASignalBeforeTheWindowIsUpWaitsForItsTearDown) {
+    const QString socket = kelvo::app::RunningCopySocketPath(m_lockDir.path());
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        struct sigaction before {};
+        ASSERT_EQ(sigaction(signal, nullptr, &before), 0);
+        bool listening = false;
+        auto app = std::make_unique<kelvo::app::CDesktopApp>(kProgram);
+        app->SetLockFolder(m_lockDir.path());
+        app->SetMainWindowRun([&] {
+            ASSERT_EQ(raise(signal), 0);
+            listening = QFile::exists(socket);
+        });
+        EXPECT_EQ(app->Run(), 0);
+        EXPECT_TRUE(listening);
+        EXPECT_FALSE(QFile::exists(socket));
+        struct sigaction after {};
+        ASSERT_EQ(sigaction(signal, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+    }
 }
 
 TEST_F(DesktopApp, ProfileAndFontsAreFixedAtApplicationStart) {
