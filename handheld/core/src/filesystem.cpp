@@ -132,18 +132,26 @@ std::u16string NormalizedKey(std::u16string_view devicePath) {
     return key.empty() ? u"\\" : key;
 }
 
-// Whether a fault "<prefix><device path>" is active for this path.
-bool PathFault(Faults* faults, std::string_view prefix, std::u16string_view devicePath,
-               bool timed) {
-    if (faults == nullptr) return false;
+// The name of the fault "<prefix><device path>" set for this path, however
+// its path is spelled.
+std::optional<std::string> PathFaultName(Faults* faults, std::string_view prefix,
+                                         std::u16string_view devicePath) {
+    if (faults == nullptr) return std::nullopt;
     const std::u16string want = NormalizedKey(devicePath);
-    for (const auto& fault : faults->List()) {
+    for (auto& fault : faults->List()) {
         if (!fault.name.starts_with(prefix)) continue;
         if (NormalizedKey(ToUtf16(std::string_view(fault.name).substr(prefix.size()))) != want)
             continue;
-        return timed ? faults->Active(fault.name) : true;
+        return std::move(fault.name);
     }
-    return false;
+    return std::nullopt;
+}
+
+// Whether a fault "<prefix><device path>" is active for this path.
+bool PathFault(Faults* faults, std::string_view prefix, std::u16string_view devicePath,
+               bool timed) {
+    const std::optional<std::string> name = PathFaultName(faults, prefix, devicePath);
+    return name && (!timed || faults->Active(*name));
 }
 
 std::uint32_t ErrnoToError(int err) {
@@ -183,7 +191,9 @@ File::File(File&& other) noexcept
       access_(other.access_),
       failReads_(other.failReads_),
       failWrites_(other.failWrites_),
-      error_(other.error_) {}
+      error_(other.error_),
+      writeHoldFaults_(std::exchange(other.writeHoldFaults_, nullptr)),
+      writeHold_(std::move(other.writeHold_)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -193,6 +203,8 @@ File& File::operator=(File&& other) noexcept {
         failReads_ = other.failReads_;
         failWrites_ = other.failWrites_;
         error_ = other.error_;
+        writeHoldFaults_ = std::exchange(other.writeHoldFaults_, nullptr);
+        writeHold_ = std::move(other.writeHold_);
     }
     return *this;
 }
@@ -224,6 +236,8 @@ bool File::Write(std::span<const std::uint8_t> data, std::size_t& count) {
     if (fd_ < 0) return error_ = ERROR_INVALID_HANDLE, false;
     if ((access_ & GENERIC_WRITE) == 0) return error_ = ERROR_ACCESS_DENIED, false;
     if (failWrites_) return error_ = ERROR_WRITE_FAULT, false;
+    while (writeHoldFaults_ != nullptr && writeHoldFaults_->Active(writeHold_))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     while (count < data.size()) {
         const ssize_t put = ::write(fd_, data.data() + count, data.size() - count);
         if (put < 0 && errno == EINTR) continue;
@@ -327,7 +341,14 @@ std::optional<File> FileSystem::Open(std::u16string_view devicePath, std::uint32
     }
     const bool failReads = PathFault(faults_, "fs.readfail:", devicePath, false);
     const bool failWrites = PathFault(faults_, "fs.writefail:", devicePath, false);
-    return File(fd.Release(), access, failReads, failWrites);
+    File file(fd.Release(), access, failReads, failWrites);
+    if (write) {
+        if (std::optional<std::string> hold = PathFaultName(faults_, "fs.writehold:", devicePath)) {
+            file.writeHoldFaults_ = faults_;
+            file.writeHold_ = std::move(*hold);
+        }
+    }
+    return file;
 }
 
 std::uint32_t FileSystem::Attributes(std::u16string_view devicePath) {

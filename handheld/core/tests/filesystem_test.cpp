@@ -212,6 +212,37 @@ TEST_F(FileSystemTest, AHeldFileOpensOnlyOnceTheHoldEnds) {
     EXPECT_TRUE(fs().OpenRead(u"\\Windows\\Held.cvs"));
 }
 
+// A copy held in its middle: the file opens, and each write waits until the
+// hold ends; a file opened after it ended writes at once.
+TEST_F(FileSystemTest, AWriteHoldKeepsEachWriteUntilItEnds) {
+    auto other = Handheld::Open(dir_);
+    ASSERT_TRUE(other);
+    hh_->faults().Set("fs.writehold:\\windows\\HELD.cvs");
+    std::optional<File> file = fs().CreateAlways(u"\\Windows\\Held.cvs");
+    ASSERT_TRUE(file);
+    const std::filesystem::path host = dir_ / "fs" / "Windows" / "Held.cvs";
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        std::size_t count = 0;
+        EXPECT_TRUE(file->Write(Bytes("data"), count));
+        EXPECT_EQ(count, 4u);
+        written = true;
+    });
+    // Time for a write that ignored the hold to show it (never a false alarm).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(written) << "the write went ahead while the file was held";
+    EXPECT_EQ(std::filesystem::file_size(host), 0u);
+    EXPECT_TRUE(other->faults().Clear("fs.writehold:\\windows\\HELD.cvs"));
+    writer.join();
+    file.reset();
+    EXPECT_EQ(fs().ReadAll(u"\\Windows\\Held.cvs"), Bytes("data"));
+
+    // A hold whose time is over holds nothing.
+    hh_->faults().Set("fs.writehold:\\Windows\\Held.cvs", "0");
+    EXPECT_EQ(fs().WriteAll(u"\\Windows\\Held.cvs", Bytes("more")), ERROR_SUCCESS);
+    EXPECT_EQ(fs().ReadAll(u"\\Windows\\Held.cvs"), Bytes("more"));
+}
+
 TEST_F(FileSystemTest, BusyAndFailureFaults) {
     ASSERT_EQ(fs().WriteAll(u"\\Windows\\RestoreContacts.cvs", Bytes("data")), ERROR_SUCCESS);
     std::uint32_t error = 0;

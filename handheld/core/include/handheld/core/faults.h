@@ -45,6 +45,9 @@ inline constexpr std::array kCoreFaults{
     KnownFault{"fs.hold", FaultArgument::kRequired, "PATH", "MS",
                "opening the device file waits until MS ms after the fault was set, or until "
                "cleared"},
+    KnownFault{"fs.writehold", FaultArgument::kRequired, "PATH", "MS",
+               "each write to the device file opened meanwhile waits until MS ms after the "
+               "fault was set, or until cleared"},
     KnownFault{"fs.readfail", FaultArgument::kRequired, "PATH", "",
                "reads of the device file fail"},
     KnownFault{"fs.writefail", FaultArgument::kRequired, "PATH", "",

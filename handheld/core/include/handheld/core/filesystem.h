@@ -15,6 +15,9 @@
 //   "fs.hold:<device path>" [= N]  opening that file waits (N ms after the
 //       fault was set, or until cleared): a test holds a device process there
 //       until it lets it go.
+//   "fs.writehold:<device path>" [= N]  each write to that file, opened while
+//       the fault is set, waits (as "fs.hold" does): a test lets a copy go
+//       on only once it has done what it meant to do in the middle of it.
 //   "fs.readfail:<device path>"   reads of that file fail.
 //   "fs.writefail:<device path>"  writes to that file fail.
 #pragma once
@@ -65,6 +68,10 @@ private:
     bool failReads_ = false;
     bool failWrites_ = false;
     std::uint32_t error_ = 0;
+    // The "fs.writehold" fault set when the file was opened, asked again at
+    // each write; null when none was (the file system's faults outlive it).
+    Faults* writeHoldFaults_ = nullptr;
+    std::string writeHold_;
 };
 
 struct DirectoryEntry {
