@@ -4,6 +4,7 @@
 #include <kelvo/link/private_temp_dir.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -97,19 +98,22 @@ TEST_F(AgentDeploymentTest, CancelDuringTheCopyLeavesNoPartialAgent) {
     const std::vector<std::uint8_t> big = Filler(64 * kTransferBlockBytes);
     resources_.Add("EXE", 230, big);
     std::atomic<bool> cancel{false};
-    // Cancels as soon as the first block reached the handheld.
+    // The copy's writes wait on the handheld until the cancel is given, once
+    // the agent's file is there: its first block then lands, and the cancel
+    // is seen before the second.
+    const std::string hold = "fs.writehold:\\Windows\\Tolvane.exe";
+    ASSERT_TRUE(device_->faults().Set(hold));
     const auto hostFile = dir_ / "fs" / "Windows" / "Tolvane.exe";
+    std::atomic<bool> deploying{true};
     std::thread canceller([&] {
         std::error_code ignored;
-        while (!cancel &&
-               std::filesystem::file_size(hostFile, ignored) == static_cast<std::uintmax_t>(-1)) {
-        }
-        while (!cancel && std::filesystem::file_size(hostFile, ignored) < kTransferBlockBytes) {
-        }
+        while (deploying && !std::filesystem::exists(hostFile, ignored))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         cancel = true;
+        device_->faults().Clear(hold);
     });
     const bool deployed = DeployAgent(resources_, &cancel);
-    cancel = true;
+    deploying = false;
     canceller.join();
     EXPECT_FALSE(deployed);
     EXPECT_FALSE(OnHandheld()) << "a partial agent stayed on the handheld";
