@@ -443,7 +443,7 @@ void CardLines::Begin(std::string& out, std::string_view version, std::string_vi
 void CardLines::Open(std::string_view name) {
     Close();
     head_.assign(name);
-    lastParam_ = {};
+    lastParam_.clear();
     open_ = true;
 }
 
@@ -461,11 +461,11 @@ void CardLines::Finish() {
 
 CardLines::Line& CardLines::Line::Add(std::string_view paramName, std::string_view paramValue) {
     std::string& head = lines_.head_;
-    if (paramName == lines_.lastParam_ && !lines_.lastParam_.empty()) {
+    if (!lines_.lastParam_.empty() && paramName == lines_.lastParam_) {
         head.append(",");
     } else {
         head.append(";").append(paramName).append("=");
-        lines_.lastParam_ = paramName;
+        lines_.lastParam_.assign(paramName);
     }
     if (NeedsQuotes(paramValue))
         head.append("\"").append(paramValue).append("\"");

@@ -102,7 +102,7 @@ private:
     std::string* out_ = nullptr;
     std::string head_;  // the name and parameters of the property being made
     std::string value_;
-    std::string_view lastParam_;
+    std::string lastParam_;  // the name of the parameter written last
     bool open_ = false;
     Line line_;
 };
