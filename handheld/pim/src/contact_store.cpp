@@ -94,21 +94,24 @@ std::string InsertSql() {
 }
 
 // New contacts, `rows` to a statement (the oid first, to be given or left
-// to AUTOINCREMENT): a batch is one statement, so the table's cursors, its AUTOINCREMENT counter
-// and the statement's own start and end are paid once for all its rows.
+// to AUTOINCREMENT): the table's cursors, its AUTOINCREMENT counter and the
+// statement's own start and end are paid once for all its rows. OR IGNORE:
+// a statement of many rows that may fail on a constraint keeps a copy of
+// every page it changes, to take back its own rows; the caller counts the
+// rows written instead.
 std::string InsertWithOidSql(std::size_t rows) {
     std::string row = "(?, ?, ?, ?";
     for (std::size_t k = 1; k <= kTextCount; ++k) row += ", ?";
     row += ")";
     std::string sql =
-        "INSERT INTO contact (oid, pos, date1, date2" + TextColumnList() + ") VALUES ";
+        "INSERT OR IGNORE INTO contact (oid, pos, date1, date2" + TextColumnList() + ") VALUES ";
     for (std::size_t r = 0; r < rows; ++r) sql += (r == 0 ? "" : ", ") + row;
     return sql;
 }
 constexpr int kInsertWithOidColumns = static_cast<int>(2 + kDateCount + kTextCount);
 
 std::string InsertPropertiesSql(std::size_t rows) {
-    std::string sql = "INSERT INTO property (oid, id, value) VALUES ";
+    std::string sql = "INSERT OR IGNORE INTO property (oid, id, value) VALUES ";
     for (std::size_t r = 0; r < rows; ++r) sql += r == 0 ? "(?, ?, ?)" : ", (?, ?, ?)";
     return sql;
 }
@@ -224,6 +227,7 @@ struct ContactStore::Impl {
     LazyStatement insertBatch{db, InsertWithOidSql(kRowsPerInsert)};
     LazyStatement insertOne{db, InsertWithOidSql(1)};
     LazyStatement insertPropBatch{db, InsertPropertiesSql(kRowsPerInsert)};
+    LazyStatement insertPropOne{db, InsertPropertiesSql(1)};
     // The oid AUTOINCREMENT gives the next new contact.
     LazyStatement nextOidQuery{
         db,
@@ -287,7 +291,8 @@ struct ContactStore::Impl {
             rows->Bind(first + 1, firstPosition + static_cast<std::int64_t>(from + r));
             BindRecordColumns(*rows, first + 2, held[from + r]);
         }
-        return rows->Run() && db.LastInsertRowId() == held[from + rowCount - 1].oid;
+        return rows->Run() && db.Changes() == static_cast<int>(rowCount) &&
+               db.LastInsertRowId() == held[from + rowCount - 1].oid;
     }
 
     // Writes the held new contacts, whole or not at all. False when that
@@ -324,12 +329,12 @@ struct ContactStore::Impl {
             Use rows(insertPropBatch);
             for (std::size_t r = 0; r < kRowsPerInsert; ++r)
                 bindProperty(*rows, 1 + static_cast<int>(r) * 3, at + r);
-            written = rows->Run();
+            written = rows->Run() && db.Changes() == static_cast<int>(kRowsPerInsert);
         }
         for (; written && at < properties.size(); ++at) {
-            Use rows(insertProp);
+            Use rows(insertPropOne);
             bindProperty(*rows, 1, at);
-            written = rows->Run();
+            written = rows->Run() && db.Changes() == 1;
         }
         written = written && write->Commit(0);
         held.clear();

@@ -244,6 +244,7 @@ protected:
         Open(IID_Application);
     }
     std::uint32_t Stored() { return store_->Count().value_or(0); }
+    void WriteTenWithTheFifthRefused();
     HRESULT AddNamed(const std::u16string& name) {
         std::unique_ptr<ContactItem> item;
         if (items_->Add(item) != S_OK) return E_FAIL;
@@ -285,14 +286,29 @@ TEST_F(GroupedApplicationTest, RemovalsFromTheEndReachOtherConnectionsAllAtOnce)
     EXPECT_EQ(Stored(), 1u);
 }
 
-// A held write the store refuses fails a call of the session, log off at
-// the latest, and leaves no contact half-written.
+// A held write the store refuses, or passes over without a word, fails a
+// call of the session, log off at the latest, and leaves no contact
+// half-written.
 TEST_F(GroupedApplicationTest, AWriteTheStoreRefusesFailsTheSession) {
-    {
-        auto db = sql::Database::Open(ContactStore::FileIn(dir_), false);
-        ASSERT_TRUE(db && db->Exec("CREATE TRIGGER refuse BEFORE INSERT ON contact"
-                                   " WHEN NEW.pos = 5 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    for (const char* refusal : {"RAISE(ABORT, 'refused')", "RAISE(IGNORE)"}) {
+        SCOPED_TRACE(refusal);
+        Release();
+        ASSERT_TRUE(store_->Clear());
+        {
+            auto db = sql::Database::Open(ContactStore::FileIn(dir_), false);
+            const std::string trigger =
+                std::string(
+                    "DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE INSERT"
+                    " ON contact WHEN NEW.pos = 5 BEGIN SELECT ") +
+                refusal + "; END";
+            ASSERT_TRUE(db && db->Exec(trigger.c_str()));
+        }
+        Open(IID_Application);
+        WriteTenWithTheFifthRefused();
     }
+}
+
+void GroupedApplicationTest::WriteTenWithTheFifthRefused() {
     bool failed = false;
     for (int i = 1; i <= 10; ++i) {
         std::unique_ptr<ContactItem> item;
