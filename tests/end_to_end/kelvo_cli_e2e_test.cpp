@@ -131,6 +131,30 @@ TEST_F(KelvoCommand, BadUsageExitsTwoWithOneLine) {
     EXPECT_THAT(help.out, HasSubstr("kelvo backup [--device] [--sim] FILE"));
 }
 
+// The address-book verbs run in kelvo's helper, which says what kelvo would
+// (nothing listens on the discard port); a kelvo without its helper says so.
+TEST_F(KelvoCommand, TheAddressBookVerbsRunInTheHelper) {
+    const ProgramRun books = Kelvo({"books", "http://127.0.0.1:9/"});
+    EXPECT_EQ(books.exitCode, 1);
+    EXPECT_THAT(books.err,
+                StartsWith("kelvo books: http://127.0.0.1:9/: the server cannot be reached"));
+    EXPECT_EQ(Lines(books.err), 1u) << books.err;
+    const ProgramRun empty = Kelvo({"-q", "push", "", "http://127.0.0.1:9/"});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_THAT(empty.err, StartsWith("kelvo push: FILE.cvs is empty; usage: kelvo push "));
+
+    const std::filesystem::path lonely = base_ / "lonely";
+    std::filesystem::create_directory(lonely);
+    std::filesystem::copy_file(KELVO_PATH, lonely / "kelvo");
+    const ProgramRun alone = RunProgramIn(
+        kEnglish, {(lonely / "kelvo").string(), "pull", "http://127.0.0.1:9/", "out.cvs"});
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_THAT(alone.err, StartsWith("kelvo pull: cannot start " +
+                                      (lonely / "kelvo-carddav").string() + ": "));
+    // The other verbs need no helper.
+    EXPECT_EQ(RunProgramIn(kEnglish, {(lonely / "kelvo").string(), "--version"}).exitCode, 0);
+}
+
 TEST_F(KelvoCommand, KeepsTheHabitsOfACommand) {
     const ProgramRun version = KelvoAlone({"--version"});
     EXPECT_EQ(version.exitCode, 0);
