@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,7 +42,7 @@ CContactsWindow::CContactsWindow(QString path, QWidget* parent)
     : QDialog(parent), m_strPath(std::move(path)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(resources::LoadText(resources::kTextContactsTitle).arg(DisplayName(m_strPath)));
-    resize(560, 420);
+    resize(640, 420);
 
     m_pModel = new ContactsTableModel(this);
     m_pFilter = new QSortFilterProxyModel(this);
@@ -70,11 +71,22 @@ CContactsWindow::CContactsWindow(QString path, QWidget* parent)
     m_pTable->verticalHeader()->hide();
     QHeaderView* header = m_pTable->horizontalHeader();
     // The name takes what the other columns leave; each of them is as wide
-    // as its title at least, in every language.
+    // as its title at least, in every language, and the number and address
+    // as a whole international number and a usual address, which a user
+    // checks before a restore and cannot read with their ends cut off.
     header->setSectionResizeMode(ContactsTableModel::ColumnName, QHeaderView::Stretch);
+    const QFontMetrics metrics = m_pTable->fontMetrics();
+    const auto widthFor = [&](const char* sample) {
+        return metrics.horizontalAdvance(QLatin1String(sample)) + 2 * metrics.averageCharWidth();
+    };
     for (int column = ContactsTableModel::ColumnPhone; column < ContactsTableModel::ColumnCount;
-         ++column)
-        header->resizeSection(column, std::max(110, header->sectionSizeHint(column)));
+         ++column) {
+        const int wanted =
+            column == ContactsTableModel::ColumnPhone   ? widthFor("+000 000 000 000 000")
+            : column == ContactsTableModel::ColumnEmail ? widthFor("firstname.last@example.com")
+                                                        : 110;
+        header->resizeSection(column, std::max(wanted, header->sectionSizeHint(column)));
+    }
     // One line a row, of one height: a hundred thousand rows are not measured.
     QHeaderView* rows = m_pTable->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);

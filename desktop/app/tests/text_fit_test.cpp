@@ -31,6 +31,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BackupSummary.h"
@@ -39,6 +40,7 @@
 #include "CPathEdit.h"
 #include "CProgressDialog.h"
 #include "CSkinMessageBox.h"
+#include "ContactsTableModel.h"
 #include "MainDialogLayout.h"
 #include "mainwindow_test_support.h"
 
@@ -231,8 +233,8 @@ TEST_P(TextsFit, InTheChosenBackupsDetails) {
         *window, QStringLiteral("texts-%1-details").arg(QString::fromStdString(GetParam().name)));
 }
 
-// The contacts window: each column's title fits its column, and the menu of
-// the list names every action.
+// The contacts window: each column's title fits its column, so do a long
+// number and a usual address, and the menu of the list names every action.
 TEST_P(TextsFit, InTheContactsWindow) {
     CContactsWindow contacts(QStringLiteral("/nonexistent/Contacts_all.cvs"));
     contacts.show();
@@ -240,6 +242,18 @@ TEST_P(TextsFit, InTheContactsWindow) {
     const QHeaderView* header = contacts.Table()->horizontalHeader();
     for (int column = 0; column + 1 < header->count(); ++column)
         EXPECT_LE(header->sectionSizeHint(column), header->sectionSize(column)) << column;
+    const QFontMetrics cells = contacts.Table()->fontMetrics();
+    // A cell's text stands a few pixels in from each side.
+    const int margins =
+        2 * (contacts.Table()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (const auto& [column, text] :
+         {std::pair{ContactsTableModel::ColumnPhone, "+1 555 0112672839"},
+          std::pair{ContactsTableModel::ColumnPhone, "+44 20 7946 0958"},
+          std::pair{ContactsTableModel::ColumnEmail, "olivia113@example.com"},
+          std::pair{ContactsTableModel::ColumnEmail, "anna.kowalska@firma.pl"}})
+        EXPECT_LE(cells.horizontalAdvance(QLatin1String(text)) + margins,
+                  header->sectionSize(column))
+            << text;
     EXPECT_TRUE(testing::WaitUntil([&] { return contacts.IsRead(); }));
     EXPECT_EQ(contacts.Status()->text(), LoadText(resources::kTextInvalidFileLine));
     for (const resources::TextId text :
