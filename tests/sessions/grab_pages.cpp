@@ -1,25 +1,41 @@
-// kelvo_grab_pages OUTPUT_FOLDER [BACKUP_PAGE_NAME]: pictures of the
+// kelvo_grab_pages OUTPUT_FOLDER [backup|network NAME]: pictures of the
 // program for its README, taken from the real program against an emulated
 // handheld with the sample contacts, in a home of its own
 // (scripts/grab-screenshots.sh runs it offscreen). Writes backup-page.png,
 // backup-progress.png, backup-complete.png, restore-page.png,
-// restore-confirm.png and network-page.png; with BACKUP_PAGE_NAME only the
-// backup page, under that name (for pictures in another language or at
+// restore-menu.png, contacts-window.png, address-book.png,
+// restore-confirm.png and network-page.png; with a page and NAME only
+// that page, under that name (for pictures in another language or at
 // another scale, which the environment chooses).
 
+#include <CAddressBookDialog.h>
+#include <CContactsWindow.h>
 #include <CProgressDialog.h>
+#include <MainDialogLayout.h>
 #include <kelvo/base/dialog_result.h>
+#include <kelvo/resources/Texts.h>
 #include <kelvo/skin/CCheckTreeCtrl.h>
 #include <kelvo/skin/CTreeItemStore.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
+#include <memory>
 
 #include "EmulatedHandheld.h"
+#include "PictureStandIns.h"
 #include "ProgramSession.h"
 #include "SessionHome.h"
 #include "SessionSteps.h"
@@ -28,6 +44,10 @@
 namespace {
 
 using namespace kelvo::sessions;
+namespace app = kelvo::app;
+
+// How long a window may take to show what it reads or looks for.
+constexpr int kWaitMs = 15000;
 
 bool Save(const QImage& image, const QDir& folder, const char* name) {
     const QString path = folder.filePath(QString::fromLatin1(name));
@@ -39,6 +59,20 @@ bool Save(const QImage& image, const QDir& folder, const char* name) {
     return true;
 }
 
+// The last box shown, when it is the one with this caption: a picture of
+// another (a failure's) is no picture of it.
+bool SaveBox(const ProgramSession& session, kelvo::resources::TextId caption, const QDir& folder,
+             const char* name) {
+    const QString wanted = kelvo::resources::LoadText(caption);
+    if (session.Boxes().empty() || session.Boxes().back().caption != wanted) {
+        std::fprintf(stderr, "kelvo_grab_pages: %s: the last box was not \"%s\" but \"%s\"\n", name,
+                     qPrintable(wanted),
+                     session.Boxes().empty() ? "" : qPrintable(session.Boxes().back().caption));
+        return false;
+    }
+    return Save(session.Boxes().back().image, folder, name);
+}
+
 // The operator a user in the first country of the list would choose.
 QString FirstOperator(kelvo::skin::CCheckTreeCtrl& tree) {
     for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
@@ -46,6 +80,106 @@ QString FirstOperator(kelvo::skin::CCheckTreeCtrl& tree) {
         if (record != nullptr && !record->m_strKey.isEmpty()) return record->m_strKey;
     }
     return {};
+}
+
+// Opens the network page and checks the first operator.
+bool ChooseFirstOperator(app::CMainDialog& window) {
+    if (!PressControl(window, kNetworkPageButton) || window.Network().Tree() == nullptr)
+        return false;
+    const QString key = FirstOperator(*window.Network().Tree());
+    QTreeWidgetItem* chosen = nullptr;
+    for (QTreeWidgetItemIterator it(window.Network().Tree()); *it != nullptr; ++it) {
+        const kelvo::skin::CheckTreeItem* record = kelvo::skin::CCheckTreeCtrl::RecordOf(*it);
+        if (record != nullptr && record->m_strKey == key) chosen = *it;
+    }
+    return ClickCheckPicture(window.Network().Tree(), chosen);
+}
+
+// The window with its popup menu over it where it opened: each is a
+// window of its own, so neither grab holds the other.
+QImage WindowWithMenu(QWidget& window, QMenu& menu) {
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window.mapFromGlobal(menu.pos()), menu.grab());
+    painter.end();
+    return picture.toImage();
+}
+
+QAction* ActionNamed(QWidget& owner, kelvo::resources::TextId text) {
+    const QString wanted = kelvo::resources::LoadText(text);
+    for (QAction* action : owner.actions())
+        if (action->text() == wanted) return action;
+    return nullptr;
+}
+
+// The restore list's context menu, opened with the Menu key at the chosen
+// line, over the window; closed again with Escape.
+QImage GrabContextMenu(app::CMainDialog& window) {
+    QListWidget* list = window.Restore().List();
+    QImage picture;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible()) return;
+        look.stop();
+        picture = WindowWithMenu(window, *menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    look.start();
+    list->setFocus(Qt::OtherFocusReason);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(3, 3),
+                              list->mapToGlobal(QPoint(3, 3)), Qt::NoModifier);
+    QApplication::sendEvent(list, &menuKey);
+    look.stop();
+    return picture;
+}
+
+// The contacts window of the chosen backup, once it has read the file.
+QImage GrabContactsWindow(app::CMainDialog& window) {
+    auto* show = qobject_cast<QAbstractButton*>(window.Control(app::MainId::ShowContacts));
+    if (!Press(show)) return {};
+    app::CContactsWindow* contacts = window.Restore().ContactsWindow();
+    if (contacts == nullptr ||
+        !QTest::qWaitFor([&] { return contacts->IsRead() && contacts->isVisible(); }, kWaitMs))
+        return {};
+    QCoreApplication::processEvents();
+    const QImage picture = contacts->grab().toImage();
+    contacts->close();
+    return picture;
+}
+
+// "Send to address book..." on the chosen backup: the dialog filled in,
+// its books found and the first chosen; then Cancel.
+QImage GrabAddressBook(app::CMainDialog& window) {
+    auto books = std::make_shared<PictureAddressBooks>();
+    MemoryPasswords passwords;
+    window.Restore().SetAddressBookServer(books, &passwords);
+    QImage picture;
+    const QMetaObject::Connection shown = QObject::connect(
+        &window.Restore(), &app::RestorePage::AddressBookDialogShown,
+        [&](app::CAddressBookDialog* dialog) {
+            // Played once the dialog's own run is under way.
+            QTimer::singleShot(0, dialog, [&picture, dialog] {
+                if (TypeInto(dialog->ServerField(), QStringLiteral("https://dav.example.org/")) &&
+                    TypeInto(dialog->UserField(), QStringLiteral("ada")) &&
+                    TypeInto(dialog->PasswordField(), QStringLiteral("app-password")) &&
+                    Press(dialog->FindButton()) &&
+                    QTest::qWaitFor([dialog] { return dialog->BookList()->count() > 0; },
+                                    kWaitMs) &&
+                    ClickRow(dialog->BookList(), 0)) {
+                    QCoreApplication::processEvents();
+                    picture = dialog->grab().toImage();
+                }
+                dialog->reject();
+            });
+        });
+    if (QAction* send =
+            ActionNamed(*window.Restore().List(), kelvo::resources::kTextSendToAddressBook);
+        send != nullptr && send->isEnabled())
+        send->trigger();
+    QObject::disconnect(shown);
+    return picture;
 }
 
 // The offscreen platform says which window features it lacks (masks,
@@ -56,7 +190,13 @@ void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-int Grab(const QDir& out, const QString& backupPageOnly) {
+// One page alone, under `name`.
+struct OnePage {
+    QString page;  // "backup" or "network"; empty: every picture
+    QString name;
+};
+
+int Grab(const QDir& out, const OnePage& only) {
     EmulatedHandheld phone(Home().Scratch() + QStringLiteral("/phone"), {QStringLiteral("--demo")});
     if (!phone.IsMade() || !phone.Cradle()) {
         std::fprintf(stderr, "kelvo_grab_pages: no emulated handheld: %s\n",
@@ -67,17 +207,24 @@ int Grab(const QDir& out, const QString& backupPageOnly) {
     ProgramSession session;
     // The restore question is answered Cancel: the picture is all it is for.
     session.AnswerBoxes({kelvo::base::IDOK, kelvo::base::IDOK, kelvo::base::IDCANCEL});
-    const ProgramRun run = session.Play([&](kelvo::app::CMainDialog& window) {
+    const ProgramRun run = session.Play([&](app::CMainDialog& window) {
         QString why;
-        const auto step = [&](bool done) {
-            if (!done) std::fprintf(stderr, "kelvo_grab_pages: %s\n", qPrintable(why));
+        const auto step = [&](bool done, const char* what = nullptr) {
+            if (!done)
+                std::fprintf(stderr, "kelvo_grab_pages: %s\n",
+                             what != nullptr ? what : qPrintable(why));
             ok = ok && done;
             return done;
         };
-        if (!backupPageOnly.isEmpty()) {
+        if (only.page == QLatin1String("network")) {
+            if (!step(ChooseFirstOperator(window), "no operator can be chosen")) return;
+            ok = Save(window.grab().toImage(), out, qPrintable(only.name)) && ok;
+            return;
+        }
+        if (!only.page.isEmpty()) {
             if (!step(ChooseBackup(window, {true, true, QStringLiteral("Contacts_all")}, &why)))
                 return;
-            ok = Save(window.grab().toImage(), out, qPrintable(backupPageOnly)) && ok;
+            ok = Save(window.grab().toImage(), out, qPrintable(only.name)) && ok;
             return;
         }
         // An older backup of the handheld alone, so the restore list has two lines.
@@ -91,8 +238,7 @@ int Grab(const QDir& out, const QString& backupPageOnly) {
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog =
-                qobject_cast<kelvo::app::CProgressDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<app::CProgressDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible()) return;
             // Keep a picture with the bar part-way if there is one.
             const int value = dialog->Bar() != nullptr ? dialog->Bar()->value() : 0;
@@ -100,28 +246,41 @@ int Grab(const QDir& out, const QString& backupPageOnly) {
                 progress = dialog->grab().toImage();
         });
         watch.start();
-        if (!step(PressControl(window, kBackupButton))) return;
+        // The agent's output file is busy for a moment, so that the
+        // progress window stays long enough to be seen, however fast the
+        // backup is.
+        if (!step(phone
+                      .Run(QStringLiteral("fault"),
+                           {QStringLiteral("set"),
+                            QStringLiteral("fs.busy:\\Windows\\BackupContacts.cvs"),
+                            QStringLiteral("500")})
+                      .Ok(),
+                  "the handheld did not take the fault") ||
+            !step(PressControl(window, kBackupButton)))
+            return;
         watch.stop();
         ok = Save(progress, out, "backup-progress.png") && ok;
-        ok = !session.Boxes().empty() &&
-             Save(session.Boxes().back().image, out, "backup-complete.png") && ok;
+        ok = SaveBox(session, kelvo::resources::kTextBackupCompleteCaption, out,
+                     "backup-complete.png") &&
+             ok;
 
-        // The restore page with both backups, and the question before a restore.
-        if (!step(PressControl(window, kRestorePageButton))) return;
+        // The restore page with the new backup chosen: its date, size and
+        // counts under the list; the list's menu; the backup's contacts; the
+        // address-book dialog; and the question before a restore.
+        if (!step(PressControl(window, kRestorePageButton)) ||
+            !step(ClickRow(window.Restore().List(), 0), "the restore list's first line"))
+            return;
         ok = Save(window.grab().toImage(), out, "restore-page.png") && ok;
+        ok = Save(GrabContextMenu(window), out, "restore-menu.png") && ok;
+        ok = Save(GrabContactsWindow(window), out, "contacts-window.png") && ok;
+        ok = Save(GrabAddressBook(window), out, "address-book.png") && ok;
         if (!step(Restore(window, 0, &why))) return;
-        ok = Save(session.Boxes().back().image, out, "restore-confirm.png") && ok;
+        ok = SaveBox(session, kelvo::resources::kTextRestoreConfirmCaption, out,
+                     "restore-confirm.png") &&
+             ok;
 
         // The network page with an operator chosen.
-        if (!step(PressControl(window, kNetworkPageButton)) || window.Network().Tree() == nullptr)
-            return;
-        const QString key = FirstOperator(*window.Network().Tree());
-        QTreeWidgetItem* chosen = nullptr;
-        for (QTreeWidgetItemIterator it(window.Network().Tree()); *it != nullptr; ++it) {
-            const kelvo::skin::CheckTreeItem* record = kelvo::skin::CCheckTreeCtrl::RecordOf(*it);
-            if (record != nullptr && record->m_strKey == key) chosen = *it;
-        }
-        if (!step(ClickCheckPicture(window.Network().Tree(), chosen))) return;
+        if (!step(ChooseFirstOperator(window), "no operator can be chosen")) return;
         ok = Save(window.grab().toImage(), out, "network-page.png") && ok;
     });
     if (!run.windowShown) {
@@ -134,8 +293,11 @@ int Grab(const QDir& out, const QString& backupPageOnly) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: kelvo_grab_pages OUTPUT_FOLDER [BACKUP_PAGE_NAME]\n");
+    OnePage only;
+    if (argc == 4) only = {QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])};
+    if ((argc != 2 && argc != 4) || (argc == 4 && only.page != QLatin1String("backup") &&
+                                     only.page != QLatin1String("network"))) {
+        std::fprintf(stderr, "usage: kelvo_grab_pages OUTPUT_FOLDER [backup|network NAME]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -149,9 +311,11 @@ int main(int argc, char** argv) {
         qputenv("LC_ALL", language);
         qunsetenv("LANGUAGE");
     }
+    // The automatic backup's tick box as a user with systemd sees it.
+    if (!StandInSystemctl(Home().Scratch() + QStringLiteral("/bin"))) return 1;
     qInstallMessageHandler(QuietAboutOffscreenLimits);
     QApplication application(argc, argv);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path())) return 1;
-    return Grab(out, argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString());
+    return Grab(out, only);
 }
