@@ -283,6 +283,23 @@ TEST_F(KelvoContacts, ImportNamesTheContactsWhoseTextsItCut) {
                                    "were cut. Texts cut, by contact: Lovelace, Ada (1)\n"));
 }
 
+// Past the forty contacts the list names, the others' texts are counted
+// together, however many contacts had texts cut.
+TEST_F(KelvoContacts, ImportNamesFortyContactsWhoseTextsItCutAndCountsTheRest) {
+    std::string cards;
+    for (int i = 0; i < 45; ++i)
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:P" + std::to_string(i) +
+                 ";;;;\r\nNOTE:" + std::string(5001, 'n') +
+                 "\r\nTITLE:" + std::string(i % 2 ? 5001 : 10, 't') + "\r\nEND:VCARD\r\n";
+    WriteText(Path("cuts.vcf"), cards);
+    const ProgramRun run = Kelvo({"import", Path("cuts.vcf"), Path("cuts.cvs")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("kelvo import: 67 texts were longer than a backup file holds "
+                                   "and were cut. Texts cut, by contact: P0 (1), P1 (2), "));
+    // P40 to P44: two with two texts each, three with one.
+    EXPECT_THAT(run.err, HasSubstr(", P38 (1), P39 (2), ... (7)\n"));
+}
+
 TEST_F(KelvoContacts, TextInAnotherCharacterSetIsReadAndSaidSo) {
     // Outlook's CSV in the code page of a Western European Windows.
     WriteText(Path("outlook.csv"),

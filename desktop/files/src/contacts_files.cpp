@@ -266,18 +266,23 @@ ContactsImport ImportFrom(int fd, std::string_view name, const std::filesystem::
     ce::BackupBookWriter writer(sink, aside);
     DescriptorSource source(fd);
     ce::ContactsReader reader(source, name, allOnSim, ce::InputKind::Guess, limits, charset);
-    // Texts cut for the backup, by the contact they were cut from.
-    std::vector<std::pair<std::string, std::size_t>> cuts;
+    // Texts cut for the backup, by the contact they were cut from: as many
+    // names as the report lists, so that memory stays flat however many.
+    ce::ImportReport cuts;
+    const auto noteCut = [&cuts](std::string contact, std::size_t cut) {
+        cuts.cutTexts += cut;
+        cuts.NoteCut(std::move(contact), cut);
+    };
     ce::ContactsReader::Found found;
     while ((found = reader.Next()) == ce::ContactsReader::Found::Device ||
            found == ce::ContactsReader::Found::Sim) {
         if (found == ce::ContactsReader::Found::Device) {
             if (const std::size_t cut = ce::FitToBackup(reader.device()))
-                cuts.emplace_back(ce::ReportName(reader.device()), cut);
+                noteCut(ce::ReportName(reader.device()), cut);
             writer.Add(reader.device());
         } else {
             if (const std::size_t cut = ce::FitToBackup(reader.sim()))
-                cuts.emplace_back(ce::ReportName(reader.sim()), cut);
+                noteCut(ce::ReportName(reader.sim()), cut);
             writer.Add(reader.sim());
         }
     }
@@ -292,10 +297,8 @@ ContactsImport ImportFrom(int fd, std::string_view name, const std::filesystem::
         result.problem = ContactsFileProblem::Refused;
         return result;
     }
-    for (auto& [contact, cut] : cuts) {
-        result.report.cutTexts += cut;
-        result.report.NoteCut(std::move(contact), cut);
-    }
+    result.report.cutTexts += cuts.cutTexts;
+    result.report.cutContacts = std::move(cuts.cutContacts);
     if (!writer.Finish())
         return CannotWrite<ContactsImport>(sink.error() ? sink.error() : aside.error());
     if (!pending->Commit()) return CannotWrite<ContactsImport>(errno);
