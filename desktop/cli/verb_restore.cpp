@@ -167,7 +167,6 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     // question needs its counts, so a copy to ask with is made into a
     // private folder and goes into the data folder only after a yes: a no
     // leaves nothing behind.
-    const bool simReady = link::IsSimReady();
     std::optional<jobs::PendingSafetyCopy> pending;
     std::filesystem::path copyPath;
     std::filesystem::path keptPath;
@@ -188,7 +187,8 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     }
     SafetyCopy copy;
     if (!copyPath.empty()) {
-        copy = MakeSafetyCopy(device, file, copyPath, simReady);
+        // Asked now, for the copy alone: a restore without one does not ask.
+        copy = MakeSafetyCopy(device, file, copyPath, link::IsSimReady());
         if (copy.job.failure == link::JobFailure::Busy)
             return JobFailed(kVerb, device, copy.job, base::JobKind::Restore,
                              Text(resources::kTextJobFailed));
