@@ -118,9 +118,9 @@ std::string InsertPropertiesSql(std::size_t rows) {
 
 // New contacts held back by a group, at most this many (or about this many
 // bytes) before they are written, and how many rows one statement takes.
-constexpr std::size_t kHeldNewContacts = 64;
+constexpr std::size_t kHeldNewContacts = 128;
 constexpr std::size_t kHeldNewBytes = 1u << 20;
-constexpr std::size_t kRowsPerInsert = 16;
+constexpr std::size_t kRowsPerInsert = 32;
 
 std::size_t RecordBytes(const ContactRecord& record) {
     std::size_t bytes = 0;
