@@ -4,7 +4,7 @@
 // (scripts/grab-screenshots.sh runs it offscreen). Writes backup-page.png,
 // backup-progress.png, backup-complete.png, restore-page.png,
 // restore-menu.png, contacts-window.png, address-book.png,
-// restore-confirm.png and network-page.png; with a page and NAME only
+// restore-confirm.png, handheld-busy.png and network-page.png; with a page and NAME only
 // that page, under that name (for pictures in another language or at
 // another scale, which the environment chooses).
 
@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -182,6 +183,33 @@ QImage GrabAddressBook(app::CMainDialog& window) {
     return picture;
 }
 
+// The box the window's own backup shows while `kelvo backup` is at work on
+// the handheld: its output file is kept from opening until the box is seen.
+QImage GrabBusyBox(app::CMainDialog& window, const EmulatedHandheld& phone,
+                   const ProgramSession& session) {
+    const QString hold = QStringLiteral("fs.hold:\\Windows\\BackupContacts.cvs");
+    if (!phone.Run(QStringLiteral("fault"), {QStringLiteral("set"), hold}).Ok()) return {};
+    QProcess other;
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QStringLiteral(KELVO_COMMAND_PROGRAM),
+                {QStringLiteral("backup"), QStringLiteral("--device"),
+                 Home().Scratch() + QStringLiteral("/Backup of the other program.cvs")});
+    QImage picture;
+    if (other.waitForStarted() &&
+        QTest::qWaitFor(
+            [&] { return phone.StatusValue(QStringLiteral("BackupFlag")) == kFlagRunning; },
+            kWaitMs)) {
+        const std::size_t before = session.Boxes().size();
+        if (ChooseBackup(window, {true, false, QStringLiteral("Contacts_later")}, nullptr) &&
+            PressControl(window, kBackupButton) && session.Boxes().size() > before)
+            picture = session.Boxes().back().image;
+    }
+    const bool cleared = phone.Run(QStringLiteral("fault"), {QStringLiteral("clear"), hold}).Ok();
+    if (!cleared || !other.waitForFinished(kWaitMs)) other.kill();
+    other.waitForFinished();
+    return cleared ? picture : QImage();
+}
+
 // The offscreen platform says which window features it lacks (masks,
 // size hints); the pictures do not need them, so that is not news.
 void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context,
@@ -278,6 +306,8 @@ int Grab(const QDir& out, const OnePage& only) {
         ok = SaveBox(session, kelvo::resources::kTextRestoreConfirmCaption, out,
                      "restore-confirm.png") &&
              ok;
+
+        ok = Save(GrabBusyBox(window, phone, session), out, "handheld-busy.png") && ok;
 
         // The network page with an operator chosen.
         if (!step(ChooseFirstOperator(window), "no operator can be chosen")) return;
