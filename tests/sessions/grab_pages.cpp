@@ -151,11 +151,10 @@ QImage GrabContactsWindow(app::CMainDialog& window) {
 }
 
 // "Send to address book..." on the chosen backup: the dialog filled in,
-// its books found and the first chosen; then Cancel.
-QImage GrabAddressBook(app::CMainDialog& window) {
-    auto books = std::make_shared<PictureAddressBooks>();
-    MemoryPasswords passwords;
-    window.Restore().SetAddressBookServer(books, &passwords);
+// its books found and the first chosen; then Cancel. The window keeps
+// `passwords` as its secret store from now on.
+QImage GrabAddressBook(app::CMainDialog& window, MemoryPasswords& passwords) {
+    window.Restore().SetAddressBookServer(std::make_shared<PictureAddressBooks>(), &passwords);
     QImage picture;
     const QMetaObject::Connection shown = QObject::connect(
         &window.Restore(), &app::RestorePage::AddressBookDialogShown,
@@ -200,8 +199,12 @@ QImage GrabBusyBox(app::CMainDialog& window, const EmulatedHandheld& phone,
             [&] { return phone.StatusValue(QStringLiteral("BackupFlag")) == kFlagRunning; },
             kWaitMs)) {
         const std::size_t before = session.Boxes().size();
+        // "the handheld is busy with a backup (started ...", begun with a capital.
+        const QString busy =
+            kelvo::resources::LoadText(kelvo::resources::kTextBusyBackup).section(u'%', 0, 0);
         if (ChooseBackup(window, {true, false, QStringLiteral("Contacts_later")}, nullptr) &&
-            PressControl(window, kBackupButton) && session.Boxes().size() > before)
+            PressControl(window, kBackupButton) && session.Boxes().size() > before &&
+            session.Boxes().back().lines[0].startsWith(busy, Qt::CaseInsensitive))
             picture = session.Boxes().back().image;
     }
     const bool cleared = phone.Run(QStringLiteral("fault"), {QStringLiteral("clear"), hold}).Ok();
@@ -232,6 +235,7 @@ int Grab(const QDir& out, const OnePage& only) {
         return 1;
     }
     bool ok = true;
+    MemoryPasswords passwords;  // outlives the window, which keeps it
     ProgramSession session;
     // The restore question is answered Cancel: the picture is all it is for.
     session.AnswerBoxes({kelvo::base::IDOK, kelvo::base::IDOK, kelvo::base::IDCANCEL});
@@ -301,7 +305,7 @@ int Grab(const QDir& out, const OnePage& only) {
         ok = Save(window.grab().toImage(), out, "restore-page.png") && ok;
         ok = Save(GrabContextMenu(window), out, "restore-menu.png") && ok;
         ok = Save(GrabContactsWindow(window), out, "contacts-window.png") && ok;
-        ok = Save(GrabAddressBook(window), out, "address-book.png") && ok;
+        ok = Save(GrabAddressBook(window, passwords), out, "address-book.png") && ok;
         if (!step(Restore(window, 0, &why))) return;
         ok = SaveBox(session, kelvo::resources::kTextRestoreConfirmCaption, out,
                      "restore-confirm.png") &&
