@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kelvo/jobs/backup_job.h>
+#include <kelvo/jobs/handheld_busy.h>
 #include <kelvo/jobs/network_job.h>
 #include <kelvo/jobs/rapi_device_link.h>
 #include <kelvo/jobs/restore_file_check.h>
@@ -175,6 +176,42 @@ TEST_F(JobsEndToEnd, AHandheldPulledDuringTheRestoreComesBackFromItsSafetyCopy) 
     ASSERT_TRUE(handheld.Serve());
     ASSERT_EQ(Restore(copy), kelvo::base::IDOK);
     EXPECT_EQ(handheld.Holdings(), before);
+}
+
+// A restore after its safety copy goes on with the claim the copy took; when
+// the handheld went meanwhile (and so gave the claim up, and may have had
+// another job since), the restore is refused and sends nothing, so it never
+// replaces contacts the copy lacks.
+TEST_F(JobsEndToEnd, ARestoreHeldAfterItsCopyGoesOnlyOnTheSameClaim) {
+    ServedHandheld& handheld =
+        Served("hh", {"--contacts", "4", "--sim-entries", "2", "--sim-places", "10"});
+    const auto file = base_ / "pc" / "Mine.cvs";
+    ASSERT_EQ(Backup(file, true, true), kelvo::base::IDOK);
+    for (const bool pulled : {true, false}) {
+        SCOPED_TRACE(pulled ? "pulled after the copy" : "cradled throughout");
+        ASSERT_EQ(handheld.Handheld({"contacts", "add", "FirstName=Zed"}).exitCode, 0);
+        const std::string before = handheld.Holdings();
+        const jobs::ClaimHold hold(device_);
+        RecordingProgress copy(link::JobInputs{link::JobMode::Restore, u"", file, true, true});
+        copy.SetSafetyCopyPath(base_ / "pc" / "copy.cvs");
+        jobs::RunSafetyCopyJob(copy, device_, kTiming);
+        ASSERT_EQ(copy.SafetyCopy(), link::SafetyCopyOutcome::Made);
+        if (pulled) {
+            handheld.Kill();
+            ASSERT_TRUE(handheld.Serve());
+        }
+        const int result = Restore(file);
+        EXPECT_EQ(result, pulled ? kelvo::base::IDCANCEL : kelvo::base::IDOK);
+        if (pulled) {
+            EXPECT_EQ(progress_->Outcome().failure, link::JobFailure::NoDevice);
+            EXPECT_EQ(handheld.Holdings(), before);
+            // Nor does a later job of the hold claim the handheld afresh.
+            EXPECT_EQ(Restore(file), kelvo::base::IDCANCEL);
+            EXPECT_EQ(handheld.Holdings(), before);
+        } else {
+            EXPECT_NE(handheld.Holdings(), before);
+        }
+    }
 }
 
 TEST_F(JobsEndToEnd, SimEntriesThatDoNotFitAreCounted) {

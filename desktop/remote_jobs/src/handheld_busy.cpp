@@ -39,6 +39,14 @@ std::optional<link::RunningJob> FindRunningJob(IDeviceLink& device, const JobTim
 }
 
 std::optional<link::JobOutcome> BeginJob(IDeviceLink& device, const JobTiming& timing) {
+    switch (device.ClaimKept()) {
+        case KeptClaim::Held:
+            return std::nullopt;  // no other job could start since it was taken
+        case KeptClaim::Lost:
+            return link::JobOutcome::Of(link::JobFailure::NoDevice);
+        case KeptClaim::None:
+            break;
+    }
     if (!device.ConnectDevice()) {
         if (device.HandheldBusy()) return link::JobOutcome::BusyWith({});
         return link::JobOutcome::Of(link::JobFailure::NoDevice);
@@ -61,6 +69,13 @@ std::optional<link::JobOutcome> BeginJob(IDeviceLink& device, const JobTiming& t
     if (const std::optional<link::RunningJob> running = FindRunningJob(device, timing))
         return link::JobOutcome::BusyWith(*running);
     return std::nullopt;
+}
+
+ClaimHold::ClaimHold(IDeviceLink& device) : device_(device) { device_.HoldClaim(true); }
+
+ClaimHold::~ClaimHold() {
+    device_.HoldClaim(false);
+    device_.ReleaseHandheld();
 }
 
 }  // namespace kelvo::jobs

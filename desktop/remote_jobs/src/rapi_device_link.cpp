@@ -11,7 +11,11 @@ namespace kelvo::jobs {
 bool RapiDeviceLink::ConnectDevice() {
     // A claim still held stays with the session it was made in.
     if (reconnect_ == Reconnect::WhenLost && connected_ && link::StillConnected()) return true;
-    claim_ = link::INVALID_HANDLE_VALUE;  // went with the old connection
+    {
+        const std::lock_guard lock(claimMutex_);
+        if (hold_ && claim_ != link::INVALID_HANDLE_VALUE) claimLost_ = true;
+        claim_ = link::INVALID_HANDLE_VALUE;  // went with the old connection
+    }
     connected_ = link::ConnectDevice();
     return connected_;
 }
@@ -19,6 +23,7 @@ bool RapiDeviceLink::ConnectDevice() {
 bool RapiDeviceLink::HandheldBusy() { return link::LastConnectFoundHandheldBusy(); }
 
 HandheldClaim RapiDeviceLink::ClaimHandheld() {
+    const std::lock_guard lock(claimMutex_);
     if (claim_ != link::INVALID_HANDLE_VALUE) return HandheldClaim::Taken;
     claim_ = link::CeCreateFile(kJobClaimPath, link::GENERIC_WRITE, 0, link::OPEN_ALWAYS,
                                 link::FILE_ATTRIBUTE_NORMAL);
@@ -28,9 +33,30 @@ HandheldClaim RapiDeviceLink::ClaimHandheld() {
 }
 
 void RapiDeviceLink::ReleaseHandheld() {
-    if (claim_ == link::INVALID_HANDLE_VALUE) return;
+    const std::lock_guard lock(claimMutex_);
+    if (hold_ || claim_ == link::INVALID_HANDLE_VALUE) return;
     link::CeCloseHandle(claim_);
     claim_ = link::INVALID_HANDLE_VALUE;
+}
+
+void RapiDeviceLink::HoldClaim(bool hold) {
+    const std::lock_guard lock(claimMutex_);
+    hold_ = hold;
+    claimLost_ = false;
+}
+
+KeptClaim RapiDeviceLink::ClaimKept() {
+    const std::lock_guard lock(claimMutex_);
+    if (!hold_) return KeptClaim::None;
+    if (claimLost_) return KeptClaim::Lost;  // until the hold ends
+    if (claim_ == link::INVALID_HANDLE_VALUE) return KeptClaim::None;
+    // A handle of an earlier connection, or of one that broke, is refused
+    // before anything reaches the handheld; an empty write changes nothing.
+    std::uint32_t written = 0;
+    if (link::CeWriteFile(claim_, nullptr, 0, &written)) return KeptClaim::Held;
+    claim_ = link::INVALID_HANDLE_VALUE;
+    claimLost_ = true;
+    return KeptClaim::Lost;
 }
 
 bool RapiDeviceLink::EnsureAgent(const std::atomic<bool>* cancel) {

@@ -27,6 +27,12 @@ inline constexpr std::u16string_view kJobClaimPath = u"\\Windows\\KelvoAssistant
 
 enum class HandheldClaim { Taken, Busy, Failed };
 
+// A claim held over from an earlier job (HoldClaim): None when there is
+// none, Held when it is still this link's, Lost when its connection went
+// (the handheld gave it up, so another job may have been on it since);
+// Lost stays so until the hold ends.
+enum class KeptClaim { None, Held, Lost };
+
 class IDeviceLink {
 public:
     virtual ~IDeviceLink() = default;
@@ -42,6 +48,14 @@ public:
     // other users, always takes it.
     virtual HandheldClaim ClaimHandheld() { return HandheldClaim::Taken; }
     virtual void ReleaseHandheld() {}
+    // While held, ReleaseHandheld keeps the claim for the next job on this
+    // link, which goes on with it instead of connecting again: a restore
+    // after its safety copy and the question between, with no other job on
+    // the handheld meanwhile. HoldClaim(false) ends the hold (the claim then
+    // goes with the next ReleaseHandheld).
+    virtual void HoldClaim(bool hold) { (void)hold; }
+    // The claim held over: None without a hold or before a job took it.
+    virtual KeptClaim ClaimKept() { return KeptClaim::None; }
     // The presence test, then the deployment when the agent is absent.
     // `cancel` is the running job's cancel flag, or null.
     virtual bool EnsureAgent(const std::atomic<bool>* cancel) = 0;

@@ -5,6 +5,7 @@
 #include <kelvo/link/resource_source.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace kelvo::jobs {
 
@@ -30,6 +31,8 @@ public:
     bool HandheldBusy() override;
     HandheldClaim ClaimHandheld() override;
     void ReleaseHandheld() override;
+    void HoldClaim(bool hold) override;
+    KeptClaim ClaimKept() override;
     bool EnsureAgent(const std::atomic<bool>* cancel) override;
     CeHandle CreateFile(std::u16string_view path, std::uint32_t access,
                         std::uint32_t disposition) override;
@@ -62,7 +65,12 @@ private:
     const Reconnect reconnect_;
     bool connected_ = false;  // the last ConnectDevice of this link succeeded
     std::atomic<bool> deployedAgent_{false};
+    // The window's thread ends a hold while a worker left behind may still
+    // end its job.
+    std::mutex claimMutex_;
     CeHandle claim_ = link::INVALID_HANDLE_VALUE;  // of the current connection
+    bool hold_ = false;
+    bool claimLost_ = false;  // under this hold
 };
 
 }  // namespace kelvo::jobs
