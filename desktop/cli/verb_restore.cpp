@@ -1,6 +1,7 @@
 // kelvo restore [--yes] [--no-safety-copy] FILE: the restore page's checks,
 // the whole-file check, a safety copy of what the handheld holds, a
 // confirmation that gives the counts, the job and its report.
+#include <kelvo/jobs/handheld_busy.h>
 #include <kelvo/jobs/pending_safety_copy.h>
 #include <kelvo/jobs/restore_file_check.h>
 #include <kelvo/jobs/restore_job.h>
@@ -166,7 +167,10 @@ int RunRestore(const RestoreOptions& line, Session& session) {
     // What the handheld holds now is saved first: the way back. The
     // question needs its counts, so a copy to ask with is made into a
     // private folder and goes into the data folder only after a yes: a no
-    // leaves nothing behind.
+    // leaves nothing behind. The handheld stays this run's from the copy to
+    // the restore's end, so that no other job changes what the copy holds
+    // while the question waits.
+    const jobs::ClaimHold hold(device);
     std::optional<jobs::PendingSafetyCopy> pending;
     std::filesystem::path copyPath;
     std::filesystem::path keptPath;

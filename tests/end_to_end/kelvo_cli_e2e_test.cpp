@@ -423,10 +423,12 @@ TEST_F(KelvoCommand, NoSafetyCopyLeavesTheDataFolderAlone) {
     EXPECT_TRUE(DataFiles().empty());
 }
 
-// kelvo restore with a terminal for its standard input that answers `answer`.
+// kelvo restore with a terminal for its standard input that answers `answer`;
+// with `whileAsked`, only once the question is out and `whileAsked` has run.
 ProgramRun RestoreOnATerminal(const std::vector<std::string>& args,
                               const std::vector<std::string>& environment,
-                              const std::string& answer) {
+                              const std::string& answer,
+                              const std::function<void()>& whileAsked = {}) {
     ProgramRun run;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
@@ -457,8 +459,18 @@ ProgramRun RestoreOnATerminal(const std::vector<std::string>& args,
     posix_spawn_file_actions_destroy(&actions);
     close(terminal);
     close(err[1]);
-    if (started && write(master, answer.data(), answer.size()) < 0) kill(pid, SIGKILL);
     char buffer[256];
+    if (started && whileAsked) {
+        // The counts question ends with its file's name and "?".
+        const auto asked = [&run] {
+            const std::size_t at = run.err.find("Replace them with");
+            return at != std::string::npos && run.err.find('?', at) != std::string::npos;
+        };
+        for (ssize_t count; !asked() && (count = read(err[0], buffer, sizeof buffer)) > 0;)
+            run.err.append(buffer, static_cast<std::size_t>(count));
+        if (asked()) whileAsked();
+    }
+    if (started && write(master, answer.data(), answer.size()) < 0) kill(pid, SIGKILL);
     for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;)
         run.err.append(buffer, static_cast<std::size_t>(count));
     close(err[0]);
@@ -501,6 +513,48 @@ TEST_F(KelvoCommand, TheQuestionOnATerminalGivesTheCounts) {
     EXPECT_EQ(Kelvo({"counts", DataFiles()[0].string()}).out, "device: 6\nsim: 4\n");
     EXPECT_NE(Holdings(), before);
     EXPECT_TRUE(std::filesystem::is_empty(base_ / "tmp"));
+}
+
+// While the question waits, the handheld stays the asking restore's: another
+// job is refused as busy and changes nothing, so the copy the question was
+// asked with holds everything the restore then replaces. Either answer
+// gives the handheld up.
+TEST_F(KelvoCommand, NoOtherJobChangesTheHandheldWhileTheQuestionWaits) {
+    ASSERT_TRUE(handheld_->Serve());
+    const auto file = BackupThenChange();
+    const std::string before = Holdings();
+    const std::vector<std::string> environment = WithOwnProfile(kEnglish, base_);
+    const std::vector<std::string> args{"--socket", handheld_->socket().string(), "restore",
+                                        file.string()};
+    for (const char* answer : {"n\n", "y\n"}) {
+        SCOPED_TRACE(answer);
+        ProgramRun other;
+        ProgramRun backup;
+        std::string meanwhile;
+        const ProgramRun asking = RestoreOnATerminal(args, environment, answer, [&] {
+            other = Kelvo({"restore", "--yes", "--no-safety-copy", file.string()});
+            backup = Kelvo({"backup", "--device", "--sim", (base_ / "meanwhile.cvs").string()});
+            meanwhile = Holdings();
+        });
+        EXPECT_EQ(other.exitCode, 4) << other.err;
+        EXPECT_THAT(other.err, HasSubstr("kelvo restore: the handheld is busy with another job"));
+        EXPECT_EQ(backup.exitCode, 4) << backup.err;
+        EXPECT_FALSE(std::filesystem::exists(base_ / "meanwhile.cvs"));
+        EXPECT_EQ(meanwhile, before);
+        if (answer[0] == 'n') {
+            EXPECT_EQ(asking.exitCode, 1) << asking.err;
+            EXPECT_EQ(Holdings(), before);
+            EXPECT_TRUE(DataFiles().empty());
+        } else {
+            EXPECT_EQ(asking.exitCode, 0) << asking.err;
+            ASSERT_EQ(DataFiles().size(), 1u);
+            EXPECT_EQ(Kelvo({"counts", DataFiles()[0].string()}).out, "device: 6\nsim: 4\n");
+            EXPECT_NE(Holdings(), before);
+        }
+        // Given up: the next job goes.
+        const ProgramRun next = Kelvo({"backup", "--device", (base_ / "next.cvs").string()});
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+    }
 }
 
 // A tmpfs that is full, unmounted when it goes; empty when this machine
