@@ -1,6 +1,7 @@
 #include "RestorePage.h"
 
 #include <kelvo/base/dialog_result.h>
+#include <kelvo/jobs/handheld_link.h>
 #include <kelvo/jobs/pending_safety_copy.h>
 #include <kelvo/link/job_progress.h>
 #include <kelvo/outcome/restore_question.h>
@@ -239,6 +240,10 @@ void RestorePage::OnRestore() {
     // leaves nothing behind. The SIM entries are saved when the card can be
     // read.
     const bool simReady = m_handheld.SimCardUsable();
+    // The handheld stays the window's from the copy to the restore's end,
+    // so that no other program's job changes what the copy holds while the
+    // question is open.
+    const jobs::HandheldHold hold(m_handheld);
     std::optional<jobs::PendingSafetyCopy> pending = jobs::PendingSafetyCopy::Create();
     if (!pending) {
         ShowNotStarted(SafetyCopyOutcome::FolderNotWritable, QDir::tempPath());

@@ -71,6 +71,7 @@ public:
         bool restoreBegan = false;
         int result = 0;         // IDOK or IDCANCEL
         bool copyOnly = false;  // the restore's safety copy alone (SafetyCopyJob)
+        bool held = false;      // run while the window held the handheld
     };
 
     // What the window asked, besides the jobs.
@@ -78,6 +79,7 @@ public:
         int connects = 0;
         int simQuestions = 0;
         int agentDeletions = 0;
+        int holds = 0;  // times the window began to hold the handheld
         std::vector<jobs::OperatorChoice> networkChoices;
     };
 
@@ -107,6 +109,13 @@ public:
             RunCopyJob(answers, *state, progress);
         };
     }
+
+    void HoldHandheld(bool hold) override {
+        if (hold) ++asked.holds;
+        m_state->held = hold;
+    }
+    // Whether the window holds the handheld now.
+    bool Held() const { return m_state->held.load(); }
 
     std::int32_t ReadOddCount() override { return Present() ? answers.oddCount : 0; }
     std::uint32_t ReadCutTexts() override { return Present() ? answers.cutTexts : 0; }
@@ -146,6 +155,7 @@ public:
 private:
     struct State {
         std::atomic<bool> gone{false};
+        std::atomic<bool> held{false};
         mutable std::mutex mutex;
         std::vector<JobRun> runs;
     };
@@ -162,6 +172,7 @@ private:
     static void RunCopyJob(const Answers& answers, State& state, link::JobProgress& progress) {
         JobRun run{link::JobMode::Restore, progress.Inputs(), progress.SafetyCopyPath().string()};
         run.copyOnly = true;
+        run.held = state.held.load();
         const auto end = [&](int result) {
             run.result = result;
             Record(state, run);
@@ -200,6 +211,7 @@ private:
     static void RunJob(const Answers& answers, State& state, link::JobMode mode,
                        link::JobProgress& progress) {
         JobRun run{mode, progress.Inputs(), progress.SafetyCopyPath().string()};
+        run.held = state.held.load();
         const auto end = [&](int result) {
             run.result = result;
             if (result != kelvo::base::IDOK) progress.SetOutcome(answers.failure);

@@ -279,6 +279,10 @@ TEST_P(RestoreTable, ShowsItsBoxesAndKeepsTheCopyOnlyAfterYes) {
 
     const std::vector<FakeHandheldLink::JobRun> jobs = handheld.JobsRun();
     ASSERT_EQ(jobs.size(), (row.copied ? 1u : 0u) + (row.sent ? 1u : 0u));
+    // The handheld is held from the copy through the question to the
+    // restore's end, and given up however the restore ends.
+    for (const FakeHandheldLink::JobRun& job : jobs) EXPECT_TRUE(job.held);
+    EXPECT_FALSE(handheld.Held());
     if (row.copied) {
         // The SIM entries are saved only from a card that can be read, into
         // a folder of the program's own that is gone once it is done.
@@ -602,6 +606,64 @@ TEST_F(RestorePageTest, AChangedBackupIsRestoredOnlyAfterYes) {
                            {QStringLiteral("list"), QStringLiteral("--json")}, &after),
               0);
     EXPECT_TRUE(after.contains(QStringLiteral("kontact0001@example.com")));
+}
+
+// While the question is open the handheld stays the window's: a job of
+// another program is refused as busy and changes nothing, so the copy the
+// question counted holds everything the restore replaces; either answer
+// gives the handheld up.
+TEST_F(RestorePageTest, NoOtherProgramChangesTheHandheldWhileTheQuestionIsOpen) {
+    ServedHandheld handheld({QStringLiteral("--contacts"), QStringLiteral("5"),
+                             QStringLiteral("--sim-entries"), QStringLiteral("3")});
+    ASSERT_TRUE(handheld.Serve());
+    WriteCatalogue({s_all});
+    ShownMainWindow w;
+    w.Click(MainId::RestorePageButton);
+    const auto holdings = [&handheld] {
+        QString list;
+        EXPECT_EQ(handheld.Run(QStringLiteral("contacts"),
+                               {QStringLiteral("list"), QStringLiteral("--json")}, &list),
+                  0);
+        return list;
+    };
+    const auto kelvo = [](std::vector<std::string> args) {
+        args.insert(args.begin(), KELVO_PATH);
+        return kelvo::testing::RunProgram(args);
+    };
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer == IDOK ? "yes" : "no");
+        const QString before = holdings();
+        kelvo::testing::ProgramRun other;
+        QString meanwhile;
+        std::vector<ShownMessageBox> shown;
+        {
+            const ScopedMessageBoxAnswerer answerer([&](CSkinMessageBox& box) {
+                shown.push_back(DescribeMessageBox(box));
+                if (shown.size() > 1) return IDOK;
+                other = kelvo({"restore", "--yes", "--no-safety-copy", s_all.toStdString()});
+                meanwhile = holdings();
+                return answer;
+            });
+            w.Click(MainId::Restore);
+        }
+        ExpectBoxes(shown, answer == IDOK ? std::vector<ExpectedBox>{kConfirm, kComplete}
+                                          : std::vector<ExpectedBox>{kConfirm});
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown[0].lines[0].startsWith(
+            QStringLiteral("The handheld holds 5 contacts and 3 SIM entries.")))
+            << shown[0].lines[0].toStdString();
+        EXPECT_EQ(other.exitCode, 4) << other.err;
+        EXPECT_EQ(meanwhile, before);
+        if (answer == IDOK) {
+            EXPECT_NE(holdings(), before);
+        } else {
+            EXPECT_EQ(holdings(), before);
+        }
+        const QTemporaryDir next;
+        const kelvo::testing::ProgramRun backup = kelvo(
+            {"backup", "--device", (next.path() + QStringLiteral("/next.cvs")).toStdString()});
+        EXPECT_EQ(backup.exitCode, 0) << backup.err;
+    }
 }
 
 TEST_F(RestorePageTest, AddPutsChosenFilesInTheListNewestFirst) {

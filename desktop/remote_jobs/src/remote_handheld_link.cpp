@@ -31,6 +31,11 @@ link::JobFunction RemoteHandheldLink::SafetyCopyJob() {
     return [device = device_](link::JobProgress& progress) { RunSafetyCopyJob(progress, *device); };
 }
 
+void RemoteHandheldLink::HoldHandheld(bool hold) {
+    device_->HoldClaim(hold);
+    if (!hold) device_->ReleaseHandheld();
+}
+
 std::int32_t RemoteHandheldLink::ReadOddCount() { return jobs::ReadOddCount(*device_); }
 
 std::uint32_t RemoteHandheldLink::ReadCutTexts() { return jobs::ReadCutTexts(*device_); }

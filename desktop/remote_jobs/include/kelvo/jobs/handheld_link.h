@@ -38,6 +38,11 @@ public:
     // A restore's safety copy alone (RunSafetyCopyJob), for the window to
     // ask its question with what the handheld holds before the restore.
     virtual link::JobFunction SafetyCopyJob() = 0;
+    // While held, the claim the next job takes stays after it for the job
+    // after (ClaimHold): the restore replaces what its safety copy saved,
+    // with no other program's job on the handheld between. Held from the
+    // window thread while no job of the window runs; see HandheldHold.
+    virtual void HoldHandheld(bool hold) = 0;
     // "OddCount" after a restore: SIM entries that did not fit on the card;
     // 0 when it cannot be read. Over the connection the restore left.
     virtual std::int32_t ReadOddCount() = 0;
@@ -46,6 +51,21 @@ public:
     virtual std::uint32_t ReadCutTexts() = 0;
     // The network settings job, on the window thread.
     virtual NetworkJobResult RunNetworkJob(INetworkJobUi& ui, OperatorChoice choice) = 0;
+};
+
+// The handheld held (IHandheldLink::HoldHandheld) for the jobs run during
+// the life of this object, and given up when it goes.
+class HandheldHold {
+public:
+    explicit HandheldHold(IHandheldLink& handheld) : handheld_(handheld) {
+        handheld_.HoldHandheld(true);
+    }
+    HandheldHold(const HandheldHold&) = delete;
+    HandheldHold& operator=(const HandheldHold&) = delete;
+    ~HandheldHold() { handheld_.HoldHandheld(false); }
+
+private:
+    IHandheldLink& handheld_;
 };
 
 }  // namespace kelvo::jobs

@@ -26,6 +26,7 @@ public:
     void DeleteAgent() override;
     link::JobFunction ProgressJob(link::JobMode mode) override;
     link::JobFunction SafetyCopyJob() override;
+    void HoldHandheld(bool hold) override;
     std::int32_t ReadOddCount() override;
     std::uint32_t ReadCutTexts() override;
     NetworkJobResult RunNetworkJob(INetworkJobUi& ui, OperatorChoice choice) override;
