@@ -87,7 +87,14 @@ int RunAutomaticBackup(Session& session, bool untilRemoved) {
     const auto leftAlone = [](resources::TextId what) {
         return Text(resources::kTextNothingWritten, Text(what));
     };
-    if (const auto failed = RunShownBackup(device, made, shown, true, wantSim, leftAlone))
+    // Another job on the handheld (a restore asking its question, say) is
+    // waited for, as a handheld not yet cradled is: the backup follows it.
+    const auto whileBusy = [] {
+        const InterruptWatch interrupt;
+        return Pause(interrupt, kLookAgainEvery);
+    };
+    if (const auto failed =
+            RunShownBackup(device, made, shown, true, wantSim, leftAlone, whileBusy))
         return *failed;
     ReportCutTexts(device, made);
 

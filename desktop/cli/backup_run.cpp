@@ -16,23 +16,34 @@ namespace kelvo::cli {
 
 std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesystem::path& target,
                                   const std::string& shownName, bool wantDevice, bool wantSim,
-                                  const LeftAloneLine& leftAlone) {
-    ConsoleProgress progress(link::JobInputs{link::JobMode::Backup,
-                                             QString::fromLocal8Bit(shownName).toStdU16String(),
-                                             target, wantDevice, wantSim});
+                                  const LeftAloneLine& leftAlone, const BusyPause& whileBusy) {
     // kTextBackingUpTo holds the file name as "%s".
     const std::string headline = QString::fromLocal8Bit(Text(resources::kTextBackingUpTo))
                                      .replace("%s", QString::fromLocal8Bit(shownName))
                                      .toLocal8Bit()
                                      .toStdString();
-    const int result = progress.Run(
-        [&device](link::JobProgress& job) { jobs::RunBackupJob(job, device); }, headline, true);
-    if (result == base::IDOK) return std::nullopt;
-    if (progress.IsCancelled())
-        return Fail("backup", leftAlone(resources::kTextCancelled),
-                    kExitSignalBase + progress.CancelSignal());
-    return JobFailed("backup", device, progress.Outcome(), base::JobKind::Backup,
-                     leftAlone(resources::kTextJobFailed));
+    for (bool toldWaiting = false;;) {
+        ConsoleProgress progress(link::JobInputs{link::JobMode::Backup,
+                                                 QString::fromLocal8Bit(shownName).toStdU16String(),
+                                                 target, wantDevice, wantSim});
+        const int result = progress.Run(
+            [&device](link::JobProgress& job) { jobs::RunBackupJob(job, device); }, headline, true);
+        if (result == base::IDOK) return std::nullopt;
+        if (progress.IsCancelled())
+            return Fail("backup", leftAlone(resources::kTextCancelled),
+                        kExitSignalBase + progress.CancelSignal());
+        if (whileBusy && progress.Outcome().failure == link::JobFailure::Busy) {
+            // A busy handheld refuses before anything is written.
+            if (!toldWaiting && !Quiet()) Note(Text(resources::kTextWaitingForHandheld));
+            toldWaiting = true;
+            if (const int signal = whileBusy())
+                return Fail("backup", leftAlone(resources::kTextCancelled),
+                            kExitSignalBase + signal);
+            continue;
+        }
+        return JobFailed("backup", device, progress.Outcome(), base::JobKind::Backup,
+                         leftAlone(resources::kTextJobFailed));
+    }
 }
 
 void ReportCutTexts(jobs::IDeviceLink& device, const std::filesystem::path& backup) {

@@ -16,12 +16,19 @@ namespace kelvo::cli {
 // `what` kTextCancelled or kTextJobFailed.
 using LeftAloneLine = std::function<std::string(resources::TextId what)>;
 
+// Pauses while the handheld is busy with another job: the signal that
+// ended the pause, 0 when none did.
+using BusyPause = std::function<int()>;
+
 // Backs up the stores asked for into `target`, its progress headed by
 // `shownName`; Ctrl+C cancels. None when the backup is complete, else the
-// exit code, the failure already said ("kelvo backup: ...").
+// exit code, the failure already said ("kelvo backup: ..."). With
+// `whileBusy`, a handheld busy with another job is no failure: the backup
+// begins again after each pause, until the handheld is free or a signal
+// ends the wait.
 std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesystem::path& target,
                                   const std::string& shownName, bool wantDevice, bool wantSim,
-                                  const LeftAloneLine& leftAlone);
+                                  const LeftAloneLine& leftAlone, const BusyPause& whileBusy = {});
 
 // After a backup into `backup`: the texts the handheld cut to what the file
 // holds, and whose, on standard error ("kelvo backup: ..."); nothing when

@@ -144,6 +144,33 @@ TEST_F(KelvoAutomaticBackup, UntilRemovedEndsWhenTheHandheldGoes) {
     EXPECT_THAT(run.out, HasSubstr("backed up to "));
 }
 
+// A handheld another job has (a restore, or one asking its question) is
+// waited for, not failed: the backup follows that job, of what it left.
+TEST_F(KelvoAutomaticBackup, WaitsForAnotherJobToEnd) {
+    ASSERT_TRUE(handheld_.Serve());
+    const auto file = base_ / "before.cvs";
+    ASSERT_EQ(Kelvo({"backup", "--device", "--sim", file.string()}).exitCode, 0);
+    AddContact("Zed");
+    ASSERT_EQ(handheld_.Handheld({"fault", "set", "pim.delay", "400"}).exitCode, 0);
+    BackgroundProgram restore(
+        Environment(), Command({"restore", "--yes", "--no-safety-copy", file.string()}), base_);
+    ASSERT_TRUE(restore.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (handheld_.Handheld({"ps"}).out.find("Tolvane.exe Restore") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    BackgroundProgram automatic(Environment(), Command({"backup", "--auto"}), base_);
+    ASSERT_TRUE(automatic.started());
+    const ProgramRun restored = restore.Wait();
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    ASSERT_EQ(handheld_.Handheld({"fault", "clear", "pim.delay"}).exitCode, 0);
+    const ProgramRun run = automatic.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("waiting for the handheld...\n"));
+    ASSERT_THAT(Automatic(), SizeIs(1));
+    EXPECT_EQ(Kelvo({"counts", Automatic()[0].string()}).out, "device: 4\nsim: 2\n");
+}
+
 // Stopped while it waits (systemctl stop sends SIGTERM): it ends as a
 // cancelled backup does, with nothing made.
 TEST_F(KelvoAutomaticBackup, ASignalEndsTheWait) {
