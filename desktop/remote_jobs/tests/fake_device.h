@@ -44,6 +44,8 @@ public:
     // What AgentAlive says of the started agent; none: it cannot be told.
     std::optional<bool> agentAlive;
     bool bufferAvailable = true;  // AllocateTransferBuffer has memory to give
+    // The claim an earlier job of a hold left (ClaimKept).
+    KeptClaim kept = KeptClaim::None;
 
     // State.
     std::map<std::u16string, std::vector<std::uint8_t>> files;
@@ -71,6 +73,7 @@ public:
         log.push_back("connect");
         return connects;
     }
+    KeptClaim ClaimKept() override { return kept; }
     bool EnsureAgent(const std::atomic<bool>* cancel) override {
         log.push_back("agent");
         cancelSeenByDeployment = cancel;

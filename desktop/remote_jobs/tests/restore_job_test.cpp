@@ -55,6 +55,37 @@ TEST_F(RestoreJobTest, SendsTheFileThenRunsTheAgent) {
                             "start \\Windows\\Tolvane.exe Restore", "set RestoreFlag=0"));
 }
 
+// After its safety copy under a hold, a restore goes on with the claim the
+// copy left, over the same connection; one whose connection went sends
+// nothing, as the handheld may have had another job since.
+TEST_F(RestoreJobTest, GoesOnWithAKeptClaimOnlyWhileItIsHeld) {
+    struct Case {
+        KeptClaim kept;
+        int result;
+        bool connects;
+    };
+    for (const Case c : {Case{KeptClaim::None, kelvo::base::IDOK, true},
+                         Case{KeptClaim::Held, kelvo::base::IDOK, false},
+                         Case{KeptClaim::Lost, kelvo::base::IDCANCEL, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.kept));
+        device_ = FakeDevice{};
+        SetUp();
+        device_.kept = c.kept;
+        EXPECT_THAT(Run(), ElementsAre(c.result));
+        EXPECT_EQ(std::count(device_.log.begin(), device_.log.end(), "connect"),
+                  c.connects ? 1 : 0);
+        if (c.result == kelvo::base::IDOK) {
+            EXPECT_EQ(OnHandheld(), ReadBytes(source_));
+            EXPECT_THAT(device_.commands, ElementsAre(u"Restore"));
+        } else {
+            EXPECT_EQ(outcome_.failure, link::JobFailure::NoDevice);
+            EXPECT_TRUE(device_.files.empty());
+            EXPECT_THAT(device_.commands, IsEmpty());
+            EXPECT_THAT(device_.log, IsEmpty());
+        }
+    }
+}
+
 // A restore agent reads "\Windows\RestoreContacts.cvs" while it runs:
 // another job must not replace it, nor touch the status key.
 TEST_F(RestoreJobTest, AHandheldBusyWithAJobIsLeftAlone) {
