@@ -121,6 +121,10 @@ std::string InsertPropertiesSql(std::size_t rows) {
 constexpr std::size_t kHeldNewContacts = 128;
 constexpr std::size_t kHeldNewBytes = 1u << 20;
 constexpr std::size_t kRowsPerInsert = 32;
+// Text buffers of written contacts kept to be filled again: at most this
+// many, of at most this many code units each (half a megabyte in all).
+constexpr std::size_t kSpareTexts = 1024;
+constexpr std::size_t kSpareTextUnits = 256;
 
 std::size_t RecordBytes(const ContactRecord& record) {
     std::size_t bytes = 0;
@@ -273,6 +277,10 @@ struct ContactStore::Impl {
     // commit as they are held. `nextOid` is known as `nextPosition` is.
     std::vector<ContactRecord> held;
     std::size_t heldBytes = 0;
+    // Text buffers of held contacts once written, empty, for SpareText().
+    std::vector<std::u16string> spareTexts;
+    // A text this short lives inside its string: nothing to keep.
+    static constexpr std::size_t kShortText = std::u16string().capacity();
     std::optional<std::int64_t> nextOid;
 
     void ForgetNext() {
@@ -337,6 +345,14 @@ struct ContactStore::Impl {
             written = rows->Run() && db.Changes() == 1;
         }
         written = written && write->Commit(0);
+        for (auto& record : held) {
+            for (auto& text : record.texts) {
+                if (!text || spareTexts.size() >= kSpareTexts) continue;
+                if (text->capacity() <= kShortText || text->capacity() > kSpareTextUnits) continue;
+                text->clear();
+                spareTexts.push_back(std::move(*text));
+            }
+        }
         held.clear();
         heldBytes = 0;
         if (!written) ForgetNext();
@@ -673,6 +689,14 @@ bool ContactStore::Add(ContactRecord&& record, std::int64_t& oid) {
     if (!write.Commit()) return false;
     if (impl_->held.size() < kHeldNewContacts && impl_->heldBytes < kHeldNewBytes) return true;
     return impl_->FlushHeld();
+}
+
+std::u16string ContactStore::SpareText() {
+    auto& spare = impl_->spareTexts;
+    if (spare.empty()) return {};
+    std::u16string text = std::move(spare.back());
+    spare.pop_back();
+    return text;
 }
 
 bool ContactStore::Append(std::span<ContactRecord> records) {

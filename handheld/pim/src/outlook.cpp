@@ -417,10 +417,15 @@ public:
         if (field < 1 || field > kTextCount) return E_INVALIDARG;
         if (session_->Fails(faults::SetText, field)) return E_FAIL;
         session_->BeforeChange(*item_, Session::Part::Columns);
+        auto& slot = item_->record.text(field);
         if (text.empty()) {
-            item_->record.text(field).reset();
+            slot.reset();
+        } else if (slot) {
+            slot->assign(text);
         } else {
-            item_->record.text(field) = std::u16string(text);
+            std::u16string filled = session_->store->SpareText();
+            filled.assign(text);
+            slot = std::move(filled);
         }
         item_->columnsChanged = true;
         return S_OK;

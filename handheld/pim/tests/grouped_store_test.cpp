@@ -334,6 +334,34 @@ void GroupedApplicationTest::WriteTenWithTheFifthRefused() {
     EXPECT_LT(Stored(), 10u);
 }
 
+// The texts of contacts already written lend their buffers to those set
+// next: each contact still reads back with its own texts, longer or
+// shorter than the ones before.
+TEST_F(GroupedApplicationTest, TextsSetAfterManyContactsAreTheirOwn) {
+    const auto nameOf = [](int i) {
+        return std::u16string(static_cast<std::size_t>(8 + (i * 37) % 200),
+                              static_cast<char16_t>(u'a' + i % 26)) +
+               handheld::ToUtf16(std::to_string(i));
+    };
+    for (int i = 0; i < 600; ++i) {
+        std::unique_ptr<ContactItem> item;
+        ASSERT_EQ(items_->Add(item), S_OK);
+        ASSERT_EQ(item->SetText(kFirstName, nameOf(i)), S_OK);
+        ASSERT_EQ(item->SetText(kLastName, nameOf(i + 1)), S_OK);
+        ASSERT_EQ(item->SetText(kLastName, nameOf(i + 2)), S_OK);
+        ASSERT_EQ(item->Save(), S_OK);
+    }
+    ASSERT_EQ(app_->Logoff(), S_OK);
+    ASSERT_EQ(Stored(), 600u);
+    for (std::uint32_t p = 1; p <= 600; ++p) {
+        const auto stored = store_->LoadAt(p);
+        ASSERT_TRUE(stored.has_value());
+        const int i = static_cast<int>(p) - 1;
+        EXPECT_EQ(stored->text(kFirstName), nameOf(i)) << p;
+        EXPECT_EQ(stored->text(kLastName), nameOf(i + 2)) << p;
+    }
+}
+
 TEST_F(GroupedApplicationTest, ACountReadsTheStoreAfresh) {
     std::int32_t count = -1;
     ASSERT_EQ(items_->GetCount(count), S_OK);

@@ -55,6 +55,10 @@ public:
     // write that fails then fails the call that does it, the group's commit
     // or Release() at the latest.
     bool Add(ContactRecord&& record, std::int64_t& oid);
+    // An empty text whose buffer a written contact held, so that a text set
+    // on a new contact need not be allocated (a restore sets a dozen per
+    // contact); an empty string of no buffer when there is none.
+    std::u16string SpareText();
     // Appends many in one transaction (all or none).
     bool Append(std::span<ContactRecord> records);
     bool RemoveAt(std::uint32_t position);
