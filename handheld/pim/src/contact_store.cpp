@@ -121,6 +121,9 @@ std::string InsertPropertiesSql(std::size_t rows) {
 constexpr std::size_t kHeldNewContacts = 128;
 constexpr std::size_t kHeldNewBytes = 1u << 20;
 constexpr std::size_t kRowsPerInsert = 32;
+// Preparing a statement of that many rows costs about what 500 rows written
+// by it save: a connection writes its first new contacts one to a statement.
+constexpr std::size_t kRowsBeforeBatches = 512;
 // Text buffers of written contacts kept to be filled again: at most this
 // many, of at most this many code units each (half a megabyte in all).
 constexpr std::size_t kSpareTexts = 1024;
@@ -277,6 +280,7 @@ struct ContactStore::Impl {
     // commit as they are held. `nextOid` is known as `nextPosition` is.
     std::vector<ContactRecord> held;
     std::size_t heldBytes = 0;
+    std::size_t heldWritten = 0;  // held contacts written so far
     // Text buffers of held contacts once written, empty, for SpareText().
     std::vector<std::u16string> spareTexts;
     // A text this short lives inside its string: nothing to keep.
@@ -318,7 +322,8 @@ struct ContactStore::Impl {
         bool written = write->ok();
         const std::int64_t firstPosition = heldFirstPosition;
         std::size_t at = 0;
-        for (; written && at + kRowsPerInsert <= held.size(); at += kRowsPerInsert)
+        const bool batches = heldWritten >= kRowsBeforeBatches;
+        for (; written && batches && at + kRowsPerInsert <= held.size(); at += kRowsPerInsert)
             written = InsertHeldRows(insertBatch, at, kRowsPerInsert, firstPosition);
         for (; written && at < held.size(); ++at)
             written = InsertHeldRows(insertOne, at, 1, firstPosition);
@@ -345,6 +350,7 @@ struct ContactStore::Impl {
             written = rows->Run() && db.Changes() == 1;
         }
         written = written && write->Commit(0);
+        heldWritten += held.size();
         for (auto& record : held) {
             for (auto& text : record.texts) {
                 if (!text || spareTexts.size() >= kSpareTexts) continue;

@@ -152,8 +152,8 @@ TEST_F(GroupedStoreTest, HeldRemovalsReachOtherConnectionsWithTheirGroup) {
     EXPECT_EQ(store_->Count(), 10u);
 }
 
-// New contacts added in a group wait and are written a few dozen to a
-// statement; whatever comes between (a read, a removal, a save of a stored
+// New contacts added in a group wait and are written one to a statement at
+// first, then a few dozen; whatever comes between (a read, a removal, a save of a stored
 // contact, a commit) finds the store as if each had been written at once,
 // and the store ends as a connection saving one by one leaves its own,
 // oids and positions included.
@@ -163,7 +163,7 @@ TEST_F(GroupedStoreTest, AddedContactsEndAsContactsSavedOneByOne) {
     auto grouped = ContactStore::Open(ContactStore::FileIn(dir_), false);
     ASSERT_TRUE(reference && grouped);
     grouped->GroupTransactions(100);
-    for (std::size_t i = 0; i < 250; ++i) {
+    for (std::size_t i = 0; i < 700; ++i) {
         ContactRecord record = demo[i % demo.size()];
         record.oid = 0;
         if (i % 3 == 0)
@@ -195,7 +195,7 @@ TEST_F(GroupedStoreTest, AddedContactsEndAsContactsSavedOneByOne) {
     std::vector<ContactRecord> expected;
     ASSERT_TRUE(store_->ForEach([&](const ContactRecord& c) { stored.push_back(c); }));
     ASSERT_TRUE(reference->ForEach([&](const ContactRecord& c) { expected.push_back(c); }));
-    EXPECT_EQ(stored.size(), 249u);
+    EXPECT_EQ(stored.size(), 699u);
     EXPECT_EQ(stored, expected);
 }
 
