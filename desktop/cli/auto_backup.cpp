@@ -52,8 +52,7 @@ int Pause(const InterruptWatch& interrupt, std::chrono::milliseconds pause) {
 
 // Until the handheld answers, or is gone when `there` is false; the signal
 // that ended the wait, 0 when the handheld did.
-int AwaitHandheld(jobs::IDeviceLink& device, bool there) {
-    const InterruptWatch interrupt;
+int AwaitHandheld(jobs::IDeviceLink& device, bool there, const InterruptWatch& interrupt) {
     const auto every = there ? kLookEvery : kLookAgainEvery;
     while (device.ConnectDevice() != there)
         if (const int signal = Pause(interrupt, every)) return signal;
@@ -69,8 +68,10 @@ int Cancelled(int signal) {
 int RunAutomaticBackup(Session& session, bool untilRemoved) {
     jobs::IDeviceLink& device = session.device();
     if (!device.ConnectDevice()) {
+        // Watched before the wait is told: a stop once it is told is a cancel.
+        const InterruptWatch interrupt;
         if (!Quiet()) Note(Text(resources::kTextWaitingForHandheld));
-        if (const int signal = AwaitHandheld(device, true)) return Cancelled(signal);
+        if (const int signal = AwaitHandheld(device, true, interrupt)) return Cancelled(signal);
     }
     const bool wantSim = link::IsSimReady();
     if (!wantSim) Note("kelvo backup: " + Text(resources::kTextSimWarningLine));
@@ -120,7 +121,8 @@ int RunAutomaticBackup(Session& session, bool untilRemoved) {
     if (!untilRemoved) return kExitSuccess;
     // The agent goes while the handheld is still there to take it away.
     session.LeaveHandheldAsFound();
-    if (const int signal = AwaitHandheld(device, false)) return Cancelled(signal);
+    const InterruptWatch interrupt;
+    if (const int signal = AwaitHandheld(device, false, interrupt)) return Cancelled(signal);
     return kExitSuccess;
 }
 
