@@ -44,6 +44,8 @@ void BackgroundProgram::Signal(int signal) const {
     if (pid_ > 0) kill(pid_, signal);
 }
 
+std::string BackgroundProgram::ErrSoFar() const { return ReadText(err_); }
+
 ProgramRun BackgroundProgram::Wait() {
     ProgramRun run;
     if (pid_ <= 0) return run;

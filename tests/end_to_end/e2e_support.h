@@ -81,6 +81,16 @@ inline bool Appears(const std::filesystem::path& path) {
     return std::filesystem::exists(path);
 }
 
+// Whether `program` has written `line` to standard error within half a
+// minute: the sign that it got as far as saying it.
+inline bool Says(const BackgroundProgram& program, std::string_view line) {
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (program.ErrSoFar().find(line) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // A handheld of the test's own, made with `handheldArgs` and served, and
 // `kelvo` run against it in a C locale and a profile of the test's own.
 class ServedKelvoTest : public ::testing::Test {

@@ -58,7 +58,7 @@ TEST_F(KelvoAutomaticBackup, WaitsForTheHandheldAndSkipsUnchangedContacts) {
     // Started before the handheld is cradled: it waits, then backs up.
     BackgroundProgram waiting(Environment(), Command({"backup", "--auto"}), base_);
     ASSERT_TRUE(waiting.started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(Says(waiting, "waiting for the handheld...\n")) << waiting.ErrSoFar();
     ASSERT_TRUE(handheld_.Serve());
     const ProgramRun first = waiting.Wait();
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -176,7 +176,7 @@ TEST_F(KelvoAutomaticBackup, WaitsForAnotherJobToEnd) {
 TEST_F(KelvoAutomaticBackup, ASignalEndsTheWait) {
     BackgroundProgram waiting(Environment(), Command({"backup", "--auto"}), base_);
     ASSERT_TRUE(waiting.started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Says(waiting, "waiting for the handheld...\n")) << waiting.ErrSoFar();
     waiting.Signal(SIGTERM);
     const ProgramRun run = waiting.Wait();
     EXPECT_EQ(run.exitCode, 128 + SIGTERM);

@@ -23,6 +23,8 @@ public:
 
     bool started() const { return pid_ > 0; }
     void Signal(int signal) const;
+    // What it has written to standard error so far.
+    std::string ErrSoFar() const;
     // Until it ends: its exit code (128 + the signal that ended it) and output.
     ProgramRun Wait();
 
