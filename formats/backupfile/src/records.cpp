@@ -5,36 +5,20 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "kelvo/backupfile/reader.h"
 #include "kelvo/backupfile/writer.h"
 
 namespace kelvo::backupfile {
 
-bool IsPlatformSpace(char16_t unit) {
-    switch (unit) {
-        case 0x0009:
-        case 0x000A:
-        case 0x000B:
-        case 0x000C:
-        case 0x000D:
-        case 0x0020:
-        case 0x0085:
-        case 0x00A0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-            return true;
-        default:
-            return unit >= 0x2000 && unit <= 0x200A;
-    }
-}
-
 std::u16string_view PrepareTextField(std::u16string_view text) {
+    // Most texts hold no space at either end and fit.
+    if (text.empty() || (text.size() <= kMaxTextFieldUnits && !IsPlatformSpace(text.front()) &&
+                         !IsPlatformSpace(text.back())))
+        return text;
     std::size_t first = 0;
     while (first < text.size() && IsPlatformSpace(text[first])) ++first;
     std::size_t last = text.size();
@@ -42,16 +26,33 @@ std::u16string_view PrepareTextField(std::u16string_view text) {
     return text.substr(first, std::min(last - first, kMaxTextFieldUnits));
 }
 
-bool WriteTextField(BackupFileWriter& file, std::u16string_view text) {
-    const std::u16string_view kept = PrepareTextField(text);
-    file.WriteU32(static_cast<std::uint32_t>(2 * kept.size()));
-    file.WriteUnits(kept);
-    // Trimming is not cutting: only a text still longer than what was kept.
+namespace {
+
+// A text field's u32 L and bytes, stored at `out`, which has room for
+// 4 + 2 * min(text.size(), kMaxTextFieldUnits) bytes.
+std::uint8_t* StoreTextField(std::uint8_t* out, std::u16string_view kept) {
+    return StoreUnits(StoreU32(out, static_cast<std::uint32_t>(2 * kept.size())), kept);
+}
+
+constexpr std::size_t TextFieldBound(std::u16string_view text) {
+    return 4 + 2 * std::min(text.size(), kMaxTextFieldUnits);
+}
+
+// Whether the text held more than was kept of it, trimming aside.
+bool WasCut(std::u16string_view text, std::u16string_view kept) {
     if (kept.size() < kMaxTextFieldUnits) return false;
     const std::size_t end = static_cast<std::size_t>(kept.data() - text.data()) + kept.size();
     for (std::size_t i = end; i < text.size(); ++i)
         if (!IsPlatformSpace(text[i])) return true;
     return false;
+}
+
+}  // namespace
+
+bool WriteTextField(BackupFileWriter& file, std::u16string_view text) {
+    const std::u16string_view kept = PrepareTextField(text);
+    file.Used(StoreTextField(file.Room(TextFieldBound(text)), kept));
+    return WasCut(text, kept);
 }
 
 void WriteTextProperty(ItemProperties& properties, std::uint32_t id, BackupFileWriter& file) {
@@ -121,62 +122,134 @@ void WriteDeviceContactRecord(ContactItem& contact, BackupFileWriter& file) {
         for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) file.WriteU32(0);
     }
 
-    file.WriteDate(firstDate);
-    file.WriteDate(secondDate);
-    file.WriteU32(itemValue);
+    // The dates, the value and the texts in one room.
+    std::size_t bound = 8 + 8 + 4;
+    for (const auto& text : texts) bound += TextFieldBound(text ? *text : std::u16string_view());
+    std::uint8_t* out = file.Room(bound);
+    out = StoreDate(StoreDate(out, firstDate), secondDate);
+    out = StoreU32(out, itemValue);
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        const bool cut =
-            WriteTextField(file, texts[k] ? std::u16string_view(*texts[k]) : std::u16string_view());
+        const std::u16string_view text = texts[k] ? *texts[k] : std::u16string_view();
+        const std::u16string_view kept = PrepareTextField(text);
+        out = StoreTextField(out, kept);
         // The last field repeats the 25th, which was counted already.
-        if (cut && k + 1 != texts.size()) file.TextCut();
+        if (k + 1 != texts.size() && WasCut(text, kept)) file.TextCut();
     }
-    file.RecordWritten();
-}
-
-void WriteDeviceContactRecord(const DeviceContactRecord& record, BackupFileWriter& file) {
-    for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
-        const ExtendedValue& value = record.extended[i];
-        if (IsStreamProperty(kExtendedProperties[i])) {
-            file.WriteU32(static_cast<std::uint32_t>(value.bytes.size()));
-            file.WriteBytes(value.bytes);
-            continue;
-        }
-        if (!value.present) {
-            file.WriteU32(0);
-            continue;
-        }
-        // Up to its first zero, as the store hands a text out.
-        const std::u16string_view text(value.text.c_str());
-        file.WriteU32(static_cast<std::uint32_t>(2 * (text.size() + 1)));
-        file.WriteUnits(text);
-        file.WriteUnits(std::u16string_view(u"\0", 1));
-    }
-    file.WriteDate(record.firstDate);
-    file.WriteDate(record.secondDate);
-    file.WriteU32(record.itemValue);
-    for (std::size_t k = 1; k <= kStoreTextCount; ++k) WriteTextField(file, record.texts[k - 1]);
-    WriteTextField(file, record.texts[kRepeatedTextField - 1]);
+    file.Used(out);
     file.RecordWritten();
 }
 
 namespace {
 
-void WriteSimText(std::span<const char16_t> field, BackupFileWriter& file) {
+// Where a record's values go: straight into room made for all of them...
+class StoreInRoom {
+public:
+    explicit StoreInRoom(std::uint8_t* at) : at_(at) {}
+    void U32(std::uint32_t value) { at_ = StoreU32(at_, value); }
+    void Date(double value) { at_ = StoreDate(at_, value); }
+    void Bytes(std::span<const std::uint8_t> bytes) { at_ = StoreBytes(at_, bytes); }
+    void Units(std::u16string_view units) { at_ = StoreUnits(at_, units); }
+    std::uint8_t* end() const { return at_; }
+
+private:
+    std::uint8_t* at_;
+};
+
+// ...or value by value through the writer, for a record too large to hold
+// in memory twice (a picture of many megabytes).
+class WriteEach {
+public:
+    explicit WriteEach(BackupFileWriter& file) : file_(file) {}
+    void U32(std::uint32_t value) { file_.WriteU32(value); }
+    void Date(double value) { file_.WriteDate(value); }
+    void Bytes(std::span<const std::uint8_t> bytes) { file_.WriteBytes(bytes); }
+    void Units(std::u16string_view units) { file_.WriteUnits(units); }
+
+private:
+    BackupFileWriter& file_;
+};
+
+// The most bytes the record can take.
+std::size_t RecordBound(const DeviceContactRecord& record) {
+    std::size_t bytes = 4 * kExtendedPropertyCount + 8 + 8 + 4;
+    for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
+        const ExtendedValue& value = record.extended[i];
+        if (IsStreamProperty(kExtendedProperties[i]))
+            bytes += value.bytes.size();
+        else if (value.present)
+            bytes += 2 * (value.text.size() + 1);
+    }
+    for (const std::u16string& text : record.texts) bytes += TextFieldBound(text);
+    return bytes + TextFieldBound(record.texts[kRepeatedTextField - 1]);
+}
+
+template <class Out>
+void StoreRecord(const DeviceContactRecord& record, Out& out) {
+    for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
+        const ExtendedValue& value = record.extended[i];
+        if (IsStreamProperty(kExtendedProperties[i])) {
+            out.U32(static_cast<std::uint32_t>(value.bytes.size()));
+            out.Bytes(value.bytes);
+            continue;
+        }
+        if (!value.present) {
+            out.U32(0);
+            continue;
+        }
+        // Up to its first zero, as the store hands a text out.
+        const std::u16string_view text(value.text.c_str());
+        out.U32(static_cast<std::uint32_t>(2 * (text.size() + 1)));
+        out.Units(text);
+        out.Units(std::u16string_view(u"\0", 1));
+    }
+    out.Date(record.firstDate);
+    out.Date(record.secondDate);
+    out.U32(record.itemValue);
+    const auto field = [&out](std::u16string_view text) {
+        const std::u16string_view kept = PrepareTextField(text);
+        out.U32(static_cast<std::uint32_t>(2 * kept.size()));
+        out.Units(kept);
+    };
+    for (std::size_t k = 1; k <= kStoreTextCount; ++k) field(record.texts[k - 1]);
+    field(record.texts[kRepeatedTextField - 1]);
+}
+
+// Past this a record is written value by value rather than copied whole.
+constexpr std::size_t kLargestRoom = 1024 * 1024;
+
+}  // namespace
+
+void WriteDeviceContactRecord(const DeviceContactRecord& record, BackupFileWriter& file) {
+    if (const std::size_t bound = RecordBound(record); bound <= kLargestRoom) {
+        StoreInRoom out(file.Room(bound));
+        StoreRecord(record, out);
+        file.Used(out.end());
+    } else {
+        WriteEach out(file);
+        StoreRecord(record, out);
+    }
+    file.RecordWritten();
+}
+
+namespace {
+
+std::uint8_t* StoreSimText(std::uint8_t* out, std::span<const char16_t> field,
+                           BackupFileWriter& file) {
     std::size_t units = 0;
     while (units < field.size() && field[units] != 0) ++units;
     if (units > kMaxSimTextUnits) file.TextCut();
     units = std::min(units, kMaxSimTextUnits);
-    file.WriteU32(static_cast<std::uint32_t>(2 * units));
-    file.WriteUnits(std::u16string_view(field.data(), units));
+    out = StoreU32(out, static_cast<std::uint32_t>(2 * units));
+    return StoreUnits(out, std::u16string_view(field.data(), units));
 }
 
 }  // namespace
 
 void WriteSimEntryRecord(const SimEntryFields& entry, BackupFileWriter& file) {
-    file.WriteU32(entry.addressType);
-    file.WriteU32(entry.numberingPlan);
-    WriteSimText(entry.text, file);
-    WriteSimText(entry.address, file);
+    std::uint8_t* out = file.Room(4 + 4 + 2 * (4 + kMaxSimTextBytes));
+    out = StoreU32(StoreU32(out, entry.addressType), entry.numberingPlan);
+    out = StoreSimText(out, entry.text, file);
+    file.Used(StoreSimText(out, entry.address, file));
     file.RecordWritten();
 }
 

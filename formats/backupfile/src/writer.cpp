@@ -1,7 +1,7 @@
 #include "kelvo/backupfile/writer.h"
 
 #include <array>
-#include <bit>
+#include <memory>
 
 namespace kelvo::backupfile {
 namespace {
@@ -15,7 +15,11 @@ std::array<std::uint8_t, 4> LittleEndian(std::uint32_t value) {
 
 }  // namespace
 
-BackupFileWriter::BackupFileWriter(ByteSink& sink) : sink_(sink) { buffer_.reserve(kBufferBytes); }
+BackupFileWriter::BackupFileWriter(ByteSink& sink)
+    : sink_(sink),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes)),
+      data_(buffer_.get()),
+      capacity_(kBufferBytes) {}
 
 BackupFileWriter::~BackupFileWriter() {
     if (!finished_) Finish();
@@ -57,7 +61,7 @@ void BackupFileWriter::Patch(std::uint64_t offset, std::uint32_t value) {
     if (offset >= flushed_) {
         // Still in the buffer: no need to touch the sink out of order.
         const std::size_t at = static_cast<std::size_t>(offset - flushed_);
-        for (std::size_t i = 0; i < bytes.size(); ++i) buffer_[at + i] = bytes[i];
+        for (std::size_t i = 0; i < bytes.size(); ++i) data_[at + i] = bytes[i];
         return;
     }
     Flush();
@@ -65,46 +69,44 @@ void BackupFileWriter::Patch(std::uint64_t offset, std::uint32_t value) {
 }
 
 void BackupFileWriter::Flush() {
-    if (buffer_.empty()) return;
-    if (!sink_.Write(buffer_)) failed_ = true;
-    flushed_ += buffer_.size();
-    buffer_.clear();
-}
-
-void BackupFileWriter::WriteBytes(std::span<const std::uint8_t> bytes) {
-    if (buffer_.size() + bytes.size() > kBufferBytes) {
-        Flush();
-        if (bytes.size() >= kBufferBytes) {
-            if (!sink_.Write(bytes)) failed_ = true;
-            flushed_ += bytes.size();
-            return;
-        }
+    if (used_ != 0) {
+        if (!sink_.Write(std::span<const std::uint8_t>(data_, used_))) failed_ = true;
+        flushed_ += used_;
+        used_ = 0;
     }
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    if (capacity_ > kBufferBytes) {
+        // A record larger than the buffer is gone: back to the usual size.
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes);
+        data_ = buffer_.get();
+        capacity_ = kBufferBytes;
+    }
 }
 
-void BackupFileWriter::WriteU32(std::uint32_t value) { WriteBytes(LittleEndian(value)); }
-
-void BackupFileWriter::WriteDate(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    WriteU32(static_cast<std::uint32_t>(bits));
-    WriteU32(static_cast<std::uint32_t>(bits >> 32));
+void BackupFileWriter::MakeRoom(std::size_t bytes) {
+    Flush();
+    if (bytes <= capacity_) return;
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    data_ = buffer_.get();
+    capacity_ = bytes;
 }
 
-void BackupFileWriter::WriteUnits(std::u16string_view units) {
-    if (buffer_.size() + 2 * units.size() > kBufferBytes) Flush();
-    if (2 * units.size() > kBufferBytes) {
-        for (std::size_t at = 0; at < units.size(); at += kBufferBytes / 2)
-            WriteUnits(units.substr(at, kBufferBytes / 2));
+void BackupFileWriter::WriteLongBytes(std::span<const std::uint8_t> bytes) {
+    Flush();
+    if (bytes.size() >= capacity_) {
+        // Handed on as they are rather than copied.
+        if (!sink_.Write(bytes)) failed_ = true;
+        flushed_ += bytes.size();
         return;
     }
-    // Sized once: a record writes some fifty texts.
-    const std::size_t at = buffer_.size();
-    buffer_.resize(at + 2 * units.size());
-    std::uint8_t* out = buffer_.data() + at;
-    for (const char16_t unit : units) {
-        *out++ = static_cast<std::uint8_t>(unit);
-        *out++ = static_cast<std::uint8_t>(unit >> 8);
+    Used(StoreBytes(data_, bytes));
+}
+
+void BackupFileWriter::WriteLongUnits(std::u16string_view units) {
+    Flush();
+    const std::size_t step = capacity_ / 2;
+    for (std::size_t at = 0; at < units.size(); at += step) {
+        const std::u16string_view part = units.substr(at, step);
+        Used(StoreUnits(Room(2 * part.size()), part));
     }
 }
 

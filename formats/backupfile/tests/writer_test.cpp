@@ -134,6 +134,86 @@ TEST(DeviceRecordTest, Field49RepeatsField25ByteForByte) {
     EXPECT_EQ(record.texts[47], u"forty-eight");
 }
 
+// A record as a reader holds it, and a contact giving the same values.
+struct RecordAndContact {
+    DeviceContactRecord record;
+    FakeContact contact;
+};
+
+RecordAndContact MakeRecord(std::size_t pictureBytes, std::size_t textUnits, std::uint32_t seed) {
+    RecordAndContact made;
+    made.record.firstDate = 40000.25 + seed;
+    made.record.itemValue = seed;
+    made.contact.first = made.record.firstDate;
+    made.contact.value = seed;
+    made.contact.properties.emplace();
+    for (std::size_t k = 0; k < kStoreTextCount; k += 1 + seed % 4) {
+        // Spaces at the ends and, past 5000 units, a cut.
+        std::u16string text = u" " + std::u16string(textUnits + k, static_cast<char16_t>(u'a' + k));
+        made.record.texts[k] = text;
+        made.contact.texts[k] = text;
+    }
+    made.record.texts[kTextFieldCount - 1] = made.record.texts[kRepeatedTextField - 1];
+    for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
+        ExtendedValue& value = made.record.extended[i];
+        const std::uint32_t id = kExtendedProperties[i];
+        if (IsStreamProperty(id)) {
+            if (i != 1) continue;
+            value.bytes.resize(pictureBytes);
+            for (std::size_t b = 0; b < pictureBytes; ++b)
+                value.bytes[b] = static_cast<std::uint8_t>(b * 7 + seed);
+            value.present = pictureBytes != 0;
+            if (value.present) made.contact.properties->streams[id] = value.bytes;
+        } else if ((i + seed) % 3 != 0) {
+            value.present = true;
+            value.text = std::u16string(i * 3 + textUnits / 2, u'\u00e9');
+            made.contact.properties->texts[id] = value.text;
+        }
+    }
+    return made;
+}
+
+TEST(DeviceRecordTest, EverySizeIsTheSameBytesFromItsValuesAsFromAContact) {
+    // Records small and large, past the writer's buffer and far past it, in
+    // an order that puts the buffer's ends at many places within them.
+    std::vector<RecordAndContact> records;
+    const std::size_t pictures[] = {0, 4096, 70'000, 300'000, 2'500'000};
+    const std::size_t texts[] = {0, 12, 700, 6000};
+    std::uint32_t seed = 0;
+    for (const std::size_t picture : pictures)
+        for (const std::size_t text : texts)
+            for (int copy = 0; copy < 3; ++copy)
+                records.push_back(MakeRecord(picture, text, ++seed));
+
+    MemorySink fromValues;
+    MemorySink fromContacts;
+    {
+        BackupFileWriter values(fromValues);
+        BackupFileWriter contacts(fromContacts);
+        for (RecordAndContact& r : records) {
+            WriteDeviceContactRecord(r.record, values);
+            WriteDeviceContactRecord(r.contact, contacts);
+            EXPECT_EQ(values.position(), contacts.position());
+        }
+        EXPECT_TRUE(values.Finish());
+        EXPECT_TRUE(contacts.Finish());
+    }
+    ASSERT_EQ(fromValues.bytes().size(), fromContacts.bytes().size());
+    EXPECT_TRUE(fromValues.bytes() == fromContacts.bytes());
+
+    MemorySource source(fromValues.bytes());
+    BackupFileReader file(source);
+    for (const RecordAndContact& r : records) {
+        DeviceContactRecord back;
+        ASSERT_TRUE(ReadDeviceContactRecord(file, back).complete());
+        EXPECT_EQ(back.extended[1].bytes, r.record.extended[1].bytes);
+        EXPECT_EQ(back.extended[2].text, r.record.extended[2].text);
+        for (std::size_t k = 0; k < kTextFieldCount; ++k)
+            EXPECT_EQ(back.texts[k], PrepareTextField(r.record.texts[k]));
+    }
+    EXPECT_TRUE(file.AtEnd());
+}
+
 TEST(SimRecordTest, NameAndNumberTakenUpToZeroAndCutAt100) {
     std::array<char16_t, kSimEntryFieldUnits> name{};
     std::array<char16_t, kSimEntryFieldUnits> number{};

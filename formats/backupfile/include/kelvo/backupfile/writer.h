@@ -6,7 +6,9 @@
 // so a finished file always announces exactly the records it holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "kelvo/backupfile/byte_stream.h"
 #include "kelvo/backupfile/contact_access.h"
 #include "kelvo/backupfile/format.h"
+#include "kelvo/backupfile/little_endian.h"
 
 namespace kelvo::backupfile {
 
@@ -40,12 +43,35 @@ public:
     // flushes. False when any write failed.
     bool Finish();
 
-    void WriteU32(std::uint32_t value);
-    void WriteDate(double value);
-    void WriteBytes(std::span<const std::uint8_t> bytes);
-    void WriteUnits(std::u16string_view units);  // UTF-16LE, no terminator
+    // Inline, each a capacity check and a store: a record writes some
+    // hundred values.
+    void WriteU32(std::uint32_t value) { Used(StoreU32(Room(4), value)); }
+    void WriteDate(double value) { Used(StoreDate(Room(8), value)); }
+    void WriteBytes(std::span<const std::uint8_t> bytes) {
+        if (bytes.size() <= capacity_ - used_)
+            Used(StoreBytes(data_ + used_, bytes));
+        else
+            WriteLongBytes(bytes);
+    }
+    void WriteUnits(std::u16string_view units) {  // UTF-16LE, no terminator
+        if (units.size() <= (capacity_ - used_) / 2)
+            Used(StoreUnits(data_ + used_, units));
+        else
+            WriteLongUnits(units);
+    }
 
-    std::uint64_t position() const { return flushed_ + buffer_.size(); }
+    // `bytes` of room at the end of the buffer, in one piece, for values
+    // stored straight into it (little_endian.h); Used then takes the end of
+    // what was stored. Room beyond the buffer's usual size lasts until the
+    // next flush.
+    std::uint8_t* Room(std::size_t bytes) {
+        if (bytes > capacity_ - used_) [[unlikely]]
+            MakeRoom(bytes);
+        return data_ + used_;
+    }
+    void Used(std::uint8_t* end) { used_ = static_cast<std::size_t>(end - data_); }
+
+    std::uint64_t position() const { return flushed_ + used_; }
 
 private:
     struct SectionState {
@@ -56,9 +82,15 @@ private:
     void EndSection();
     void Flush();
     void Patch(std::uint64_t offset, std::uint32_t value);
+    void MakeRoom(std::size_t bytes);
+    void WriteLongBytes(std::span<const std::uint8_t> bytes);
+    void WriteLongUnits(std::u16string_view units);
 
     ByteSink& sink_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::uint8_t* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
     std::uint64_t flushed_ = 0;
     std::optional<std::uint64_t> totalOffset_;
     std::uint32_t announcedTotal_ = 0;
@@ -73,7 +105,29 @@ private:
 // White space at both ends removed (the characters the platform classes as
 // spaces), then at most the first 5000 code units.
 std::u16string_view PrepareTextField(std::u16string_view text);
-bool IsPlatformSpace(char16_t unit);
+
+constexpr bool IsPlatformSpace(char16_t unit) {
+    if (unit > 0x0020 && unit < 0x0085) return false;  // most units, at once
+    switch (unit) {
+        case 0x0009:
+        case 0x000A:
+        case 0x000B:
+        case 0x000C:
+        case 0x000D:
+        case 0x0020:
+        case 0x0085:
+        case 0x00A0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return unit >= 0x2000 && unit <= 0x200A;
+    }
+}
 
 // One text field: u32 L and L bytes, after PrepareTextField. True when
 // the text was cut (more than trimmed).
