@@ -22,7 +22,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-export XDG_STATE_HOME="$work/state" HOME="$work/home"
+# The profile and every other file of the run in its own folders, whatever the caller's environment says.
+export XDG_STATE_HOME="$work/state" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME"
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf 'ada:secret\n' > "$work/users"

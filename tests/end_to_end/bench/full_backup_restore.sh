@@ -28,8 +28,8 @@ for tool in sqlite3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/packages.txt)" >&2; exit 2; }
 done
 work=$(mktemp -d)
-# Safety copies go to a data folder of the run's own, not the user's.
-export XDG_DATA_HOME="$work/data"
+# Safety copies and the profile go to folders of the run's own, not the user's.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 server=
 stop_server() {
   if [ -n "$server" ]; then
