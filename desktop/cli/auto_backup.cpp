@@ -94,10 +94,11 @@ int RunAutomaticBackup(Session& session, bool untilRemoved) {
         const InterruptWatch interrupt;
         return Pause(interrupt, kLookAgainEvery);
     };
+    std::uint32_t cut = 0;
     if (const auto failed =
-            RunShownBackup(device, made, shown, true, wantSim, leftAlone, whileBusy))
+            RunShownBackup(device, made, shown, true, wantSim, leftAlone, cut, whileBusy))
         return *failed;
-    ReportCutTexts(device, made);
+    ReportCutTexts(cut, made);
 
     // The same contacts make the same file: nothing new to keep.
     const QString last = profile::LastAutomaticBackup(settings);

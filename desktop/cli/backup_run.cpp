@@ -16,7 +16,8 @@ namespace kelvo::cli {
 
 std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesystem::path& target,
                                   const std::string& shownName, bool wantDevice, bool wantSim,
-                                  const LeftAloneLine& leftAlone, const BusyPause& whileBusy) {
+                                  const LeftAloneLine& leftAlone, std::uint32_t& cutTexts,
+                                  const BusyPause& whileBusy) {
     // kTextBackingUpTo holds the file name as "%s".
     const std::string headline = QString::fromLocal8Bit(Text(resources::kTextBackingUpTo))
                                      .replace("%s", QString::fromLocal8Bit(shownName))
@@ -28,7 +29,10 @@ std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesyst
                                                  target, wantDevice, wantSim});
         const int result = progress.Run(
             [&device](link::JobProgress& job) { jobs::RunBackupJob(job, device); }, headline, true);
-        if (result == base::IDOK) return std::nullopt;
+        if (result == base::IDOK) {
+            cutTexts = progress.CutTexts();
+            return std::nullopt;
+        }
         if (progress.IsCancelled())
             return Fail("backup", leftAlone(resources::kTextCancelled),
                         kExitSignalBase + progress.CancelSignal());
@@ -46,9 +50,8 @@ std::optional<int> RunShownBackup(jobs::IDeviceLink& device, const std::filesyst
     }
 }
 
-void ReportCutTexts(jobs::IDeviceLink& device, const std::filesystem::path& backup) {
+void ReportCutTexts(std::uint32_t cut, const std::filesystem::path& backup) {
     // How many the handheld says; whose the file tells.
-    const std::uint32_t cut = jobs::ReadCutTexts(device);
     if (cut == 0) return;
     const QString note = resources::CutTextsText(cut, files::ContactsAtTheLimit(backup));
     std::fprintf(stderr, "kelvo backup: %s\n", note.toLocal8Bit().constData());

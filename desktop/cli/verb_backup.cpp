@@ -116,8 +116,9 @@ int RunBackup(const BackupOptions& options, Session& session) {
                    ? Text(resources::kTextNothingWritten, Text(what))
                    : Text(resources::kTextFileLeftAsItWas, Text(what), target.string());
     };
+    std::uint32_t cut = 0;
     if (const auto failed =
-            RunShownBackup(device, target, fileName, wantDevice, wantSim, leftAlone))
+            RunShownBackup(device, target, fileName, wantDevice, wantSim, leftAlone, cut))
         return *failed;
     if (toStandardOutput) {
         std::string why;
@@ -125,7 +126,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
             return Fail(kVerb, Text(resources::kTextCannotWriteOutput, why), kExitJobFailed);
         // Standard output holds the backup; the report goes with the bar.
         if (!Quiet()) Note(Text(resources::kTextBackupCompleteLine));
-        ReportCutTexts(device, target);
+        ReportCutTexts(cut, target);
         return kExitSuccess;
     }
     // Its size and digest, so that a later change to it can be told; and one
@@ -137,7 +138,7 @@ int RunBackup(const BackupOptions& options, Session& session) {
                           profile::ProfileWrite::WithNextSync);
     profile::CatalogueFile(settings, written);
     Report(Text(resources::kTextBackupCompleteLine));
-    ReportCutTexts(device, target);
+    ReportCutTexts(cut, target);
     return kExitSuccess;
 }
 

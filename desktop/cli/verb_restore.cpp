@@ -258,7 +258,7 @@ int RunRestore(const RestoreOptions& line, Session& session) {
 
     Report(Text(resources::kTextRestoreCompleteLine));
     Report(Text(resources::kTextResetDeviceLine));
-    const std::string notRestored = NotRestoredLine(jobs::ReadOddCount(device));
+    const std::string notRestored = NotRestoredLine(progress.OddCount());
     if (!notRestored.empty()) Say(notRestored);
     return kExitSuccess;
 }

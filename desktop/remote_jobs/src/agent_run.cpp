@@ -150,6 +150,12 @@ AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
         progress.SetOutcome(outcome);
         return AgentRunResult::Failed;
     }
+    // The report's counts, while this key is open: written before the flag.
+    if (flag == base::kBackupFlag)
+        progress.SetCutTexts(device.ReadDword(key.get(), base::kCutTexts).value_or(0));
+    else if (flag == base::kRestoreFlag)
+        progress.SetOddCount(
+            static_cast<std::int32_t>(device.ReadDword(key.get(), base::kOddCount).value_or(0)));
     device.WriteDword(key.get(), flag, base::kFlagNotStarted);
     return AgentRunResult::Finished;
 }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <optional>
+#include <string>
 
 #include "fake_device.h"
 #include "fake_progress.h"
@@ -42,6 +44,36 @@ TEST(RunAgentAndWait, ResetsTheKeyBeforeStartingTheAgentAndTheFlagAfterIt) {
                             "start \\Windows\\Tolvane.exe BackupAll", "set BackupFlag=0"));
     EXPECT_EQ(device.status[u"BackupFlag"], 0u);
     EXPECT_EQ(device.openKeys, 0);
+}
+
+// The count a job's report gives comes through the job's own key, written
+// by the agent before its final flag; an agent that wrote none cut nothing.
+TEST(RunAgentAndWait, RecordsTheAgentsLastCountOfItsJob) {
+    struct Case {
+        std::u16string_view flag;
+        std::u16string_view value;
+        std::optional<std::uint32_t> written;
+        std::uint32_t cutTexts;
+        std::int32_t oddCount;
+    };
+    for (const Case& c : {Case{base::kBackupFlag, u"CutTexts", 3u, 3, 0},
+                          Case{base::kBackupFlag, u"CutTexts", std::nullopt, 0, 0},
+                          Case{base::kBackupFlag, u"OddCount", 4u, 0, 0},
+                          Case{base::kRestoreFlag, u"OddCount", 2u, 0, 2},
+                          Case{base::kRestoreFlag, u"OddCount", 0xFFFFFFFFu, 0, -1},
+                          Case{base::kRestoreFlag, u"CutTexts", 5u, 0, 0}}) {
+        FakeDevice device;
+        const std::u16string flag(c.flag);
+        AgentStep last{{flag, 2}};
+        if (c.written) last[std::u16string(c.value)] = *c.written;
+        device.agentScript = {{{flag, 1}, {u"TotalItem", 1}}, last};
+        FakeProgress progress;
+        EXPECT_EQ(RunAgentAndWait(progress, device, c.flag, base::kBackupAll, kTiming),
+                  AgentRunResult::Finished);
+        EXPECT_EQ(progress.CutTexts(), c.cutTexts);
+        EXPECT_EQ(progress.OddCount(), c.oddCount);
+        EXPECT_EQ(device.openKeys, 0);
+    }
 }
 
 struct BarCase {

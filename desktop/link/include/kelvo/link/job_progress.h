@@ -146,12 +146,27 @@ public:
         safetyCopyCounts_ = counts;
     }
 
+    // What the agent said last about its job, read by the job through its own
+    // status key: "CutTexts" after a backup, "OddCount" after a restore
+    // (0 when the agent wrote none). Written by the job before it ends, read
+    // once it has.
+    std::uint32_t CutTexts() const noexcept { return cutTexts_.load(std::memory_order_acquire); }
+    void SetCutTexts(std::uint32_t count) noexcept {
+        cutTexts_.store(count, std::memory_order_release);
+    }
+    std::int32_t OddCount() const noexcept { return oddCount_.load(std::memory_order_acquire); }
+    void SetOddCount(std::int32_t count) noexcept {
+        oddCount_.store(count, std::memory_order_release);
+    }
+
 private:
     const JobInputs inputs_;
     std::filesystem::path safetyCopyPath_;
     std::atomic<bool> cancel_{false};
     std::atomic<std::int32_t> currentItem_{0};
     std::atomic<std::int32_t> totalItem_{0};
+    std::atomic<std::uint32_t> cutTexts_{0};
+    std::atomic<std::int32_t> oddCount_{0};
     std::atomic<SafetyCopyOutcome> safetyCopy_{SafetyCopyOutcome::NotAsked};
     mutable std::mutex outcomeMutex_;  // also covers the copy's counts
     JobOutcome outcome_;

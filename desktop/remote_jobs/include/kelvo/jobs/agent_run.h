@@ -18,6 +18,8 @@ enum class AgentRunResult { Finished, Cancelled, Failed };
 // Failed also when the status values stop changing for timing.stallLimit.
 // Every Failed has recorded its outcome in `progress`: the link lost, the
 // agent refused the job or reported a step that did not happen, or stopped.
+// Finished records the agent's last count in `progress` (CutTexts after a
+// backup, OddCount after a restore).
 AgentRunResult RunAgentAndWait(link::JobProgress& progress, IDeviceLink& device,
                                std::u16string_view flag, std::u16string_view command,
                                const JobTiming& timing = {});
