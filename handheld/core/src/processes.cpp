@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "handheld/core/faults.h"
 #include "handheld/core/filesystem.h"
@@ -280,8 +282,6 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
         return std::nullopt;
     }
 
-    // Everything the child needs is built before fork: after it, only calls
-    // that are safe in a child of a threaded process.
     const std::string argv0 = ToUtf8(imagePath);
     const std::string argv1 = ToUtf8(commandLine);
     std::vector<char*> argv{const_cast<char*>(argv0.c_str())};
@@ -302,39 +302,34 @@ std::optional<ProcessHandle> Processes::Launch(int imageFd, std::u16string_view 
     envp.push_back(const_cast<char*>(programsVariable.c_str()));
     envp.push_back(nullptr);
 
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        err = ERROR_GEN_FAILURE;
-        return std::nullopt;
-    }
-    UniqueFd readEnd(pipeFds[0]);
-    UniqueFd writeEnd(pipeFds[1]);
-    const pid_t pid = fork();
-    if (pid < 0) {
+    // Spawned, not forked: the child shares the server's memory until it
+    // runs the image, where a fork copied its page tables. It starts with no
+    // signal blocked and SIGPIPE at its default, whatever the server does
+    // with them; the image is run through its open descriptor, so the file
+    // started is the one checked above.
+    const std::string imageLink = "/proc/self/fd/" + std::to_string(imageFd);
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
         err = ERROR_OUTOFMEMORY;
         return std::nullopt;
     }
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        fexecve(imageFd, argv.data(), envp.data());
-        const int failure = errno;
-        [[maybe_unused]] const ssize_t n = write(writeEnd.get(), &failure, sizeof failure);
-        _exit(127);
-    }
-    writeEnd.Reset();
-    int childErrno = 0;
-    ssize_t got = 0;
-    do {
-        got = read(readEnd.get(), &childErrno, sizeof childErrno);
-    } while (got < 0 && errno == EINTR);
-    if (got > 0) {
-        waitpid(pid, nullptr, 0);
-        err = childErrno == ETXTBSY   ? ERROR_SHARING_VIOLATION
-              : childErrno == ENOEXEC ? ERROR_BAD_EXE_FORMAT
-                                      : ERROR_ACCESS_DENIED;
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, imageLink.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        err = spawned == ETXTBSY                       ? ERROR_SHARING_VIOLATION
+              : spawned == ENOEXEC                     ? ERROR_BAD_EXE_FORMAT
+              : spawned == ENOMEM || spawned == EAGAIN ? ERROR_OUTOFMEMORY
+                                                       : ERROR_ACCESS_DENIED;
         return std::nullopt;
     }
 
