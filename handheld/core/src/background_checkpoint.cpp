@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace handheld::sql {
 namespace {
 
@@ -48,7 +51,25 @@ int BackgroundCheckpoint::checkpoints() const {
 
 int BackgroundCheckpoint::OnCommit(void* self, sqlite3* db, const char* schema, int logFrames) {
     auto& it = *static_cast<BackgroundCheckpoint*>(self);
-    if (logFrames >= kLogFramesCopiedByTheWriter) {
+    // Only the writer's commits read and set these.
+    const int grown = logFrames - std::exchange(it.logFramesSeen_, logFrames);
+    if (logFrames < kLogFramesCopiedByTheWriter) it.writerWaitsAt_ = 0;
+    // A commit that grew the log past the writer's limit by itself (a
+    // store emptied at once) is the thread's to copy: the writer goes on,
+    // and copies what is left only once the log has grown by SQLite's limit
+    // more.
+    if (logFrames >= kLogFramesCopiedByTheWriter && grown >= kLogFramesPerCheckpoint &&
+        it.writerWaitsAt_ == 0) {
+        it.writerWaitsAt_ = logFrames + kLogFramesPerCheckpoint;
+        {
+            std::lock_guard lock(it.mutex_);
+            it.due_ = true;
+        }
+        it.wake_.notify_all();
+        return SQLITE_OK;
+    }
+    if (logFrames >= std::max(kLogFramesCopiedByTheWriter, it.writerWaitsAt_)) {
+        it.writerWaitsAt_ = 0;
         std::unique_lock lock(it.mutex_);
         it.wake_.wait(lock, [&it] { return !it.copying_; });
         it.due_ = false;

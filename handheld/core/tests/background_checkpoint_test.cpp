@@ -84,6 +84,33 @@ TEST_F(BackgroundCheckpointTest, ALongRunKeepsTheLogSmall) {
     EXPECT_EQ(Rows(), 8 * kRows);
 }
 
+// One commit that grows the log past the writer's limit by itself (a store
+// emptied at once) is copied by the thread while the writer goes on; the
+// writer copies what is left once the log has grown by SQLite's limit more,
+// and the log starts over.
+TEST_F(BackgroundCheckpointTest, OneLongCommitIsCopiedBehindTheWriterAndTheLogStaysBounded) {
+    BackgroundCheckpoint checkpoint(writer_);
+    const std::vector<std::uint8_t> page(4000, 0x3c);
+    {
+        Transaction commit(writer_);
+        ASSERT_TRUE(commit.ok());
+        for (int n = 0; n < 4500; ++n) {
+            Statement insert(writer_, "INSERT INTO t (n, page) VALUES (?, ?)", kReuse);
+            ASSERT_TRUE(insert.Bind(1, -1 - n).BindBlob(2, page).Run());
+        }
+        ASSERT_TRUE(commit.Commit());
+    }
+    // The thread, not the commit, copies it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (checkpoint.checkpoints() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(checkpoint.checkpoints(), 1);
+    const std::uintmax_t largest = WritePages(4 * kRows);
+    EXPECT_LE(largest, std::uintmax_t{5700} * (4096 + 24)) << "log pages of 4 KiB, 24-byte headers";
+    EXPECT_GE(FileBytes(), std::uintmax_t{4500} * 4096) << "the long commit was copied";
+    EXPECT_EQ(Rows(), 4500 + 4 * kRows);
+}
+
 TEST_F(BackgroundCheckpointTest, OnceItIsGoneTheWriterCheckpointsInItsOwnCommits) {
     { BackgroundCheckpoint checkpoint(writer_); }
     WritePages();

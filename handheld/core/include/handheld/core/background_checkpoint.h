@@ -5,9 +5,9 @@
 // connection of its own and checkpoints passively (it never blocks the
 // writer or a reader); the writer's commits wake it. Now and then, when the
 // log has grown to a few times SQLite's limit, the writer waits for the
-// thread and copies what is left itself, so that the log starts over. Destroying it gives the
-// connection back its automatic checkpoints, whose last one runs when the
-// connection closes.
+// thread and copies what is left itself, so that the log starts over (after
+// one commit that long by itself, only once the log has grown a limit more). Destroying it gives
+// the connection back its automatic checkpoints, whose last one runs when the connection closes.
 #pragma once
 
 #include <condition_variable>
@@ -47,6 +47,10 @@ private:
     bool copying_ = false;  // the thread checkpoints
     bool stop_ = false;
     int checkpoints_ = 0;
+    // The writer's own: the log's size at its last commit, and the size at
+    // which it copies a log the thread was handed in one piece (0: none).
+    int logFramesSeen_ = 0;
+    int writerWaitsAt_ = 0;
     std::thread thread_;
 };
 
