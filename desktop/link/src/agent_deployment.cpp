@@ -7,6 +7,7 @@
 #include <kelvo/link/scoped_remote.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -77,23 +78,31 @@ bool WriteResourceToFile(const IResourceSource& resources, const std::filesystem
 }
 
 bool IsAgentPresent(const IResourceSource& resources) {
-    if (CeGetFileAttributes(kAgentDevicePath) == INVALID_FILE_ATTRIBUTES) return false;
     const std::optional<std::span<const std::uint8_t>> image =
         resources.Find(kAgentResourceType, kAgentResourceId);
     if (!image) return false;
-    std::unique_ptr<std::uint8_t[]> buffer = AllocateTransferBuffer();
-    if (!buffer) return false;
+    // A missing file fails the open: no question about it first.
     ScopedCeHandle device(
         CeCreateFile(kAgentDevicePath, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!device.valid()) return false;
-    std::span<const std::uint8_t> expected = *image;
+    // Each read asks for one byte more than is left of the image, so a file
+    // that holds the image and ends there answers in as few reads as the
+    // image takes blocks: a read short of what it asked for is the file's
+    // end, as a handheld's file reads.
+    const std::span<const std::uint8_t> expected = *image;
+    const std::size_t room = std::min<std::size_t>(expected.size() + 1, kTransferBlockBytes);
+    const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[room]);
+    if (!buffer) return false;
+    std::size_t same = 0;
     for (;;) {
+        const auto asked = static_cast<std::uint32_t>(std::min(expected.size() - same + 1, room));
         std::uint32_t read = 0;
-        if (!CeReadFile(device.get(), buffer.get(), kTransferBlockBytes, &read)) return false;
-        if (read == 0) return expected.empty();
-        if (read > expected.size() || std::memcmp(buffer.get(), expected.data(), read) != 0)
+        if (!CeReadFile(device.get(), buffer.get(), asked, &read)) return false;
+        if (read > expected.size() - same ||
+            std::memcmp(buffer.get(), expected.data() + same, read) != 0)
             return false;
-        expected = expected.subspan(read);
+        same += read;
+        if (read < asked) return same == expected.size();
     }
 }
 

@@ -63,16 +63,24 @@ TEST_F(AgentDeploymentTest, MissingAgentIsCopiedAndThenLeftAlone) {
 TEST_F(AgentDeploymentTest, ForeignOrPartialAgentCountsAsAbsentAndIsReplaced) {
     std::vector<std::uint8_t> longer = image_;
     longer.push_back(0);
+    // Of the same size, one byte apart: at the start, at the end.
+    std::vector<std::uint8_t> firstByte = image_;
+    firstByte.front() ^= 1;
+    std::vector<std::uint8_t> lastByte = image_;
+    lastByte.back() ^= 1;
     const std::vector<std::vector<std::uint8_t>> foreign = {
         {},
         std::vector<std::uint8_t>(image_.begin(),
                                   image_.begin() + static_cast<std::ptrdiff_t>(image_.size() / 2)),
+        std::vector<std::uint8_t>(image_.begin(), image_.end() - 1),
         longer,
         Filler(image_.size()),
+        firstByte,
+        lastByte,
     };
-    for (const auto& bytes : foreign) {
-        SCOPED_TRACE(bytes.size());
-        ASSERT_EQ(device_->fileSystem().WriteAll(kAgentDevicePath, bytes), 0u);
+    for (std::size_t i = 0; i < foreign.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(device_->fileSystem().WriteAll(kAgentDevicePath, foreign[i]), 0u);
         EXPECT_FALSE(IsAgentPresent(resources_));
         ASSERT_TRUE(EnsureAgent(resources_));
         EXPECT_EQ(OnHandheld(), image_);
@@ -80,11 +88,20 @@ TEST_F(AgentDeploymentTest, ForeignOrPartialAgentCountsAsAbsentAndIsReplaced) {
 }
 
 TEST_F(AgentDeploymentTest, ImageLargerThanABlockGoesInSeveralBlocks) {
-    const std::vector<std::uint8_t> big = Filler(3 * kTransferBlockBytes + 17);
-    resources_.Add("EXE", 230, big);
-    ASSERT_TRUE(DeployAgent(resources_));
-    EXPECT_EQ(OnHandheld(), big);
-    EXPECT_TRUE(IsAgentPresent(resources_));
+    const std::size_t block = kTransferBlockBytes;
+    for (const std::size_t size : {3 * block + 17, block}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> big = Filler(size);
+        resources_.Add("EXE", 230, big);
+        ASSERT_TRUE(DeployAgent(resources_));
+        EXPECT_EQ(OnHandheld(), big);
+        EXPECT_TRUE(IsAgentPresent(resources_));
+        // The image and more after it is not the image.
+        std::vector<std::uint8_t> longer = big;
+        longer.push_back(0);
+        ASSERT_EQ(device_->fileSystem().WriteAll(kAgentDevicePath, longer), 0u);
+        EXPECT_FALSE(IsAgentPresent(resources_));
+    }
 }
 
 TEST_F(AgentDeploymentTest, CancelBeforeTheStartDoesNothing) {
