@@ -264,7 +264,12 @@ TEST_F(MainWindowTest, PageButtonsShowOnlyTheirPage) {
 
 TEST_F(MainWindowTest, PressingTheShownPageButtonRepaintsNoPage) {
     app::CMainDialog& w = *m_window;
-    ClickPage(PageRestore);
+    {
+        // The switch's own repaint is done before the second press.
+        PaintRecorder switched(w);
+        ClickPage(PageRestore);
+        ASSERT_TRUE(WaitUntil([&] { return switched.painted.intersects(ToQRect(kPageArea)); }));
+    }
     QTest::qWait(50);
     PaintRecorder recorder(w);
     ClickPage(PageRestore);
