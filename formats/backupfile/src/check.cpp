@@ -84,11 +84,13 @@ private:
         if (length == 0) return true;
         if (length % 2 != 0) return Stop(FileProblem::OddLength, at);
         if (!file_.Skip(length - 2)) return Stop(FileProblem::CutShort, at);
-        std::uint32_t last = 0;
-        std::array<std::uint8_t, 2> unit{};
-        if (file_.ReadBytes(unit) < unit.size()) return Stop(FileProblem::CutShort, at);
-        last = static_cast<std::uint32_t>(unit[0] | unit[1] << 8);
-        if (last != 0) return Stop(FileProblem::BadTextValue, at);
+        std::array<std::uint8_t, 2> copy{};
+        std::span<const std::uint8_t> last = file_.TakeBuffered(copy.size());
+        if (last.empty()) {
+            if (file_.ReadBytes(copy) < copy.size()) return Stop(FileProblem::CutShort, at);
+            last = copy;
+        }
+        if (last[0] != 0 || last[1] != 0) return Stop(FileProblem::BadTextValue, at);
         return true;
     }
 

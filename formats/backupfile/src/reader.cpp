@@ -17,13 +17,12 @@ BackupFileReader::BackupFileReader(ByteSource& source) : source_(source), buffer
 bool BackupFileReader::Fill() {
     if (begin_ < end_) return true;
     if (exhausted_) return false;
+    start_ += end_;
     begin_ = 0;
     end_ = source_.Read(buffer_);
     if (end_ == 0) exhausted_ = true;
     return end_ != 0;
 }
-
-bool BackupFileReader::AtEnd() { return !Fill(); }
 
 std::size_t BackupFileReader::ReadBytes(std::span<std::uint8_t> into) {
     std::size_t done = 0;
@@ -33,42 +32,24 @@ std::size_t BackupFileReader::ReadBytes(std::span<std::uint8_t> into) {
         begin_ += count;
         done += count;
     }
-    position_ += done;
     return done;
 }
 
-bool BackupFileReader::Skip(std::uint64_t count) {
+bool BackupFileReader::SkipSlowly(std::uint64_t count) {
     while (count != 0 && Fill()) {
         const std::size_t step =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, end_ - begin_));
-        begin_ += step;
-        position_ += step;
+        Consume(step);
         count -= step;
     }
     return count == 0;
 }
 
-std::span<const std::uint8_t> BackupFileReader::TakeBuffered(std::size_t count) {
-    if (end_ - begin_ < count) return {};
-    const std::span<const std::uint8_t> bytes(buffer_.data() + begin_, count);
-    begin_ += count;
-    position_ += count;
-    return bytes;
-}
-
-bool BackupFileReader::ReadU32(std::uint32_t& value) {
-    // A record holds some eighty of these: the buffer is read in place.
-    std::array<std::uint8_t, 4> copy{};
-    std::span<const std::uint8_t> bytes = TakeBuffered(copy.size());
-    if (bytes.empty()) {
-        const bool whole = ReadBytes(copy) == copy.size();
-        value = 0;
-        if (!whole) return false;
-        bytes = copy;
-    }
-    value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-            std::uint32_t{bytes[3]} << 24;
-    return true;
+bool BackupFileReader::ReadU32Slowly(std::uint32_t& value) {
+    std::array<std::uint8_t, 4> bytes{};
+    const bool whole = ReadBytes(bytes) == bytes.size();
+    value = whole ? LoadU32(bytes.data()) : 0;
+    return whole;
 }
 
 bool BackupFileReader::ReadDate(double& value) {
@@ -92,22 +73,12 @@ bool IsMarker(const std::array<char16_t, 4>& units, std::u16string_view marker) 
     return marker.size() == units.size() && std::equal(units.begin(), units.end(), marker.begin());
 }
 
-bool ReadSizedUnits(BackupFileReader& file, std::uint32_t roomBytes, std::u16string& units,
-                    std::uint32_t* length) {
-    units.clear();
-    std::uint32_t size = 0;
-    const bool haveLength = file.ReadU32(size);
-    if (length) *length = size;
-    if (!haveLength) return false;
-    // Whole code units only; an odd last byte is read past like any excess.
-    const std::uint32_t kept = std::min(size, roomBytes) & ~1u;
-    if (kept == 0) return file.Skip(size);
-    if (const auto bytes = file.TakeBuffered(kept); !bytes.empty()) {
-        units.resize(kept / 2);
-        for (std::size_t i = 0; i < units.size(); ++i)
-            units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return file.Skip(size - kept);
-    }
+namespace {
+
+// Reads `kept` of the value's `size` bytes as units when the buffer does not
+// hold them whole; apart, so that the common path stays small.
+[[gnu::noinline]] bool ReadUnitsInChunks(BackupFileReader& file, std::uint32_t size,
+                                         std::uint32_t kept, std::u16string& units) {
     units.reserve(kept / 2);
     // Left unfilled: a text field is read this way some thirty times per
     // contact, and only the bytes read are used.
@@ -122,6 +93,26 @@ bool ReadSizedUnits(BackupFileReader& file, std::uint32_t roomBytes, std::u16str
         done += static_cast<std::uint32_t>(got);
     }
     return file.Skip(size - kept);
+}
+
+}  // namespace
+
+bool ReadSizedUnits(BackupFileReader& file, std::uint32_t roomBytes, std::u16string& units,
+                    std::uint32_t* length) {
+    units.clear();
+    std::uint32_t size = 0;
+    const bool haveLength = file.ReadU32(size);
+    if (length) *length = size;
+    if (!haveLength) return false;
+    // Whole code units only; an odd last byte is read past like any excess.
+    const std::uint32_t kept = std::min(size, roomBytes) & ~1u;
+    if (kept == 0) return file.Skip(size);
+    if (const auto bytes = file.TakeBuffered(kept); !bytes.empty()) {
+        units.resize(kept / 2);
+        LoadUnits(units.data(), bytes.data(), units.size());
+        return file.Skip(size - kept);
+    }
+    return ReadUnitsInChunks(file, size, kept, units);
 }
 
 bool ReadTextField(BackupFileReader& file, std::u16string& slot) {
@@ -214,12 +205,15 @@ SimTextRead ReadSimText(BackupFileReader& file, std::uint32_t longest, std::u16s
     std::uint32_t length = 0;
     if (!file.ReadU32(length)) return SimTextRead::CutShort;
     if (length > kRestoreSimReadBytes) return SimTextRead::TooLong;
-    std::array<std::uint8_t, kRestoreSimReadBytes> buffer{};
-    if (file.ReadBytes(std::span(buffer.data(), length)) < length) return SimTextRead::CutShort;
+    std::span<const std::uint8_t> bytes = file.TakeBuffered(length);
+    std::array<std::uint8_t, kRestoreSimReadBytes> copy;
+    if (bytes.size() != length) {
+        if (file.ReadBytes(std::span(copy.data(), length)) < length) return SimTextRead::CutShort;
+        bytes = std::span(copy.data(), length);
+    }
     if (longest < length / 2) length = 2 * longest;
-    const std::size_t units = std::min<std::size_t>(length / 2, kSimEntryFieldUnits - 1);
-    for (std::size_t i = 0; i < units; ++i)
-        text.push_back(static_cast<char16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8));
+    text.resize(std::min<std::size_t>(length / 2, kSimEntryFieldUnits - 1));
+    LoadUnits(text.data(), bytes.data(), text.size());
     return SimTextRead::Complete;
 }
 

@@ -1,8 +1,10 @@
 // Numbers and texts stored little-endian at a raw pointer, the caller having
-// made room for them: a record's fields cost a plain store each.
+// made room for them, and loaded from one, the caller having the bytes: a
+// record's fields cost a plain store or load each.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -46,6 +48,27 @@ inline std::uint8_t* StoreUnits(std::uint8_t* out, std::u16string_view units) {
             *out++ = static_cast<std::uint8_t>(unit >> 8);
         }
         return out;
+    }
+}
+
+inline std::uint32_t LoadU32(const std::uint8_t* in) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t value;
+        std::memcpy(&value, in, 4);
+        return value;
+    } else {
+        return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
+               std::uint32_t{in[3]} << 24;
+    }
+}
+
+// `count` UTF-16LE code units from `in` into `out`.
+inline void LoadUnits(char16_t* out, const std::uint8_t* in, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count != 0) std::memcpy(out, in, 2 * count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<char16_t>(in[2 * i] | in[2 * i + 1] << 8);
     }
 }
 

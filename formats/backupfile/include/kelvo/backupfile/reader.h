@@ -17,6 +17,7 @@
 #include "kelvo/backupfile/byte_stream.h"
 #include "kelvo/backupfile/contact_access.h"
 #include "kelvo/backupfile/format.h"
+#include "kelvo/backupfile/little_endian.h"
 
 namespace kelvo::backupfile {
 
@@ -26,31 +27,50 @@ public:
     BackupFileReader(const BackupFileReader&) = delete;
     BackupFileReader& operator=(const BackupFileReader&) = delete;
 
-    bool AtEnd();
+    // The inline ones read from the buffer when it holds the value whole:
+    // a record reads some hundred values.
+    bool AtEnd() { return begin_ == end_ && !Fill(); }
     // Each answers false when the file ends inside the value (the part read
     // is kept; a number is then 0).
-    bool ReadU32(std::uint32_t& value);
+    bool ReadU32(std::uint32_t& value) {
+        if (end_ - begin_ < 4) return ReadU32Slowly(value);
+        value = LoadU32(buffer_.data() + begin_);
+        Consume(4);
+        return true;
+    }
     bool ReadDate(double& value);
     // Fills `into` as far as the file goes; the count of bytes read.
     std::size_t ReadBytes(std::span<std::uint8_t> into);
-    bool Skip(std::uint64_t count);
+    bool Skip(std::uint64_t count) {
+        if (end_ - begin_ < count) return SkipSlowly(count);
+        Consume(static_cast<std::size_t>(count));
+        return true;
+    }
     // The next `count` bytes, consumed, as a view into the reader's buffer
     // when the buffer holds them all; otherwise empty and nothing consumed.
     // The view lasts until the next read.
-    std::span<const std::uint8_t> TakeBuffered(std::size_t count);
+    std::span<const std::uint8_t> TakeBuffered(std::size_t count) {
+        if (end_ - begin_ < count) return {};
+        const std::span<const std::uint8_t> bytes(buffer_.data() + begin_, count);
+        Consume(count);
+        return bytes;
+    }
 
     // The next 8 bytes, zero-filled first, as four code units.
     std::array<char16_t, 4> ReadMarker();
 
-    std::uint64_t position() const { return position_; }
+    std::uint64_t position() const { return start_ + begin_; }
 
 private:
     bool Fill();
+    bool ReadU32Slowly(std::uint32_t& value);
+    bool SkipSlowly(std::uint64_t count);
+    void Consume(std::size_t count) { begin_ += count; }
     ByteSource& source_;
     std::vector<std::uint8_t> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    std::uint64_t position_ = 0;
+    std::uint64_t start_ = 0;  // where the buffer's first byte is in the file
     bool exhausted_ = false;
 };
 
