@@ -64,11 +64,14 @@ SessionHandler::Result SessionHandler::On(const wire::CreateFileRequest& r) {
 SessionHandler::Result SessionHandler::On(const wire::ReadFileRequest& r) {
     File* file = files_.Find(r.handle);
     if (file == nullptr) return {ERROR_INVALID_HANDLE};
-    if (readBuffer_.size() < r.count) readBuffer_.resize(r.count);
+    if (readRoom_ < r.count) {
+        readBuffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(r.count);
+        readRoom_ = r.count;
+    }
     std::size_t count = 0;
-    if (!file->Read(std::span(readBuffer_.data(), r.count), count)) return {file->LastError()};
+    if (!file->Read(std::span(readBuffer_.get(), r.count), count)) return {file->LastError()};
     return {ERROR_SUCCESS, static_cast<std::uint32_t>(count), 0,
-            std::span(readBuffer_.data(), count)};
+            std::span(readBuffer_.get(), count)};
 }
 
 SessionHandler::Result SessionHandler::On(const wire::WriteFileRequest& r) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "handheld/core/filesystem.h"
@@ -71,7 +73,10 @@ private:
     Pause pause_;
     HandleTable<File> files_;
     HandleTable<RegKey> keys_;
-    std::vector<std::uint8_t> readBuffer_;
+    // Left uninitialised: a read of a small file into room for 1 MB touches
+    // only the pages it fills.
+    std::unique_ptr<std::uint8_t[]> readBuffer_;
+    std::size_t readRoom_ = 0;
     std::vector<std::uint8_t> processList_;
     RegValue queried_;
 };
