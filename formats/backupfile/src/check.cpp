@@ -1,6 +1,7 @@
 #include "kelvo/backupfile/check.h"
 
 #include "kelvo/backupfile/format.h"
+#include "kelvo/backupfile/little_endian.h"
 #include "kelvo/backupfile/reader.h"
 
 namespace kelvo::backupfile {
@@ -62,6 +63,11 @@ private:
     }
 
     bool CheckDeviceRecord() {
+        // Most records lie whole in the buffer and hold nothing wrong.
+        if (const std::size_t used = WholeSoundRecord(file_.Buffered()); used != 0) {
+            file_.Consume(used);
+            return true;
+        }
         for (const std::uint32_t id : kExtendedProperties)
             if (!(IsStreamProperty(id) ? CheckStreamValue() : CheckTextValue())) return false;
         // Two dates and the item value.
@@ -69,6 +75,35 @@ private:
         for (std::size_t k = 0; k < kTextFieldCount; ++k)
             if (!CheckLengthAndSkip(kMaxTextFieldBytes, FileProblem::TextTooLong)) return false;
         return true;
+    }
+
+    // The bytes of a device record at the start of `bytes` when they hold it
+    // whole and every check passes; 0 otherwise, for the walk above to find
+    // the fault and where it is.
+    static std::size_t WholeSoundRecord(std::span<const std::uint8_t> bytes) {
+        const std::uint8_t* at = bytes.data();
+        const std::uint8_t* const end = at + bytes.size();
+        const auto value = [&at, end](std::uint32_t& length) {
+            if (end - at < 4) return false;
+            length = LoadU32(at);
+            at += 4;
+            if (static_cast<std::size_t>(end - at) < length) return false;
+            at += length;
+            return true;
+        };
+        for (const std::uint32_t id : kExtendedProperties) {
+            std::uint32_t length = 0;
+            if (!value(length)) return 0;
+            if (IsStreamProperty(id) || length == 0) continue;
+            if (length % 2 != 0 || at[-1] != 0 || at[-2] != 0) return 0;
+        }
+        if (end - at < 20) return 0;
+        at += 20;
+        for (std::size_t k = 0; k < kTextFieldCount; ++k) {
+            std::uint32_t length = 0;
+            if (!value(length) || length > kMaxTextFieldBytes || length % 2 != 0) return 0;
+        }
+        return static_cast<std::size_t>(at - bytes.data());
     }
 
     bool CheckSimRecord() {

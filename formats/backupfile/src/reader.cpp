@@ -156,7 +156,76 @@ bool ReadTextProperty(ItemProperties* properties, std::uint32_t id, BackupFileRe
     return whole;
 }
 
+namespace {
+
+// A record read from bytes held whole, as the reader would read it.
+class WholeRecord {
+public:
+    explicit WholeRecord(std::span<const std::uint8_t> bytes)
+        : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    // The bytes the record took; 0 when it runs past those held.
+    std::size_t Read(DeviceContactRecord& record) {
+        const std::uint8_t* const start = at_;
+        for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
+            ExtendedValue& value = record.extended[i];
+            std::uint32_t size = 0;
+            if (!U32(size) || size > Left()) return 0;
+            if (IsStreamProperty(kExtendedProperties[i])) {
+                const std::uint32_t kept =
+                    size > kMaxStreamBytes ? 0 : size;  // a longer one is dropped
+                value.bytes.assign(at_, at_ + kept);
+                value.present = kept != 0;
+            } else {
+                Units(size, kMaxExtendedTextBytes, value.text);
+                value.present = size != 0;
+                if (const std::size_t zero = value.text.find(u'\0'); zero != std::u16string::npos)
+                    value.text.resize(zero);
+            }
+            at_ += size;
+        }
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        if (!U32(low) || !U32(high)) return 0;
+        record.firstDate = std::bit_cast<double>(static_cast<std::uint64_t>(high) << 32 | low);
+        if (!U32(low) || !U32(high)) return 0;
+        record.secondDate = std::bit_cast<double>(static_cast<std::uint64_t>(high) << 32 | low);
+        if (!U32(record.itemValue)) return 0;
+        for (std::u16string& slot : record.texts) {
+            std::uint32_t size = 0;
+            if (!U32(size) || size > Left()) return 0;
+            Units(size, kMaxTextFieldBytes, slot);
+            at_ += size;
+        }
+        return static_cast<std::size_t>(at_ - start);
+    }
+
+private:
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
+    bool U32(std::uint32_t& value) {
+        if (Left() < 4) return false;
+        value = LoadU32(at_);
+        at_ += 4;
+        return true;
+    }
+    // The units of a value of `size` bytes at at_, held whole.
+    void Units(std::uint32_t size, std::uint32_t roomBytes, std::u16string& units) const {
+        units.resize((std::min(size, roomBytes) & ~1u) / 2);
+        LoadUnits(units.data(), at_, units.size());
+    }
+
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+};
+
+}  // namespace
+
 RecordProgress ReadDeviceContactRecord(BackupFileReader& file, DeviceContactRecord& record) {
+    // Most records lie whole in the reader's buffer.
+    if (const std::size_t used = WholeRecord(file.Buffered()).Read(record); used != 0) {
+        file.Consume(used);
+        return RecordProgress{kExtendedPropertyCount, true, true, true, kTextFieldCount};
+    }
     for (auto& value : record.extended) {
         value.present = false;
         value.text.clear();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+
 #include "fake_contact.h"
 
 namespace kelvo::backupfile {
@@ -125,6 +128,103 @@ TEST(ReaderTest, StreamAboveRoomIsReadPastAndDropped) {
     std::uint32_t next = 0;
     ASSERT_TRUE(reader.ReadU32(next));
     EXPECT_EQ(next, 9u);
+}
+
+// Hands out at most `step` bytes a read, so that no record lies whole in
+// the reader's buffer.
+class TrickleSource final : public ByteSource {
+public:
+    TrickleSource(std::span<const std::uint8_t> bytes, std::size_t step)
+        : bytes_(bytes), step_(step) {}
+    std::size_t Read(std::span<std::uint8_t> into) override {
+        const std::size_t count = std::min({into.size(), step_, bytes_.size() - at_});
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), count, into.begin());
+        at_ += count;
+        return count;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t step_;
+    std::size_t at_ = 0;
+};
+
+TEST(ReaderTest, RecordsReadTheSameWholeInTheBufferAsPieceByPiece) {
+    // Every kind of value, damaged ones too, and a record after a fuller
+    // one, which must keep nothing of it.
+    FileBuilder file;
+    for (std::uint32_t record = 0; record < 3; ++record) {
+        const bool full = record != 2;
+        for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
+            if (!full)
+                file.U32(0);
+            else if (IsStreamProperty(kExtendedProperties[i]))
+                file.U32(5).Raw(5, static_cast<std::uint8_t>(i));
+            else if (i % 3 == 0)
+                file.U32(10).Units(std::u16string(u"ab\0cd", 5));  // stops at the zero
+            else if (i % 3 == 1)
+                file.U32(4).Units(u"xy");  // no terminator of its own
+            else
+                file.U32(7).Units(u"odd").Raw(1, 0x41);
+        }
+        file.U32(0x11111111u * (record + 1)).U32(0x40E00000u).U32(0).U32(0x40E00000u);
+        file.U32(0xC0FFEEu + record);
+        for (std::size_t k = 0; k < kTextFieldCount; ++k) {
+            if (!full || k % 5 == 4)
+                file.U32(0);
+            else if (k == 0)
+                file.U32(10006).Units(std::u16string(5003, u'y'));  // kept to 10000 bytes
+            else if (k == 1)
+                file.U32(5).Units(u"ab").Raw(1, 0x41);
+            else
+                file.Sized(std::u16string(k, static_cast<char16_t>(u'a' + k)));
+        }
+    }
+    file.U32(0xFEEDu);
+
+    auto readAll = [&file](ByteSource& source) {
+        BackupFileReader reader(source);
+        std::vector<DeviceContactRecord> records;
+        DeviceContactRecord record;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(ReadDeviceContactRecord(reader, record).complete());
+            records.push_back(record);
+        }
+        std::uint32_t after = 0;
+        EXPECT_TRUE(reader.ReadU32(after));
+        EXPECT_EQ(after, 0xFEEDu);
+        EXPECT_EQ(reader.position(), file.bytes.size());
+        return records;
+    };
+    MemorySource whole(file.bytes);
+    const std::vector<DeviceContactRecord> fast = readAll(whole);
+    for (const std::size_t step : {std::size_t{1}, std::size_t{333}}) {
+        TrickleSource pieces(file.bytes, step);
+        const std::vector<DeviceContactRecord> slow = readAll(pieces);
+        for (std::size_t r = 0; r < fast.size(); ++r) {
+            SCOPED_TRACE(::testing::Message() << "record " << r << ", " << step << " bytes a read");
+            for (std::size_t i = 0; i < kExtendedPropertyCount; ++i) {
+                EXPECT_EQ(fast[r].extended[i].present, slow[r].extended[i].present) << i;
+                EXPECT_EQ(fast[r].extended[i].text, slow[r].extended[i].text) << i;
+                EXPECT_EQ(fast[r].extended[i].bytes, slow[r].extended[i].bytes) << i;
+            }
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fast[r].firstDate),
+                      std::bit_cast<std::uint64_t>(slow[r].firstDate));
+            EXPECT_EQ(fast[r].secondDate, slow[r].secondDate);
+            EXPECT_EQ(fast[r].itemValue, slow[r].itemValue);
+            EXPECT_EQ(fast[r].texts, slow[r].texts);
+        }
+    }
+    EXPECT_EQ(fast[0].extended[0].text, u"ab");
+    EXPECT_EQ(fast[0].extended[1].bytes, std::vector<std::uint8_t>(5, 1));
+    EXPECT_EQ(fast[0].extended[2].text, u"odd");
+    EXPECT_EQ(fast[0].texts[0], std::u16string(5000, u'y'));
+    EXPECT_EQ(fast[0].texts[1], u"ab");
+    EXPECT_EQ(fast[1].itemValue, 0xC0FFEEu + 1);
+    EXPECT_EQ(fast[1].secondDate, std::bit_cast<double>(std::uint64_t{0x40E00000} << 32));
+    EXPECT_FALSE(fast[2].extended[0].present);
+    EXPECT_TRUE(fast[2].extended[1].bytes.empty());
+    EXPECT_EQ(fast[2].texts, (std::array<std::u16string, kTextFieldCount>{}));
 }
 
 TEST(ReaderTest, RecordCutShortReportsHowFarItGot) {

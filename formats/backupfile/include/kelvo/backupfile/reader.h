@@ -56,6 +56,13 @@ public:
         return bytes;
     }
 
+    // The bytes the buffer holds from here on, for a caller that reads a
+    // value whole from them and then consumes what it used.
+    std::span<const std::uint8_t> Buffered() const {
+        return {buffer_.data() + begin_, end_ - begin_};
+    }
+    void Consume(std::size_t count) { begin_ += count; }
+
     // The next 8 bytes, zero-filled first, as four code units.
     std::array<char16_t, 4> ReadMarker();
 
@@ -65,7 +72,6 @@ private:
     bool Fill();
     bool ReadU32Slowly(std::uint32_t& value);
     bool SkipSlowly(std::uint64_t count);
-    void Consume(std::size_t count) { begin_ += count; }
     ByteSource& source_;
     std::vector<std::uint8_t> buffer_;
     std::size_t begin_ = 0;
