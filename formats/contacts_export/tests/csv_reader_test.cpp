@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelvo/contacts_export/csv.h"
+#include "record_expectations.h"
 
 namespace kelvo::contacts_export {
 namespace {
@@ -80,19 +81,10 @@ TEST(CsvReader, EachRowIsReadIntoAnEmptyContact) {
         std::u16string text;
     } alone[] = {{2, u"Bob"}, {4, u"Smith"}};
     for (std::size_t i = 0; i < 2; ++i) {
-        backupfile::DeviceContactRecord expected;
-        expected.texts[alone[i].field - 1] = alone[i].text;
-        expected.texts[24] = expected.texts[48] = alone[i].text;  // the "file as" name
-        const backupfile::DeviceContactRecord& read = report.book.device[i + 1];
-        for (std::size_t k = 0; k < read.texts.size(); ++k)
-            EXPECT_EQ(read.texts[k], expected.texts[k])
-                << "contact " << i + 2 << ", text " << k + 1;
-        for (const auto& value : read.extended) {
-            EXPECT_FALSE(value.present);
-            EXPECT_TRUE(value.text.empty() && value.bytes.empty());
-        }
-        EXPECT_EQ(read.firstDate, backupfile::kNoDate);
-        EXPECT_EQ(read.itemValue, 0u);
+        SCOPED_TRACE("contact " + std::to_string(i + 2));
+        // The one text is its "file as" name too.
+        testing::ExpectOnlyTextAndFileAs(report.book.device[i + 1], alone[i].field, alone[i].text,
+                                         alone[i].text);
     }
     EXPECT_EQ(report.book.sim[0].name, u"Gym");
     EXPECT_EQ(report.book.sim[0].number, u"01632");

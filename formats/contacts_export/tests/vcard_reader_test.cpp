@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelvo/contacts_export/vcard.h"
+#include "record_expectations.h"
 
 namespace kelvo::contacts_export {
 namespace {
@@ -288,19 +289,9 @@ TEST(VCardReaderValues, EachCardIsReadIntoAnEmptyContact) {
         std::u16string fileAs;
     } alone[] = {{2, u"Bob", u"Bob"}, {11, u"555", u""}};
     for (std::size_t i = 0; i < 2; ++i) {
-        backupfile::DeviceContactRecord expected;
-        expected.texts[alone[i].field - 1] = alone[i].text;
-        expected.texts[24] = expected.texts[48] = alone[i].fileAs;
-        const backupfile::DeviceContactRecord& read = report.book.device[i + 1];
-        for (std::size_t k = 0; k < read.texts.size(); ++k)
-            EXPECT_EQ(read.texts[k], expected.texts[k])
-                << "contact " << i + 2 << ", text " << k + 1;
-        for (const auto& value : read.extended) {
-            EXPECT_FALSE(value.present);
-            EXPECT_TRUE(value.text.empty() && value.bytes.empty());
-        }
-        EXPECT_EQ(read.firstDate, backupfile::kNoDate);
-        EXPECT_EQ(read.itemValue, 0u);
+        SCOPED_TRACE("contact " + std::to_string(i + 2));
+        testing::ExpectOnlyTextAndFileAs(report.book.device[i + 1], alone[i].field, alone[i].text,
+                                         alone[i].fileAs);
     }
     EXPECT_EQ(report.book.sim[0].name, u"Gym");
     EXPECT_EQ(report.book.sim[0].number, u"01632");
