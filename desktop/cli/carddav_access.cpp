@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "console.h"
 #include "exit_codes.h"
@@ -94,6 +95,16 @@ std::string CannotRead(std::string_view file, std::string_view why) {
                 QString::fromLocal8Bit(why.data(), static_cast<qsizetype>(why.size()))})
         .toLocal8Bit()
         .toStdString();
+}
+
+int OpenSyncRecords(std::string_view verb, const carddav::BookInfo& book, const std::string& user,
+                    std::optional<carddav::SyncRecords>& records) {
+    try {
+        records.emplace(carddav::DefaultRecordsFile(), book.url.Text(), user);
+    } catch (const std::exception& error) {
+        return Fail(verb, error.what(), kExitJobFailed);
+    }
+    return 0;
 }
 
 int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session, carddav::Url& url,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <kelvo/carddav/address_book.h>
+#include <kelvo/carddav/sync_records.h>
 #include <kelvo/resources/TextIds.h>
 
 #include <cstddef>
@@ -22,6 +23,12 @@ namespace kelvo::cli {
 // why not (a URL that is no http(s) URL is a usage fault).
 int OpenServer(std::string_view verb, const ServerFlags& flags, Session& session, carddav::Url& url,
                carddav::ServerAccess& access);
+
+// The records of what was sent to and taken from `book` as `user`, kept
+// beside the user's other address books. Returns 0, or the exit code after
+// saying why they cannot be read.
+int OpenSyncRecords(std::string_view verb, const carddav::BookInfo& book, const std::string& user,
+                    std::optional<carddav::SyncRecords>& records);
 
 // The whole file, or false with the system's reason in `why`.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& why);

@@ -37,11 +37,7 @@ int RunPull(const PullFlags& flags, Session& session) {
     if (auto error = client.OpenBook(url, source)) return DavFailed(kVerb, *error);
 
     std::optional<carddav::SyncRecords> records;
-    try {
-        records.emplace(carddav::DefaultRecordsFile(), source.url.Text(), access.user);
-    } catch (const std::exception& error) {
-        return Fail(kVerb, error.what(), kExitJobFailed);
-    }
+    if (const int code = OpenSyncRecords(kVerb, source, access.user, records)) return code;
     carddav::Listing listing;
     if (auto error = client.Refresh(source, *records, listing)) return DavFailed(kVerb, *error);
     std::vector<std::string> hrefs;

@@ -54,11 +54,7 @@ int RunPush(const PushFlags& flags, Session& session) {
     if (auto error = client.OpenBook(url, target)) return DavFailed(kVerb, *error);
 
     std::optional<carddav::SyncRecords> records;
-    try {
-        records.emplace(carddav::DefaultRecordsFile(), target.url.Text(), access.user);
-    } catch (const std::exception& error) {
-        return Fail(kVerb, error.what(), kExitJobFailed);
-    }
+    if (const int code = OpenSyncRecords(kVerb, target, access.user, records)) return code;
     const auto cards = carddav::CardsOfBook(*book, carddav::PushVersion(target.vcardVersions));
     if (!Quiet())
         Note(TextWith(resources::kTextPushingContacts,
