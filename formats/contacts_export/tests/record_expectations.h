@@ -13,9 +13,8 @@ namespace kelvo::contacts_export::testing {
 
 // `read` holds `text` in text `field` (counted from 1), `fileAs` as its
 // "file as" name, and nothing else: no other text, no extended value, no date.
-inline void ExpectOnlyTextAndFileAs(const backupfile::DeviceContactRecord& read,
-                                    std::size_t field, const std::u16string& text,
-                                    const std::u16string& fileAs) {
+inline void ExpectOnlyTextAndFileAs(const backupfile::DeviceContactRecord& read, std::size_t field,
+                                    const std::u16string& text, const std::u16string& fileAs) {
     backupfile::DeviceContactRecord expected;
     expected.texts[field - 1] = text;
     expected.texts[24] = expected.texts[48] = fileAs;
