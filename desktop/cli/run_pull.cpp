@@ -102,10 +102,7 @@ int RunPull(const PullFlags& flags, Session& session) {
                  .toLocal8Bit()
                  .toStdString());
     if (pulled.cutTexts > 0)
-        Note(resources::FillText(resources::LoadText(resources::kTextTextsCut),
-                                 {QString::number(pulled.cutTexts)})
-                 .toLocal8Bit()
-                 .toStdString());
+        Note(resources::TextsCutText(pulled.cutTexts).toLocal8Bit().toStdString());
     return refused > 0 ? kExitNotAllTaken : kExitSuccess;
 }
 

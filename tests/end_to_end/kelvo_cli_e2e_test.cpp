@@ -233,8 +233,8 @@ TEST_F(KelvoCommand, BackupSaysWhoseTextsItCut) {
     const ProgramRun backup = Kelvo({"backup", (base_ / "long.cvs").string()});
     ASSERT_EQ(backup.exitCode, 0) << backup.err;
     EXPECT_EQ(backup.out, "Backup operation completed successfully.\n");
-    EXPECT_THAT(backup.err, HasSubstr("kelvo backup: 1 texts were longer than a backup file "
-                                      "holds and were cut. Texts cut, by contact: "));
+    EXPECT_THAT(backup.err, HasSubstr("kelvo backup: 1 text was longer than a backup file "
+                                      "holds and was cut. Texts cut, by contact: "));
     EXPECT_THAT(backup.err, HasSubstr("Long, Zed (1)\n"));
     // A backup with nothing cut says nothing of it.
     ASSERT_EQ(handheld_->Handheld({"contacts", "clear"}).exitCode, 0);

@@ -270,7 +270,7 @@ TEST_F(KelvoContacts, ImportSaysWhatItCutAndLeftOut) {
     const ProgramRun run = Kelvo({"import", Path("other.vcf"), Path("other")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "1 contacts and 0 SIM entries written to " + Path("other") + ".cvs.\n");
-    EXPECT_THAT(run.err, HasSubstr("1 texts were longer than a backup file holds and were cut."));
+    EXPECT_THAT(run.err, HasSubstr("1 text was longer than a backup file holds and was cut."));
     EXPECT_THAT(run.err, HasSubstr("2 properties had no place and were left out: X-FOO (2)"));
 }
 
@@ -279,8 +279,8 @@ TEST_F(KelvoContacts, ImportNamesTheContactsWhoseTextsItCut) {
                                     std::string(7840, 'n') + "\r\nEND:VCARD\r\n");
     const ProgramRun run = Kelvo({"import", Path("long.vcf"), Path("long.cvs")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("kelvo import: 1 texts were longer than a backup file holds and "
-                                   "were cut. Texts cut, by contact: Lovelace, Ada (1)\n"));
+    EXPECT_THAT(run.err, HasSubstr("kelvo import: 1 text was longer than a backup file holds and "
+                                   "was cut. Texts cut, by contact: Lovelace, Ada (1)\n"));
 }
 
 // Past the forty contacts the list names, the others' texts are counted

@@ -95,7 +95,7 @@ TEST_F(BackupPageTest, TheCompleteBoxSaysWhoseTextsTheBackupCut) {
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_GE(shown[0].lines.size(), 2);
     EXPECT_EQ(shown[0].lines[1],
-              QStringLiteral("1 texts were longer than a backup file holds and were cut. Texts "
+              QStringLiteral("1 text was longer than a backup file holds and was cut. Texts "
                              "cut, by contact: Long, Zed (1)"));
 }
 

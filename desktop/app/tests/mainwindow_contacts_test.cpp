@@ -194,7 +194,7 @@ TEST_F(ContactsFilesTest, AddSaysWhatCharacterSetItReadAndWhoseTextsItCut) {
         QStringLiteral("Old.vcf is not UTF-8 and was read as Windows-1252.")))
         << boxes[0].lines[1].toStdString();
     EXPECT_EQ(boxes[0].lines[2],
-              QStringLiteral("1 texts were longer than a backup file holds and were cut. Texts "
+              QStringLiteral("1 text was longer than a backup file holds and was cut. Texts "
                              "cut, by contact: Müller, Jürgen (1)"));
     EXPECT_EQ(DataFolderFiles(), QStringList{QStringLiteral("Old.cvs")});
 }

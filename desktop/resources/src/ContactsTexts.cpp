@@ -25,7 +25,7 @@ QString ImportErrorText(const ce::ImportError& error, const QString& file) {
 
 QString TextsCutText(std::size_t count) {
     if (count == 0) return {};
-    return FillText(LoadText(kTextTextsCut), {QString::number(count)});
+    return FillText(LoadText(count == 1 ? kTextTextCut : kTextTextsCut), {QString::number(count)});
 }
 
 QString LeftOutText(const ce::ImportReport& report) {

@@ -194,4 +194,21 @@ TEST(ProgramTexts, MissingTextIsEmpty) {
             kelvo::resources::LoadText(static_cast<kelvo::resources::TextId>(id)).isEmpty());
 }
 
+// One cut text is told in the singular, any other count in the plural, and
+// none not at all.
+TEST(ProgramTexts, TextsCutAgreesWithItsCount) {
+    const struct {
+        std::size_t count;
+        const char* text;
+    } cases[] = {
+        {0, ""},
+        {1, "1 text was longer than a backup file holds and was cut."},
+        {2, "2 texts were longer than a backup file holds and were cut."},
+        {67, "67 texts were longer than a backup file holds and were cut."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kelvo::resources::TextsCutText(c.count).toStdString(), c.text)
+            << c.count << " texts";
+}
+
 }  // namespace
