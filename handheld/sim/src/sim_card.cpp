@@ -144,6 +144,12 @@ struct SimCard::Impl {
     std::uint32_t knownUsed = 0;
     std::optional<std::int64_t> knownVersion;
 
+    // What the shared snapshot holds, each part read in one statement at its
+    // first use: a walk of the places costs one query, not two a place.
+    std::optional<CardState> heldState;
+    std::optional<CardConfig> heldConfig;
+    std::optional<std::vector<SimEntry>> heldEntries;  // in place order
+
     bool Run(const char* sql) {
         Statement control(db, sql, kReuse);
         return control.Run();
@@ -160,6 +166,9 @@ struct SimCard::Impl {
     }
 
     void EndRead() {
+        heldState.reset();
+        heldConfig.reset();
+        heldEntries.reset();
         if (!readHeld) return;
         readHeld = false;
         if (!Run("COMMIT") && sqlite3_get_autocommit(db.get()) == 0) Run("ROLLBACK");
@@ -201,20 +210,81 @@ struct SimCard::Impl {
         }
     }
 
+    // The card's row: from the shared snapshot when one is held.
+    bool ReadCard(std::optional<CardState>& state, std::optional<CardConfig>& config) {
+        if (!ReadScope()) return false;
+        if (readHeld && heldConfig) {
+            state = heldState;
+            config = heldConfig;
+            return true;
+        }
+        Statement get(db, "SELECT state, places, max_text, max_address FROM card WHERE id = 1",
+                      kReuse);
+        if (!get.Step()) return false;
+        state = StateFromCode(get.Int(0));
+        config = CardConfig{static_cast<std::uint32_t>(get.Int(1)),
+                            static_cast<std::uint32_t>(get.Int(2)),
+                            static_cast<std::uint32_t>(get.Int(3))};
+        if (readHeld) {
+            heldState = state;
+            heldConfig = config;
+        }
+        return true;
+    }
+
     std::optional<CardState> State() {
-        if (!ReadScope()) return std::nullopt;
-        Statement get(db, "SELECT state FROM card WHERE id = 1", kReuse);
-        if (!get.Step()) return std::nullopt;
-        return StateFromCode(get.Int(0));
+        std::optional<CardState> state;
+        std::optional<CardConfig> config;
+        if (!ReadCard(state, config)) return std::nullopt;
+        return state;
     }
 
     std::optional<CardConfig> Config() {
-        if (!ReadScope()) return std::nullopt;
-        Statement get(db, "SELECT places, max_text, max_address FROM card WHERE id = 1", kReuse);
-        if (!get.Step()) return std::nullopt;
-        return CardConfig{static_cast<std::uint32_t>(get.Int(0)),
-                          static_cast<std::uint32_t>(get.Int(1)),
-                          static_cast<std::uint32_t>(get.Int(2))};
+        std::optional<CardState> state;
+        std::optional<CardConfig> config;
+        if (!ReadCard(state, config)) return std::nullopt;
+        return config;
+    }
+
+    // Every entry, in place order; inside a read scope.
+    std::optional<std::vector<SimEntry>> AllEntries() {
+        Statement all(
+            db,
+            "SELECT place, text, address, address_type, numbering_plan FROM entry ORDER BY place",
+            kReuse);
+        std::vector<SimEntry> entries;
+        while (all.Step()) {
+            entries.push_back(SimEntry{static_cast<std::uint32_t>(all.Int(0)),
+                                       Utf16FromBytes(all.Blob(1)), Utf16FromBytes(all.Blob(2)),
+                                       static_cast<std::uint32_t>(all.Int(3)),
+                                       static_cast<std::uint32_t>(all.Int(4))});
+        }
+        if (all.failed()) return std::nullopt;
+        return entries;
+    }
+
+    ReadResult Read(std::uint32_t place, SimEntry& entry) {
+        if (!readHeld) {
+            Statement get(
+                db, "SELECT text, address, address_type, numbering_plan FROM entry WHERE place = ?",
+                kReuse);
+            get.Bind(1, std::int64_t{place});
+            if (!get.Step()) return get.failed() ? ReadResult::kError : ReadResult::kEmpty;
+            entry = SimEntry{place, Utf16FromBytes(get.Blob(0)), Utf16FromBytes(get.Blob(1)),
+                             static_cast<std::uint32_t>(get.Int(2)),
+                             static_cast<std::uint32_t>(get.Int(3))};
+            return ReadResult::kOk;
+        }
+        if (!heldEntries) {
+            heldEntries = AllEntries();
+            if (!heldEntries) return ReadResult::kError;
+        }
+        const auto found = std::lower_bound(
+            heldEntries->begin(), heldEntries->end(), place,
+            [](const SimEntry& held, std::uint32_t wanted) { return held.place < wanted; });
+        if (found == heldEntries->end() || found->place != place) return ReadResult::kEmpty;
+        entry = *found;
+        return ReadResult::kOk;
     }
 
     // The lowest place that holds no entry; inside a write.
@@ -461,15 +531,7 @@ ReadResult SimCard::Read(std::uint32_t place, SimEntry& entry) {
     const auto config = impl_->Config();
     if (!config) return ReadResult::kError;
     if (place < 1 || place > config->places) return ReadResult::kBadPlace;
-    Statement get(impl_->db,
-                  "SELECT text, address, address_type, numbering_plan FROM entry WHERE place = ?",
-                  kReuse);
-    get.Bind(1, std::int64_t{place});
-    if (!get.Step()) return get.failed() ? ReadResult::kError : ReadResult::kEmpty;
-    entry =
-        SimEntry{place, Utf16FromBytes(get.Blob(0)), Utf16FromBytes(get.Blob(1)),
-                 static_cast<std::uint32_t>(get.Int(2)), static_cast<std::uint32_t>(get.Int(3))};
-    return ReadResult::kOk;
+    return impl_->Read(place, entry);
 }
 
 bool SimCard::Delete(std::uint32_t place) {
@@ -496,18 +558,8 @@ bool SimCard::Clear() {
 std::optional<std::vector<SimEntry>> SimCard::Entries() {
     const Impl::Call call(*impl_);
     if (!impl_->ReadScope()) return std::nullopt;
-    Statement all(
-        impl_->db,
-        "SELECT place, text, address, address_type, numbering_plan FROM entry ORDER BY place");
-    std::vector<SimEntry> entries;
-    while (all.Step()) {
-        entries.push_back(SimEntry{static_cast<std::uint32_t>(all.Int(0)),
-                                   Utf16FromBytes(all.Blob(1)), Utf16FromBytes(all.Blob(2)),
-                                   static_cast<std::uint32_t>(all.Int(3)),
-                                   static_cast<std::uint32_t>(all.Int(4))});
-    }
-    if (all.failed()) return std::nullopt;
-    return entries;
+    if (impl_->readHeld && impl_->heldEntries) return impl_->heldEntries;
+    return impl_->AllEntries();
 }
 
 }  // namespace handheld::sim

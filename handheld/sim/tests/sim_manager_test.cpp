@@ -344,6 +344,37 @@ TEST(SimCardGroups, AGroupIsCommittedAtItsLimitAtReleaseAndWhenIdle) {
     EXPECT_EQ(card->State(), CardState::kLocked);
 }
 
+// Another connection's changes reach a walk only when it starts again: at a
+// phonebook status or once the session writes, which reads the card afresh.
+TEST_F(SimTest, AWalkReadsOneSnapshotOfTheCard) {
+    ASSERT_EQ(Write(u"A", u"1"), S_OK);
+    SessionCommitted();
+    const auto read = [&](std::uint32_t place) {
+        SimPhonebookEntry entry = EmptyEntry();
+        const HRESULT hr = sim_->ReadPhonebookEntry(kStorageSim, place, entry);
+        return hr == S_OK ? FieldText(entry.text).value_or(u"?") : std::u16string();
+    };
+    ASSERT_EQ(read(1), u"A");
+    SimEntry other{2, u"B", u"2", kAddressInternational, kPlanTelephone};
+    ASSERT_EQ(card_->Write(other), WriteResult::kOk);
+    ASSERT_TRUE(card_->SetState(CardState::kLocked));
+    EXPECT_EQ(read(2), u"") << "the walk's snapshot holds no place 2";
+    EXPECT_EQ(read(1), u"A") << "the walk's snapshot holds a ready card";
+    EXPECT_EQ(Write(u"C", u"3"), SIM_E_PINREQUIRED) << "a write goes by the card as it is now";
+    EXPECT_EQ(read(1), u"") << "read afresh after the write: locked";
+    ASSERT_TRUE(card_->SetState(CardState::kReady));
+    SessionCommitted();
+    EXPECT_EQ(read(2), u"B") << "read afresh at the status";
+    other = {2, u"D", u"4", kAddressInternational, kPlanTelephone};
+    ASSERT_EQ(card_->Write(other), WriteResult::kOk);
+    EXPECT_EQ(read(2), u"B");
+    ASSERT_EQ(Write(u"E", u"5", 3), S_OK);
+    EXPECT_EQ(read(2), u"D") << "read afresh after the write";
+    EXPECT_EQ(read(3), u"E") << "the session reads its own writes";
+    ASSERT_EQ(sim_->DeletePhonebookEntry(kStorageSim, 1), S_OK);
+    EXPECT_EQ(read(1), u"");
+}
+
 TEST_F(SimTest, FirstFreePlaceCountsWhatOtherConnectionsCommitted) {
     struct Case {
         const char* what;
