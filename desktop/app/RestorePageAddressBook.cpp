@@ -38,6 +38,14 @@ struct JobResult {
     std::optional<Result> result;
 };
 
+// Cards done of all, as the progress window's count and bar.
+CardProgressFunction CardsShown(link::JobProgress& job) {
+    return [&job](std::size_t done, std::size_t total) {
+        job.SetItems(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total));
+        job.SetBarPos(total == 0 ? 100 : static_cast<int>(done * 100 / total));
+    };
+}
+
 QString BookName(const carddav::BookInfo& book) {
     return QString::fromStdString(book.displayName.empty() ? book.url.Text() : book.displayName);
 }
@@ -150,13 +158,8 @@ std::optional<carddav::PushSummary> RestorePage::RunPushJob(
                          resources::LoadText(resources::kTextAddressBookNotice));
     progress.SetJob([server = m_addressBooks, login, book, contacts, removeGone,
                      shared](link::JobProgress& job) {
-        carddav::PushSummary summary = server->Push(
-            login, book, contacts, removeGone,
-            [&job](std::size_t done, std::size_t total) {
-                job.SetItems(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total));
-                job.SetBarPos(total == 0 ? 100 : static_cast<int>(done * 100 / total));
-            },
-            job.CancelFlag());
+        carddav::PushSummary summary =
+            server->Push(login, book, contacts, removeGone, CardsShown(job), job.CancelFlag());
         {
             const std::lock_guard lock(shared->mutex);
             shared->result = std::move(summary);
@@ -187,13 +190,7 @@ void RestorePage::OnAddFromAddressBook() {
     progress.SetJob([server = m_addressBooks, login, book,
                      file = QFile::encodeName(target).toStdString(),
                      shared](link::JobProgress& job) {
-        PullResult result = server->Pull(
-            login, book, file,
-            [&job](std::size_t done, std::size_t total) {
-                job.SetItems(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total));
-                job.SetBarPos(total == 0 ? 100 : static_cast<int>(done * 100 / total));
-            },
-            job.CancelFlag());
+        PullResult result = server->Pull(login, book, file, CardsShown(job), job.CancelFlag());
         {
             const std::lock_guard lock(shared->mutex);
             shared->result = std::move(result);
